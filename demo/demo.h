@@ -1,0 +1,23 @@
+#pragma once
+// The demo database: the suite's tables and views that the program uses, with a
+// small sample company, built from the SQL scripts of this folder.
+#include <QString>
+#include <QStringList>
+
+namespace demo {
+
+// Names of the scripts, in the order they run: the schema first, then the rows.
+QStringList Scripts();
+// Text of one script (from the program's resources).
+QString Script(const QString& nombre);
+
+// Creates (or completes) the company database in `archivo` from the scripts.
+// Returns "" on success, else the error.
+QString CrearBaseDemo(const QString& archivo);
+// Creates the statistics database QV_ESTADISTICAS in `archivo`.
+QString CrearBaseEstadisticas(const QString& archivo);
+// Creates, in `archivo`, a database with the schema and `pendientes` pending
+// purchase orders (for benchmarks).
+QString CrearBaseVolumen(const QString& archivo, int pendientes);
+
+}  // namespace demo

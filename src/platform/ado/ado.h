@@ -1,0 +1,259 @@
+#pragma once
+// A data-access layer shaped after ADO: a connection opened from an OLE DB style
+// connection string, client-side recordsets, and the provider error collection,
+// over the embedded SQLite engine or an ODBC driver (SQL Server through FreeTDS).
+//
+// Errors are raised as plataforma::ErrorVB with the numbers ADO raises, and the
+// connection's Errors collection is filled the way the providers fill it (number,
+// description, source, SQL state, native code), so the error handlers built on top
+// take the branches they take against a real server.
+#include "platform/error.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ado {
+
+using Variant = QVariant;  // an invalid QVariant is Null
+
+// Cursor locations, types, lock types, states, command options.
+constexpr int adUseServer = 2, adUseClient = 3;
+constexpr int adOpenUnspecified = -1, adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2,
+              adOpenStatic = 3;
+constexpr int adLockUnspecified = -1, adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3,
+              adLockBatchOptimistic = 4;
+constexpr int adStateClosed = 0, adStateOpen = 1;
+constexpr int adCmdUnspecified = -1, adCmdText = 1, adCmdTable = 2, adExecuteNoRecords = 128;
+constexpr int adEditNone = 0, adEditInProgress = 1, adEditAdd = 2;
+constexpr long adXactUnspecified = -1, adXactChaos = 16, adXactReadUncommitted = 256,
+               adXactBrowse = 256, adXactCursorStability = 4096, adXactReadCommitted = 4096,
+               adXactRepeatableRead = 65536, adXactSerializable = 1048576;
+constexpr int adSchemaColumns = 4, adSchemaTables = 20;
+
+// Field types (ADO DataTypeEnum).
+constexpr int adEmpty = 0, adSmallInt = 2, adInteger = 3, adSingle = 4, adDouble = 5, adCurrency = 6,
+              adDate = 7, adBoolean = 11, adVariant = 12, adTinyInt = 16, adBigInt = 20,
+              adBinary = 128, adChar = 129, adWChar = 130, adNumeric = 131, adDBDate = 133,
+              adDBTimeStamp = 135, adVarChar = 200, adLongVarChar = 201, adVarWChar = 202,
+              adLongVarWChar = 203, adVarBinary = 204, adLongVarBinary = 205;
+
+// Error numbers raised by the layer (as a signed 32-bit VB error number).
+constexpr long E_FAIL = static_cast<long>(static_cast<int32_t>(0x80004005u));
+constexpr long DB_E_ERRORSINCOMMAND = static_cast<long>(static_cast<int32_t>(0x80040E14u));
+constexpr long DB_E_INTEGRITYVIOLATION = static_cast<long>(static_cast<int32_t>(0x80040E2Fu));
+constexpr long DB_E_NOTABLE = static_cast<long>(static_cast<int32_t>(0x80040E37u));
+constexpr long DB_E_DATAOVERFLOW = static_cast<long>(static_cast<int32_t>(0x80040E57u));
+constexpr long DB_E_CANTCONVERTVALUE = static_cast<long>(static_cast<int32_t>(0x80040E07u));
+constexpr long adErrItemNotFound = 3265;
+constexpr long adErrObjectClosed = 3704;
+constexpr long adErrObjectOpen = 3705;
+constexpr long adErrInvalidConnection = 3709;
+constexpr long adErrNoCurrentRecord = 3021;
+constexpr long adErrIllegalOperation = 3219;
+constexpr long adErrFeatureNotAvailable = 3251;
+
+// One provider error of the collection.
+struct Error {
+    long Number = 0;
+    QString Description;
+    QString Source;
+    QString SQLState;
+    long NativeError = 0;
+};
+
+class Errors {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    const Error& Item(int i) const { return items_.at(static_cast<size_t>(i)); }
+    const Error& operator[](int i) const { return Item(i); }
+    void Clear() { items_.clear(); }
+    void Add(Error e) { items_.push_back(std::move(e)); }
+    bool Empty() const { return items_.empty(); }
+
+private:
+    std::vector<Error> items_;
+};
+
+class Field {
+public:
+    QString Name;
+    int Type = adVarWChar;
+    long DefinedSize = 0;
+    Variant OriginalValue;  // as read
+
+    Variant Value() const;
+    bool IsNull() const { return Value().isNull(); }
+    void SetValue(const Variant& v);
+
+private:
+    friend class Recordset;
+    class Recordset* rs_ = nullptr;
+    int index_ = 0;
+};
+
+class Connection;
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+class Recordset : public std::enable_shared_from_this<Recordset> {
+public:
+    Recordset();
+    ~Recordset();
+
+    // Opens the recordset on a statement. `conexion` may be null only when the
+    // recordset already has an active connection.
+    void Open(const QString& source, const ConnectionPtr& conexion, int cursorType = adOpenUnspecified,
+              int lockType = adLockUnspecified, int options = adCmdUnspecified);
+    void Close();
+    void Requery();
+    int State() const { return abierto_ ? adStateOpen : adStateClosed; }
+
+    bool Eof() const;
+    bool Bof() const;
+    void MoveFirst();
+    void MoveNext();
+    void MovePrevious();
+    void MoveLast();
+    long RecordCount() const;
+    long AbsolutePosition() const;  // 1-based, -1 when at BOF/EOF
+
+    // Fields.
+    int FieldCount() const;
+    Field& Fields(int indice);
+    Field& Fields(const QString& nombre);  // letter case ignored; 3265 when missing
+    bool HasField(const QString& nombre) const;
+    Variant Value(const QString& nombre) { return Fields(nombre).Value(); }
+    Variant Value(int indice) { return Fields(indice).Value(); }
+
+    // Editing (dynamic / keyset cursor with an optimistic or pessimistic lock on a
+    // statement that reads one table).
+    void AddNew();
+    void Update();
+    void CancelUpdate();
+    void Delete();
+    int EditMode() const { return modo_; }
+
+    QString Source() const { return source_; }
+    ConnectionPtr ActiveConnection() const { return conexion_; }
+    int CursorType() const { return cursorType_; }
+    int LockType() const { return lockType_; }
+
+    // Rows as read (used by the engines).
+    struct Datos {
+        std::vector<Field> campos;
+        std::vector<std::vector<Variant>> filas;
+    };
+
+private:
+    friend class Field;
+    friend class Connection;
+    void Cargar(Datos datos);
+    void ExigirAbierto() const;
+    void ExigirFilaActual() const;
+    void ExigirEditable() const;
+    QString TablaEditable() const;
+
+    ConnectionPtr conexion_;
+    QString source_;
+    int cursorType_ = adOpenForwardOnly;
+    int lockType_ = adLockReadOnly;
+    bool abierto_ = false;
+    std::vector<Field> campos_;
+    std::vector<std::vector<Variant>> filas_;
+    long pos_ = 0;  // 0..n-1 current row; -1 BOF; n EOF
+    int modo_ = adEditNone;
+    std::vector<Variant> edicion_;
+    std::vector<bool> cambiado_;
+};
+using RecordsetPtr = std::shared_ptr<Recordset>;
+
+class Motor;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection();
+    ~Connection();
+    static ConnectionPtr Crear() { return std::make_shared<Connection>(); }
+
+    QString ConnectionString;
+    int CommandTimeout = 30;
+    int ConnectionTimeout = 15;
+    int CursorLocation = adUseServer;
+    long IsolationLevel = adXactCursorStability;
+
+    void Open(const QString& connectionString = QString(), const QString& usuario = QString(),
+              const QString& password = QString(), int opciones = -1);
+    void Close();
+    int State() const;
+
+    QString DefaultDatabase() const { return defaultDatabase_; }
+    void SetDefaultDatabase(const QString& nombre);
+
+    // Runs a statement or a batch. Returns the recordset of the last statement that
+    // returned rows (a closed one when none did).
+    RecordsetPtr Execute(const QString& sql, long* recordsAffected = nullptr, int opciones = adCmdUnspecified);
+
+    long BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+
+    Errors& errors() { return errors_; }
+    const Errors& errors() const { return errors_; }
+
+    // Schema lists: adSchemaTables (TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE)
+    // and adSchemaColumns (TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, DATA_TYPE,
+    // CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE). `criterios` as ADO: catalog, schema, table, ...
+    RecordsetPtr OpenSchema(int esquema, const QStringList& criterios = {});
+
+    // The engine behind the connection: "sqlite" or "odbc" (empty while closed).
+    QString NombreMotor() const;
+    // The engine's own handle (sqlite3* on the embedded engine), for extensions.
+    void* ManejadorNativo() const;
+
+    // Cuts the link to the server as a network fault would: the connection still
+    // reports itself open, but every operation fails with the provider's
+    // "general network error" until it is closed and opened again.
+    void CortarEnlace();
+
+    // Used by recordsets: the rows of a statement, nullopt when it returned none.
+    std::optional<Recordset::Datos> Consultar(const QString& sql);
+
+    // Opens the connection on an engine of the caller's (tests: an engine that
+    // records what it is handed).
+    void AbrirConMotor(std::unique_ptr<class Motor> motor, const QString& connectionString);
+
+private:
+    void ExigirAbierta() const;
+    [[noreturn]] void Fallar(const Error& e);
+
+    std::unique_ptr<class Motor> motor_;
+    Errors errors_;
+    QString defaultDatabase_;
+    bool enlaceCortado_ = false;
+};
+
+// Builds the ODBC driver name settings used for server connection strings.
+// SQL Server: $KALDORINE_ODBC_DRIVER, default "FreeTDS".
+// Oracle: $KALDORINE_ODBC_ORACLE_DRIVER, default "Oracle".
+QString DriverOdbcSqlServer();
+QString DriverOdbcOracle();
+
+// Parses "key=value;key=value" (keys case-insensitive, blanks around keys trimmed).
+struct CadenaConexion {
+    static CadenaConexion Leer(const QString& texto);
+    QString Valor(const QString& clave) const;  // "" when missing
+    bool Tiene(const QString& clave) const;
+    std::vector<std::pair<QString, QString>> pares;
+};
+
+// Locates the file of an embedded database: "D" → <data folder>/D.sqlite; a name that
+// holds a path separator is taken as the file's path.
+QString ArchivoBaseEmbebida(const QString& nombre);
+// True for "(localdb)" and "(localdb)\instance", any letter case.
+bool EsServidorEmbebido(const QString& servidor);
+
+}  // namespace ado

@@ -1,0 +1,57 @@
+#pragma once
+// The engines behind ado::Connection. Internal to the data-access layer, but public
+// so tests can run a connection on an engine of their own.
+#include "platform/ado/ado.h"
+
+namespace ado {
+
+// A failure of the engine, already shaped as a provider error.
+struct FalloMotor {
+    Error error;
+};
+
+// Outcome of one batch.
+struct ResultadoLote {
+    bool conFilas = false;       // some statement returned rows
+    Recordset::Datos datos;      // rows of the first statement that returned rows
+    long afectadas = -1;         // rows changed (-1 when no statement changed rows)
+};
+
+class Motor {
+public:
+    virtual ~Motor() = default;
+    virtual QString Nombre() const = 0;
+    // Opens the engine; throws FalloMotor.
+    virtual void Abrir(const CadenaConexion& cadena, const QString& usuario, const QString& password) = 0;
+    virtual void Cerrar() = 0;
+    // Runs a statement or a batch; the first failing statement stops it (FalloMotor).
+    virtual ResultadoLote Ejecutar(const QString& lote) = 0;
+    virtual void IniciarTransaccion() = 0;
+    virtual void ConfirmarTransaccion() = 0;
+    virtual void DeshacerTransaccion() = 0;
+    virtual void FijarTiempoEspera(int /*segundos*/) {}
+    virtual void FijarAislamiento(long /*nivel*/) {}
+    virtual void* Manejador() const { return nullptr; }
+    // (table name, "TABLE" or "VIEW")
+    virtual std::vector<std::pair<QString, QString>> Tablas() = 0;
+    // Column list of one table, in order, with the provider's type code and size.
+    struct Columna {
+        QString nombre;
+        int tipo = adVarWChar;
+        long largo = 0;
+        bool nulos = true;
+    };
+    virtual std::vector<Columna> Columnas(const QString& tabla) = 0;
+};
+
+// Builds the engine for a connection string (embedded SQLite or ODBC).
+std::unique_ptr<Motor> CrearMotor(const CadenaConexion& cadena);
+
+// Engines.
+std::unique_ptr<Motor> CrearMotorSqlite();
+std::unique_ptr<Motor> CrearMotorOdbc();
+
+// Provider type code and size for a declared column type ("VARCHAR(30)", "DATETIME" ...).
+void TipoDeclarado(const QString& declarado, int* tipo, long* largo);
+
+}  // namespace ado

@@ -1,0 +1,373 @@
+// The embedded engine: SQLite, opened through QtSql, run through the SQLite C API on
+// the handle QtSql opened (declared column types, extended error codes, row counts),
+// with the SQL Server dialect translated statement by statement.
+#include "platform/ado/dialecto.h"
+#include "platform/ado/motor.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <sqlite3.h>
+
+namespace ado {
+namespace {
+
+const QString kOrigen = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+
+Error ErrorProveedor(long numero, long nativo, const QString& estado, const QString& texto) {
+    Error e;
+    e.Number = numero;
+    e.NativeError = nativo;
+    e.SQLState = estado;
+    e.Description = texto;
+    e.Source = kOrigen;
+    return e;
+}
+
+// SQLite failure → the error SQL Server would have raised.
+Error MapearError(sqlite3* db, int rc, const QString& sentencia) {
+    const int ext = db ? sqlite3_extended_errcode(db) : rc;
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const int prim = ext & 0xff;
+    if (prim == SQLITE_CONSTRAINT) {
+        if (ext == SQLITE_CONSTRAINT_CHECK && msg.contains(QLatin1String(dialecto::kPrefijoLargo)))
+            return ErrorProveedor(DB_E_DATAOVERFLOW, 8152, "22001", "String or binary data would be truncated.");
+        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
+            return ErrorProveedor(DB_E_INTEGRITYVIOLATION, 2627, "23000",
+                                  "Violation of PRIMARY KEY constraint. Cannot insert duplicate key. (" + msg + ")");
+        if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
+            return ErrorProveedor(DB_E_INTEGRITYVIOLATION, 547, "23000",
+                                  "The statement conflicted with a FOREIGN KEY constraint. (" + msg + ")");
+        if (ext == SQLITE_CONSTRAINT_NOTNULL)
+            return ErrorProveedor(DB_E_INTEGRITYVIOLATION, 515, "23000",
+                                  "Cannot insert the value NULL into column. (" + msg + ")");
+        return ErrorProveedor(DB_E_INTEGRITYVIOLATION, 547, "23000", msg);
+    }
+    if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED)
+        return ErrorProveedor(E_FAIL, 1222, "HYT00", "Lock request time out period exceeded. (" + msg + ")");
+    if (prim == SQLITE_CANTOPEN || prim == SQLITE_NOTADB)
+        return ErrorProveedor(E_FAIL, 4060, "42000", "Cannot open database requested by the login. The login failed. (" + msg + ")");
+    if (prim == SQLITE_READONLY || prim == SQLITE_IOERR || prim == SQLITE_FULL || prim == SQLITE_CORRUPT)
+        return ErrorProveedor(E_FAIL, 0, "HY000", msg);
+    // SQLITE_ERROR: look at the text.
+    if (msg.startsWith(QLatin1String("no such table")))
+        return ErrorProveedor(DB_E_NOTABLE, 208, "42S02", "Invalid object name (" + msg + ").");
+    if (msg.startsWith(QLatin1String("no such column")))
+        return ErrorProveedor(DB_E_ERRORSINCOMMAND, 207, "42S22", "Invalid column name (" + msg + ").");
+    if (msg.contains(QLatin1String("already exists")))
+        return ErrorProveedor(DB_E_ERRORSINCOMMAND, 2714, "42S01", "There is already an object named in the database (" + msg + ").");
+    if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input")))
+        return ErrorProveedor(DB_E_ERRORSINCOMMAND, 102, "42000", "Incorrect syntax (" + msg + "): " + sentencia.left(200));
+    if (msg.startsWith(QLatin1String("no such function")))
+        return ErrorProveedor(DB_E_ERRORSINCOMMAND, 195, "42000", msg);
+    return ErrorProveedor(DB_E_ERRORSINCOMMAND, 0, "42000", msg);
+}
+
+QAtomicInt gSecuencia;
+
+const QRegularExpression& reFecha() {
+    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?)?$"));
+    return re;
+}
+
+QDateTime LeerFecha(const QString& t) {
+    QDateTime d = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid()) d = QDateTime::fromString(t.left(16), QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!d.isValid()) d = QDateTime(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    return d;
+}
+
+bool EsTipoFecha(int t) { return t == adDBTimeStamp || t == adDate || t == adDBDate; }
+
+class MotorSqlite : public Motor {
+public:
+    ~MotorSqlite() override { Cerrar(); }
+    QString Nombre() const override { return QStringLiteral("sqlite"); }
+
+    void Abrir(const CadenaConexion& cadena, const QString&, const QString&) override {
+        QString archivo;
+        if (cadena.Tiene("Data Source") && !cadena.Tiene("Database")) archivo = cadena.Valor("Data Source");
+        else archivo = cadena.Valor("Database");
+        if (archivo.trimmed().isEmpty()) archivo = cadena.Valor("Initial Catalog");
+        if (archivo.trimmed().isEmpty())
+            throw FalloMotor{ErrorProveedor(E_FAIL, 4060, "42000", "Cannot open database \"\". No database name was given.")};
+        ruta_ = ArchivoBaseEmbebida(archivo);
+        const bool crear = cadena.Valor("Crear") == "1";
+        if (!crear && !QFileInfo::exists(ruta_))
+            throw FalloMotor{ErrorProveedor(E_FAIL, 4060, "42000",
+                                            "Cannot open database \"" + archivo.trimmed() +
+                                                "\" requested by the login. The login failed.")};
+        nombre_ = QStringLiteral("kal_sqlite_%1").arg(gSecuencia.fetchAndAddRelaxed(1));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);
+            db.setDatabaseName(ruta_);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(tiempo_ * 1000));
+            if (!db.open()) {
+                QString t = db.lastError().text();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(nombre_);
+                nombre_.clear();
+                throw FalloMotor{ErrorProveedor(E_FAIL, 4060, "42000", "Cannot open database: " + t)};
+            }
+            QVariant h = db.driver()->handle();
+            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) db_ = *static_cast<sqlite3* const*>(h.constData());
+        }
+        if (!db_) throw FalloMotor{ErrorProveedor(E_FAIL, 0, "HY000", "The embedded engine gave no handle.")};
+        QString err;
+        if (!dialecto::RegistrarExtensiones(db_, &err))
+            throw FalloMotor{ErrorProveedor(E_FAIL, 0, "HY000", "The embedded engine refused an extension: " + err)};
+        sqlite3_busy_timeout(db_, tiempo_ * 1000);
+        EjecutarDirecto("PRAGMA journal_mode=WAL");
+        EjecutarDirecto("PRAGMA foreign_keys=ON");
+        profundidad_ = 0;
+    }
+
+    void Cerrar() override {
+        if (!nombre_.isEmpty()) {
+            db_ = nullptr;
+            {
+                QSqlDatabase db = QSqlDatabase::database(nombre_, false);
+                if (db.isOpen()) db.close();
+            }
+            QSqlDatabase::removeDatabase(nombre_);
+            nombre_.clear();
+        }
+        profundidad_ = 0;
+    }
+
+    void FijarTiempoEspera(int segundos) override {
+        tiempo_ = segundos <= 0 ? 3600 : segundos;
+        if (db_) sqlite3_busy_timeout(db_, tiempo_ * 1000);
+    }
+
+    void FijarAislamiento(long nivel) override {
+        if (db_) EjecutarDirecto(nivel == adXactReadUncommitted ? "PRAGMA read_uncommitted=1" : "PRAGMA read_uncommitted=0");
+    }
+
+    void* Manejador() const override { return db_; }
+
+    ResultadoLote Ejecutar(const QString& lote) override {
+        ResultadoLote r;
+        for (const QString& s : dialecto::DividirLote(lote)) EjecutarSentencia(s, r, 0);
+        return r;
+    }
+
+    void IniciarTransaccion() override {
+        if (profundidad_ == 0) EjecutarDirecto("BEGIN IMMEDIATE", true);
+        ++profundidad_;
+    }
+    void ConfirmarTransaccion() override {
+        if (profundidad_ == 0)
+            throw FalloMotor{ErrorProveedor(DB_E_ERRORSINCOMMAND, 3902, "25000",
+                                            "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")};
+        if (profundidad_ == 1) EjecutarDirecto("COMMIT", true);
+        --profundidad_;
+    }
+    void DeshacerTransaccion() override {
+        if (profundidad_ == 0 && sqlite3_get_autocommit(db_))
+            throw FalloMotor{ErrorProveedor(DB_E_ERRORSINCOMMAND, 3903, "25000",
+                                            "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.")};
+        if (!sqlite3_get_autocommit(db_)) EjecutarDirecto("ROLLBACK", true);
+        profundidad_ = 0;
+    }
+
+    std::vector<std::pair<QString, QString>> Tablas() override {
+        std::vector<std::pair<QString, QString>> r;
+        Recordset::Datos d = Consultar(QStringLiteral(
+            "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+        for (auto& f : d.filas) r.emplace_back(f[0].toString(), f[1].toString().toUpper());
+        return r;
+    }
+
+    std::vector<Columna> Columnas(const QString& tabla) override {
+        std::vector<Columna> r;
+        QString t = tabla;
+        t.replace('\'', QLatin1String("''"));
+        Recordset::Datos d = Consultar("SELECT name, type, \"notnull\" FROM pragma_table_info('" + t + "') ORDER BY cid");
+        for (auto& f : d.filas) {
+            Columna c;
+            c.nombre = f[0].toString();
+            TipoDeclarado(f[1].toString(), &c.tipo, &c.largo);
+            c.nulos = f[2].toInt() == 0;
+            r.push_back(c);
+        }
+        return r;
+    }
+
+    // One SQLite statement, rows read.
+    Recordset::Datos Consultar(const QString& sql) {
+        ResultadoLote r;
+        Paso(sql, sql, r);
+        return std::move(r.datos);
+    }
+
+private:
+    void EjecutarDirecto(const char* sql, bool fallar = false) {
+        char* err = nullptr;
+        int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+        if (err) sqlite3_free(err);
+        if (rc != SQLITE_OK && fallar) throw FalloMotor{MapearError(db_, rc, QString::fromUtf8(sql))};
+    }
+
+    void EjecutarSentencia(const QString& original, ResultadoLote& r, int nivel) {
+        dialecto::Traduccion t = dialecto::TraducirSqlite(original);
+        switch (t.tipo) {
+            case dialecto::Traduccion::Nada: return;
+            case dialecto::Traduccion::IniciarTransaccion: IniciarTransaccion(); return;
+            case dialecto::Traduccion::ConfirmarTransaccion: ConfirmarTransaccion(); return;
+            case dialecto::Traduccion::DeshacerTransaccion: DeshacerTransaccion(); return;
+            case dialecto::Traduccion::Error:
+                throw FalloMotor{ErrorProveedor(DB_E_ERRORSINCOMMAND, 0, "42000",
+                                                "The embedded engine cannot run this statement: " + t.error)};
+            case dialecto::Traduccion::Condicional: {
+                if (nivel > 16)
+                    throw FalloMotor{ErrorProveedor(DB_E_ERRORSINCOMMAND, 0, "42000", "Conditions nested too deep.")};
+                ResultadoLote c;
+                Paso(t.sql, original, c);
+                const bool si = !c.datos.filas.empty() && !c.datos.filas[0].empty() && c.datos.filas[0][0].toLongLong() != 0;
+                const QString& rama = si ? t.entonces : t.sino;
+                if (!rama.trimmed().isEmpty())
+                    for (const QString& s : dialecto::DividirLote(rama)) EjecutarSentencia(s, r, nivel + 1);
+                return;
+            }
+            case dialecto::Traduccion::Sentencia: Paso(t.sql, original, r); return;
+        }
+    }
+
+    // Prepares and steps one SQLite statement.
+    void Paso(const QString& sql, const QString& original, ResultadoLote& r) {
+        const QByteArray u = sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        const char* resto = nullptr;
+        int rc = sqlite3_prepare_v2(db_, u.constData(), static_cast<int>(u.size()), &st, &resto);
+        if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
+        if (!st) return;  // blank
+        struct Fin {
+            sqlite3_stmt* s;
+            ~Fin() { sqlite3_finalize(s); }
+        } fin{st};
+        const int ncol = sqlite3_column_count(st);
+        const bool soloLectura = sqlite3_stmt_readonly(st);
+        Recordset::Datos d;
+        std::vector<bool> sinDeclarar;
+        if (ncol > 0) {
+            d.campos.resize(static_cast<size_t>(ncol));
+            sinDeclarar.resize(static_cast<size_t>(ncol));
+            for (int i = 0; i < ncol; ++i) {
+                Field& f = d.campos[static_cast<size_t>(i)];
+                f.Name = QString::fromUtf8(sqlite3_column_name(st, i));
+                const char* dt = sqlite3_column_decltype(st, i);
+                sinDeclarar[static_cast<size_t>(i)] = dt == nullptr;
+                if (dt) TipoDeclarado(QString::fromUtf8(dt), &f.Type, &f.DefinedSize);
+                else f.Type = adEmpty;
+            }
+        }
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            std::vector<Variant> fila(static_cast<size_t>(ncol));
+            for (int i = 0; i < ncol; ++i) {
+                const size_t k = static_cast<size_t>(i);
+                const int tipo = d.campos[k].Type;
+                switch (sqlite3_column_type(st, i)) {
+                    case SQLITE_NULL: break;
+                    case SQLITE_INTEGER: {
+                        const qlonglong v = sqlite3_column_int64(st, i);
+                        if (tipo == adBoolean) fila[k] = v != 0;
+                        else if (tipo == adCurrency || tipo == adNumeric || tipo == adDouble || tipo == adSingle)
+                            fila[k] = static_cast<double>(v);
+                        else fila[k] = v;
+                        break;
+                    }
+                    case SQLITE_FLOAT: fila[k] = sqlite3_column_double(st, i); break;
+                    case SQLITE_TEXT: {
+                        QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                                      sqlite3_column_bytes(st, i));
+                        if (EsTipoFecha(tipo) || (tipo == adEmpty && reFecha().match(s).hasMatch())) {
+                            QDateTime f = LeerFecha(s);
+                            fila[k] = f.isValid() ? Variant(f) : Variant(s);
+                        } else {
+                            fila[k] = s;
+                        }
+                        break;
+                    }
+                    case SQLITE_BLOB:
+                        fila[k] = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+                        break;
+                }
+            }
+            d.filas.push_back(std::move(fila));
+        }
+        if (rc != SQLITE_DONE) throw FalloMotor{MapearError(db_, rc, original)};
+        // Columns of expressions take their type from what they hold.
+        for (int i = 0; i < ncol; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            if (!sinDeclarar[k]) continue;
+            int t = adVarWChar;
+            for (auto& f : d.filas) {
+                const Variant& v = f[k];
+                if (v.isNull()) continue;
+                switch (v.typeId()) {
+                    case QMetaType::LongLong: t = adInteger; break;
+                    case QMetaType::Double: t = adDouble; break;
+                    case QMetaType::QDateTime: t = adDBTimeStamp; break;
+                    case QMetaType::QByteArray: t = adLongVarBinary; break;
+                    default: t = adVarWChar; break;
+                }
+                break;
+            }
+            d.campos[k].Type = t;
+        }
+        if (ncol > 0) {
+            if (!r.conFilas) {
+                r.conFilas = true;
+                r.datos = std::move(d);
+            }
+        } else if (!soloLectura) {
+            const long n = sqlite3_changes(db_);
+            r.afectadas = (r.afectadas < 0 ? 0 : r.afectadas) + n;
+        }
+    }
+
+    QString nombre_;
+    QString ruta_;
+    sqlite3* db_ = nullptr;
+    int tiempo_ = 30;
+    int profundidad_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Motor> CrearMotorSqlite() { return std::make_unique<MotorSqlite>(); }
+
+void TipoDeclarado(const QString& declarado, int* tipo, long* largo) {
+    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z0-9]+(?: [A-Za-z]+)*)\\s*(\\(\\s*(\\d+|max)\\s*(,\\s*\\d+\\s*)?\\))?"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    auto m = re.match(declarado);
+    const QString base = m.captured(1).trimmed().toUpper();
+    const QString n = m.captured(3);
+    *largo = 0;
+    if (base.isEmpty()) { *tipo = adVarWChar; return; }
+    if (base == "VARCHAR") { *tipo = adVarChar; *largo = n.compare("max", Qt::CaseInsensitive) == 0 ? 2147483647 : n.toLong(); }
+    else if (base == "NVARCHAR") { *tipo = adVarWChar; *largo = n.compare("max", Qt::CaseInsensitive) == 0 ? 1073741823 : n.toLong(); }
+    else if (base == "CHAR" || base == "CHARACTER") { *tipo = adChar; *largo = n.isEmpty() ? 1 : n.toLong(); }
+    else if (base == "NCHAR") { *tipo = adWChar; *largo = n.isEmpty() ? 1 : n.toLong(); }
+    else if (base == "TEXT" || base == "NTEXT" || base == "CLOB") { *tipo = adLongVarChar; *largo = 2147483647; }
+    else if (base == "INT" || base == "INTEGER") { *tipo = adInteger; *largo = 4; }
+    else if (base == "SMALLINT") { *tipo = adSmallInt; *largo = 2; }
+    else if (base == "TINYINT") { *tipo = adTinyInt; *largo = 1; }
+    else if (base == "BIGINT") { *tipo = adBigInt; *largo = 8; }
+    else if (base == "BIT" || base == "BOOLEAN" || base == "BOOL") { *tipo = adBoolean; *largo = 2; }
+    else if (base == "MONEY" || base == "SMALLMONEY") { *tipo = adCurrency; *largo = 8; }
+    else if (base == "DECIMAL" || base == "NUMERIC") { *tipo = adNumeric; *largo = 19; }
+    else if (base == "FLOAT" || base == "DOUBLE" || base == "DOUBLE PRECISION") { *tipo = adDouble; *largo = 8; }
+    else if (base == "REAL") { *tipo = adSingle; *largo = 4; }
+    else if (base == "DATETIME" || base == "SMALLDATETIME" || base == "DATETIME2" || base == "TIMESTAMP") { *tipo = adDBTimeStamp; *largo = 16; }
+    else if (base == "DATE") { *tipo = adDBDate; *largo = 3; }
+    else if (base == "IMAGE" || base == "VARBINARY" || base == "BLOB" || base == "BINARY") { *tipo = adLongVarBinary; *largo = 2147483647; }
+    else { *tipo = adVarWChar; }
+}
+
+}  // namespace ado

@@ -1,0 +1,304 @@
+#include "platform/ado/motor.h"
+
+#include <QRegularExpression>
+
+namespace ado {
+namespace {
+
+const QString kOrigenRs = QStringLiteral("ADODB.Recordset");
+
+plataforma::ErrorVB ErrorRs(long n, const QString& t) { return plataforma::ErrorVB(n, t, kOrigenRs); }
+
+QString Literal(const Variant& v, bool sqlite) {
+    if (v.isNull() || !v.isValid()) return QStringLiteral("NULL");
+    switch (v.typeId()) {
+        case QMetaType::Bool: return v.toBool() ? "1" : "0";
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Short: return QString::number(v.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float: return QString::number(v.toDouble(), 'g', 17);
+        case QMetaType::QDateTime:
+            return "'" + v.toDateTime().toString(sqlite ? "yyyy-MM-dd HH:mm:ss" : "yyyyMMdd HH:mm:ss") + "'";
+        case QMetaType::QDate:
+            return "'" + v.toDate().toString(sqlite ? "yyyy-MM-dd 00:00:00" : "yyyyMMdd") + "'";
+        case QMetaType::QByteArray: {
+            const QByteArray h = v.toByteArray().toHex();
+            return sqlite ? "X'" + QString::fromLatin1(h) + "'" : "0x" + QString::fromLatin1(h);
+        }
+        default: {
+            QString t = v.toString();
+            t.replace('\'', QLatin1String("''"));
+            return "'" + t + "'";
+        }
+    }
+}
+
+QString Nombre(const QString& n, bool sqlite) {
+    QString x = n;
+    if (sqlite) return "\"" + x.replace('"', QLatin1String("\"\"")) + "\"";
+    return "[" + x.replace(']', QLatin1String("]]")) + "]";
+}
+
+}  // namespace
+
+Variant Field::Value() const {
+    if (!rs_) return OriginalValue;
+    rs_->ExigirFilaActual();
+    if (rs_->modo_ != adEditNone) return rs_->edicion_[static_cast<size_t>(index_)];
+    return rs_->filas_[static_cast<size_t>(rs_->pos_)][static_cast<size_t>(index_)];
+}
+
+void Field::SetValue(const Variant& v) {
+    if (!rs_) {
+        OriginalValue = v;
+        return;
+    }
+    rs_->ExigirEditable();
+    if (rs_->modo_ == adEditNone) {
+        rs_->ExigirFilaActual();
+        rs_->edicion_ = rs_->filas_[static_cast<size_t>(rs_->pos_)];
+        rs_->cambiado_.assign(rs_->campos_.size(), false);
+        rs_->modo_ = adEditInProgress;
+    }
+    rs_->edicion_[static_cast<size_t>(index_)] = v;
+    rs_->cambiado_[static_cast<size_t>(index_)] = true;
+}
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+
+void Recordset::Cargar(Datos datos) {
+    campos_ = std::move(datos.campos);
+    filas_ = std::move(datos.filas);
+    for (size_t i = 0; i < campos_.size(); ++i) {
+        campos_[i].rs_ = this;
+        campos_[i].index_ = static_cast<int>(i);
+    }
+    pos_ = filas_.empty() ? 0 : 0;
+    modo_ = adEditNone;
+    abierto_ = true;
+}
+
+void Recordset::Open(const QString& source, const ConnectionPtr& conexion, int cursorType, int lockType, int) {
+    if (abierto_) throw ErrorRs(adErrObjectOpen, "Operation is not allowed when the object is open.");
+    ConnectionPtr cn = conexion ? conexion : conexion_;
+    if (!cn || cn->State() != adStateOpen)
+        throw ErrorRs(adErrInvalidConnection,
+                      "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+    std::optional<Datos> d = cn->Consultar(source);
+    conexion_ = cn;
+    source_ = source;
+    cursorType_ = cursorType == adOpenUnspecified ? adOpenForwardOnly : cursorType;
+    lockType_ = lockType == adLockUnspecified ? adLockReadOnly : lockType;
+    if (d) Cargar(std::move(*d));  // a statement that returns no rows leaves it closed
+}
+
+void Recordset::Close() {
+    if (!abierto_) throw ErrorRs(adErrObjectClosed, "Operation is not allowed when the object is closed.");
+    if (modo_ != adEditNone)
+        throw ErrorRs(adErrIllegalOperation, "Operation is not allowed in this context.");
+    abierto_ = false;
+    campos_.clear();
+    filas_.clear();
+    pos_ = 0;
+}
+
+void Recordset::Requery() {
+    ExigirAbierto();
+    std::optional<Datos> d = conexion_->Consultar(source_);
+    if (d) Cargar(std::move(*d));
+    else abierto_ = false;
+}
+
+void Recordset::ExigirAbierto() const {
+    if (!abierto_) throw ErrorRs(adErrObjectClosed, "Operation is not allowed when the object is closed.");
+}
+
+void Recordset::ExigirFilaActual() const {
+    ExigirAbierto();
+    if (modo_ == adEditAdd) return;
+    if (pos_ < 0 || pos_ >= static_cast<long>(filas_.size()))
+        throw ErrorRs(adErrNoCurrentRecord,
+                      "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
+}
+
+void Recordset::ExigirEditable() const {
+    ExigirAbierto();
+    if (lockType_ == adLockReadOnly || cursorType_ == adOpenForwardOnly)
+        throw ErrorRs(adErrFeatureNotAvailable,
+                      "Current Recordset does not support updating. This may be a limitation of the provider, or of the selected locktype.");
+}
+
+bool Recordset::Eof() const {
+    ExigirAbierto();
+    return filas_.empty() || pos_ >= static_cast<long>(filas_.size());
+}
+
+bool Recordset::Bof() const {
+    ExigirAbierto();
+    return filas_.empty() || pos_ < 0;
+}
+
+void Recordset::MoveFirst() {
+    ExigirAbierto();
+    if (modo_ != adEditNone) Update();
+    pos_ = 0;
+}
+
+void Recordset::MoveNext() {
+    ExigirAbierto();
+    if (pos_ >= static_cast<long>(filas_.size()))
+        throw ErrorRs(adErrNoCurrentRecord,
+                      "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
+    if (modo_ != adEditNone) Update();
+    ++pos_;
+}
+
+void Recordset::MovePrevious() {
+    ExigirAbierto();
+    if (cursorType_ == adOpenForwardOnly)
+        throw ErrorRs(adErrFeatureNotAvailable, "Rowset does not support fetching backward.");
+    if (pos_ < 0)
+        throw ErrorRs(adErrNoCurrentRecord,
+                      "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
+    if (modo_ != adEditNone) Update();
+    --pos_;
+}
+
+void Recordset::MoveLast() {
+    ExigirAbierto();
+    if (modo_ != adEditNone) Update();
+    pos_ = filas_.empty() ? 0 : static_cast<long>(filas_.size()) - 1;
+}
+
+long Recordset::RecordCount() const {
+    ExigirAbierto();
+    return static_cast<long>(filas_.size());
+}
+
+long Recordset::AbsolutePosition() const {
+    ExigirAbierto();
+    if (pos_ < 0 || pos_ >= static_cast<long>(filas_.size())) return -1;
+    return pos_ + 1;
+}
+
+int Recordset::FieldCount() const {
+    ExigirAbierto();
+    return static_cast<int>(campos_.size());
+}
+
+Field& Recordset::Fields(int i) {
+    ExigirAbierto();
+    if (i < 0 || i >= static_cast<int>(campos_.size()))
+        throw ErrorRs(adErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    return campos_[static_cast<size_t>(i)];
+}
+
+Field& Recordset::Fields(const QString& nombre) {
+    ExigirAbierto();
+    for (auto& f : campos_)
+        if (f.Name.compare(nombre, Qt::CaseInsensitive) == 0) return f;
+    throw ErrorRs(adErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+}
+
+bool Recordset::HasField(const QString& nombre) const {
+    for (auto& f : campos_)
+        if (f.Name.compare(nombre, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QString Recordset::TablaEditable() const {
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*select\\s+.+?\\s+from\\s+((?:\\[[^\\]]+\\]|[\\w.]+))(?:\\s+with\\s*\\(\\s*nolock\\s*\\))?"
+                       "\\s*(?:where\\b.*|order\\s+by\\b.*)?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    auto m = re.match(source_);
+    if (!m.hasMatch())
+        throw ErrorRs(adErrFeatureNotAvailable, "Insufficient base table information for updating or refreshing.");
+    QString t = m.captured(1);
+    if (t.startsWith('[')) t = t.mid(1, t.size() - 2);
+    const int punto = t.lastIndexOf('.');
+    if (punto >= 0) t = t.mid(punto + 1);
+    return t;
+}
+
+void Recordset::AddNew() {
+    ExigirEditable();
+    if (modo_ != adEditNone) Update();
+    TablaEditable();
+    edicion_.assign(campos_.size(), Variant());
+    cambiado_.assign(campos_.size(), false);
+    modo_ = adEditAdd;
+}
+
+void Recordset::CancelUpdate() {
+    ExigirAbierto();
+    modo_ = adEditNone;
+    edicion_.clear();
+    cambiado_.clear();
+}
+
+void Recordset::Update() {
+    ExigirEditable();
+    if (modo_ == adEditNone) return;
+    const bool sqlite = conexion_->NombreMotor() == "sqlite";
+    const QString tabla = Nombre(TablaEditable(), sqlite);
+    QString sql;
+    if (modo_ == adEditAdd) {
+        QStringList cols, vals;
+        for (size_t i = 0; i < campos_.size(); ++i)
+            if (cambiado_[i]) {
+                cols << Nombre(campos_[i].Name, sqlite);
+                vals << Literal(edicion_[i], sqlite);
+            }
+        sql = cols.isEmpty() ? "INSERT INTO " + tabla + " DEFAULT VALUES"
+                             : "INSERT INTO " + tabla + " (" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")";
+    } else {
+        QStringList sets, conds;
+        const auto& original = filas_[static_cast<size_t>(pos_)];
+        for (size_t i = 0; i < campos_.size(); ++i) {
+            if (cambiado_[i]) sets << Nombre(campos_[i].Name, sqlite) + " = " + Literal(edicion_[i], sqlite);
+            if (campos_[i].Type == adLongVarBinary || campos_[i].Type == adLongVarChar) continue;
+            if (original[i].isNull()) conds << Nombre(campos_[i].Name, sqlite) + " IS NULL";
+            else conds << Nombre(campos_[i].Name, sqlite) + " = " + Literal(original[i], sqlite);
+        }
+        if (sets.isEmpty()) {
+            CancelUpdate();
+            return;
+        }
+        sql = "UPDATE " + tabla + " SET " + sets.join(", ") + (conds.isEmpty() ? QString() : " WHERE " + conds.join(" AND "));
+    }
+    long n = 0;
+    conexion_->Execute(sql, &n);
+    if (modo_ == adEditInProgress && n == 0)
+        throw ErrorRs(E_FAIL, "Row cannot be located for updating. Some values may have been changed since it was last read.");
+    if (modo_ == adEditAdd) {
+        filas_.push_back(edicion_);
+        pos_ = static_cast<long>(filas_.size()) - 1;
+    } else {
+        filas_[static_cast<size_t>(pos_)] = edicion_;
+    }
+    modo_ = adEditNone;
+    edicion_.clear();
+    cambiado_.clear();
+}
+
+void Recordset::Delete() {
+    ExigirEditable();
+    ExigirFilaActual();
+    const bool sqlite = conexion_->NombreMotor() == "sqlite";
+    QStringList conds;
+    const auto& original = filas_[static_cast<size_t>(pos_)];
+    for (size_t i = 0; i < campos_.size(); ++i) {
+        if (campos_[i].Type == adLongVarBinary || campos_[i].Type == adLongVarChar) continue;
+        if (original[i].isNull()) conds << Nombre(campos_[i].Name, sqlite) + " IS NULL";
+        else conds << Nombre(campos_[i].Name, sqlite) + " = " + Literal(original[i], sqlite);
+    }
+    conexion_->Execute("DELETE FROM " + Nombre(TablaEditable(), sqlite) + " WHERE " + conds.join(" AND "));
+    filas_.erase(filas_.begin() + pos_);
+}
+
+}  // namespace ado

@@ -1,0 +1,185 @@
+#include "platform/dialogos.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace plataforma {
+namespace {
+
+std::shared_ptr<ServicioDialogos>& instalado() {
+    static std::shared_ptr<ServicioDialogos> s;
+    return s;
+}
+
+QString& titulo() {
+    static QString t = QStringLiteral("Kaldorine");
+    return t;
+}
+
+int PrimerBoton(int estilo) {
+    switch (estilo & 7) {
+        case vbOKCancel: return vbOK;
+        case vbAbortRetryIgnore: return vbAbort;
+        case vbYesNoCancel:
+        case vbYesNo: return vbYes;
+        case vbRetryCancel: return vbRetry;
+        default: return vbOK;
+    }
+}
+
+}  // namespace
+
+ServicioDialogos& ServicioDialogos::Actual() {
+    if (!instalado()) instalado() = std::make_shared<DialogosQt>();
+    return *instalado();
+}
+
+void ServicioDialogos::Instalar(std::shared_ptr<ServicioDialogos> servicio) { instalado() = std::move(servicio); }
+
+QString TituloAplicacion() { return titulo(); }
+void FijarTituloAplicacion(const QString& t) { titulo() = t; }
+
+int MsgBox(const QString& texto, int estilo, const QString& tit) {
+    return ServicioDialogos::Actual().MsgBox(texto, estilo, tit.isEmpty() ? TituloAplicacion() : tit);
+}
+
+QString InputBox(const QString& texto, const QString& tit, const QString& porDefecto) {
+    return ServicioDialogos::Actual().InputBox(texto, tit.isEmpty() ? TituloAplicacion() : tit, porDefecto).value_or(QString());
+}
+
+// ---- Qt ----
+
+int DialogosQt::MsgBox(const QString& texto, int estilo, const QString& tit) {
+    QMessageBox caja(QApplication::activeWindow());
+    caja.setWindowTitle(tit);
+    caja.setText(texto);
+    switch (estilo & 0x70) {
+        case vbCritical: caja.setIcon(QMessageBox::Critical); break;
+        case vbQuestion: caja.setIcon(QMessageBox::Question); break;
+        case vbExclamation: caja.setIcon(QMessageBox::Warning); break;
+        case vbInformation: caja.setIcon(QMessageBox::Information); break;
+        default: break;
+    }
+    struct B { QMessageBox::StandardButton b; int r; };
+    std::vector<B> botones;
+    switch (estilo & 7) {
+        case vbOKCancel: botones = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
+        case vbAbortRetryIgnore:
+            botones = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
+            break;
+        case vbYesNoCancel:
+            botones = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+            break;
+        case vbYesNo: botones = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
+        case vbRetryCancel: botones = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
+        default: botones = {{QMessageBox::Ok, vbOK}}; break;
+    }
+    QMessageBox::StandardButtons todos;
+    for (auto& b : botones) todos |= b.b;
+    caja.setStandardButtons(todos);
+    const size_t def = (estilo & 0x300) >> 8;
+    if (def < botones.size()) caja.setDefaultButton(botones[def].b);
+    const int r = caja.exec();
+    for (auto& b : botones)
+        if (b.b == r) return b.r;
+    return (estilo & 7) == vbOKOnly ? vbOK : vbCancel;
+}
+
+std::optional<QString> DialogosQt::InputBox(const QString& texto, const QString& tit, const QString& porDefecto) {
+    bool ok = false;
+    QString r = QInputDialog::getText(QApplication::activeWindow(), tit, texto, QLineEdit::Normal, porDefecto, &ok);
+    if (!ok) return std::nullopt;
+    return r;
+}
+
+std::optional<QString> DialogosQt::AbrirArchivo(const QString& tit, const QString& filtro, const QString& carpeta) {
+    // "Description |*.EXT" → "Description (*.EXT)"
+    QStringList partes = filtro.split('|');
+    QStringList filtros;
+    for (int i = 0; i + 1 < partes.size(); i += 2)
+        filtros << partes[i].trimmed() + " (" + QString(partes[i + 1]).replace(';', ' ') + ")";
+    QString r = QFileDialog::getOpenFileName(QApplication::activeWindow(), tit, carpeta, filtros.join(";;"));
+    if (r.isEmpty()) return std::nullopt;
+    return r;
+}
+
+std::optional<QDate> DialogosQt::ElegirFecha(const QDate& inicial, const QString& tit) {
+    QDialog d(QApplication::activeWindow());
+    d.setWindowTitle(tit);
+    auto* lay = new QVBoxLayout(&d);
+    auto* cal = new QCalendarWidget(&d);
+    if (inicial.isValid()) cal->setSelectedDate(inicial);
+    lay->addWidget(cal);
+    auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    lay->addWidget(bb);
+    QObject::connect(bb, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    QObject::connect(cal, &QCalendarWidget::activated, &d, &QDialog::accept);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return cal->selectedDate();
+}
+
+// ---- scripted ----
+
+int DialogosGuionados::MsgBox(const QString& texto, int estilo, const QString& tit) {
+    int r = PrimerBoton(estilo);
+    if (!mensajes_.empty()) {
+        r = mensajes_.front();
+        mensajes_.pop_front();
+    }
+    mostrados.push_back({DialogoMostrado::Mensaje, tit, texto, estilo, r});
+    return r;
+}
+
+std::optional<QString> DialogosGuionados::InputBox(const QString& texto, const QString& tit, const QString&) {
+    std::optional<QString> r;
+    if (!entradas_.empty()) {
+        r = entradas_.front();
+        entradas_.pop_front();
+    }
+    mostrados.push_back({DialogoMostrado::Entrada, tit, texto, 0, r ? vbOK : vbCancel});
+    return r;
+}
+
+std::optional<QString> DialogosGuionados::AbrirArchivo(const QString& tit, const QString& filtro, const QString&) {
+    std::optional<QString> r;
+    if (!archivos_.empty()) {
+        r = archivos_.front();
+        archivos_.pop_front();
+    }
+    mostrados.push_back({DialogoMostrado::Archivo, tit, filtro, 0, r ? vbOK : vbCancel});
+    return r;
+}
+
+std::optional<QDate> DialogosGuionados::ElegirFecha(const QDate& inicial, const QString& tit) {
+    std::optional<QDate> r;
+    if (!fechas_.empty()) {
+        r = fechas_.front();
+        fechas_.pop_front();
+    }
+    mostrados.push_back({DialogoMostrado::Fecha, tit, inicial.toString("dd/MM/yyyy"), 0, r ? vbOK : vbCancel});
+    return r;
+}
+
+std::vector<DialogoMostrado> DialogosGuionados::mensajes() const {
+    std::vector<DialogoMostrado> r;
+    for (auto& d : mostrados)
+        if (d.tipo == DialogoMostrado::Mensaje) r.push_back(d);
+    return r;
+}
+
+GuionDialogos::GuionDialogos() : guion_(std::make_shared<DialogosGuionados>()) {
+    anterior_ = instalado();
+    ServicioDialogos::Instalar(guion_);
+}
+
+GuionDialogos::~GuionDialogos() { ServicioDialogos::Instalar(anterior_); }
+
+}  // namespace plataforma

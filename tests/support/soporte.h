@@ -1,0 +1,39 @@
+#pragma once
+// Helpers shared by the tests: a temporary data folder per test, and demo
+// databases built from the same scripts as the program's.
+#include "platform/ado/ado.h"
+#include "platform/entorno.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace soporte {
+
+// A test with its own temporary folder, set as the data folder of the embedded
+// engine ($KALDORINE_DATA) and as the default folder; the workstation is fixed
+// (clock 2024-03-15 10:30:00, computer "PC-PRUEBA", user "operador").
+class PruebaConCarpeta : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString Carpeta() const { return dir_->path() + "/"; }
+    QString Ruta(const QString& nombre) const { return Carpeta() + nombre; }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QByteArray datosAnterior_;
+};
+
+// Opens a connection on an embedded database file (created when missing).
+ado::ConnectionPtr AbrirEmbebida(const QString& archivo);
+
+// Creates the demo company database `nombre` (and the statistics database) in the
+// data folder and returns the main database's file path.
+QString CrearDemo(const QString& nombre = QStringLiteral("DEMO"));
+
+// Reads a whole file as bytes.
+QByteArray LeerArchivo(const QString& ruta);
+
+}  // namespace soporte
