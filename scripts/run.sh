@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, creates the demo databases when absent and starts
+# the program on them through the suite's parameter line.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/build.sh"
+build="${KAL_BUILD:-$here/build}"
+export KALDORINE_DATA="${KALDORINE_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/kaldorine}"
+mkdir -p "$KALDORINE_DATA"
+if [ ! -f "$KALDORINE_DATA/DEMO.sqlite" ]; then
+  "$build/demo/kaldorine-demo" "$KALDORINE_DATA/DEMO.sqlite" --estadisticas "$KALDORINE_DATA/QV_ESTADISTICAS.sqlite"
+fi
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+exec "$build/src/app/kaldorine" " ; @server=(localdb); @dbname=DEMO; @usuario=admin; @Password=; @ParametroAdicional=; velb@ ; @UsuarioLogeado = admin; @Caja=1;" "$@"
