@@ -1,0 +1,371 @@
+#include "core/FormatosNumero.h"
+
+#include <QStringList>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Configuration seams.
+// ---------------------------------------------------------------------------
+formatos::LectorAjuste& LectorAjustes() {
+    static formatos::LectorAjuste lector;
+    return lector;
+}
+formatos::LectorCantidadDecimales& LectorDecimales() {
+    static formatos::LectorCantidadDecimales lector;
+    return lector;
+}
+
+// ---------------------------------------------------------------------------
+// Small text and number helpers.
+// ---------------------------------------------------------------------------
+
+// Trimming of blanks only (not tabs or line ends), as the money texts are trimmed.
+QString RecortarDerecha(const QString& s) {
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+    return s.left(n);
+}
+QString Recortar(const QString& s) {
+    qsizetype i = 0;
+    while (i < s.size() && s.at(i) == QLatin1Char(' ')) ++i;
+    return RecortarDerecha(s.mid(i));
+}
+
+// The number a text begins with: blanks skipped, "." as the decimal point; 0 when
+// it does not begin with a number.
+double NumeroInicial(const QString& texto) {
+    QString t;
+    for (QChar c : texto)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            t += c;
+    qsizetype i = 0;
+    QString n;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))) n += t.at(i++);
+    bool punto = false;
+    while (i < t.size() && ((t.at(i).isDigit() && t.at(i).unicode() < 128) || (!punto && t.at(i) == QLatin1Char('.')))) {
+        if (t.at(i) == QLatin1Char('.')) punto = true;
+        n += t.at(i++);
+    }
+    bool ok = false;
+    const double v = n.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+// A variant taken as a number: numbers as they are, texts read in the regional form
+// (error 13 when they are not numbers), Null raises error 94.
+double NumeroDeVariante(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) throw plataforma::ErrorVB(94, QStringLiteral("Uso no válido de Null"));
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? -1.0 : 0.0;
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const auto m = Moneda::Leer(v.toString());
+        if (!m) throw plataforma::ErrorVB(13, QStringLiteral("No coinciden los tipos"));
+        return m->ADouble();
+    }
+    default: {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok) throw plataforma::ErrorVB(13, QStringLiteral("No coinciden los tipos"));
+        return d;
+    }
+    }
+}
+
+// A whole number at least two digits wide, with its sign ("05", "-05", "100").
+QString DosDigitos(int64_t n) {
+    const bool negativo = n < 0;
+    const uint64_t a = negativo ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    QString s = QString::number(a).rightJustified(2, QLatin1Char('0'));
+    return negativo ? QStringLiteral("-") + s : s;
+}
+
+// Fitted to exactly `ancho` characters: cut when longer, filled with blanks.
+QString Ajustar(const QString& s, int ancho) {
+    if (ancho <= 0) return QString();
+    return s.size() >= ancho ? s.left(ancho) : s + QString(ancho - s.size(), QLatin1Char(' '));
+}
+
+// ---------------------------------------------------------------------------
+// Word tables.
+// ---------------------------------------------------------------------------
+QString PalabrasUnidades[10];
+QString PalabrasDecenas[10];
+QString PrefijosDecenas[10];
+QString PalabrasCentenas[11];
+QString PalabrasOnceAQuince[16];
+
+// The scales of the long count: 10^6, 10^12, 10^18, ... (singular, plural).
+const char* const EscalasSingular[] = {"", "millón", "billón", "trillón", "cuatrillón", "quintillón",
+                                       "sextillón", "septillón", "octillón", "nonillón", "decillón"};
+const char* const EscalasPlural[] = {"", "millones", "billones", "trillones", "cuatrillones", "quintillones",
+                                     "sextillones", "septillones", "octillones", "nonillones", "decillones"};
+constexpr int EscalaMaxima = 10;  // decillones: groups of six digits 0..10
+
+// The words of a group of three digits (0..999), followed by a blank.
+QString GrupoEnLetras(int n) {
+    const int h = n / 100, t = n % 100, d = t / 10, u = n % 10;
+    QString decenas, unidades;
+    if (u == 0) {
+        decenas = PalabrasDecenas[t / 10];
+    } else if (t >= 11 && t <= 15) {
+        decenas = PalabrasOnceAQuince[t];
+    } else {
+        unidades = PalabrasUnidades[u];
+        decenas = PrefijosDecenas[d];
+    }
+    const QString centenas = (n == 100 ? PalabrasCentenas[10] : PalabrasCentenas[h]) + QLatin1Char(' ');
+    return centenas + decenas + unidades + QLatin1Char(' ');
+}
+
+// The words of a whole number given as its decimal digits (no leading zeros, not
+// zero). The number is cut into groups of six digits from the right: the units
+// (up to 999,999), the millions, the billions (10^12) and so on. Within a group of
+// six, the upper three digits are thousands ("veintiun mil"). A group of six worth
+// exactly one is "un millón", "un billón"; more is "dos millones",
+// "mil millones". A top group of three digits worth one is not spelled before
+// "mil" (1,000 is "mil", 1,000,000,000 "mil millones"); below the top it keeps its
+// "un" (2,001,000 is "dos millones un mil").
+// `conTope`: this text holds the number's top group (false for the lower part of
+// a number longer than the scales).
+QString DigitosEnLetras(const QString& digitos, bool conTope) {
+    const int maxDigitos = (EscalaMaxima + 1) * 6;
+    if (digitos.size() > maxDigitos) {
+        // Beyond the last scale: that many of the last scale.
+        const QString alto = digitos.left(digitos.size() - EscalaMaxima * 6);
+        QString bajo = digitos.right(EscalaMaxima * 6);
+        qsizetype z = 0;
+        while (z < bajo.size() && bajo.at(z) == QLatin1Char('0')) ++z;
+        bajo = bajo.mid(z);
+        QString texto = alto == QLatin1String("1")
+                            ? QStringLiteral("un ") + QString::fromUtf8(EscalasSingular[EscalaMaxima])
+                            : DigitosEnLetras(alto, conTope) + QLatin1Char(' ') +
+                                  QString::fromUtf8(EscalasPlural[EscalaMaxima]);
+        if (!bajo.isEmpty()) texto += QLatin1Char(' ') + DigitosEnLetras(bajo, false);
+        return texto;
+    }
+    // Groups of three digits from the right.
+    std::vector<int> grupos;
+    for (qsizetype fin = digitos.size(); fin > 0; fin -= 3) {
+        const qsizetype ini = fin >= 3 ? fin - 3 : 0;
+        grupos.push_back(digitos.mid(ini, fin - ini).toInt());
+    }
+    int tope = static_cast<int>(grupos.size()) - 1;
+    while (tope > 0 && grupos[static_cast<size_t>(tope)] == 0) --tope;
+    if (!conTope) tope = -1;
+    auto grupo = [&](int i) { return i < static_cast<int>(grupos.size()) ? grupos[static_cast<size_t>(i)] : 0; };
+
+    QString texto;
+    const int bloques = (static_cast<int>(grupos.size()) + 1) / 2;
+    for (int k = 0; k < bloques; ++k) {
+        const int bajo = grupo(2 * k), alto = grupo(2 * k + 1);
+        QString miles;
+        if (alto != 0)
+            miles = ((alto == 1 && 2 * k + 1 == tope) ? QString() : GrupoEnLetras(alto)) + QStringLiteral(" mil ");
+        QString parte;
+        if (k == 0) {
+            parte = miles + (bajo != 0 ? GrupoEnLetras(bajo) : QString());
+        } else if (alto == 0 && bajo == 0) {
+            parte.clear();
+        } else if (alto == 0 && bajo == 1) {
+            parte = QStringLiteral("un ") + QString::fromUtf8(EscalasSingular[k]) + QLatin1Char(' ');
+        } else {
+            parte = miles + (bajo != 0 ? GrupoEnLetras(bajo) : QString()) + QLatin1Char(' ') +
+                    QString::fromUtf8(EscalasPlural[k]) + QLatin1Char(' ');
+        }
+        texto = parte + texto;
+    }
+    return texto;
+}
+
+// Every run of blanks reduced to one blank, blanks trimmed at both ends.
+QString UnEspacio(const QString& s) {
+    QString r;
+    for (QChar c : s) {
+        if (c == QLatin1Char(' ') && (r.isEmpty() || r.endsWith(QLatin1Char(' ')))) continue;
+        r += c;
+    }
+    return RecortarDerecha(r);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Seams.
+// ---------------------------------------------------------------------------
+namespace formatos {
+
+void FijarLectorAjustes(LectorAjuste lector) { LectorAjustes() = std::move(lector); }
+
+QString LeerAjuste(const QString& clave) {
+    if (LectorAjustes()) return LectorAjustes()(clave);
+    // Until the settings store is wired: every key is missing.
+    return QStringLiteral(" ");
+}
+
+void FijarCantidadDecimales(LectorCantidadDecimales lector) { LectorDecimales() = std::move(lector); }
+
+QString CantidadDecimales() {
+    if (LectorDecimales()) return LectorDecimales()();
+    return QString();
+}
+
+}  // namespace formatos
+
+// ---------------------------------------------------------------------------
+// FmtMoneda, SeparadorDecimal, FormatoHoras.
+// ---------------------------------------------------------------------------
+QString FmtMoneda(QString Valor, const QVariant& Decimales, const bool& Miles) {
+    const double pedido = NumeroDeVariante(Decimales);
+    if (pedido == -3) return Valor;
+    const Regional regional = Regional::Actual();
+    double d = pedido == -1 ? NumeroInicial(formatos::CantidadDecimales()) : pedido;
+    d = std::nearbyint(d);  // a count with a fraction goes to the even whole number
+    if (d == 0) d = regional.decimalesMoneda;
+    if (d == -2) d = 0;
+    if (d < 0 || d > 255) throw plataforma::ErrorVB(5, QStringLiteral("Argumento o llamada a procedimiento no válida"));
+    const Moneda importe = TextoAMonedaRegional(Valor, regional);
+    return importe.Texto(static_cast<int>(d), Miles, regional);
+}
+
+QString SeparadorDecimal() {
+    return Regional::Actual().separadorDecimal.contains(QLatin1Char(',')) ? QStringLiteral(",")
+                                                                           : QStringLiteral(".");
+}
+
+QString FormatoHoras(const QVariant& Minutos, int& Horas, int& RestoMinutos, const bool& ForzarDosPuntos) {
+    QString s = formatos::LeerAjuste(QStringLiteral("SeparadorHora"));
+    if (ForzarDosPuntos) s = QStringLiteral(":");
+    if (Recortar(s).isEmpty()) s = QStringLiteral(":");
+    const double minutos = NumeroDeVariante(Minutos);
+    if (s != QLatin1String(".")) {
+        const double redondo = std::nearbyint(minutos);  // ties to the even number
+        if (!(redondo >= -2147483648.0 && redondo <= 2147483647.0))
+            throw plataforma::ErrorVB(6, QStringLiteral("Desbordamiento"));
+        const auto n = static_cast<int64_t>(redondo);
+        const int64_t horas = n / 60, resto = n % 60;
+        Horas = static_cast<int>(horas);
+        RestoMinutos = static_cast<int>(resto);
+        return DosDigitos(horas) + s + DosDigitos(resto);
+    }
+    // Decimal hours with two decimals and no leading zero below one hour.
+    const double horas = minutos / 60.0;
+    const double centesimos = std::round(std::fabs(horas) * 100.0);  // a half away from zero
+    const auto c = static_cast<uint64_t>(centesimos);
+    QString texto = (c / 100 == 0 ? QString() : QString::number(c / 100)) + Regional::Actual().separadorDecimal +
+                    QString::number(c % 100).rightJustified(2, QLatin1Char('0'));
+    if (horas < 0 && c != 0) texto.prepend(QLatin1Char('-'));
+    return texto.replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+// ---------------------------------------------------------------------------
+// Amounts in words.
+// ---------------------------------------------------------------------------
+void CargarPalabrasNumeros() {
+    const char* const unidades[] = {"", "un", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+    const char* const decenas[] = {"",          "diez",    "veinte",  "treinta", "cuarenta",
+                                   "cincuenta", "sesenta", "setenta", "ochenta", "noventa"};
+    const char* const prefijos[] = {"",           "dieci",       "veinti",      "treinta y ",  "cuarenta y ",
+                                    "cincuenta y ", "sesenta y ", "setenta y ", "ochenta y ", "noventa y "};
+    const char* const centenas[] = {"",           "ciento",     "doscientos",  "trescientos",
+                                    "cuatrocientos", "quinientos", "seiscientos", "setecientos",
+                                    "ochocientos", "novecientos", "cien"};
+    for (int i = 0; i < 10; ++i) {
+        PalabrasUnidades[i] = QString::fromLatin1(unidades[i]);
+        PalabrasDecenas[i] = QString::fromLatin1(decenas[i]);
+        PrefijosDecenas[i] = QString::fromLatin1(prefijos[i]);
+    }
+    for (int i = 0; i < 11; ++i) PalabrasCentenas[i] = QString::fromLatin1(centenas[i]);
+    for (auto& p : PalabrasOnceAQuince) p.clear();
+    PalabrasOnceAQuince[11] = QStringLiteral("once");
+    PalabrasOnceAQuince[12] = QStringLiteral("doce");
+    PalabrasOnceAQuince[13] = QStringLiteral("trece");
+    PalabrasOnceAQuince[14] = QStringLiteral("catorce");
+    PalabrasOnceAQuince[15] = QStringLiteral("quince");
+}
+
+QString EnteroEnLetras(const QString& Texto) {
+    CargarPalabrasNumeros();
+    // The text as a number in the regional form: a sign, digits with group
+    // separators, a decimal part. Anything else reads as 0.
+    const Regional regional = Regional::Actual();
+    const QString s = Texto.trimmed();
+    qsizetype i = 0;
+    bool negativo = false;
+    if (i < s.size() && (s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('+'))) {
+        negativo = s.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    QString enteros, fraccion;
+    bool enFraccion = false, valido = true;
+    const QString& dec = regional.separadorDecimal;
+    const QString& grupo = regional.separadorMiles;
+    while (i < s.size()) {
+        const QChar c = s.at(i);
+        if (c.isDigit() && c.unicode() < 128) {
+            (enFraccion ? fraccion : enteros) += c;
+            ++i;
+        } else if (!enFraccion && !dec.isEmpty() && s.mid(i, dec.size()) == dec) {
+            enFraccion = true;
+            i += dec.size();
+        } else if (!enFraccion && !grupo.isEmpty() && !enteros.isEmpty() && s.mid(i, grupo.size()) == grupo) {
+            i += grupo.size();
+        } else {
+            valido = false;
+            break;
+        }
+    }
+    if (!valido || (enteros.isEmpty() && fraccion.isEmpty())) return QStringLiteral("cero");
+    qsizetype z = 0;
+    while (z < enteros.size() && enteros.at(z) == QLatin1Char('0')) ++z;
+    QString digitos = enteros.mid(z);
+    if (digitos.isEmpty()) return QStringLiteral("cero");  // below one, whatever the sign
+    // A fraction rounds the whole number, a half to the even one.
+    if (!fraccion.isEmpty() && fraccion.at(0) >= QLatin1Char('5')) {
+        bool masDeMedio = fraccion.at(0) > QLatin1Char('5');
+        for (qsizetype k = 1; !masDeMedio && k < fraccion.size(); ++k)
+            if (fraccion.at(k) != QLatin1Char('0')) masDeMedio = true;
+        const bool impar = (digitos.back().digitValue() % 2) != 0;
+        if (masDeMedio || impar) {
+            qsizetype k = digitos.size() - 1;
+            while (k >= 0 && digitos.at(k) == QLatin1Char('9')) digitos[k--] = QLatin1Char('0');
+            if (k < 0) digitos.prepend(QLatin1Char('1'));
+            else digitos[k] = QChar(digitos.at(k).unicode() + 1);
+        }
+    }
+    QString texto = UnEspacio(DigitosEnLetras(digitos, true));
+    if (negativo) texto = QStringLiteral("menos ") + texto;
+    return Recortar(texto);
+}
+
+QString ImporteEnLetras(QString Importe, const QVariant& Ancho, const std::optional<QString>& Moneda,
+                        const std::optional<QString>& Sufijo) {
+    const QString c = Moneda ? QLatin1Char(' ') + Recortar(*Moneda) + QLatin1Char(' ') : QStringLiteral(" ");
+    const QString d = SeparadorDecimal();
+    const int ancho = Ancho.isValid() && !Ancho.isNull() ? static_cast<int>(std::nearbyint(NumeroDeVariante(Ancho))) : 0;
+    // The cents' name the callers pass is prepared but not written: the cents read
+    // as hundredths ("con 56/100").
+    const QString sufijo = Sufijo ? QLatin1Char(' ') + Recortar(*Sufijo) : QString();
+    Q_UNUSED(sufijo);
+    Importe.remove(QLatin1Char(' '));
+    const qsizetype p = Importe.indexOf(d);
+    QString texto;
+    if (p >= 0) {
+        const QString entero = Importe.left(p);
+        const QString centavos = (Importe.mid(p + d.size()) + QStringLiteral("000")).left(2);
+        if (NumeroInicial(centavos) >= 1)
+            texto = RecortarDerecha(EnteroEnLetras(entero) + c + QStringLiteral("con ") + centavos + QStringLiteral("/100"));
+        else
+            texto = RecortarDerecha(EnteroEnLetras(entero) + c);
+        if (ancho != 0) texto = Ajustar(texto, ancho);
+    } else {
+        texto = RecortarDerecha(EnteroEnLetras(Importe) + c);
+        if (ancho != 0) texto = Ajustar(texto, ancho);
+        texto += QStringLiteral(" con 00/100");
+    }
+    return texto;
+}
