@@ -1,0 +1,54 @@
+// kaldorine-demo <file> [--estadisticas <file>] [--volumen N]
+// Creates the demo company database in <file> (with --volumen, a database holding the
+// schema, the base data and N pending purchase orders instead of the sample vouchers),
+// and, when asked, the statistics database.
+#include "demo/demo.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+int Uso() {
+    std::fprintf(stderr, "uso: kaldorine-demo <archivo> [--estadisticas <archivo>] [--volumen N]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    QString archivo, estadisticas;
+    int volumen = -1;
+    for (int i = 1; i < a.size(); ++i) {
+        if (a[i] == QLatin1String("--estadisticas")) {
+            if (++i >= a.size()) return Uso();
+            estadisticas = a[i];
+        } else if (a[i] == QLatin1String("--volumen")) {
+            bool ok = false;
+            if (++i >= a.size()) return Uso();
+            volumen = a[i].toInt(&ok);
+            if (!ok || volumen < 0) return Uso();
+        } else if (a[i].startsWith(QLatin1String("--")) || !archivo.isEmpty()) {
+            return Uso();
+        } else {
+            archivo = a[i];
+        }
+    }
+    if (archivo.isEmpty()) return Uso();
+
+    const QString e = volumen >= 0 ? demo::CrearBaseVolumen(archivo, volumen) : demo::CrearBaseDemo(archivo);
+    if (!e.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(e));
+        return 1;
+    }
+    if (!estadisticas.isEmpty()) {
+        const QString e2 = demo::CrearBaseEstadisticas(estadisticas);
+        if (!e2.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(e2));
+            return 1;
+        }
+    }
+    return 0;
+}
