@@ -41,6 +41,12 @@ struct Traduccion {
 // Rewrites one SQL Server statement for SQLite.
 Traduccion TraducirSqlite(const QString& sentencia);
 
+// A date as the embedded database stores it, "yyyy-MM-dd hh:mm:ss", from the text of
+// a date literal: d/m/yyyy (day first unless `diaPrimero` is false) or yyyy-mm-dd,
+// each optionally followed by a time h:mm[:ss] (and a.m./p.m. after the first
+// form). Returns an empty text when the text is not a valid date.
+QString FechaIso(const QString& texto, bool diaPrimero = true);
+
 // Registers the functions and the collation on a SQLite connection.
 // Returns false (and leaves a message in *error) when SQLite refuses one.
 bool RegistrarExtensiones(sqlite3* db, QString* error = nullptr);

@@ -1,0 +1,1743 @@
+// The SQL Server dialect on the embedded engine: batch splitting and statement
+// rewriting. Everything works on a small tokenizer, so literals, [names],
+// comments and parenthesis depth are respected; the rewrites edit the token list
+// (replace a token's text, drop it, or add text before or after it) and the
+// statement is written back from it.
+#include "platform/ado/dialecto.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+namespace ado::dialecto {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Tokens
+// ---------------------------------------------------------------------------
+
+enum class T { Espacio, Comentario, Palabra, Nombre, Cadena, Numero, Variable, Simbolo, Abre, Cierra, Coma, PuntoComa, Punto };
+
+struct Tok {
+    T tipo = T::Simbolo;
+    QString texto;       // as it will be written
+    int ini = 0;         // position in the original text
+    int fin = 0;         // one past the end in the original text
+    int prof = 0;        // parenthesis depth (a parenthesis has the depth outside it)
+    bool saltoLinea = false;  // Espacio / Comentario holding a line break
+    bool nacional = false;    // N'...'
+    bool borrado = false;
+    QString antes, despues;
+};
+
+bool EsInicioPalabra(QChar c) { return c.isLetter() || c == '_' || c == '#' || c == '@' || c == '$'; }
+bool EsParteDePalabra(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '#' || c == '@' || c == '$'; }
+
+std::vector<Tok> Tokenizar(const QString& s) {
+    std::vector<Tok> v;
+    const int n = static_cast<int>(s.size());
+    int i = 0;
+    int prof = 0;
+    auto agregar = [&](T t, int a, int b) {
+        Tok k;
+        k.tipo = t;
+        k.ini = a;
+        k.fin = b;
+        k.texto = s.mid(a, b - a);
+        if (t == T::Cierra && prof > 0) --prof;
+        k.prof = prof;
+        if (t == T::Abre) ++prof;
+        if (t == T::Espacio || t == T::Comentario)
+            k.saltoLinea = k.texto.contains('\n') || k.texto.contains('\r');
+        v.push_back(std::move(k));
+    };
+    while (i < n) {
+        const QChar c = s[i];
+        const QChar sig = i + 1 < n ? s[i + 1] : QChar();
+        if (c.isSpace()) {
+            int j = i;
+            while (j < n && s[j].isSpace()) ++j;
+            agregar(T::Espacio, i, j);
+            i = j;
+        } else if (c == '-' && sig == '-') {
+            int j = i;
+            while (j < n && s[j] != '\n' && s[j] != '\r') ++j;
+            agregar(T::Comentario, i, j);
+            i = j;
+        } else if (c == '/' && sig == '*') {
+            int j = i + 2, nivel = 1;
+            while (j < n && nivel > 0) {
+                if (s[j] == '/' && j + 1 < n && s[j + 1] == '*') { ++nivel; j += 2; }
+                else if (s[j] == '*' && j + 1 < n && s[j + 1] == '/') { --nivel; j += 2; }
+                else ++j;
+            }
+            agregar(T::Comentario, i, j);
+            i = j;
+        } else if (c == '\'' || ((c == 'N' || c == 'n') && sig == '\'')) {
+            const bool nac = c != '\'';
+            int j = nac ? i + 2 : i + 1;
+            while (j < n) {
+                if (s[j] == '\'') {
+                    if (j + 1 < n && s[j + 1] == '\'') { j += 2; continue; }
+                    ++j;
+                    break;
+                }
+                ++j;
+            }
+            agregar(T::Cadena, i, j);
+            v.back().nacional = nac;
+            if (nac) v.back().texto = s.mid(i + 1, j - i - 1);
+            i = j;
+        } else if (c == '[') {
+            int j = i + 1;
+            while (j < n) {
+                if (s[j] == ']') {
+                    if (j + 1 < n && s[j + 1] == ']') { j += 2; continue; }
+                    ++j;
+                    break;
+                }
+                ++j;
+            }
+            agregar(T::Nombre, i, j);
+            i = j;
+        } else if (c == '"') {
+            int j = i + 1;
+            while (j < n) {
+                if (s[j] == '"') {
+                    if (j + 1 < n && s[j + 1] == '"') { j += 2; continue; }
+                    ++j;
+                    break;
+                }
+                ++j;
+            }
+            agregar(T::Nombre, i, j);
+            i = j;
+        } else if (c.isDigit() || (c == '.' && sig.isDigit())) {
+            int j = i;
+            if (c == '0' && (sig == 'x' || sig == 'X')) {
+                j += 2;
+                while (j < n && (s[j].isDigit() || QStringLiteral("abcdefABCDEF").contains(s[j]))) ++j;
+            } else {
+                while (j < n && s[j].isDigit()) ++j;
+                if (j < n && s[j] == '.') {
+                    ++j;
+                    while (j < n && s[j].isDigit()) ++j;
+                }
+                if (j < n && (s[j] == 'e' || s[j] == 'E')) {
+                    int k = j + 1;
+                    if (k < n && (s[k] == '+' || s[k] == '-')) ++k;
+                    if (k < n && s[k].isDigit()) {
+                        j = k;
+                        while (j < n && s[j].isDigit()) ++j;
+                    }
+                }
+            }
+            agregar(T::Numero, i, j);
+            i = j;
+        } else if (c == '@') {
+            int j = i + 1;
+            while (j < n && EsParteDePalabra(s[j])) ++j;
+            agregar(T::Variable, i, j);
+            i = j;
+        } else if (EsInicioPalabra(c)) {
+            int j = i + 1;
+            while (j < n && EsParteDePalabra(s[j])) ++j;
+            agregar(T::Palabra, i, j);
+            i = j;
+        } else if (c == '(') {
+            agregar(T::Abre, i, i + 1);
+            ++i;
+        } else if (c == ')') {
+            agregar(T::Cierra, i, i + 1);
+            ++i;
+        } else if (c == ',') {
+            agregar(T::Coma, i, i + 1);
+            ++i;
+        } else if (c == ';') {
+            agregar(T::PuntoComa, i, i + 1);
+            ++i;
+        } else if (c == '.') {
+            agregar(T::Punto, i, i + 1);
+            ++i;
+        } else {
+            static const QStringList dobles = {"<=", ">=", "<>", "!=", "!<", "!>", "||", "+=", "-=", "*=", "/="};
+            const QString dos = s.mid(i, 2);
+            if (dobles.contains(dos)) {
+                agregar(T::Simbolo, i, i + 2);
+                i += 2;
+            } else {
+                agregar(T::Simbolo, i, i + 1);
+                ++i;
+            }
+        }
+    }
+    return v;
+}
+
+bool Significativo(const Tok& t) { return t.tipo != T::Espacio && t.tipo != T::Comentario && !t.borrado; }
+
+bool Es(const Tok& t, const char* palabra) {
+    return t.tipo == T::Palabra && !t.borrado && t.texto.compare(QLatin1String(palabra), Qt::CaseInsensitive) == 0;
+}
+
+bool EsSimbolo(const Tok& t, const char* s) { return t.tipo == T::Simbolo && !t.borrado && t.texto == QLatin1String(s); }
+
+// The text of a [bracketed] or "quoted" name without its delimiters.
+QString SinDelimitar(const QString& nombre) {
+    if (nombre.size() >= 2 && nombre.startsWith('[') && nombre.endsWith(']'))
+        return nombre.mid(1, nombre.size() - 2).replace(QLatin1String("]]"), QLatin1String("]"));
+    if (nombre.size() >= 2 && nombre.startsWith('"') && nombre.endsWith('"'))
+        return nombre.mid(1, nombre.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    return nombre;
+}
+
+QString Citado(const QString& nombre) { return '"' + QString(nombre).replace('"', QLatin1String("\"\"")) + '"'; }
+
+// A name written so the embedded engine reads it: plain when it is a simple word.
+QString NombreSqlite(const QString& nombre) {
+    static const QRegularExpression simple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return simple.match(nombre).hasMatch() ? nombre : Citado(nombre);
+}
+
+class Lista {
+public:
+    explicit Lista(const QString& s) : v_(Tokenizar(s)) {}
+    explicit Lista(std::vector<Tok> v) : v_(std::move(v)) {}
+
+    int size() const { return static_cast<int>(v_.size()); }
+    Tok& operator[](int i) { return v_[static_cast<size_t>(i)]; }
+    const Tok& operator[](int i) const { return v_[static_cast<size_t>(i)]; }
+
+    int Sig(int i) const {
+        for (int j = i + 1; j < size(); ++j)
+            if (Significativo((*this)[j])) return j;
+        return size();
+    }
+    int Ant(int i) const {
+        for (int j = i - 1; j >= 0; --j)
+            if (Significativo((*this)[j])) return j;
+        return -1;
+    }
+    int Primero() const { return Sig(-1); }
+    bool EnRango(int i) const { return i >= 0 && i < size(); }
+    bool EsPal(int i, const char* p) const { return EnRango(i) && Es((*this)[i], p); }
+    bool EsTipo(int i, T t) const { return EnRango(i) && (*this)[i].tipo == t && !(*this)[i].borrado; }
+
+    // Index of the parenthesis closing the one at `i` (size() when unbalanced).
+    int Cierre(int i) const {
+        int nivel = 0;
+        for (int j = i; j < size(); ++j) {
+            const Tok& t = (*this)[j];
+            if (t.tipo == T::Abre) ++nivel;
+            else if (t.tipo == T::Cierra && --nivel == 0) return j;
+        }
+        return size();
+    }
+    int Apertura(int i) const {
+        int nivel = 0;
+        for (int j = i; j >= 0; --j) {
+            const Tok& t = (*this)[j];
+            if (t.tipo == T::Cierra) ++nivel;
+            else if (t.tipo == T::Abre && --nivel == 0) return j;
+        }
+        return -1;
+    }
+
+    void Borrar(int a, int b) {  // inclusive
+        for (int j = a; j <= b && j < size(); ++j) (*this)[j].borrado = true;
+    }
+
+    QString Texto(int a = 0, int b = -1) const {
+        if (b < 0) b = size() - 1;
+        QString r;
+        for (int j = a; j <= b && j < size(); ++j) {
+            const Tok& t = (*this)[j];
+            r += t.antes;
+            if (!t.borrado) r += t.texto;
+            r += t.despues;
+        }
+        return r;
+    }
+
+    // Original text of a range, as written.
+    QString Original(const QString& fuente, int a, int b) const {
+        if (a >= size() || b < a) return QString();
+        return fuente.mid((*this)[a].ini, (*this)[b].fin - (*this)[a].ini);
+    }
+
+    // Top-level (depth of `abre` + 1) comma positions inside a parenthesis pair.
+    std::vector<int> Comas(int abre, int cierre) const {
+        std::vector<int> r;
+        const int p = (*this)[abre].prof + 1;
+        for (int j = abre + 1; j < cierre; ++j)
+            if ((*this)[j].tipo == T::Coma && (*this)[j].prof == p && !(*this)[j].borrado) r.push_back(j);
+        return r;
+    }
+
+private:
+    std::vector<Tok> v_;
+};
+
+struct Falla {
+    QString mensaje;
+};
+
+[[noreturn]] void Fallar(const QString& m) { throw Falla{m}; }
+
+// ---------------------------------------------------------------------------
+// Dates
+// ---------------------------------------------------------------------------
+
+QString DosDigitos(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+QString Iso(int a, int m, int d, int h, int mi, int s) {
+    return QStringLiteral("%1-%2-%3 %4:%5:%6")
+        .arg(a, 4, 10, QLatin1Char('0'))
+        .arg(DosDigitos(m), DosDigitos(d), DosDigitos(h), DosDigitos(mi), DosDigitos(s));
+}
+
+bool HoraValida(int h, int mi, int s) { return h >= 0 && h < 24 && mi >= 0 && mi < 60 && s >= 0 && s < 60; }
+
+}  // namespace
+
+QString FechaIso(const QString& texto, bool diaPrimero) {
+    static const QRegularExpression dmy(
+        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d{1,7})?)?"
+                       "\\s*((?:a|p)\\.?\\s?m\\.?)?)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ymd(
+        QStringLiteral("^\\s*(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d{1,7})?)?)?\\s*$"));
+    int a = 0, m = 0, d = 0, h = 0, mi = 0, s = 0;
+    QRegularExpressionMatch r = dmy.match(texto);
+    if (r.hasMatch()) {
+        d = r.captured(1).toInt();
+        m = r.captured(2).toInt();
+        if (!diaPrimero) std::swap(d, m);
+        a = r.captured(3).toInt();
+        if (!r.captured(4).isEmpty()) {
+            h = r.captured(4).toInt();
+            mi = r.captured(5).toInt();
+            s = r.captured(6).isEmpty() ? 0 : r.captured(6).toInt();
+            const QString ap = r.captured(7).toLower();
+            if (!ap.isEmpty()) {
+                if (h < 1 || h > 12) return QString();
+                if (ap.startsWith('p') && h != 12) h += 12;
+                if (ap.startsWith('a') && h == 12) h = 0;
+            }
+        }
+    } else {
+        r = ymd.match(texto);
+        if (!r.hasMatch()) return QString();
+        a = r.captured(1).toInt();
+        m = r.captured(2).toInt();
+        d = r.captured(3).toInt();
+        if (!r.captured(4).isEmpty()) {
+            h = r.captured(4).toInt();
+            mi = r.captured(5).toInt();
+            s = r.captured(6).isEmpty() ? 0 : r.captured(6).toInt();
+        }
+    }
+    if (!QDate::isValid(a, m, d) || a < 1753 || !HoraValida(h, mi, s)) return QString();
+    return Iso(a, m, d, h, mi, s);
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Statement rewriting
+// ---------------------------------------------------------------------------
+
+const QSet<QString>& PalabrasSentencia() {
+    static const QSet<QString> p = {"INSERT", "UPDATE", "DELETE", "BEGIN",  "COMMIT",  "ROLLBACK", "SET",
+                                    "IF",     "CREATE", "DROP",   "ALTER",  "DECLARE", "EXEC",     "EXECUTE",
+                                    "TRUNCATE", "SELECT", "PRINT", "USE",   "GRANT",   "REVOKE",   "WHILE",
+                                    "RETURN", "MERGE",  "WITH",   "SAVE",   "RAISERROR", "THROW",  "GOTO",
+                                    "OPEN",   "CLOSE",  "FETCH",  "DEALLOCATE"};
+    return p;
+}
+
+bool EsPalabraSentencia(const Tok& t) { return t.tipo == T::Palabra && !t.borrado && PalabrasSentencia().contains(t.texto.toUpper()); }
+
+const QSet<QString>& Sugerencias() {
+    static const QSet<QString> s = {"NOLOCK",        "READUNCOMMITTED", "ROWLOCK",      "UPDLOCK",  "HOLDLOCK", "READPAST",
+                                    "NOWAIT",        "TABLOCK",         "TABLOCKX",     "PAGLOCK",  "XLOCK",    "READCOMMITTED",
+                                    "SERIALIZABLE",  "REPEATABLEREAD",  "READCOMMITTEDLOCK", "NOEXPAND", "FASTFIRSTROW"};
+    return s;
+}
+
+// True when the tokens between `abre` and `cierre` are table hints only.
+bool SoloSugerencias(const Lista& L, int abre, int cierre) {
+    bool alguna = false;
+    for (int j = L.Sig(abre); j < cierre; j = L.Sig(j)) {
+        const Tok& t = L[j];
+        if (t.tipo == T::Coma) continue;
+        if (t.tipo != T::Palabra || !Sugerencias().contains(t.texto.toUpper())) return false;
+        alguna = true;
+    }
+    return alguna;
+}
+
+void QuitarSugerencias(Lista& L) {
+    for (int i = 0; i < L.size(); ++i) {
+        if (L[i].tipo != T::Abre || L[i].borrado) continue;
+        const int c = L.Cierre(i);
+        if (c >= L.size() || !SoloSugerencias(L, i, c)) continue;
+        const int a = L.Ant(i);
+        int desde = i;
+        if (L.EsPal(a, "WITH")) desde = a;
+        L.Borrar(desde, c);
+        L[desde].antes = QStringLiteral(" ");
+        i = c;
+    }
+}
+
+bool EsNombreOPalabra(const Lista& L, int i) { return L.EsTipo(i, T::Palabra) || L.EsTipo(i, T::Nombre); }
+
+bool EsDbo(const Lista& L, int i) {
+    return L.EnRango(i) && !L[i].borrado &&
+           ((L[i].tipo == T::Palabra || L[i].tipo == T::Nombre) && SinDelimitar(L[i].texto).compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0);
+}
+
+// database.dbo.name, database..name and dbo.name lose their prefixes.
+void QuitarPrefijos(Lista& L) {
+    for (int i = 0; i < L.size(); ++i) {
+        if (!EsNombreOPalabra(L, i)) continue;
+        const int p1 = i + 1;
+        if (!L.EsTipo(p1, T::Punto)) continue;
+        const int a = L.Ant(i);
+        if (L.EsTipo(a, T::Punto)) continue;  // not the start of a name
+        if (EsDbo(L, i)) {  // dbo.name
+            if (EsNombreOPalabra(L, p1 + 1)) L.Borrar(i, p1);
+            continue;
+        }
+        if (L.EsTipo(p1 + 1, T::Punto) && EsNombreOPalabra(L, p1 + 2)) {  // db..name
+            L.Borrar(i, p1 + 1);
+            continue;
+        }
+        if (EsDbo(L, p1 + 1) && L.EsTipo(p1 + 2, T::Punto) && EsNombreOPalabra(L, p1 + 3)) {  // db.dbo.name
+            L.Borrar(i, p1 + 2);
+            continue;
+        }
+    }
+}
+
+void Delimitadores(Lista& L) {
+    for (int i = 0; i < L.size(); ++i) {
+        Tok& t = L[i];
+        if (t.tipo == T::Nombre && t.texto.startsWith('[')) t.texto = Citado(SinDelimitar(t.texto));
+    }
+}
+
+void Variables(Lista& L) {
+    for (int i = 0; i < L.size(); ++i) {
+        Tok& t = L[i];
+        if (t.borrado) continue;
+        if (t.tipo == T::Variable) {
+            const QString u = t.texto.toUpper();
+            if (u == QLatin1String("@@IDENTITY")) t.texto = QStringLiteral("last_insert_rowid()");
+            else if (u == QLatin1String("@@ROWCOUNT")) t.texto = QStringLiteral("changes()");
+            else Fallar(QStringLiteral("variables are not supported (%1)").arg(t.texto));
+        } else if (t.tipo == T::Palabra && t.texto.startsWith('#')) {
+            Fallar(QStringLiteral("temporary tables are not supported (%1)").arg(t.texto));
+        }
+    }
+}
+
+// --- Types ---------------------------------------------------------------
+
+struct TipoSql {
+    QString nombre;  // upper case, no arguments
+    QString args;    // "50", "18,2", "MAX" or empty
+    int a = -1, b = -1;
+    bool max = false;
+    bool Texto() const {
+        static const QSet<QString> t = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "SYSNAME", "UNIQUEIDENTIFIER", "XML"};
+        return t.contains(nombre);
+    }
+    bool Fecha() const {
+        static const QSet<QString> t = {"DATETIME", "SMALLDATETIME", "DATE", "DATETIME2", "DATETIMEOFFSET"};
+        return t.contains(nombre);
+    }
+    bool Entero() const {
+        static const QSet<QString> t = {"INT", "INTEGER", "SMALLINT", "TINYINT", "BIGINT"};
+        return t.contains(nombre);
+    }
+    bool Decimal() const { return nombre == QLatin1String("DECIMAL") || nombre == QLatin1String("NUMERIC"); }
+    bool Moneda() const { return nombre == QLatin1String("MONEY") || nombre == QLatin1String("SMALLMONEY"); }
+    bool Flotante() const { return nombre == QLatin1String("FLOAT") || nombre == QLatin1String("REAL") || nombre == QLatin1String("DOUBLE"); }
+    bool Bit() const { return nombre == QLatin1String("BIT"); }
+    bool Binario() const {
+        static const QSet<QString> t = {"IMAGE", "VARBINARY", "BINARY", "TIMESTAMP", "ROWVERSION"};
+        return t.contains(nombre);
+    }
+    // Declared length of a text type (-1 when unbounded).
+    int Largo() const {
+        if (nombre == QLatin1String("SYSNAME")) return 128;
+        if (nombre == QLatin1String("CHAR") || nombre == QLatin1String("VARCHAR") || nombre == QLatin1String("NCHAR") ||
+            nombre == QLatin1String("NVARCHAR"))
+            return max ? -1 : (a < 0 ? 1 : a);
+        return -1;
+    }
+};
+
+// Reads a type at `i` (a word, optionally followed by "(n)", "(p,s)" or "(max)").
+// Returns the index after it.
+int LeerTipo(const Lista& L, int i, TipoSql* t) {
+    if (!L.EsTipo(i, T::Palabra) && !L.EsTipo(i, T::Nombre)) Fallar(QStringLiteral("a type name was expected"));
+    t->nombre = SinDelimitar(L[i].texto).toUpper();
+    int j = L.Sig(i);
+    if (t->nombre == QLatin1String("DOUBLE") && L.EsPal(j, "PRECISION")) j = L.Sig(j);
+    if (t->nombre == QLatin1String("NATIONAL") || t->nombre == QLatin1String("CHARACTER"))
+        Fallar(QStringLiteral("type %1 is not supported").arg(t->nombre));
+    if (L.EsTipo(j, T::Abre)) {
+        const int c = L.Cierre(j);
+        QStringList partes;
+        for (int k = L.Sig(j); k < c; k = L.Sig(k))
+            if (L[k].tipo != T::Coma) partes << L[k].texto;
+        t->args = partes.join(',');
+        if (!partes.isEmpty() && partes[0].compare(QLatin1String("max"), Qt::CaseInsensitive) == 0) t->max = true;
+        else {
+            if (partes.size() > 0) t->a = partes[0].toInt();
+            if (partes.size() > 1) t->b = partes[1].toInt();
+        }
+        return L.Sig(c);
+    }
+    return j;
+}
+
+// --- Functions -----------------------------------------------------------
+
+const QSet<QString>& PartesFecha() {
+    static const QSet<QString> p = {"YEAR", "YY", "YYYY", "QUARTER", "QQ", "Q", "MONTH", "MM", "M", "DAYOFYEAR", "DY", "Y",
+                                    "DAY", "DD", "D", "WEEK", "WK", "WW", "WEEKDAY", "DW", "HOUR", "HH", "MINUTE", "MI",
+                                    "N", "SECOND", "SS", "S", "MILLISECOND", "MS"};
+    return p;
+}
+
+const QSet<int>& EstilosConvert() {
+    static const QSet<int> e = {0, 100, 1, 101, 2, 102, 3, 103, 4, 104, 5, 105, 6, 106, 7, 107, 8, 108, 9, 109, 10, 110,
+                                11, 111, 12, 112, 13, 113, 14, 114, 20, 120, 21, 121, 23, 126};
+    return e;
+}
+
+// Last significant token before `c` (the end of an argument).
+int FinArgumento(const Lista& L, int c) { return L.Ant(c); }
+
+// CONVERT(type, expr [, style]) and CAST(expr AS type).
+void Conversiones(Lista& L) {
+    for (int i = L.size() - 1; i >= 0; --i) {
+        const bool esConvert = L.EsPal(i, "CONVERT");
+        const bool esCast = L.EsPal(i, "CAST");
+        const bool esTryConvert = L.EsPal(i, "TRY_CONVERT") || L.EsPal(i, "TRY_CAST");
+        if (esTryConvert) Fallar(QStringLiteral("%1 is not supported").arg(L[i].texto.toUpper()));
+        if (!esConvert && !esCast) continue;
+        const int a = L.Sig(i);
+        if (!L.EsTipo(a, T::Abre)) continue;
+        const int c = L.Cierre(a);
+        if (c >= L.size()) Fallar(QStringLiteral("unbalanced parenthesis after %1").arg(L[i].texto));
+        TipoSql tipo;
+        int exprIni = 0, exprFin = 0;  // inclusive range of the expression
+        QString estilo;                // style literal, or "NULL"
+        if (esConvert) {
+            const std::vector<int> comas = L.Comas(a, c);
+            if (comas.empty() || comas.size() > 2) Fallar(QStringLiteral("CONVERT needs a type and an expression"));
+            const int finTipo = LeerTipo(L, L.Sig(a), &tipo);
+            if (finTipo != comas[0]) Fallar(QStringLiteral("CONVERT: unexpected text after the type"));
+            exprIni = L.Sig(comas[0]);
+            exprFin = FinArgumento(L, comas.size() > 1 ? comas[1] : c);
+            if (comas.size() > 1) {
+                const int e = L.Sig(comas[1]);
+                if (!L.EsTipo(e, T::Numero) || L.Sig(e) != c) Fallar(QStringLiteral("CONVERT: the style must be a number"));
+                const int n = L[e].texto.toInt();
+                if (!EstilosConvert().contains(n)) Fallar(QStringLiteral("CONVERT style %1 is not supported").arg(n));
+                estilo = L[e].texto;
+                L.Borrar(comas[1], e);  // written again below where it is needed
+            }
+            L.Borrar(L.Sig(a), comas[0]);  // the type and its comma
+        } else {
+            int as = -1;
+            for (int j = L.Sig(a); j < c; j = L.Sig(j))
+                if (L[j].prof == L[a].prof + 1 && Es(L[j], "AS")) as = j;
+            if (as < 0) Fallar(QStringLiteral("CAST without AS"));
+            const int finTipo = LeerTipo(L, L.Sig(as), &tipo);
+            if (finTipo != c) Fallar(QStringLiteral("CAST: unexpected text after the type"));
+            exprIni = L.Sig(a);
+            exprFin = L.Ant(as);
+            L.Borrar(as, L.Ant(c));
+        }
+        if (exprIni > exprFin) Fallar(QStringLiteral("%1 without an expression").arg(L[i].texto.toUpper()));
+        if (estilo.isEmpty()) estilo = QStringLiteral("NULL");
+        Tok& f = L[i];
+        Tok& ult = L[exprFin];
+        if (tipo.Texto()) {
+            f.texto = QStringLiteral("kal_texto");
+            int n = tipo.Largo();
+            if (n >= 0 && tipo.a < 0 && tipo.nombre != QLatin1String("SYSNAME")) n = 30;  // no length: 30
+            ult.despues += QStringLiteral(", %1, %2").arg(estilo, n < 0 ? QStringLiteral("NULL") : QString::number(n));
+        } else if (tipo.Fecha()) {
+            f.texto = QStringLiteral("kal_fecha");
+            ult.despues += QStringLiteral(", %1").arg(estilo);
+        } else if (tipo.Entero()) {
+            f.texto = QStringLiteral("CAST");
+            ult.despues += QStringLiteral(" AS INTEGER");
+        } else if (tipo.Bit()) {
+            f.texto = QStringLiteral("(CAST");
+            ult.despues += QStringLiteral(" AS REAL) <> 0");
+        } else if (tipo.Decimal() || tipo.Moneda()) {
+            const int escala = tipo.Moneda() ? 4 : (tipo.b < 0 ? 0 : tipo.b);
+            ult.despues += QStringLiteral(" AS REAL), %1").arg(escala);
+            if (escala == 0) {
+                f.texto = QStringLiteral("CAST(round(CAST");
+                L[c].despues += QStringLiteral(" AS INTEGER)");
+            } else {
+                f.texto = QStringLiteral("round(CAST");
+            }
+        } else if (tipo.Flotante()) {
+            f.texto = QStringLiteral("CAST");
+            ult.despues += QStringLiteral(" AS REAL");
+        } else if (tipo.Binario()) {
+            f.texto = QStringLiteral("CAST");
+            ult.despues += QStringLiteral(" AS BLOB");
+        } else {
+            Fallar(QStringLiteral("conversion to %1 is not supported").arg(tipo.nombre));
+        }
+    }
+}
+
+void Funciones(Lista& L) {
+    for (int i = 0; i < L.size(); ++i) {
+        Tok& t = L[i];
+        if (t.tipo != T::Palabra || t.borrado) continue;
+        const int a = L.Sig(i);
+        const bool llamada = L.EsTipo(a, T::Abre);
+        const int ant = L.Ant(i);
+        if (L.EsTipo(ant, T::Punto)) continue;  // a column named like a function
+        const QString u = t.texto.toUpper();
+        if (u == QLatin1String("CURRENT_TIMESTAMP") && !llamada) {
+            t.texto = QStringLiteral("getdate()");
+            continue;
+        }
+        if (!llamada) continue;
+        if (u == QLatin1String("ISNULL")) t.texto = QStringLiteral("ifnull");
+        else if (u == QLatin1String("LEFT")) t.texto = QStringLiteral("kal_left");
+        else if (u == QLatin1String("RIGHT")) t.texto = QStringLiteral("kal_right");
+        else if (u == QLatin1String("SCOPE_IDENTITY")) {
+            t.texto = QStringLiteral("last_insert_rowid");
+        } else if (u == QLatin1String("SYSDATETIME") || u == QLatin1String("GETDATE")) {
+            t.texto = QStringLiteral("getdate");
+        } else if (u == QLatin1String("DATEADD") || u == QLatin1String("DATEDIFF") || u == QLatin1String("DATEPART") ||
+                   u == QLatin1String("DATENAME")) {
+            if (u == QLatin1String("DATENAME")) Fallar(QStringLiteral("DATENAME is not supported"));
+            const int p = L.Sig(a);
+            if (!L.EsTipo(p, T::Palabra) || !PartesFecha().contains(L[p].texto.toUpper()))
+                Fallar(QStringLiteral("%1: unknown date part").arg(u));
+            L[p].texto = '\'' + L[p].texto.toLower() + '\'';
+            L[p].tipo = T::Cadena;
+            t.texto = "kal_" + u.toLower();
+        } else if (u == QLatin1String("IDENT_CURRENT") || u == QLatin1String("OBJECT_ID") || u == QLatin1String("NEWID")) {
+            Fallar(QStringLiteral("%1 is not supported").arg(u));
+        }
+    }
+}
+
+// --- "+" between texts ------------------------------------------------------
+
+const QSet<QString>& FuncionesTexto() {
+    static const QSet<QString> f = {"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "SUBSTRING", "LEFT", "RIGHT", "REPLACE", "STR",
+                                    "CHAR", "NCHAR", "SPACE", "REPLICATE", "QUOTENAME", "REVERSE", "STUFF", "FORMAT", "CONCAT"};
+    return f;
+}
+
+bool EsTipoTexto(const QString& nombre) {
+    static const QSet<QString> t = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "SYSNAME"};
+    return t.contains(SinDelimitar(nombre).toUpper());
+}
+
+struct Operando {
+    int ini = -1, fin = -1;
+    bool texto = false;
+};
+
+bool RangoTexto(const Lista& L, int a, int b);
+
+// Whether a CASE ... END yields text: a literal right after one of its THEN / ELSE.
+bool CasoTexto(const Lista& L, int a, int b) {
+    for (int j = a; j <= b; j = L.Sig(j)) {
+        if ((Es(L[j], "THEN") || Es(L[j], "ELSE")) && L.EsTipo(L.Sig(j), T::Cadena)) return true;
+    }
+    return false;
+}
+
+int FinCaso(const Lista& L, int i) {
+    int nivel = 0;
+    for (int j = i; j < L.size(); j = L.Sig(j)) {
+        if (Es(L[j], "CASE")) ++nivel;
+        else if (Es(L[j], "END") && --nivel == 0) return j;
+    }
+    return L.size() - 1;
+}
+
+int InicioCaso(const Lista& L, int i) {
+    int nivel = 0;
+    for (int j = i; j >= 0; j = L.Ant(j)) {
+        if (Es(L[j], "END")) ++nivel;
+        else if (Es(L[j], "CASE") && --nivel == 0) return j;
+    }
+    return 0;
+}
+
+bool LlamadaTexto(const Lista& L, int f, int abre, int cierre) {
+    const QString u = L[f].texto.toUpper();
+    if (FuncionesTexto().contains(u)) return true;
+    if (u == QLatin1String("CONVERT")) {
+        const int t = L.Sig(abre);
+        return L.EnRango(t) && EsTipoTexto(L[t].texto);
+    }
+    if (u == QLatin1String("CAST")) {
+        for (int j = L.Sig(abre); j < cierre; j = L.Sig(j))
+            if (L[j].prof == L[abre].prof + 1 && Es(L[j], "AS")) return EsTipoTexto(L[L.Sig(j)].texto);
+        return false;
+    }
+    if (u == QLatin1String("ISNULL") || u == QLatin1String("COALESCE") || u == QLatin1String("IFNULL") || u == QLatin1String("IIF")) {
+        for (int j = L.Sig(abre); j < cierre; j = L.Sig(j))
+            if (L[j].prof == L[abre].prof + 1 && L[j].tipo == T::Cadena) return true;
+    }
+    return false;
+}
+
+// The operand that ends at `fin` (walking left).
+Operando OperandoIzquierdo(const Lista& L, int fin) {
+    Operando o;
+    if (!L.EnRango(fin)) return o;
+    const Tok& t = L[fin];
+    o.fin = fin;
+    if (t.tipo == T::Cadena) {
+        o.ini = fin;
+        o.texto = true;
+    } else if (t.tipo == T::Numero) {
+        o.ini = fin;
+    } else if (t.tipo == T::Cierra) {
+        const int abre = L.Apertura(fin);
+        if (abre < 0) return Operando{};
+        const int f = L.Ant(abre);
+        if (L.EsTipo(f, T::Palabra) && !PalabrasSentencia().contains(L[f].texto.toUpper()) && !Es(L[f], "IN") &&
+            !Es(L[f], "EXISTS") && !Es(L[f], "AND") && !Es(L[f], "OR") && !Es(L[f], "NOT") && !Es(L[f], "WHERE")) {
+            o.ini = f;
+            o.texto = LlamadaTexto(L, f, abre, fin);
+        } else {
+            o.ini = abre;
+            o.texto = RangoTexto(L, L.Sig(abre), L.Ant(fin));
+        }
+    } else if (Es(t, "END")) {
+        o.ini = InicioCaso(L, fin);
+        o.texto = CasoTexto(L, o.ini, fin);
+    } else if (t.tipo == T::Palabra || t.tipo == T::Nombre) {
+        o.ini = fin;
+        while (L.EsTipo(L.Ant(o.ini), T::Punto) && EsNombreOPalabra(L, L.Ant(L.Ant(o.ini)))) o.ini = L.Ant(L.Ant(o.ini));
+    } else {
+        return Operando{};
+    }
+    return o;
+}
+
+// The operand that starts at `ini` (walking right).
+Operando OperandoDerecho(const Lista& L, int ini) {
+    Operando o;
+    if (!L.EnRango(ini)) return o;
+    const Tok& t = L[ini];
+    o.ini = ini;
+    if (t.tipo == T::Cadena) {
+        o.fin = ini;
+        o.texto = true;
+    } else if (t.tipo == T::Numero) {
+        o.fin = ini;
+    } else if (t.tipo == T::Abre) {
+        o.fin = L.Cierre(ini);
+        if (o.fin >= L.size()) return Operando{};
+        o.texto = RangoTexto(L, L.Sig(ini), L.Ant(o.fin));
+    } else if (Es(t, "CASE")) {
+        o.fin = FinCaso(L, ini);
+        o.texto = CasoTexto(L, ini, o.fin);
+    } else if (t.tipo == T::Palabra || t.tipo == T::Nombre) {
+        const int a = L.Sig(ini);
+        if (t.tipo == T::Palabra && L.EsTipo(a, T::Abre)) {
+            o.fin = L.Cierre(a);
+            if (o.fin >= L.size()) return Operando{};
+            o.texto = LlamadaTexto(L, ini, a, o.fin);
+        } else {
+            o.fin = ini;
+            while (L.EsTipo(L.Sig(o.fin), T::Punto) && EsNombreOPalabra(L, L.Sig(L.Sig(o.fin)))) o.fin = L.Sig(L.Sig(o.fin));
+        }
+    } else {
+        return Operando{};
+    }
+    return o;
+}
+
+// Collects the chain of "+" around the one at `p`; true when some operand is text.
+bool Cadena(const Lista& L, int p, std::vector<int>* signos) {
+    bool texto = false;
+    signos->push_back(p);
+    // leftwards
+    int q = p;
+    while (true) {
+        Operando o = OperandoIzquierdo(L, L.Ant(q));
+        if (o.ini < 0) break;
+        texto = texto || o.texto;
+        const int antes = L.Ant(o.ini);
+        if (L.EnRango(antes) && EsSimbolo(L[antes], "+") && L[antes].prof == L[p].prof) {
+            signos->push_back(antes);
+            q = antes;
+        } else {
+            break;
+        }
+    }
+    q = p;
+    while (true) {
+        Operando o = OperandoDerecho(L, L.Sig(q));
+        if (o.ini < 0) break;
+        texto = texto || o.texto;
+        const int despues = L.Sig(o.fin);
+        if (L.EnRango(despues) && EsSimbolo(L[despues], "+") && L[despues].prof == L[p].prof) {
+            signos->push_back(despues);
+            q = despues;
+        } else {
+            break;
+        }
+    }
+    return texto;
+}
+
+bool RangoTexto(const Lista& L, int a, int b) {
+    if (a < 0 || b < a) return false;
+    if (a == b && L[a].tipo == T::Cadena) return true;
+    if (Es(L[a], "SELECT")) return false;
+    const int prof = L[a].prof;
+    for (int j = a; j <= b; j = L.Sig(j)) {
+        if (L[j].prof != prof) continue;
+        if (EsSimbolo(L[j], "||")) return true;
+        if (EsSimbolo(L[j], "+")) {
+            std::vector<int> s;
+            if (Cadena(L, j, &s)) return true;
+        }
+    }
+    // a single primary
+    Operando o = OperandoDerecho(L, a);
+    return o.fin == b && o.texto;
+}
+
+void Concatenaciones(Lista& L) {
+    for (int i = 0; i < L.size(); ++i) {
+        if (!EsSimbolo(L[i], "+")) continue;
+        std::vector<int> signos;
+        if (Cadena(L, i, &signos))
+            for (int s : signos) L[s].texto = QStringLiteral("||");
+    }
+}
+
+// --- Literals ---------------------------------------------------------------
+
+// The literal at `i` is the expression of CONVERT(type, expr, style).
+bool ArgumentoDeConvertConEstilo(const Lista& L, int i) {
+    const int coma = L.Ant(i);
+    if (!L.EsTipo(coma, T::Coma)) return false;
+    int abre = -1;
+    for (int j = coma; j >= 0; --j)
+        if (L[j].tipo == T::Abre && L[j].prof == L[i].prof - 1) {
+            abre = j;
+            break;
+        }
+    if (abre < 0 || !L.EsPal(L.Ant(abre), "CONVERT")) return false;
+    const int cierre = L.Cierre(abre);
+    return cierre < L.size() && L.Comas(abre, cierre).size() == 2;
+}
+
+void Literales(Lista& L) {
+    for (int i = 0; i < L.size(); ++i) {
+        Tok& t = L[i];
+        if (t.tipo != T::Cadena || t.borrado) continue;
+        if (t.nacional) {
+            t.nacional = false;
+            t.texto = t.texto;  // already without the N
+        }
+        if (t.texto.size() < 10 || t.texto.size() > 40) continue;
+        if (ArgumentoDeConvertConEstilo(L, i)) continue;  // read with its own style
+        const QString cuerpo = t.texto.mid(1, t.texto.size() - 2);
+        if (cuerpo.contains('\'')) continue;
+        const QString iso = FechaIso(cuerpo, true);
+        if (!iso.isEmpty()) t.texto = '\'' + iso + '\'';
+    }
+}
+
+// --- TOP ----------------------------------------------------------------------
+
+bool EsOperadorConjunto(const Tok& t) { return Es(t, "UNION") || Es(t, "EXCEPT") || Es(t, "INTERSECT"); }
+
+void Top(Lista& L) {
+    for (int s = 0; s < L.size(); ++s) {
+        if (!Es(L[s], "SELECT")) continue;
+        int j = L.Sig(s);
+        if (L.EsPal(j, "DISTINCT") || L.EsPal(j, "ALL")) j = L.Sig(j);
+        if (!L.EsPal(j, "TOP")) continue;
+        const int top = j;
+        int n = L.Sig(top);
+        int finTop = n;
+        QString cuenta;
+        if (L.EsTipo(n, T::Abre)) {
+            const int c = L.Cierre(n);
+            const int dentro = L.Sig(n);
+            if (!L.EsTipo(dentro, T::Numero) || L.Sig(dentro) != c) Fallar(QStringLiteral("TOP needs a number"));
+            cuenta = L[dentro].texto;
+            finTop = c;
+        } else if (L.EsTipo(n, T::Numero)) {
+            cuenta = L[n].texto;
+        } else {
+            Fallar(QStringLiteral("TOP needs a number"));
+        }
+        bool limitar = true;
+        int k = L.Sig(finTop);
+        if (L.EsPal(k, "PERCENT")) {
+            if (cuenta.toDouble() < 100) Fallar(QStringLiteral("TOP ... PERCENT is not supported"));
+            limitar = false;
+            finTop = k;
+            k = L.Sig(k);
+        }
+        if (L.EsPal(k, "WITH") && L.EsPal(L.Sig(k), "TIES")) Fallar(QStringLiteral("TOP ... WITH TIES is not supported"));
+        bool entero = false;
+        const qlonglong v = cuenta.toLongLong(&entero);
+        if (!entero || v < 0) Fallar(QStringLiteral("TOP needs a whole number"));
+        L.Borrar(top, finTop);
+        if (!limitar) continue;
+        // The extent of this SELECT at its depth.
+        const int prof = L[s].prof;
+        int fin = L.size();
+        std::vector<int> conjuntos;
+        int orden = -1;
+        for (int x = s + 1; x < L.size(); ++x) {
+            const Tok& t = L[x];
+            if (t.tipo == T::Cierra && t.prof < prof) {
+                fin = x;
+                break;
+            }
+            if (t.prof != prof || !Significativo(t)) continue;
+            if (EsOperadorConjunto(t)) conjuntos.push_back(x);
+            if (Es(t, "ORDER") && L.EsPal(L.Sig(x), "BY")) orden = x;
+            if (t.tipo == T::PuntoComa) {
+                fin = x;
+                break;
+            }
+        }
+        // Compound statements: set operators at this depth before or after the SELECT.
+        bool compuesto = !conjuntos.empty();
+        for (int x = L.Ant(s); x >= 0 && !compuesto; --x) {
+            const Tok& t = L[x];
+            if (t.tipo == T::Abre && t.prof < prof) break;
+            if (t.prof == prof && EsOperadorConjunto(t)) compuesto = true;
+        }
+        const QString limite = QStringLiteral(" LIMIT ") + QString::number(v);
+        if (!compuesto) {
+            L[L.Ant(fin)].despues += limite;
+        } else {
+            int finMiembro = conjuntos.empty() ? (orden > s ? orden : fin) : conjuntos.front();
+            L[s].antes = QStringLiteral("SELECT * FROM (") + L[s].antes;
+            L[L.Ant(finMiembro)].despues += limite + QStringLiteral(")");
+        }
+    }
+}
+
+// --- Whole statements -----------------------------------------------------------
+
+void Generales(Lista& L) {
+    Variables(L);
+    QuitarSugerencias(L);
+    QuitarPrefijos(L);
+    Delimitadores(L);
+    Concatenaciones(L);
+    Literales(L);
+    Top(L);
+    Funciones(L);
+    Conversiones(L);
+}
+
+QString Limpio(const QString& s) { return s.trimmed(); }
+
+// DELETE name WHERE ... → DELETE FROM name WHERE ...; INSERT name → INSERT INTO name.
+void Dml(Lista& L) {
+    const int p = L.Primero();
+    if (L.EsPal(p, "DELETE")) {
+        const int a = L.Sig(p);
+        if (L.EsPal(a, "TOP")) Fallar(QStringLiteral("DELETE TOP is not supported"));
+        if (!L.EsPal(a, "FROM")) {
+            // DELETE alias FROM table ... is a joined delete.
+            int x = L.Sig(a);
+            while (L.EsTipo(x, T::Punto)) x = L.Sig(L.Sig(x));
+            if (L.EsPal(x, "FROM")) Fallar(QStringLiteral("DELETE with a joined FROM is not supported"));
+            L[p].despues += QStringLiteral(" FROM");
+        }
+    } else if (L.EsPal(p, "INSERT")) {
+        const int a = L.Sig(p);
+        if (!L.EsPal(a, "INTO")) L[p].despues += QStringLiteral(" INTO");
+        for (int x = a; x < L.size(); x = L.Sig(x))
+            if (L[x].prof == 0 && (Es(L[x], "EXEC") || Es(L[x], "EXECUTE") || Es(L[x], "OUTPUT")))
+                Fallar(QStringLiteral("INSERT ... %1 is not supported").arg(L[x].texto.toUpper()));
+    } else if (L.EsPal(p, "UPDATE")) {
+        if (L.EsPal(L.Sig(p), "TOP")) Fallar(QStringLiteral("UPDATE TOP is not supported"));
+    } else if (L.EsPal(p, "SELECT")) {
+        for (int x = p; x < L.size(); x = L.Sig(x)) {
+            if (L[x].prof != 0) continue;
+            if (Es(L[x], "FROM")) break;
+            if (Es(L[x], "INTO")) Fallar(QStringLiteral("SELECT ... INTO is not supported"));
+        }
+    }
+}
+
+// Name of an object as written after CREATE TABLE, ALTER TABLE (without quotes).
+QString NombreObjeto(const Lista& L, int i, int* siguiente) {
+    QString nombre;
+    int j = i;
+    while (EsNombreOPalabra(L, j)) {
+        nombre = SinDelimitar(L[j].texto);
+        const int p = L.Sig(j);
+        if (L.EsTipo(p, T::Punto)) j = L.Sig(p);
+        else {
+            j = p;
+            break;
+        }
+    }
+    if (siguiente) *siguiente = j;
+    return nombre;
+}
+
+// One column definition, [a, b] inclusive, written for the embedded engine.
+struct Columna {
+    QString nombre;
+    QString texto;
+    bool identidad = false;
+    bool clavePrimaria = false;
+    bool noNulo = false;
+};
+
+Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
+    Columna col;
+    col.nombre = SinDelimitar(L[a].texto);
+    const QString nombreSql = NombreSqlite(col.nombre);
+    int j = L.Sig(a);
+    if (L.EsPal(j, "AS")) {  // computed column
+        QString r = nombreSql;
+        for (int x = j; x <= b; x = L.Sig(x)) {
+            if (Es(L[x], "PERSISTED")) continue;
+            r += ' ' + L.Texto(x, x).trimmed();
+        }
+        col.texto = r;
+        return col;
+    }
+    TipoSql tipo;
+    const int trasTipo = LeerTipo(L, j, &tipo);
+    QString declarado = L.Texto(j, L.Ant(trasTipo)).trimmed();
+    declarado.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    declarado.remove(QRegularExpression(QStringLiteral("^\"|\"$")));
+    bool texto = tipo.Texto();
+    int largo = tipo.Largo();
+    if (tipo.Fecha()) declarado = QStringLiteral("DATETIME");
+    else if (tipo.Binario()) declarado = QStringLiteral("BLOB");
+    else if (tipo.nombre == QLatin1String("SYSNAME")) declarado = QStringLiteral("NVARCHAR(128)");
+    else if (tipo.max) declarado = tipo.nombre.startsWith('N') ? QStringLiteral("NTEXT") : QStringLiteral("TEXT");
+    else if (texto && tipo.a < 0 && (tipo.nombre == QLatin1String("CHAR") || tipo.nombre == QLatin1String("VARCHAR") ||
+                                      tipo.nombre == QLatin1String("NCHAR") || tipo.nombre == QLatin1String("NVARCHAR")))
+        declarado += QStringLiteral("(1)");
+    QStringList partes;
+    QString colacion = texto ? QString::fromLatin1(kColacion) : QString();
+    for (int x = trasTipo; x <= b && x < L.size(); x = L.Sig(x)) {
+        const Tok& t = L[x];
+        if (Es(t, "IDENTITY")) {
+            col.identidad = true;
+            const int p = L.Sig(x);
+            if (L.EsTipo(p, T::Abre)) {
+                const int c = L.Cierre(p);
+                QStringList args;
+                for (int k = L.Sig(p); k < c; k = L.Sig(k))
+                    if (L[k].tipo != T::Coma) args << L[k].texto;
+                if (args.size() == 2 && (args[0] != QLatin1String("1") || args[1] != QLatin1String("1")))
+                    Fallar(QStringLiteral("IDENTITY(%1) is not supported: only IDENTITY(1,1)").arg(args.join(',')));
+                x = c;
+            }
+            continue;
+        }
+        if (Es(t, "CLUSTERED") || Es(t, "NONCLUSTERED") || Es(t, "ROWGUIDCOL") || Es(t, "SPARSE") || Es(t, "FILESTREAM"))
+            continue;
+        if (Es(t, "NOT") && L.EsPal(L.Sig(x), "FOR")) {  // NOT FOR REPLICATION
+            x = L.Sig(L.Sig(x));
+            continue;
+        }
+        if (Es(t, "NOT") && L.EsPal(L.Sig(x), "NULL")) {
+            col.noNulo = true;
+            partes << QStringLiteral("NOT NULL");
+            x = L.Sig(x);
+            continue;
+        }
+        if (Es(t, "NULL")) continue;  // nullable is the default
+        if (Es(t, "PRIMARY") && L.EsPal(L.Sig(x), "KEY")) {
+            col.clavePrimaria = true;
+            x = L.Sig(x);
+            continue;
+        }
+        if (Es(t, "COLLATE")) {
+            const int n = L.Sig(x);
+            const QString c = L.EnRango(n) ? SinDelimitar(L[n].texto).toUpper() : QString();
+            if (!texto) Fallar(QStringLiteral("COLLATE on a column that is not text"));
+            colacion = c.contains(QLatin1String("_CI")) ? QString::fromLatin1(kColacion) : QStringLiteral("BINARY");
+            x = n;
+            continue;
+        }
+        if (Es(t, "DEFAULT")) {
+            const int e = L.Sig(x);
+            int finE = e;
+            if (L.EsTipo(e, T::Abre)) finE = L.Cierre(e);
+            else if (L.EsTipo(e, T::Simbolo) && (L[e].texto == QLatin1String("-") || L[e].texto == QLatin1String("+")))
+                finE = L.Sig(e);
+            else if (L.EsTipo(e, T::Palabra) && L.EsTipo(L.Sig(e), T::Abre))
+                finE = L.Cierre(L.Sig(e));
+            QString expr = L.Texto(e, finE).trimmed();
+            if (!L.EsTipo(e, T::Abre) && !L.EsTipo(e, T::Cadena) && !L.EsTipo(e, T::Numero) && !L.EsPal(e, "NULL") &&
+                !L.EsTipo(e, T::Simbolo))
+                expr = '(' + expr + ')';
+            partes << QStringLiteral("DEFAULT ") + expr;
+            x = finE;
+            continue;
+        }
+        if (Es(t, "CONSTRAINT")) {
+            const int n = L.Sig(x);
+            const int sig = L.Sig(n);
+            // A named PRIMARY KEY is kept as a plain one (SQLite keeps no name for it).
+            if (L.EsPal(sig, "PRIMARY")) {
+                x = n;
+                continue;
+            }
+            partes << QStringLiteral("CONSTRAINT ") + NombreSqlite(SinDelimitar(L[n].texto));
+            x = n;
+            continue;
+        }
+        if (Es(t, "CHECK") || Es(t, "REFERENCES") || Es(t, "UNIQUE") || Es(t, "FOREIGN")) {
+            // copy up to the next column constraint keyword
+            int y = L.Sig(x);
+            QString r = t.texto;
+            while (y <= b && y < L.size() && !Es(L[y], "CONSTRAINT") && !Es(L[y], "DEFAULT") && !(Es(L[y], "NOT") && L.EsPal(L.Sig(y), "NULL")) &&
+                   !Es(L[y], "NULL") && !Es(L[y], "PRIMARY") && !Es(L[y], "IDENTITY") && !Es(L[y], "COLLATE") &&
+                   !(y != L.Sig(x) && (Es(L[y], "CHECK") || Es(L[y], "UNIQUE") || Es(L[y], "REFERENCES")))) {
+                if (!Es(L[y], "CLUSTERED") && !Es(L[y], "NONCLUSTERED")) {
+                    if (L[y].tipo == T::Abre) {
+                        const int c = L.Cierre(y);
+                        r += ' ' + L.Texto(y, c).trimmed();
+                        y = L.Sig(c);
+                        continue;
+                    }
+                    r += ' ' + L.Texto(y, y).trimmed();
+                }
+                y = L.Sig(y);
+            }
+            partes << r;
+            x = L.Ant(y);
+            continue;
+        }
+        Fallar(QStringLiteral("column %1: cannot translate \"%2\"").arg(col.nombre, t.texto));
+    }
+    if (col.identidad && !tipo.Entero() && !((tipo.Decimal()) && tipo.b <= 0))
+        Fallar(QStringLiteral("IDENTITY on a column that is not a whole number"));
+    QString r = nombreSql + ' ';
+    if (col.identidad) {
+        r += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        partes.removeAll(QStringLiteral("NOT NULL"));
+    } else {
+        r += declarado;
+        if (!colacion.isEmpty()) r += QStringLiteral(" COLLATE ") + colacion;
+        if (col.clavePrimaria) r += QStringLiteral(" PRIMARY KEY");
+    }
+    if (!partes.isEmpty()) r += ' ' + partes.join(' ');
+    if (texto && largo > 0)
+        r += QStringLiteral(" CONSTRAINT %1 CHECK (length(rtrim(%2, ' ')) <= %3)")
+                 .arg(NombreSqlite(QString::fromLatin1(kPrefijoLargo) + tabla + '_' + col.nombre), nombreSql)
+                 .arg(largo);
+    col.texto = r;
+    return col;
+}
+
+// Column names of a "(a ASC, b)" list.
+QStringList ColumnasDeLista(const Lista& L, int abre, int cierre) {
+    QStringList r;
+    for (int x = L.Sig(abre); x < cierre; x = L.Sig(x))
+        if ((L[x].tipo == T::Palabra || L[x].tipo == T::Nombre) && !Es(L[x], "ASC") && !Es(L[x], "DESC")) r << SinDelimitar(L[x].texto);
+    return r;
+}
+
+// A table constraint [a, b]; `clave` receives the columns of a PRIMARY KEY.
+QString TraducirRestriccion(const Lista& L, int a, int b, QStringList* clave) {
+    QString nombre;
+    int x = a;
+    if (Es(L[x], "CONSTRAINT")) {
+        nombre = SinDelimitar(L[L.Sig(x)].texto);
+        x = L.Sig(L.Sig(x));
+    }
+    QString r = nombre.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + NombreSqlite(nombre) + ' ';
+    if (Es(L[x], "PRIMARY") || Es(L[x], "UNIQUE")) {
+        const bool primaria = Es(L[x], "PRIMARY");
+        int y = primaria ? L.Sig(L.Sig(x)) : L.Sig(x);
+        while (L.EsPal(y, "CLUSTERED") || L.EsPal(y, "NONCLUSTERED")) y = L.Sig(y);
+        if (!L.EsTipo(y, T::Abre)) Fallar(QStringLiteral("a key needs its column list"));
+        const int c = L.Cierre(y);
+        const QStringList cols = ColumnasDeLista(L, y, c);
+        if (primaria) *clave = cols;
+        r += (primaria ? QStringLiteral("PRIMARY KEY ") : QStringLiteral("UNIQUE ")) + L.Texto(y, c).trimmed();
+        return r;  // WITH (...) and ON [filegroup] after it are storage options
+    }
+    if (Es(L[x], "FOREIGN") || Es(L[x], "CHECK")) {
+        QString resto;
+        for (int y = x; y <= b; y = L.Sig(y)) {
+            if (Es(L[y], "NOT") && L.EsPal(L.Sig(y), "FOR")) {
+                y = L.Sig(L.Sig(y));
+                continue;
+            }
+            resto += ' ' + L.Texto(y, y).trimmed();
+        }
+        return r + resto.trimmed();
+    }
+    if (Es(L[x], "DEFAULT")) Fallar(QStringLiteral("a table-level DEFAULT constraint is not supported"));
+    Fallar(QStringLiteral("cannot translate the constraint \"%1\"").arg(L.Texto(a, b).trimmed()));
+}
+
+bool EsInicioRestriccion(const Lista& L, int x) {
+    return L.EsPal(x, "CONSTRAINT") || L.EsPal(x, "PRIMARY") || L.EsPal(x, "UNIQUE") || L.EsPal(x, "FOREIGN") || L.EsPal(x, "CHECK");
+}
+
+// Storage options after a closing parenthesis: ON [PRIMARY], TEXTIMAGE_ON ..., WITH (...).
+bool SoloAlmacenamiento(const Lista& L, int desde) {
+    for (int x = desde; x < L.size(); x = L.Sig(x)) {
+        if (L[x].tipo == T::PuntoComa) continue;
+        if ((Es(L[x], "ON") || Es(L[x], "TEXTIMAGE_ON")) && EsNombreOPalabra(L, L.Sig(x))) {
+            x = L.Sig(x);
+            continue;
+        }
+        if (Es(L[x], "WITH") && L.EsTipo(L.Sig(x), T::Abre)) {
+            x = L.Cierre(L.Sig(x));
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+QString CrearTabla(Lista& L, int tabla) {
+    int abre = 0;
+    const QString nombre = NombreObjeto(L, L.Sig(tabla), &abre);
+    if (nombre.isEmpty() || !L.EsTipo(abre, T::Abre)) Fallar(QStringLiteral("CREATE TABLE without its column list"));
+    const int cierre = L.Cierre(abre);
+    if (cierre >= L.size()) Fallar(QStringLiteral("CREATE TABLE: unbalanced parenthesis"));
+    if (!SoloAlmacenamiento(L, L.Sig(cierre))) Fallar(QStringLiteral("CREATE TABLE: unexpected text after the column list"));
+    std::vector<int> comas = L.Comas(abre, cierre);
+    comas.push_back(cierre);
+    std::vector<Columna> columnas;
+    QStringList restricciones;
+    QStringList clave;
+    int desde = L.Sig(abre);
+    for (int c : comas) {
+        const int hasta = L.Ant(c);
+        if (desde <= hasta) {
+            if (EsInicioRestriccion(L, desde)) restricciones << TraducirRestriccion(L, desde, hasta, &clave);
+            else columnas.push_back(TraducirColumna(L, desde, hasta, nombre));
+        }
+        desde = L.Sig(c);
+    }
+    // IDENTITY: the identity column is the engine's INTEGER PRIMARY KEY AUTOINCREMENT.
+    // A primary key declared on other columns keeps their uniqueness as UNIQUE.
+    int identidades = 0;
+    QString columnaIdentidad;
+    for (const Columna& c : columnas)
+        if (c.identidad) {
+            ++identidades;
+            columnaIdentidad = c.nombre;
+        }
+    if (identidades > 1) Fallar(QStringLiteral("a table can have only one IDENTITY column"));
+    QStringList cuerpo;
+    const bool claveEsIdentidad = identidades == 1 && clave.size() == 1 && clave[0].compare(columnaIdentidad, Qt::CaseInsensitive) == 0;
+    for (Columna& c : columnas) {
+        if (identidades == 1 && !c.identidad && c.clavePrimaria) {
+            c.texto.replace(QStringLiteral(" PRIMARY KEY"), QStringLiteral(" NOT NULL UNIQUE"));
+        }
+        if (identidades == 1 && !claveEsIdentidad && clave.contains(c.nombre, Qt::CaseInsensitive) && !c.noNulo)
+            c.texto += QStringLiteral(" NOT NULL");
+        cuerpo << c.texto;
+    }
+    for (QString r : restricciones) {
+        if (identidades == 1 && r.contains(QLatin1String("PRIMARY KEY"))) {
+            if (claveEsIdentidad) continue;
+            r.replace(QStringLiteral("PRIMARY KEY"), QStringLiteral("UNIQUE"));
+        }
+        cuerpo << r;
+    }
+    return QStringLiteral("CREATE TABLE %1 (\n    %2\n)").arg(NombreSqlite(nombre), cuerpo.join(QStringLiteral(",\n    ")));
+}
+
+QString CrearIndice(Lista& L, int crear) {
+    bool unico = false;
+    int x = L.Sig(crear);
+    while (!L.EsPal(x, "INDEX")) {
+        if (L.EsPal(x, "UNIQUE")) unico = true;
+        else if (!L.EsPal(x, "CLUSTERED") && !L.EsPal(x, "NONCLUSTERED")) Fallar(QStringLiteral("CREATE INDEX: unexpected word"));
+        x = L.Sig(x);
+    }
+    const int nombre = L.Sig(x);
+    const int on = L.Sig(nombre);
+    if (!L.EsPal(on, "ON")) Fallar(QStringLiteral("CREATE INDEX without ON"));
+    int abre = 0;
+    const QString tabla = NombreObjeto(L, L.Sig(on), &abre);
+    if (!L.EsTipo(abre, T::Abre)) Fallar(QStringLiteral("CREATE INDEX without its columns"));
+    const int cierre = L.Cierre(abre);
+    int resto = L.Sig(cierre);
+    if (L.EsPal(resto, "INCLUDE") && L.EsTipo(L.Sig(resto), T::Abre)) resto = L.Sig(L.Cierre(L.Sig(resto)));
+    if (L.EsPal(resto, "WHERE")) Fallar(QStringLiteral("filtered indexes are not supported"));
+    if (!SoloAlmacenamiento(L, resto)) Fallar(QStringLiteral("CREATE INDEX: unexpected text after the columns"));
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 %4")
+        .arg(unico ? QStringLiteral("UNIQUE ") : QString(), NombreSqlite(SinDelimitar(L[nombre].texto)), NombreSqlite(tabla),
+             L.Texto(abre, cierre).trimmed());
+}
+
+QString CrearVista(Lista& L, int vista) {
+    Generales(L);
+    int x = 0;
+    const QString nombre = NombreObjeto(L, L.Sig(vista), &x);
+    QString columnas;
+    if (L.EsTipo(x, T::Abre)) {
+        const int c = L.Cierre(x);
+        columnas = ' ' + L.Texto(x, c).trimmed();
+        x = L.Sig(c);
+    }
+    if (L.EsPal(x, "WITH")) {  // SCHEMABINDING, ENCRYPTION, VIEW_METADATA
+        x = L.Sig(x);
+        while (L.EsTipo(x, T::Palabra) && !Es(L[x], "AS")) x = L.Sig(x);
+        while (L.EsTipo(x, T::Coma)) x = L.Sig(L.Sig(x));
+    }
+    if (!L.EsPal(x, "AS")) Fallar(QStringLiteral("CREATE VIEW without AS"));
+    int fin = L.size() - 1;
+    // WITH CHECK OPTION at the end
+    int u = L.Ant(L.size());
+    if (L.EsTipo(u, T::PuntoComa)) u = L.Ant(u);
+    if (L.EsPal(u, "OPTION") && L.EsPal(L.Ant(u), "CHECK") && L.EsPal(L.Ant(L.Ant(u)), "WITH")) fin = L.Ant(L.Ant(L.Ant(u)));
+    return QStringLiteral("CREATE VIEW %1%2 AS %3").arg(NombreSqlite(nombre), columnas, L.Texto(L.Sig(x), fin).trimmed());
+}
+
+QString AlterarTabla(Lista& L, int alter) {
+    int x = 0;
+    const QString tabla = NombreObjeto(L, L.Sig(L.Sig(alter)), &x);
+    if (L.EsPal(x, "WITH") || L.EsPal(x, "NOCHECK") || L.EsPal(x, "CHECK")) Fallar(QStringLiteral("ALTER TABLE ... CHECK is not supported"));
+    if (L.EsPal(x, "ADD")) {
+        const int c = L.Sig(x);
+        if (EsInicioRestriccion(L, c)) Fallar(QStringLiteral("ALTER TABLE ... ADD CONSTRAINT is not supported"));
+        int fin = L.size() - 1;
+        while (fin >= 0 && !Significativo(L[fin])) --fin;
+        if (L.EsTipo(fin, T::PuntoComa)) fin = L.Ant(fin);
+        for (int y = c; y <= fin; y = L.Sig(y))
+            if (L[y].tipo == T::Coma && L[y].prof == 0) Fallar(QStringLiteral("ALTER TABLE ... ADD of several columns is not supported"));
+        Columna col = TraducirColumna(L, c, fin, tabla);
+        if (col.identidad || col.clavePrimaria) Fallar(QStringLiteral("ALTER TABLE cannot add an IDENTITY or PRIMARY KEY column"));
+        return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(NombreSqlite(tabla), col.texto);
+    }
+    if (L.EsPal(x, "DROP") && L.EsPal(L.Sig(x), "COLUMN")) {
+        const int c = L.Sig(L.Sig(x));
+        if (L.Sig(c) < L.size() && !L.EsTipo(L.Sig(c), T::PuntoComa)) Fallar(QStringLiteral("ALTER TABLE ... DROP of several columns is not supported"));
+        return QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(NombreSqlite(tabla), NombreSqlite(SinDelimitar(L[c].texto)));
+    }
+    Fallar(QStringLiteral("this ALTER TABLE is not supported"));
+}
+
+QString Eliminar(Lista& L, int drop) {
+    const int que = L.Sig(drop);
+    if (!L.EsPal(que, "TABLE") && !L.EsPal(que, "VIEW") && !L.EsPal(que, "INDEX"))
+        Fallar(QStringLiteral("DROP %1 is not supported").arg(L.EnRango(que) ? L[que].texto.toUpper() : QString()));
+    int x = L.Sig(que);
+    QString siExiste;
+    if (L.EsPal(x, "IF") && L.EsPal(L.Sig(x), "EXISTS")) {
+        siExiste = QStringLiteral("IF EXISTS ");
+        x = L.Sig(L.Sig(x));
+    }
+    int despues = 0;
+    QString nombre = NombreObjeto(L, x, &despues);
+    if (L.EsPal(que, "INDEX") && L.EsPal(despues, "ON")) {  // DROP INDEX i ON t
+        NombreObjeto(L, L.Sig(despues), &despues);
+    }
+    if (L.EsTipo(despues, T::PuntoComa)) despues = L.Sig(despues);
+    if (despues < L.size()) Fallar(QStringLiteral("DROP of several objects is not supported"));
+    if (nombre.isEmpty()) Fallar(QStringLiteral("DROP without a name"));
+    return QStringLiteral("DROP %1 %2%3").arg(L[que].texto.toUpper(), siExiste, NombreSqlite(nombre));
+}
+
+// IF <condition> <statement> [ELSE <statement>]
+Traduccion Condicion(const QString& fuente, Lista& L, int si) {
+    Traduccion r;
+    // The condition runs up to the first statement word at depth 0.
+    int cuerpo = -1;
+    for (int x = L.Sig(si); x < L.size(); x = L.Sig(x)) {
+        if (L[x].prof == 0 && EsPalabraSentencia(L[x]) && !Es(L[x], "WITH")) {
+            cuerpo = x;
+            break;
+        }
+    }
+    if (cuerpo < 0) Fallar(QStringLiteral("IF without a statement"));
+    const int c0 = L.Sig(si);
+    const int c1 = L.Ant(cuerpo);
+    if (c1 < c0) Fallar(QStringLiteral("IF without a condition"));
+    // ELSE at depth 0 outside CASE, blocks and nested IFs.
+    int sino = -1;
+    int casos = 0, bloques = 0, ifs = 0;
+    for (int x = cuerpo; x < L.size(); x = L.Sig(x)) {
+        const Tok& t = L[x];
+        if (t.prof != 0) continue;
+        if (Es(t, "CASE")) ++casos;
+        else if (Es(t, "BEGIN") && !L.EsPal(L.Sig(x), "TRAN") && !L.EsPal(L.Sig(x), "TRANSACTION")) ++bloques;
+        else if (Es(t, "END")) {
+            if (casos > 0) --casos;
+            else if (bloques > 0) --bloques;
+        } else if (casos == 0 && bloques == 0 && Es(t, "IF")) ++ifs;
+        else if (casos == 0 && bloques == 0 && Es(t, "ELSE")) {
+            if (ifs > 0) --ifs;
+            else {
+                sino = x;
+                break;
+            }
+        }
+    }
+    auto rama = [&](int a, int b) -> QString {
+        if (a > b || a >= L.size()) return QString();
+        int fin = b;
+        if (L.EsTipo(fin, T::PuntoComa)) fin = L.Ant(fin);
+        // BEGIN ... END around the statements
+        if (L.EsPal(a, "BEGIN") && !L.EsPal(L.Sig(a), "TRAN") && !L.EsPal(L.Sig(a), "TRANSACTION") && L.EsPal(fin, "END")) {
+            return L.Original(fuente, L.Sig(a), L.Ant(fin)).trimmed();
+        }
+        return L.Original(fuente, a, fin).trimmed();
+    };
+    int finTodo = L.size() - 1;
+    while (finTodo >= 0 && !Significativo(L[finTodo])) --finTodo;
+    r.entonces = rama(cuerpo, sino < 0 ? finTodo : L.Ant(sino));
+    if (sino >= 0) r.sino = rama(L.Sig(sino), finTodo);
+    if (r.entonces.isEmpty()) Fallar(QStringLiteral("IF without a statement"));
+    if (sino >= 0 && r.sino.isEmpty()) Fallar(QStringLiteral("ELSE without a statement"));
+    // The condition as a query giving 1 or 0.
+    const QString cond = L.Original(fuente, c0, c1).trimmed();
+    bool soloExiste = false;
+    int e = c0;
+    bool negado = false;
+    if (L.EsPal(e, "NOT")) {
+        negado = true;
+        e = L.Sig(e);
+    }
+    if (L.EsPal(e, "EXISTS") && L.EsTipo(L.Sig(e), T::Abre) && L.Cierre(L.Sig(e)) == c1) soloExiste = true;
+    QString consulta;
+    if (soloExiste)
+        consulta = QStringLiteral("SELECT %1EXISTS %2").arg(negado ? QStringLiteral("NOT ") : QString(), L.Original(fuente, L.Sig(e), c1));
+    else
+        consulta = QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(cond);
+    Traduccion q = TraducirSqlite(consulta);
+    if (q.tipo != Traduccion::Sentencia) Fallar(q.error);
+    r.tipo = Traduccion::Condicional;
+    r.sql = q.sql;
+    return r;
+}
+
+bool EsSetSinEfecto(const Lista& L, int set) {
+    const int o = L.Sig(set);
+    if (!L.EnRango(o) || L[o].tipo != T::Palabra) return false;
+    const QString u = L[o].texto.toUpper();
+    static const QSet<QString> opciones = {"NOCOUNT",  "ANSI_NULLS",  "ANSI_WARNINGS",  "ANSI_PADDING", "QUOTED_IDENTIFIER",
+                                           "ARITHABORT", "CONCAT_NULL_YIELDS_NULL", "NUMERIC_ROUNDABORT", "XACT_ABORT",
+                                           "LOCK_TIMEOUT", "DEADLOCK_PRIORITY", "ANSI_NULL_DFLT_ON", "IMPLICIT_TRANSACTIONS",
+                                           "LANGUAGE", "IDENTITY_INSERT", "DATEFIRST", "TEXTSIZE"};
+    if (opciones.contains(u)) return true;
+    if (u == QLatin1String("TRANSACTION") && L.EsPal(L.Sig(o), "ISOLATION")) return true;
+    if (u == QLatin1String("DATEFORMAT")) {
+        const int f = L.Sig(o);
+        if (L.EnRango(f) && SinDelimitar(L[f].texto).compare(QLatin1String("dmy"), Qt::CaseInsensitive) == 0) return true;
+        Fallar(QStringLiteral("only SET DATEFORMAT dmy is supported: dates are read day first"));
+    }
+    return false;
+}
+
+Traduccion Traducir(const QString& sentencia) {
+    Traduccion r;
+    Lista L(sentencia);
+    int p = L.Primero();
+    if (p >= L.size()) {
+        r.tipo = Traduccion::Nada;
+        return r;
+    }
+    // A trailing ";" is not part of the statement.
+    {
+        int u = L.Ant(L.size());
+        while (L.EsTipo(u, T::PuntoComa)) {
+            L[u].borrado = true;
+            u = L.Ant(u);
+        }
+    }
+    const QString u = L[p].tipo == T::Palabra ? L[p].texto.toUpper() : QString();
+    const int s1 = L.Sig(p);
+    const QString u1 = L.EnRango(s1) && L[s1].tipo == T::Palabra ? L[s1].texto.toUpper() : QString();
+    if (u == QLatin1String("BEGIN")) {
+        if (u1 == QLatin1String("TRAN") || u1 == QLatin1String("TRANSACTION")) {
+            r.tipo = Traduccion::IniciarTransaccion;
+            return r;
+        }
+        Fallar(QStringLiteral("BEGIN ... END blocks are supported only as the body of IF"));
+    }
+    if (u == QLatin1String("COMMIT")) {
+        r.tipo = Traduccion::ConfirmarTransaccion;
+        return r;
+    }
+    if (u == QLatin1String("ROLLBACK")) {
+        r.tipo = Traduccion::DeshacerTransaccion;
+        return r;
+    }
+    if (u == QLatin1String("SET")) {
+        if (EsSetSinEfecto(L, p)) {
+            r.tipo = Traduccion::Nada;
+            return r;
+        }
+        Fallar(QStringLiteral("SET %1 is not supported").arg(u1));
+    }
+    if (u == QLatin1String("PRINT")) {
+        r.tipo = Traduccion::Nada;
+        return r;
+    }
+    if (u == QLatin1String("IF")) return Condicion(sentencia, L, p);
+    static const QSet<QString> noSoportadas = {"DECLARE", "EXEC", "EXECUTE", "WHILE", "RETURN", "GOTO", "RAISERROR", "THROW",
+                                               "OPEN",    "CLOSE", "FETCH",  "DEALLOCATE", "USE", "GRANT", "REVOKE", "DENY",
+                                               "MERGE",   "BULK", "BACKUP",  "RESTORE", "DBCC", "WAITFOR", "SAVE", "ELSE", "END"};
+    if (noSoportadas.contains(u)) Fallar(QStringLiteral("%1 is not supported by the embedded engine").arg(u));
+    if (u == QLatin1String("TRUNCATE")) {
+        if (u1 != QLatin1String("TABLE")) Fallar(QStringLiteral("TRUNCATE without TABLE"));
+        QuitarPrefijos(L);
+        Delimitadores(L);
+        int x = 0;
+        const QString t = NombreObjeto(L, L.Sig(s1), &x);
+        r.sql = QStringLiteral("DELETE FROM ") + NombreSqlite(t);
+        return r;
+    }
+    if (u == QLatin1String("CREATE") || u == QLatin1String("ALTER") || u == QLatin1String("DROP")) {
+        QuitarPrefijos(L);
+        if (u == QLatin1String("CREATE")) {
+            if (u1 == QLatin1String("TABLE")) {
+                Variables(L);
+                Funciones(L);
+                Literales(L);
+                Delimitadores(L);
+                r.sql = CrearTabla(L, s1);
+                return r;
+            }
+            if (u1 == QLatin1String("VIEW")) {
+                r.sql = CrearVista(L, s1);
+                return r;
+            }
+            if (u1 == QLatin1String("INDEX") || u1 == QLatin1String("UNIQUE") || u1 == QLatin1String("CLUSTERED") ||
+                u1 == QLatin1String("NONCLUSTERED")) {
+                Delimitadores(L);
+                r.sql = CrearIndice(L, p);
+                return r;
+            }
+            Fallar(QStringLiteral("CREATE %1 is not supported").arg(u1));
+        }
+        if (u == QLatin1String("ALTER")) {
+            if (u1 != QLatin1String("TABLE")) Fallar(QStringLiteral("ALTER %1 is not supported").arg(u1));
+            Variables(L);
+            Funciones(L);
+            Literales(L);
+            Delimitadores(L);
+            r.sql = AlterarTabla(L, p);
+            return r;
+        }
+        r.sql = Eliminar(L, p);
+        return r;
+    }
+    if (u == QLatin1String("SELECT") || u == QLatin1String("INSERT") || u == QLatin1String("UPDATE") || u == QLatin1String("DELETE") ||
+        u == QLatin1String("WITH") || L[p].tipo == T::Abre) {
+        Dml(L);
+        Generales(L);
+        r.sql = Limpio(L.Texto());
+        return r;
+    }
+    Fallar(QStringLiteral("cannot translate a statement that begins with \"%1\"").arg(L[p].texto));
+}
+
+}  // namespace
+
+Traduccion TraducirSqlite(const QString& sentencia) {
+    try {
+        return Traducir(sentencia);
+    } catch (const Falla& f) {
+        Traduccion r;
+        r.tipo = Traduccion::Error;
+        r.error = f.mensaje;
+        return r;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Batches
+// ---------------------------------------------------------------------------
+
+QStringList DividirLote(const QString& lote) {
+    Lista L(lote);
+    QStringList piezas;
+    int inicio = -1;           // first token of the current piece
+    bool lineaNueva = true;    // a line break since the last significant token
+    // State of the current piece.
+    QString primera;           // its first word
+    bool insertEsperando = false;
+    bool updateSinSet = false;
+    bool vistaSinAs = false;
+    int si = 0;                // 0 none, 1 condition, 2 body, 3 expecting the ELSE body, 4 ELSE body
+    bool alterTabla = false;
+    int casos = 0, bloques = 0;
+    QString anterior;          // previous significant word (upper case)
+
+    auto cerrar = [&](int hasta) {  // hasta: exclusive
+        if (inicio >= 0) {
+            const QString t = L.Original(lote, inicio, hasta - 1).trimmed();
+            // drop pieces that are only comments
+            Lista k(t);
+            if (k.Primero() < k.size()) piezas << t;
+        }
+        inicio = -1;
+        primera.clear();
+        insertEsperando = updateSinSet = vistaSinAs = alterTabla = false;
+        si = 0;
+        casos = bloques = 0;
+        anterior.clear();
+    };
+    // Sub-state of the statement now being read (the IF body restarts it).
+    auto empezarSentencia = [&](const QString& w) {
+        insertEsperando = w == QLatin1String("INSERT");
+        updateSinSet = w == QLatin1String("UPDATE");
+        vistaSinAs = false;
+        alterTabla = w == QLatin1String("ALTER");
+    };
+
+    for (int i = 0; i < L.size(); ++i) {
+        const Tok& t = L[i];
+        if (t.tipo == T::Espacio || t.tipo == T::Comentario) {
+            if (t.saltoLinea) lineaNueva = true;
+            continue;
+        }
+        // GO on a line of its own
+        if (lineaNueva && Es(t, "GO") && t.prof == 0) {
+            int n = i + 1;
+            while (n < L.size() && L[n].tipo == T::Espacio && !L[n].saltoLinea) ++n;
+            if (n < L.size() && L[n].tipo == T::Numero) {
+                ++n;
+                while (n < L.size() && L[n].tipo == T::Espacio && !L[n].saltoLinea) ++n;
+            }
+            if (n >= L.size() || L[n].saltoLinea || (L[n].tipo == T::Comentario)) {
+                cerrar(i);
+                i = n - 1;
+                lineaNueva = false;
+                continue;
+            }
+        }
+        if (t.tipo == T::PuntoComa && t.prof == 0 && casos == 0 && bloques == 0) {
+            // "IF ... stmt; ELSE ..." stays one piece
+            const int n = L.Sig(i);
+            if (si == 2 && L.EsPal(n, "ELSE")) {
+                lineaNueva = false;
+                continue;
+            }
+            cerrar(i);
+            lineaNueva = false;
+            continue;
+        }
+        const QString w = t.tipo == T::Palabra ? t.texto.toUpper() : QString();
+        if (inicio < 0) {
+            inicio = i;
+            primera = w;
+            empezarSentencia(w);
+            if (w == QLatin1String("IF")) si = 1;
+            if (w == QLatin1String("CREATE")) {
+                const int n = L.Sig(i);
+                vistaSinAs = L.EsPal(n, "VIEW");
+            }
+            if (w == QLatin1String("BEGIN") && !L.EsPal(L.Sig(i), "TRAN") && !L.EsPal(L.Sig(i), "TRANSACTION")) ++bloques;
+            anterior = w;
+            lineaNueva = false;
+            continue;
+        }
+        if (t.prof == 0 && !w.isEmpty()) {
+            // Blocks and CASE
+            if (w == QLatin1String("CASE")) ++casos;
+            else if (w == QLatin1String("END")) {
+                if (casos > 0) --casos;
+                else if (bloques > 0) --bloques;
+            }
+            const bool bloqueNuevo = w == QLatin1String("BEGIN") && !L.EsPal(L.Sig(i), "TRAN") && !L.EsPal(L.Sig(i), "TRANSACTION");
+            if (casos == 0 && bloques == 0) {
+                if (w == QLatin1String("ELSE") && (si == 2)) {
+                    si = 3;
+                    anterior = w;
+                    lineaNueva = false;
+                    continue;
+                }
+                if (EsPalabraSentencia(t) && w != QLatin1String("WITH")) {
+                    bool parte = false;
+                    if (si == 1 || si == 3) {  // the body of IF / ELSE starts
+                        si = si == 1 ? 2 : 4;
+                        empezarSentencia(w);
+                        if (bloqueNuevo) ++bloques;
+                        anterior = w;
+                        lineaNueva = false;
+                        continue;
+                    }
+                    if (w == QLatin1String("SELECT")) {
+                        if (insertEsperando || vistaSinAs || anterior == QLatin1String("UNION") || anterior == QLatin1String("ALL") ||
+                            anterior == QLatin1String("EXCEPT") || anterior == QLatin1String("INTERSECT") || anterior == QLatin1String("AS"))
+                            parte = true;
+                        insertEsperando = false;
+                    } else if (w == QLatin1String("SET") && updateSinSet) {
+                        parte = true;
+                        updateSinSet = false;
+                    } else if (alterTabla && (w == QLatin1String("DROP") || w == QLatin1String("ALTER")) &&
+                               (L.EsPal(L.Sig(i), "COLUMN") || L.EsPal(L.Sig(i), "CONSTRAINT"))) {
+                        parte = true;
+                    } else if (w == QLatin1String("SELECT")) {
+                        parte = false;
+                    }
+                    if (!parte && (lineaNueva)) {
+                        cerrar(i);
+                        inicio = i;
+                        primera = w;
+                        empezarSentencia(w);
+                        if (w == QLatin1String("IF")) si = 1;
+                        if (w == QLatin1String("CREATE")) vistaSinAs = L.EsPal(L.Sig(i), "VIEW");
+                        if (bloqueNuevo) ++bloques;
+                        anterior = w;
+                        lineaNueva = false;
+                        continue;
+                    }
+                    if (w == QLatin1String("SET")) updateSinSet = false;
+                } else if (w == QLatin1String("VALUES")) {
+                    insertEsperando = false;
+                } else if (w == QLatin1String("AS") && vistaSinAs) {
+                    vistaSinAs = false;
+                    anterior = QStringLiteral("AS");
+                    lineaNueva = false;
+                    continue;
+                }
+            } else if (bloqueNuevo) {
+                ++bloques;
+            }
+        }
+        if (!w.isEmpty()) anterior = w;
+        else if (t.tipo != T::Abre && t.tipo != T::Cierra) anterior.clear();
+        lineaNueva = false;
+    }
+    cerrar(L.size());
+    return piezas;
+}
+
+}  // namespace ado::dialecto

@@ -1,0 +1,625 @@
+// The functions and the collation the translated statements rely on, registered on
+// each SQLite connection: SQL Server's string and date functions with their own
+// rules (LEN ignores trailing blanks, CHARINDEX and REPLACE ignore letter case,
+// CONVERT styles...), the workstation clock as GETDATE(), a LIKE that ignores
+// letter case beyond ASCII and knows [character classes], and the collation CI_AS.
+#include "platform/ado/dialecto.h"
+#include "platform/entorno.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace ado::dialecto {
+namespace {
+
+const char* const kFormatoIso = "yyyy-MM-dd HH:mm:ss";
+
+// --- values -------------------------------------------------------------------
+
+bool Nulo(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+
+QString Texto(sqlite3_value* v) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+void ResultadoTexto(sqlite3_context* c, const QString& s) {
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(c, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+}
+
+void ResultadoError(sqlite3_context* c, const char* m) { sqlite3_result_error(c, m, -1); }
+
+bool AlgunNulo(int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (Nulo(argv[i])) return true;
+    return false;
+}
+
+// Text of a value as SQL Server writes a number: integral reals without ".0".
+QString TextoValor(sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+        const double d = sqlite3_value_double(v);
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qlonglong>(d));
+        return QString::number(d, 'g', 15);
+    }
+    return Texto(v);
+}
+
+// --- dates ----------------------------------------------------------------------
+
+QDateTime DeIso(const QString& t) {
+    if (t.size() == 19) {
+        QDateTime d = QDateTime::fromString(t, QLatin1String(kFormatoIso));
+        if (d.isValid()) return d;
+    }
+    const QString iso = FechaIso(t, true);
+    return iso.isEmpty() ? QDateTime() : QDateTime::fromString(iso, QLatin1String(kFormatoIso));
+}
+
+QString AIso(const QDateTime& d) { return d.toString(QLatin1String(kFormatoIso)); }
+
+// A value read as a date: stored text, or a number of days since 1900-01-01 as
+// SQL Server reads numbers. Invalid when it is neither.
+QDateTime Fecha(sqlite3_value* v) {
+    const int t = sqlite3_value_type(v);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+        const double dias = sqlite3_value_double(v);
+        const QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
+        return base.addMSecs(static_cast<qint64>(std::llround(dias * 86400.0)) * 1000);
+    }
+    if (t == SQLITE_TEXT) return DeIso(Texto(v).trimmed());
+    return QDateTime();
+}
+
+const char* const kMeses[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+QString Hora12(const QDateTime& d, bool segundos) {
+    int h = d.time().hour() % 12;
+    if (h == 0) h = 12;
+    QString r = QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char(' ')).arg(d.time().minute(), 2, 10, QLatin1Char('0'));
+    if (segundos) r += QStringLiteral(":%1:000").arg(d.time().second(), 2, 10, QLatin1Char('0'));
+    return r + (d.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
+// A date written with a CONVERT style; empty when the style is unknown.
+QString ConEstilo(const QDateTime& d, int estilo) {
+    const QString mes = QString::fromLatin1(kMeses[d.date().month() - 1]);
+    const QString dia2 = QStringLiteral("%1").arg(d.date().day(), 2, 10, QLatin1Char(' '));
+    switch (estilo) {
+        case 0: case 100: return QStringLiteral("%1 %2 %3 %4").arg(mes, dia2).arg(d.date().year()).arg(Hora12(d, false));
+        case 9: case 109: return QStringLiteral("%1 %2 %3 %4").arg(mes, dia2).arg(d.date().year()).arg(Hora12(d, true));
+        case 1: return d.toString(QStringLiteral("MM/dd/yy"));
+        case 101: return d.toString(QStringLiteral("MM/dd/yyyy"));
+        case 2: return d.toString(QStringLiteral("yy.MM.dd"));
+        case 102: return d.toString(QStringLiteral("yyyy.MM.dd"));
+        case 3: return d.toString(QStringLiteral("dd/MM/yy"));
+        case 103: return d.toString(QStringLiteral("dd/MM/yyyy"));
+        case 4: return d.toString(QStringLiteral("dd.MM.yy"));
+        case 104: return d.toString(QStringLiteral("dd.MM.yyyy"));
+        case 5: return d.toString(QStringLiteral("dd-MM-yy"));
+        case 105: return d.toString(QStringLiteral("dd-MM-yyyy"));
+        case 6: return d.toString(QStringLiteral("dd ")) + mes + d.toString(QStringLiteral(" yy"));
+        case 106: return d.toString(QStringLiteral("dd ")) + mes + d.toString(QStringLiteral(" yyyy"));
+        case 7: return mes + d.toString(QStringLiteral(" dd, yy"));
+        case 107: return mes + d.toString(QStringLiteral(" dd, yyyy"));
+        case 8: case 108: return d.toString(QStringLiteral("HH:mm:ss"));
+        case 10: return d.toString(QStringLiteral("MM-dd-yy"));
+        case 110: return d.toString(QStringLiteral("MM-dd-yyyy"));
+        case 11: return d.toString(QStringLiteral("yy/MM/dd"));
+        case 111: return d.toString(QStringLiteral("yyyy/MM/dd"));
+        case 12: return d.toString(QStringLiteral("yyMMdd"));
+        case 112: return d.toString(QStringLiteral("yyyyMMdd"));
+        case 13: case 113: return d.toString(QStringLiteral("dd ")) + mes + d.toString(QStringLiteral(" yyyy HH:mm:ss:zzz"));
+        case 14: case 114: return d.toString(QStringLiteral("HH:mm:ss:zzz"));
+        case 20: case 120: return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case 21: case 121: return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        case 23: return d.toString(QStringLiteral("yyyy-MM-dd"));
+        case 126: return d.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        default: return QString();
+    }
+}
+
+// A text read as a date with a CONVERT style.
+QDateTime LeerConEstilo(const QString& t0, int estilo) {
+    const QString t = t0.trimmed();
+    if (t.isEmpty()) return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    switch (estilo) {
+        case 1: case 101: case 10: case 110: {
+            QString s = t;
+            s.replace('-', '/');
+            return DeIso(FechaIso(s, false));
+        }
+        case 12: case 112: {
+            if (t.size() == 8) {
+                const QDate d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+                return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+            }
+            if (t.size() == 6) {
+                const QDate d = QDate::fromString(t, QStringLiteral("yyMMdd"));
+                return d.isValid() ? QDateTime(d.addYears(d.year() < 1950 ? 100 : 0), QTime(0, 0)) : QDateTime();
+            }
+            return QDateTime();
+        }
+        case 4: case 104: case 5: case 105: {
+            QString s = t;
+            s.replace('.', '/').replace('-', '/');
+            return DeIso(FechaIso(s, true));
+        }
+        default: return DeIso(t);
+    }
+}
+
+// --- functions ------------------------------------------------------------------
+
+void FnGetdate(sqlite3_context* c, int, sqlite3_value**) { ResultadoTexto(c, AIso(plataforma::Entorno::Ahora())); }
+
+void FnLen(sqlite3_context* c, int, sqlite3_value** v) {
+    if (Nulo(v[0])) return sqlite3_result_null(c);
+    QString s = TextoValor(v[0]);
+    int n = static_cast<int>(s.size());
+    while (n > 0 && s[n - 1] == ' ') --n;
+    sqlite3_result_int(c, static_cast<int>(s.left(n).toUcs4().size()));
+}
+
+void FnLeft(sqlite3_context* c, int, sqlite3_value** v) {
+    if (AlgunNulo(2, v)) return sqlite3_result_null(c);
+    const qint64 n = sqlite3_value_int64(v[1]);
+    if (n < 0) return ResultadoError(c, "Invalid length parameter passed to the left function.");
+    ResultadoTexto(c, TextoValor(v[0]).left(n));
+}
+
+void FnRight(sqlite3_context* c, int, sqlite3_value** v) {
+    if (AlgunNulo(2, v)) return sqlite3_result_null(c);
+    const qint64 n = sqlite3_value_int64(v[1]);
+    if (n < 0) return ResultadoError(c, "Invalid length parameter passed to the right function.");
+    ResultadoTexto(c, TextoValor(v[0]).right(n));
+}
+
+void FnSubstring(sqlite3_context* c, int, sqlite3_value** v) {
+    if (AlgunNulo(3, v)) return sqlite3_result_null(c);
+    const qint64 inicio = sqlite3_value_int64(v[1]);
+    const qint64 largo = sqlite3_value_int64(v[2]);
+    if (largo < 0) return ResultadoError(c, "Invalid length parameter passed to the substring function.");
+    const QString s = TextoValor(v[0]);
+    // characters at positions [inicio, inicio + largo - 1], counted from 1
+    const qint64 desde = std::max<qint64>(inicio, 1);
+    const qint64 hasta = std::min<qint64>(inicio + largo - 1, s.size());
+    ResultadoTexto(c, hasta < desde ? QString() : s.mid(desde - 1, hasta - desde + 1));
+}
+
+void FnCharindex(sqlite3_context* c, int argc, sqlite3_value** v) {
+    if (AlgunNulo(argc, v)) return sqlite3_result_null(c);
+    const QString buscado = TextoValor(v[0]);
+    const QString s = TextoValor(v[1]);
+    qint64 desde = argc > 2 ? sqlite3_value_int64(v[2]) : 1;
+    if (desde < 1) desde = 1;
+    if (buscado.isEmpty()) return sqlite3_result_int(c, 0);
+    const qsizetype p = s.indexOf(buscado, desde - 1, Qt::CaseInsensitive);
+    sqlite3_result_int64(c, p < 0 ? 0 : p + 1);
+}
+
+void FnUpper(sqlite3_context* c, int, sqlite3_value** v) {
+    if (Nulo(v[0])) return sqlite3_result_null(c);
+    ResultadoTexto(c, Texto(v[0]).toUpper());
+}
+
+void FnLower(sqlite3_context* c, int, sqlite3_value** v) {
+    if (Nulo(v[0])) return sqlite3_result_null(c);
+    ResultadoTexto(c, Texto(v[0]).toLower());
+}
+
+void FnReplace(sqlite3_context* c, int, sqlite3_value** v) {
+    if (AlgunNulo(3, v)) return sqlite3_result_null(c);
+    QString s = TextoValor(v[0]);
+    const QString buscado = TextoValor(v[1]);
+    if (!buscado.isEmpty()) s.replace(buscado, TextoValor(v[2]), Qt::CaseInsensitive);
+    ResultadoTexto(c, s);
+}
+
+void FnStr(sqlite3_context* c, int argc, sqlite3_value** v) {
+    if (AlgunNulo(argc, v)) return sqlite3_result_null(c);
+    const double x = sqlite3_value_double(v[0]);
+    const int largo = argc > 1 ? sqlite3_value_int(v[1]) : 10;
+    int dec = argc > 2 ? std::min(sqlite3_value_int(v[2]), 16) : 0;
+    if (largo <= 0 || largo > 8000 || dec < 0) return sqlite3_result_null(c);
+    QString s = QString::number(x, 'f', dec);
+    while (s.size() > largo && dec > 0) s = QString::number(x, 'f', --dec);
+    if (s.size() > largo) s = QString(largo, '*');
+    ResultadoTexto(c, s.rightJustified(largo, ' '));
+}
+
+void FnSpace(sqlite3_context* c, int, sqlite3_value** v) {
+    if (Nulo(v[0])) return sqlite3_result_null(c);
+    const qint64 n = sqlite3_value_int64(v[0]);
+    if (n < 0 || n > 1000000) return sqlite3_result_null(c);
+    ResultadoTexto(c, QString(n, ' '));
+}
+
+void FnReplicate(sqlite3_context* c, int, sqlite3_value** v) {
+    if (AlgunNulo(2, v)) return sqlite3_result_null(c);
+    const qint64 n = sqlite3_value_int64(v[1]);
+    const QString s = TextoValor(v[0]);
+    if (n < 0 || n * s.size() > 1000000) return sqlite3_result_null(c);
+    ResultadoTexto(c, s.repeated(n));
+}
+
+void FnAscii(sqlite3_context* c, int, sqlite3_value** v) {
+    if (Nulo(v[0])) return sqlite3_result_null(c);
+    const QString s = TextoValor(v[0]);
+    if (s.isEmpty()) return sqlite3_result_null(c);
+    sqlite3_result_int(c, s.toUcs4().value(0));
+}
+
+// kal_texto(value, style, length): CONVERT / CAST to a text type.
+void FnTexto(sqlite3_context* c, int, sqlite3_value** v) {
+    if (Nulo(v[0])) return sqlite3_result_null(c);
+    QString s;
+    if (!Nulo(v[1]) && sqlite3_value_type(v[0]) == SQLITE_TEXT) {
+        const QString t = Texto(v[0]);
+        const QDateTime d = t.size() >= 10 && t[4] == '-' ? DeIso(t) : QDateTime();
+        s = d.isValid() ? ConEstilo(d, sqlite3_value_int(v[1])) : t;
+        if (s.isNull()) s = t;
+    } else {
+        s = TextoValor(v[0]);
+    }
+    if (!Nulo(v[2])) {
+        const int n = sqlite3_value_int(v[2]);
+        if (n >= 0 && s.size() > n) s.truncate(n);
+    }
+    ResultadoTexto(c, s);
+}
+
+// kal_fecha(value, style): CONVERT / CAST to a date.
+void FnFecha(sqlite3_context* c, int, sqlite3_value** v) {
+    if (Nulo(v[0])) return sqlite3_result_null(c);
+    QDateTime d;
+    if (sqlite3_value_type(v[0]) == SQLITE_TEXT) d = LeerConEstilo(Texto(v[0]), Nulo(v[1]) ? 0 : sqlite3_value_int(v[1]));
+    else d = Fecha(v[0]);
+    if (!d.isValid()) return ResultadoError(c, "Conversion failed when converting date and/or time from character string.");
+    ResultadoTexto(c, AIso(d));
+}
+
+enum class Parte { Anio, Trimestre, Mes, DiaDelAnio, Dia, Semana, DiaSemana, Hora, Minuto, Segundo, Milisegundo, Ninguna };
+
+Parte LeerParte(const QString& p) {
+    const QString u = p.toLower();
+    if (u == "year" || u == "yy" || u == "yyyy") return Parte::Anio;
+    if (u == "quarter" || u == "qq" || u == "q") return Parte::Trimestre;
+    if (u == "month" || u == "mm" || u == "m") return Parte::Mes;
+    if (u == "dayofyear" || u == "dy" || u == "y") return Parte::DiaDelAnio;
+    if (u == "day" || u == "dd" || u == "d") return Parte::Dia;
+    if (u == "week" || u == "wk" || u == "ww") return Parte::Semana;
+    if (u == "weekday" || u == "dw") return Parte::DiaSemana;
+    if (u == "hour" || u == "hh") return Parte::Hora;
+    if (u == "minute" || u == "mi" || u == "n") return Parte::Minuto;
+    if (u == "second" || u == "ss" || u == "s") return Parte::Segundo;
+    if (u == "millisecond" || u == "ms") return Parte::Milisegundo;
+    return Parte::Ninguna;
+}
+
+// Weekday with Monday as the first day (1..7), as the server's Spanish setting counts.
+int DiaSemana(const QDate& d) { return d.dayOfWeek(); }
+
+int SemanaDelAnio(const QDate& d) {
+    const QDate enero(d.year(), 1, 1);
+    return (d.dayOfYear() - 1 + DiaSemana(enero) - 1) / 7 + 1;
+}
+
+void FnDateadd(sqlite3_context* c, int, sqlite3_value** v) {
+    if (AlgunNulo(3, v)) return sqlite3_result_null(c);
+    const Parte p = LeerParte(Texto(v[0]));
+    const qint64 n = sqlite3_value_int64(v[1]);
+    QDateTime d = Fecha(v[2]);
+    if (!d.isValid()) return ResultadoError(c, "Conversion failed when converting date and/or time from character string.");
+    switch (p) {
+        case Parte::Anio: d = d.addYears(static_cast<int>(n)); break;
+        case Parte::Trimestre: d = d.addMonths(static_cast<int>(n * 3)); break;
+        case Parte::Mes: d = d.addMonths(static_cast<int>(n)); break;
+        case Parte::DiaDelAnio: case Parte::Dia: case Parte::DiaSemana: d = d.addDays(n); break;
+        case Parte::Semana: d = d.addDays(n * 7); break;
+        case Parte::Hora: d = d.addSecs(n * 3600); break;
+        case Parte::Minuto: d = d.addSecs(n * 60); break;
+        case Parte::Segundo: d = d.addSecs(n); break;
+        case Parte::Milisegundo: d = d.addMSecs(n); break;
+        case Parte::Ninguna: return ResultadoError(c, "Invalid date part.");
+    }
+    ResultadoTexto(c, AIso(d));
+}
+
+qint64 Segundos(const QDateTime& d) {
+    static const QDateTime base(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime u(d.date(), d.time(), Qt::UTC);
+    return base.secsTo(u);
+}
+
+void FnDatediff(sqlite3_context* c, int, sqlite3_value** v) {
+    if (AlgunNulo(3, v)) return sqlite3_result_null(c);
+    const Parte p = LeerParte(Texto(v[0]));
+    const QDateTime a = Fecha(v[1]), b = Fecha(v[2]);
+    if (!a.isValid() || !b.isValid()) return ResultadoError(c, "Conversion failed when converting date and/or time from character string.");
+    auto piso = [](qint64 x, qint64 m) { return x >= 0 ? x / m : -((-x + m - 1) / m); };
+    qint64 r = 0;
+    const QDate da = a.date(), db = b.date();
+    switch (p) {
+        case Parte::Anio: r = db.year() - da.year(); break;
+        case Parte::Trimestre: r = (db.year() * 4 + (db.month() - 1) / 3) - (da.year() * 4 + (da.month() - 1) / 3); break;
+        case Parte::Mes: r = (db.year() * 12 + db.month()) - (da.year() * 12 + da.month()); break;
+        case Parte::DiaDelAnio: case Parte::Dia: case Parte::DiaSemana: r = da.daysTo(db); break;
+        case Parte::Semana: {
+            // boundaries crossed: weeks start on Sunday for DATEDIFF
+            const qint64 ea = da.toJulianDay() + 1, eb = db.toJulianDay() + 1;  // Julian day 0 is a Monday
+            r = piso(eb, 7) - piso(ea, 7);
+            break;
+        }
+        case Parte::Hora: r = piso(Segundos(b), 3600) - piso(Segundos(a), 3600); break;
+        case Parte::Minuto: r = piso(Segundos(b), 60) - piso(Segundos(a), 60); break;
+        case Parte::Segundo: r = Segundos(b) - Segundos(a); break;
+        case Parte::Milisegundo: r = (Segundos(b) - Segundos(a)) * 1000; break;
+        case Parte::Ninguna: return ResultadoError(c, "Invalid date part.");
+    }
+    sqlite3_result_int64(c, r);
+}
+
+void FnDatepart(sqlite3_context* c, int, sqlite3_value** v) {
+    if (AlgunNulo(2, v)) return sqlite3_result_null(c);
+    const Parte p = LeerParte(Texto(v[0]));
+    const QDateTime d = Fecha(v[1]);
+    if (!d.isValid()) return ResultadoError(c, "Conversion failed when converting date and/or time from character string.");
+    int r = 0;
+    switch (p) {
+        case Parte::Anio: r = d.date().year(); break;
+        case Parte::Trimestre: r = (d.date().month() - 1) / 3 + 1; break;
+        case Parte::Mes: r = d.date().month(); break;
+        case Parte::DiaDelAnio: r = d.date().dayOfYear(); break;
+        case Parte::Dia: r = d.date().day(); break;
+        case Parte::Semana: r = SemanaDelAnio(d.date()); break;
+        case Parte::DiaSemana: r = DiaSemana(d.date()); break;
+        case Parte::Hora: r = d.time().hour(); break;
+        case Parte::Minuto: r = d.time().minute(); break;
+        case Parte::Segundo: r = d.time().second(); break;
+        case Parte::Milisegundo: r = d.time().msec(); break;
+        case Parte::Ninguna: return ResultadoError(c, "Invalid date part.");
+    }
+    sqlite3_result_int(c, r);
+}
+
+template <int Cual>
+void FnParteFecha(sqlite3_context* c, int, sqlite3_value** v) {
+    if (Nulo(v[0])) return sqlite3_result_null(c);
+    const QDateTime d = Fecha(v[0]);
+    if (!d.isValid()) return ResultadoError(c, "Conversion failed when converting date and/or time from character string.");
+    sqlite3_result_int(c, Cual == 0 ? d.date().year() : Cual == 1 ? d.date().month() : d.date().day());
+}
+
+// The suite's scalar function FN_SOLO_FECHA: the date with its time at midnight.
+void FnSoloFecha(sqlite3_context* c, int, sqlite3_value** v) {
+    if (Nulo(v[0])) return sqlite3_result_null(c);
+    const QDateTime d = Fecha(v[0]);
+    if (!d.isValid()) return ResultadoError(c, "Conversion failed when converting date and/or time from character string.");
+    ResultadoTexto(c, AIso(QDateTime(d.date(), QTime(0, 0))));
+}
+
+// --- LIKE ------------------------------------------------------------------------
+
+struct Elemento {
+    enum Tipo { Letra, Uno, Varios, Clase } tipo = Letra;
+    char32_t letra = 0;
+    bool negada = false;
+    std::vector<std::pair<char32_t, char32_t>> rangos;
+};
+
+char32_t Plegar(char32_t c) {
+    if (c < 128) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+
+std::vector<Elemento> LeerPatron(const std::u32string& p, char32_t escape, bool conEscape) {
+    std::vector<Elemento> r;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const char32_t c = p[i];
+        Elemento e;
+        if (conEscape && c == escape && i + 1 < p.size()) {
+            e.letra = Plegar(p[++i]);
+        } else if (c == '%') {
+            if (!r.empty() && r.back().tipo == Elemento::Varios) continue;
+            e.tipo = Elemento::Varios;
+        } else if (c == '_') {
+            e.tipo = Elemento::Uno;
+        } else if (c == '[') {
+            const size_t cierre = p.find(U']', i + 2);
+            if (cierre == std::u32string::npos) {
+                e.letra = '[';
+            } else {
+                e.tipo = Elemento::Clase;
+                size_t j = i + 1;
+                if (p[j] == '^') {
+                    e.negada = true;
+                    ++j;
+                }
+                for (; j < cierre; ++j) {
+                    const char32_t a = Plegar(p[j]);
+                    if (j + 2 < cierre && p[j + 1] == '-') {
+                        e.rangos.emplace_back(a, Plegar(p[j + 2]));
+                        j += 2;
+                    } else {
+                        e.rangos.emplace_back(a, a);
+                    }
+                }
+                i = cierre;
+            }
+        } else {
+            e.letra = Plegar(c);
+        }
+        r.push_back(std::move(e));
+    }
+    return r;
+}
+
+bool Coincide(const Elemento& e, char32_t c) {
+    switch (e.tipo) {
+        case Elemento::Letra: return e.letra == c;
+        case Elemento::Uno: return true;
+        case Elemento::Clase: {
+            bool dentro = false;
+            for (const auto& [a, b] : e.rangos)
+                if (c >= a && c <= b) {
+                    dentro = true;
+                    break;
+                }
+            return dentro != e.negada;
+        }
+        case Elemento::Varios: return true;
+    }
+    return false;
+}
+
+// Greedy match with one backtracking point per "%" (the classic wildcard walk).
+bool Como(const std::vector<Elemento>& pat, const std::u32string& s) {
+    size_t p = 0, i = 0;
+    size_t estrella = std::u32string::npos, marca = 0;
+    while (i < s.size()) {
+        if (p < pat.size() && pat[p].tipo == Elemento::Varios) {
+            estrella = p++;
+            marca = i;
+        } else if (p < pat.size() && Coincide(pat[p], s[i])) {
+            ++p;
+            ++i;
+        } else if (estrella != std::u32string::npos) {
+            p = estrella + 1;
+            i = ++marca;
+        } else {
+            return false;
+        }
+    }
+    while (p < pat.size() && pat[p].tipo == Elemento::Varios) ++p;
+    return p == pat.size();
+}
+
+std::u32string Plegado(const QString& s) {
+    std::u32string r;
+    r.reserve(static_cast<size_t>(s.size()));
+    for (char32_t c : s.toStdU32String()) r.push_back(Plegar(c));
+    return r;
+}
+
+struct PatronCompilado {
+    std::vector<Elemento> elementos;
+};
+
+void FnLike(sqlite3_context* c, int argc, sqlite3_value** v) {
+    if (AlgunNulo(argc, v)) return sqlite3_result_null(c);
+    char32_t escape = 0;
+    const bool conEscape = argc > 2;
+    if (conEscape) {
+        const std::u32string e = Texto(v[2]).toStdU32String();
+        if (e.size() != 1) return ResultadoError(c, "ESCAPE expression must be a single character");
+        escape = e[0];
+    }
+    auto* patron = static_cast<PatronCompilado*>(sqlite3_get_auxdata(c, 0));
+    if (!patron) {
+        patron = new PatronCompilado{LeerPatron(Texto(v[0]).toStdU32String(), escape, conEscape)};
+        sqlite3_set_auxdata(c, 0, patron, [](void* p) { delete static_cast<PatronCompilado*>(p); });
+        patron = static_cast<PatronCompilado*>(sqlite3_get_auxdata(c, 0));
+        if (!patron) {  // SQLite may drop it at once; match without the cache
+            const auto pat = LeerPatron(Texto(v[0]).toStdU32String(), escape, conEscape);
+            return sqlite3_result_int(c, Como(pat, Plegado(TextoValor(v[1]))) ? 1 : 0);
+        }
+    }
+    sqlite3_result_int(c, Como(patron->elementos, Plegado(TextoValor(v[1]))) ? 1 : 0);
+}
+
+// --- collation --------------------------------------------------------------------
+
+int Colacion(void*, int n1, const void* p1, int n2, const void* p2) {
+    const auto* a = static_cast<const unsigned char*>(p1);
+    const auto* b = static_cast<const unsigned char*>(p2);
+    while (n1 > 0 && a[n1 - 1] == ' ') --n1;
+    while (n2 > 0 && b[n2 - 1] == ' ') --n2;
+    bool ascii = true;
+    for (int i = 0; i < n1 && ascii; ++i) ascii = a[i] < 0x80;
+    for (int i = 0; i < n2 && ascii; ++i) ascii = b[i] < 0x80;
+    if (ascii) {
+        const int n = std::min(n1, n2);
+        for (int i = 0; i < n; ++i) {
+            int x = a[i], y = b[i];
+            if (x >= 'A' && x <= 'Z') x += 32;
+            if (y >= 'A' && y <= 'Z') y += 32;
+            if (x != y) return x < y ? -1 : 1;
+        }
+        return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+    }
+    const QString x = QString::fromUtf8(reinterpret_cast<const char*>(a), n1);
+    const QString y = QString::fromUtf8(reinterpret_cast<const char*>(b), n2);
+    const int r = x.compare(y, Qt::CaseInsensitive);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+struct Funcion {
+    const char* nombre;
+    int argumentos;
+    bool determinista;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+};
+
+const Funcion kFunciones[] = {
+    {"getdate", 0, false, FnGetdate},
+    {"len", 1, true, FnLen},
+    {"kal_left", 2, true, FnLeft},
+    {"kal_right", 2, true, FnRight},
+    {"substring", 3, true, FnSubstring},
+    {"charindex", 2, true, FnCharindex},
+    {"charindex", 3, true, FnCharindex},
+    {"upper", 1, true, FnUpper},
+    {"lower", 1, true, FnLower},
+    {"replace", 3, true, FnReplace},
+    {"str", 1, true, FnStr},
+    {"str", 2, true, FnStr},
+    {"str", 3, true, FnStr},
+    {"space", 1, true, FnSpace},
+    {"replicate", 2, true, FnReplicate},
+    {"ascii", 1, true, FnAscii},
+    {"kal_texto", 3, true, FnTexto},
+    {"kal_fecha", 2, true, FnFecha},
+    {"kal_dateadd", 3, true, FnDateadd},
+    {"kal_datediff", 3, true, FnDatediff},
+    {"kal_datepart", 2, true, FnDatepart},
+    {"year", 1, true, FnParteFecha<0>},
+    {"month", 1, true, FnParteFecha<1>},
+    {"day", 1, true, FnParteFecha<2>},
+    {"fn_solo_fecha", 1, true, FnSoloFecha},
+    {"like", 2, true, FnLike},
+    {"like", 3, true, FnLike},
+};
+
+}  // namespace
+
+bool RegistrarExtensiones(sqlite3* db, QString* error) {
+    if (!db) {
+        if (error) *error = QStringLiteral("no database handle");
+        return false;
+    }
+    for (const Funcion& f : kFunciones) {
+        int banderas = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+        if (f.determinista) banderas |= SQLITE_DETERMINISTIC;
+        const int rc = sqlite3_create_function_v2(db, f.nombre, f.argumentos, banderas, nullptr, f.fn, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            if (error) *error = QStringLiteral("%1: %2").arg(QString::fromLatin1(f.nombre), QString::fromUtf8(sqlite3_errstr(rc)));
+            return false;
+        }
+    }
+    const int rc = sqlite3_create_collation_v2(db, kColacion, SQLITE_UTF8, nullptr, Colacion, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error) *error = QStringLiteral("%1: %2").arg(QString::fromLatin1(kColacion), QString::fromUtf8(sqlite3_errstr(rc)));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ado::dialecto
