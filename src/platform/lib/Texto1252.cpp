@@ -1,0 +1,174 @@
+#include "platform/lib/Texto1252.h"
+
+#include "platform/error.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace texto1252 {
+namespace {
+
+// Characters of the bytes 0x80..0x9F; 0 where the byte is unassigned.
+constexpr char16_t kAltos[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88-8F
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98-9F
+};
+
+int ByteDe(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+    if (c >= 0x80 && c <= 0x9F) return kAltos[c - 0x80] == 0 ? static_cast<int>(c) : -1;
+    for (int i = 0; i < 32; ++i)
+        if (kAltos[i] != 0 && kAltos[i] == c) return 0x80 + i;
+    return -1;
+}
+
+[[noreturn]] void Fallar(long numero, const QString& ruta) {
+    QString d;
+    switch (numero) {
+        case ErrNumeroArchivo: d = QStringLiteral("Nombre o número de archivo incorrecto"); break;
+        case ErrArchivoNoEncontrado: d = QStringLiteral("No se encontró el archivo"); break;
+        case ErrFinDeArchivo: d = QStringLiteral("La entrada pasó del final del archivo"); break;
+        case ErrRutaNoEncontrada: d = QStringLiteral("No se encontró la ruta de acceso"); break;
+        default: d = QStringLiteral("Error de acceso a la ruta o el archivo"); break;
+    }
+    if (!ruta.isEmpty()) d += QStringLiteral(": ") + ruta;
+    throw plataforma::ErrorVB(numero, d);
+}
+
+}  // namespace
+
+bool EnCodigo(char32_t caracter) { return ByteDe(caracter) >= 0; }
+
+QByteArray Codificar(const QString& texto, Fuera fuera) {
+    QByteArray r;
+    r.reserve(texto.size());
+    for (char32_t c : texto.toUcs4()) {
+        const int b = ByteDe(c);
+        if (b >= 0) r += static_cast<char>(b);
+        else if (fuera == Fuera::EntidadHtml) r += "&#" + QByteArray::number(static_cast<quint32>(c)) + ';';
+        else r += '?';
+    }
+    return r;
+}
+
+QString Decodificar(const QByteArray& bytes) {
+    QString r;
+    r.reserve(bytes.size());
+    for (char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        if (u >= 0x80 && u <= 0x9F && kAltos[u - 0x80] != 0) r += QChar(kAltos[u - 0x80]);
+        else r += QChar(static_cast<char16_t>(u));
+    }
+    return r;
+}
+
+// ---- Escritor ----
+
+Escritor::Escritor(const QString& ruta, Modo modo, Fuera fuera) { Abrir(ruta, modo, fuera); }
+
+Escritor::~Escritor() {
+    try {
+        Cerrar();
+    } catch (...) {
+    }
+}
+
+void Escritor::Abrir(const QString& ruta, Modo modo, Fuera fuera) {
+    Cerrar();
+    const QFileInfo info(ruta);
+    if (ruta.isEmpty() || info.isDir()) Fallar(ErrAccesoRuta, ruta);
+    if (!info.absoluteDir().exists()) Fallar(ErrRutaNoEncontrada, ruta);
+    auto f = std::make_unique<QFile>(ruta);
+    const QIODevice::OpenMode m = modo == Agregar ? (QIODevice::WriteOnly | QIODevice::Append)
+                                                  : (QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!f->open(m)) Fallar(ErrAccesoRuta, ruta);
+    archivo_ = std::move(f);
+    fuera_ = fuera;
+}
+
+void Escritor::Escribir(const QString& texto) {
+    if (!archivo_) Fallar(ErrNumeroArchivo, QString());
+    const QByteArray b = Codificar(texto, fuera_);
+    if (archivo_->write(b) != b.size()) Fallar(ErrAccesoRuta, archivo_->fileName());
+}
+
+void Escritor::EscribirLinea(const QString& linea) { Escribir(linea + QStringLiteral("\r\n")); }
+
+void Escritor::Cerrar() {
+    if (!archivo_) return;
+    auto f = std::move(archivo_);
+    const bool ok = f->flush();
+    f->close();
+    if (!ok) Fallar(ErrAccesoRuta, f->fileName());
+}
+
+bool Escritor::Abierto() const { return archivo_ != nullptr; }
+QString Escritor::Ruta() const { return archivo_ ? archivo_->fileName() : QString(); }
+
+// ---- Lector ----
+
+Lector::Lector(const QString& ruta) { Abrir(ruta); }
+
+void Lector::Abrir(const QString& ruta) {
+    Cerrar();
+    QFile f(ruta);
+    if (ruta.isEmpty() || !QFileInfo(ruta).isFile()) Fallar(ErrArchivoNoEncontrado, ruta);
+    if (!f.open(QIODevice::ReadOnly)) Fallar(ErrAccesoRuta, ruta);
+    datos_ = f.readAll();
+    pos_ = 0;
+    abierto_ = true;
+}
+
+bool Lector::FinArchivo() const { return !abierto_ || pos_ >= datos_.size(); }
+
+QString Lector::LeerLinea() {
+    if (!abierto_) Fallar(ErrNumeroArchivo, QString());
+    if (pos_ >= datos_.size()) Fallar(ErrFinDeArchivo, QString());
+    qsizetype fin = pos_;
+    while (fin < datos_.size() && datos_[fin] != '\r' && datos_[fin] != '\n') ++fin;
+    const QString linea = Decodificar(datos_.mid(pos_, fin - pos_));
+    if (fin < datos_.size()) {
+        if (datos_[fin] == '\r' && fin + 1 < datos_.size() && datos_[fin + 1] == '\n') fin += 2;
+        else fin += 1;
+    }
+    pos_ = fin;
+    return linea;
+}
+
+void Lector::Cerrar() {
+    datos_.clear();
+    pos_ = 0;
+    abierto_ = false;
+}
+
+// ---- whole files ----
+
+void EscribirArchivo(const QString& ruta, const QStringList& lineas, Fuera fuera) {
+    Escritor e(ruta, Escritor::Crear, fuera);
+    for (const QString& l : lineas) e.EscribirLinea(l);
+    e.Cerrar();
+}
+
+void AgregarLinea(const QString& ruta, const QString& linea, Fuera fuera) {
+    Escritor e(ruta, Escritor::Agregar, fuera);
+    e.EscribirLinea(linea);
+    e.Cerrar();
+}
+
+QStringList LeerLineas(const QString& ruta) {
+    Lector l(ruta);
+    QStringList r;
+    while (!l.FinArchivo()) r << l.LeerLinea();
+    return r;
+}
+
+QString LeerTexto(const QString& ruta) {
+    QFile f(ruta);
+    if (ruta.isEmpty() || !QFileInfo(ruta).isFile()) Fallar(ErrArchivoNoEncontrado, ruta);
+    if (!f.open(QIODevice::ReadOnly)) Fallar(ErrAccesoRuta, ruta);
+    return Decodificar(f.readAll());
+}
+
+}  // namespace texto1252
