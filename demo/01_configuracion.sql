@@ -61,7 +61,7 @@ CREATE TABLE AUX_ERR (
     Fecha varchar(20) NULL,
     Error int NULL,
     Descripcion varchar(250) NULL,
-    sql varchar(8000) NULL,
+    sql varchar(max) NULL,
     PC varchar(50) NULL,
     Usuario varchar(50) NULL
 )

@@ -79,7 +79,7 @@ CREATE TABLE V_MA_EMAIL (
     De varchar(255) NULL,
     Para varchar(1000) NULL,
     Asunto varchar(255) NULL,
-    mensaje varchar(4000) NULL
+    mensaje varchar(max) NULL
 )
 GO
 
@@ -88,8 +88,8 @@ CREATE TABLE V_MA_EMAILMOV (
     De varchar(255) NULL,
     Para varchar(1000) NULL,
     Asunto varchar(255) NULL,
-    mensaje varchar(4000) NULL,
-    adjunto varchar(2000) NULL,
+    mensaje varchar(max) NULL,
+    adjunto varchar(max) NULL,
     CodigoActivador varchar(100) NULL,
     FechaHora datetime NULL,
     Usuario varchar(50) NULL,

@@ -8,7 +8,8 @@ INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VA
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('General', 'TOP_DEFAULT', '1000', 0, '');
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('General', 'CANTIDADDECIMALES', '2', 0, '');
 
-INSERT INTO TA_USUARIOS (NOMBRE, NOMBRECOMPLETO, CLAVE, Administrador, UNegocio, verproforma, email_usuario) VALUES ('sa', 'Administrador del sistema', '', 1, '   1', 0, 'sistemas@ferreteriadelcentro.com.ar');
+INSERT INTO TA_USUARIOS (NOMBRE, NOMBRECOMPLETO, CLAVE, Administrador, UNegocio, verproforma, email_usuario) VALUES ('admin', 'Administrador del sistema', '', 1, '   1', 0, 'sistemas@ferreteriadelcentro.com.ar');
+INSERT INTO TA_USUARIOS (NOMBRE, NOMBRECOMPLETO, CLAVE, Administrador, UNegocio, verproforma, email_usuario) VALUES ('sa', 'Inicio de sesión del servidor', '', 1, '   1', 0, 'sistemas@ferreteriadelcentro.com.ar');
 INSERT INTO TA_USUARIOS (NOMBRE, NOMBRECOMPLETO, CLAVE, Administrador, UNegocio, verproforma, email_usuario) VALUES ('operador', 'María José Gutiérrez', '', 0, '   1', 0, 'compras@ferreteriadelcentro.com.ar');
 
 INSERT INTO TA_MENU (Clave, Proceso, Nombre) VALUES ('CPR010', 'SHELL KALDORINE', 'Facturación de OC pendientes');
