@@ -102,6 +102,37 @@ long LibFunciones::TextoAEntero(const QString& texto) const {
     return vb::CLng(v);
 }
 
+namespace {
+// A value that is a number of its own (not a text, a date or a flag).
+bool EsNumero(const ado::Variant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Double:
+        case QMetaType::Float: return true;
+        default: return false;
+    }
+}
+}  // namespace
+
+double LibFunciones::TextoAMoneda(const ado::Variant& valor) const {
+    if (!valor.isValid() || valor.isNull()) return 0;
+    if (EsNumero(valor)) return vb::CCur(valor.toDouble());
+    return TextoAMoneda(vb::ValorTexto(valor));
+}
+
+long LibFunciones::TextoAEntero(const ado::Variant& valor) const {
+    if (!valor.isValid() || valor.isNull()) return 0;
+    if (EsNumero(valor)) return vb::CLng(valor.toDouble());
+    return TextoAEntero(vb::ValorTexto(valor));
+}
+
 // ---- texts ----
 
 QString LibFunciones::Reemplazar(const QString& texto, const QString& buscar, const QString& reemplazo) const {

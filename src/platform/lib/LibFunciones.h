@@ -44,9 +44,16 @@ public:
     // A text read as a currency amount (four decimals) in the workstation's number
     // form; an empty or blank text, and a text that is not a number, read as 0.
     double TextoAMoneda(const QString& texto) const;
+    double TextoAMoneda(const char* texto) const { return TextoAMoneda(QString::fromUtf8(texto)); }
+    // A value read the same way: a number is taken as it is (rounded to four
+    // decimals), a text as above, Null as 0. Pass a field's value here rather than
+    // its QVariant::toString(), which writes a full stop whatever the region.
+    double TextoAMoneda(const ado::Variant& valor) const;
     // A text read as a whole 32-bit number, rounded half to even; "" and a text that
     // is not a number read as 0; error 6 when it does not fit.
     long TextoAEntero(const QString& texto) const;
+    long TextoAEntero(const char* texto) const { return TextoAEntero(QString::fromUtf8(texto)); }
+    long TextoAEntero(const ado::Variant& valor) const;
 
     // Every occurrence of `buscar` replaced: Reemplazar matches letter case exactly,
     // ReemplazarTexto ignores it. An empty `buscar` leaves the text as it is.

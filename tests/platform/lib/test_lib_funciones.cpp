@@ -115,6 +115,14 @@ TEST_F(Funciones, TextoAMonedaYTextoAEntero) {
         EXPECT_EQ(f.TextoAEntero(c.texto), c.entero) << c.texto;
     }
     EXPECT_EQ(NumeroError([&] { f.TextoAEntero("9999999999"); }), 6);
+    // Values: numbers as they are, whatever the region; texts as above; Null 0.
+    EXPECT_DOUBLE_EQ(f.TextoAMoneda(QVariant(1234.56789)), 1234.5679);
+    EXPECT_DOUBLE_EQ(f.TextoAMoneda(QVariant(QString("1234,5"))), 1234.5);
+    EXPECT_DOUBLE_EQ(f.TextoAMoneda(QVariant()), 0.0);
+    EXPECT_DOUBLE_EQ(f.TextoAMoneda(f.ValorCampo(QVariant())), 0.0);
+    EXPECT_EQ(f.TextoAEntero(QVariant(2.5)), 2);
+    EXPECT_EQ(f.TextoAEntero(QVariant(qlonglong(77))), 77);
+    EXPECT_EQ(f.TextoAEntero(QVariant()), 0);
     QLocale::setDefault(anterior);
 }
 
