@@ -662,6 +662,7 @@ struct Operando {
 };
 
 bool RangoTexto(const Lista& L, int a, int b);
+const QSet<QString>& PalabrasNoOperando();
 
 // Whether a CASE ... END yields text: a literal right after one of its THEN / ELSE.
 bool CasoTexto(const Lista& L, int a, int b) {
@@ -734,6 +735,8 @@ Operando OperandoIzquierdo(const Lista& L, int fin) {
     } else if (Es(t, "END")) {
         o.ini = InicioCaso(L, fin);
         o.texto = CasoTexto(L, o.ini, fin);
+    } else if (t.tipo == T::Palabra && PalabrasNoOperando().contains(t.texto.toUpper())) {
+        return Operando{};
     } else if (t.tipo == T::Palabra || t.tipo == T::Nombre) {
         o.ini = fin;
         while (L.EsTipo(L.Ant(o.ini), T::Punto) && EsNombreOPalabra(L, L.Ant(L.Ant(o.ini)))) o.ini = L.Ant(L.Ant(o.ini));
@@ -758,6 +761,8 @@ Operando OperandoDerecho(const Lista& L, int ini) {
         o.fin = L.Cierre(ini);
         if (o.fin >= L.size()) return Operando{};
         o.texto = RangoTexto(L, L.Sig(ini), L.Ant(o.fin));
+    } else if (t.tipo == T::Palabra && !Es(t, "CASE") && PalabrasNoOperando().contains(t.texto.toUpper())) {
+        return Operando{};
     } else if (Es(t, "CASE")) {
         o.fin = FinCaso(L, ini);
         o.texto = CasoTexto(L, ini, o.fin);
@@ -777,38 +782,150 @@ Operando OperandoDerecho(const Lista& L, int ini) {
     return o;
 }
 
-// Collects the chain of "+" around the one at `p`; true when some operand is text.
-bool Cadena(const Lista& L, int p, std::vector<int>* signos) {
+const QSet<QString>& PalabrasNoOperando() {
+    static const QSet<QString> p = {"SELECT", "WHERE", "AND", "OR", "NOT", "THEN", "WHEN", "ELSE", "AS", "ON", "SET", "BY",
+                                    "CASE", "IN", "LIKE", "BETWEEN", "IS", "RETURN", "VALUES", "FROM", "HAVING", "DISTINCT",
+                                    "ALL", "TOP", "ESCAPE", "EXISTS", "UNION", "JOIN", "INTO", "ORDER", "GROUP", "DEFAULT"};
+    return p;
+}
+
+// Whether the token at `i` can end an operand (so a "+" or "-" after it is binary).
+bool EsFinDeOperando(const Lista& L, int i) {
+    if (!L.EnRango(i)) return false;
+    const Tok& t = L[i];
+    switch (t.tipo) {
+        case T::Cadena: case T::Numero: case T::Nombre: case T::Cierra: case T::Variable: return true;
+        case T::Palabra: return !PalabrasNoOperando().contains(t.texto.toUpper());
+        default: return false;
+    }
+}
+
+bool EsProducto(const Tok& t) { return EsSimbolo(t, "*") || EsSimbolo(t, "/") || EsSimbolo(t, "%"); }
+bool EsSuma(const Tok& t) { return EsSimbolo(t, "+") || EsSimbolo(t, "-"); }
+
+const QSet<QString>& FuncionesNumero() {
+    static const QSet<QString> f = {"COUNT", "SUM", "AVG", "ROUND", "ABS", "LEN", "CHARINDEX", "DATEDIFF", "DATEPART", "YEAR",
+                                    "MONTH", "DAY", "CEILING", "FLOOR", "POWER", "SQRT", "SIGN", "LAST_INSERT_ROWID", "CHANGES",
+                                    "SCOPE_IDENTITY", "ASCII", "UNICODE", "DATALENGTH"};
+    return f;
+}
+
+bool LlamadaNumero(const Lista& L, int f, int abre, int cierre) {
+    const QString u = L[f].texto.toUpper();
+    if (FuncionesNumero().contains(u)) return true;
+    if (u == QLatin1String("CONVERT") || u == QLatin1String("CAST")) {
+        int t = -1;
+        if (u == QLatin1String("CONVERT")) t = L.Sig(abre);
+        else
+            for (int j = L.Sig(abre); j < cierre; j = L.Sig(j))
+                if (L[j].prof == L[abre].prof + 1 && Es(L[j], "AS")) t = L.Sig(j);
+        if (!L.EnRango(t)) return false;
+        static const QSet<QString> n = {"INT", "INTEGER", "SMALLINT", "TINYINT", "BIGINT", "BIT", "MONEY", "SMALLMONEY", "DECIMAL",
+                                        "NUMERIC", "FLOAT", "REAL"};
+        return n.contains(SinDelimitar(L[t].texto).toUpper());
+    }
+    return false;
+}
+
+// One term of a sum: [sign] primary {(* / %) [sign] primary}.
+struct Termino {
+    int ini = -1, fin = -1;
+    bool texto = false;   // known to be text
+    bool numero = false;  // known to be a number
+};
+
+Termino TerminoIzquierdo(const Lista& L, int fin) {
+    Termino t;
+    int f = fin;
+    int primarios = 0;
+    while (true) {
+        Operando o = OperandoIzquierdo(L, f);
+        if (o.ini < 0) return Termino{};
+        ++primarios;
+        t.ini = o.ini;
+        if (t.fin < 0) t.fin = fin;
+        t.texto = o.texto;
+        if (L[o.ini].tipo == T::Numero) t.numero = true;
+        else if (L.EsTipo(o.ini, T::Palabra) && L.EsTipo(L.Sig(o.ini), T::Abre))
+            t.numero = t.numero || LlamadaNumero(L, o.ini, L.Sig(o.ini), L.Cierre(L.Sig(o.ini)));
+        const int q = L.Ant(o.ini);
+        if (L.EnRango(q) && EsSuma(L[q]) && !EsFinDeOperando(L, L.Ant(q))) {  // a sign
+            t.ini = q;
+            return t;
+        }
+        if (L.EnRango(q) && EsProducto(L[q]) && L[q].prof == L[fin].prof) {
+            t.numero = true;
+            t.texto = false;
+            f = L.Ant(q);
+            continue;
+        }
+        if (primarios > 1) t.texto = false;
+        return t;
+    }
+}
+
+Termino TerminoDerecho(const Lista& L, int ini) {
+    Termino t;
+    int i = ini;
+    t.ini = ini;
+    bool primero = true;
+    while (true) {
+        if (L.EnRango(i) && EsSuma(L[i])) i = L.Sig(i);  // a sign
+        Operando o = OperandoDerecho(L, i);
+        if (o.ini < 0) return Termino{};
+        if (primero) t.texto = o.texto;
+        if (L[o.ini].tipo == T::Numero) t.numero = true;
+        else if (L.EsTipo(o.ini, T::Palabra) && L.EsTipo(L.Sig(o.ini), T::Abre))
+            t.numero = t.numero || LlamadaNumero(L, o.ini, L.Sig(o.ini), L.Cierre(L.Sig(o.ini)));
+        t.fin = o.fin;
+        const int n = L.Sig(o.fin);
+        if (L.EnRango(n) && EsProducto(L[n]) && L[n].prof == L[ini].prof) {
+            t.numero = true;
+            t.texto = false;
+            i = L.Sig(n);
+            primero = false;
+            continue;
+        }
+        return t;
+    }
+}
+
+// A chain of terms joined by "+" and "-" at one depth, read left to right.
+struct Suma {
+    std::vector<Termino> terminos;
+    std::vector<int> signos;  // signos[k] joins terminos[k] and terminos[k + 1]
     bool texto = false;
-    signos->push_back(p);
-    // leftwards
+};
+
+// The chain around the "+" at `p`.
+bool LeerSuma(const Lista& L, int p, Suma* s) {
+    // leftmost term
+    Termino t = TerminoIzquierdo(L, L.Ant(p));
+    if (t.ini < 0) return false;
+    std::vector<Termino> izq{t};
+    std::vector<int> signosIzq;
+    while (true) {
+        const int q = L.Ant(izq.back().ini);
+        if (!L.EnRango(q) || !EsSuma(L[q]) || L[q].prof != L[p].prof || !EsFinDeOperando(L, L.Ant(q))) break;
+        Termino u = TerminoIzquierdo(L, L.Ant(q));
+        if (u.ini < 0) break;
+        signosIzq.push_back(q);
+        izq.push_back(u);
+    }
+    s->terminos.assign(izq.rbegin(), izq.rend());
+    s->signos.assign(signosIzq.rbegin(), signosIzq.rend());
     int q = p;
     while (true) {
-        Operando o = OperandoIzquierdo(L, L.Ant(q));
-        if (o.ini < 0) break;
-        texto = texto || o.texto;
-        const int antes = L.Ant(o.ini);
-        if (L.EnRango(antes) && EsSimbolo(L[antes], "+") && L[antes].prof == L[p].prof) {
-            signos->push_back(antes);
-            q = antes;
-        } else {
-            break;
-        }
+        Termino u = TerminoDerecho(L, L.Sig(q));
+        if (u.ini < 0) return false;
+        s->signos.push_back(q);
+        s->terminos.push_back(u);
+        const int n = L.Sig(u.fin);
+        if (!L.EnRango(n) || !EsSuma(L[n]) || L[n].prof != L[p].prof) break;
+        q = n;
     }
-    q = p;
-    while (true) {
-        Operando o = OperandoDerecho(L, L.Sig(q));
-        if (o.ini < 0) break;
-        texto = texto || o.texto;
-        const int despues = L.Sig(o.fin);
-        if (L.EnRango(despues) && EsSimbolo(L[despues], "+") && L[despues].prof == L[p].prof) {
-            signos->push_back(despues);
-            q = despues;
-        } else {
-            break;
-        }
-    }
-    return texto;
+    for (const Termino& u : s->terminos) s->texto = s->texto || u.texto;
+    return true;
 }
 
 bool RangoTexto(const Lista& L, int a, int b) {
@@ -820,21 +937,48 @@ bool RangoTexto(const Lista& L, int a, int b) {
         if (L[j].prof != prof) continue;
         if (EsSimbolo(L[j], "||")) return true;
         if (EsSimbolo(L[j], "+")) {
-            std::vector<int> s;
-            if (Cadena(L, j, &s)) return true;
+            Suma s;
+            if (LeerSuma(L, j, &s) && s.texto) return true;
         }
     }
-    // a single primary
     Operando o = OperandoDerecho(L, a);
     return o.fin == b && o.texto;
 }
 
+// "+" is SQL Server's concatenation as well as its addition. A chain with a known
+// text operand (a literal, a text function, a CASE giving literals) concatenates;
+// a "+" next to a known number adds; between operands of unknown type (columns)
+// the registered kal_suma decides on the values, as the server decides on types.
 void Concatenaciones(Lista& L) {
+    std::vector<bool> hecho(static_cast<size_t>(L.size()), false);
     for (int i = 0; i < L.size(); ++i) {
-        if (!EsSimbolo(L[i], "+")) continue;
-        std::vector<int> signos;
-        if (Cadena(L, i, &signos))
-            for (int s : signos) L[s].texto = QStringLiteral("||");
+        if (!EsSimbolo(L[i], "+") || hecho[static_cast<size_t>(i)]) continue;
+        Suma s;
+        if (!LeerSuma(L, i, &s)) continue;
+        for (int g : s.signos) hecho[static_cast<size_t>(g)] = true;
+        if (s.texto) {
+            for (int g : s.signos)
+                if (EsSimbolo(L[g], "+")) L[g].texto = QStringLiteral("||");
+            continue;
+        }
+        bool izquierdaNumero = s.terminos[0].numero;
+        int envolturas = 0;
+        for (size_t k = 0; k < s.signos.size(); ++k) {
+            Tok& g = L[s.signos[k]];
+            const Termino& der = s.terminos[k + 1];
+            if (g.texto == QLatin1String("-")) {
+                izquierdaNumero = true;
+                continue;
+            }
+            if (izquierdaNumero || der.numero) {
+                izquierdaNumero = true;
+                continue;
+            }
+            g.texto = QStringLiteral(",");
+            L[der.fin].despues += QStringLiteral(")");
+            ++envolturas;
+        }
+        if (envolturas > 0) L[s.terminos[0].ini].antes = QStringLiteral("kal_suma(").repeated(envolturas) + L[s.terminos[0].ini].antes;
     }
 }
 

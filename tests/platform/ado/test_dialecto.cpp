@@ -169,7 +169,11 @@ const Caso kCasos[] = {
     {"mas_funcion_texto", "SELECT LTRIM(A) + B FROM T", "SELECT LTRIM(A) || B FROM T"},
     {"mas_convert", "SELECT CONVERT(varchar(10), F, 103) + ' ' + CONVERT(varchar(8), F, 108) FROM T",
      "SELECT kal_texto(F, 103, 10) || ' ' || kal_texto(F, 108, 8) FROM T"},
-    {"mas_numeros", "SELECT IMPORTE + 1, A + B FROM T", "SELECT IMPORTE + 1, A + B FROM T"},
+    {"mas_numeros", "SELECT IMPORTE + 1, 2 * A + B, SUM(A) + B, A - B + C FROM T", "SELECT IMPORTE + 1, 2 * A + B, SUM(A) + B, A - B + C FROM T"},
+    {"mas_sin_tipo", "SELECT SUCURSAL + NUMERO + LETRA AS ID, A + B + 1 FROM T WHERE X = A + B",
+     "SELECT kal_suma(kal_suma(SUCURSAL, NUMERO), LETRA) AS ID, kal_suma(A, B) + 1 FROM T WHERE X = kal_suma(A, B)"},
+    {"mas_y_menos", "SELECT A + B - C + D, A + B * C, -A + B FROM T",
+     "SELECT kal_suma(A, B) - C + D, A + B * C, kal_suma(-A, B) FROM T"},
     {"mas_en_parentesis", "SELECT (A + 'x') + B, 1 + 2 FROM T", "SELECT (A || 'x') || B, 1 + 2 FROM T"},
     {"mas_case", "SELECT CASE WHEN A = 1 THEN 'SI' ELSE 'NO' END + B FROM T", "SELECT CASE WHEN A = 1 THEN 'SI' ELSE 'NO' END || B FROM T"},
     {"mas_like", "SELECT * FROM T WHERE NOMBRE LIKE '%' + 'AC' + '%'", "SELECT * FROM T WHERE NOMBRE LIKE '%' || 'AC' || '%'"},
@@ -557,6 +561,11 @@ TEST_F(Motor, Funciones) {
         {"CAST('15/03/2024' AS datetime)", "2024-03-15 00:00:00"},
         {"CAST(15 AS varchar(5)) + 'x'", "15x"},
         {"'0001' + '-' + '00000015'", "0001-00000015"},
+        {"kal_suma('0001', '00000015')", "000100000015"},
+        {"kal_suma('12', 3)", "15"},
+        {"kal_suma(2, 3.5)", "5.5"},
+        {"kal_suma('2024-02-28 10:00:00', 2)", "2024-03-01 10:00:00"},
+        {"kal_suma(NULL, 'x')", "NULL"},
         {"DATEADD(day, 1, '2024-02-28 10:00:00')", "2024-02-29 10:00:00"},
         {"DATEADD(month, 1, '2024-01-31 00:00:00')", "2024-02-29 00:00:00"},
         {"DATEDIFF(month, '2024-01-31', '2024-02-01')", "1"},
@@ -570,7 +579,7 @@ TEST_F(Motor, Funciones) {
     for (const auto& c : casos)
         EXPECT_EQ(Uno(QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.expresion))).toStdString(), c.valor) << c.expresion;
     // failures reported by the function, not silently wrong
-    const char* errores[] = {"SELECT LEFT('abc', -1)", "SELECT SUBSTRING('abc', 1, -1)", "SELECT CONVERT(datetime, 'mañana')"};
+    const char* errores[] = {"SELECT kal_suma('abc', 1)", "SELECT LEFT('abc', -1)", "SELECT SUBSTRING('abc', 1, -1)", "SELECT CONVERT(datetime, 'mañana')"};
     for (const char* e : errores) {
         Correr(e);
         EXPECT_FALSE(error.isEmpty()) << e;
