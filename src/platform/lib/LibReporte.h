@@ -1,0 +1,101 @@
+#pragma once
+// LibReporte: the suite's report class. It prints or exports one of our report
+// layouts (reportes/README.md) with the record selection and formulas the caller
+// gives, to the printer, the screen, a file or the e-mail hand-off.
+//
+// Failures are raised as plataforma::ErrorVB (numbers in platform/informes/disenio.h):
+// an unknown layout, a selection or formula that cannot be read, no connection, a
+// missing printer, an export that cannot be written.
+#include "platform/ado/ado.h"
+#include "platform/informes/documento.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <optional>
+
+class LibReporte {
+public:
+    // The folder of the report layouts (the program folder), set once at start-up.
+    QString CarpetaReportes;
+    // Destination code of the next Imprimir (one of the Destino... codes).
+    int16_t Destino = 0;
+    // Set by the callers before an accounting entry is printed, and the closing code
+    // they set after a print (30 after a voucher, 10 after an accounting entry). Both
+    // are kept as given; they change nothing in the output.
+    bool ModoAsiento = false;
+    int32_t ParametroCierre = 0;
+    // Printer: the device name (the CUPS queue; DispositivoImpresora first, else
+    // ImpresoraReporte, else the workstation's default printer); the complement (the
+    // part after "|" of a configured printer text) is kept for the record.
+    QString ImpresoraReporte;
+    QString DispositivoImpresora;
+    QString ComplementoImpresora;
+
+    // Destination codes. The screen is 0, so a caller's "no destination" shows the report.
+    int16_t DestinoPantalla() const { return 0; }
+    int16_t DestinoImpresora() const { return 1; }
+    int16_t DestinoArchivo() const { return 2; }
+    int16_t DestinoMail() const { return 3; }
+
+    // Export options: "PrintFileName" (the file's path) and "PrintFileType" (31 PDF,
+    // 22 HTML, 15 RTF, 25 XLS, 7 our document file; the number or its text, or the
+    // type's name; when absent, taken from the file's extension). Names are compared
+    // without regard to case; other names are kept and ignored.
+    void Opcion(const QString& nombre, const QVariant& valor);
+    QVariant Opcion(const QString& nombre) const;
+
+    // Formula assignments NAME = 'value' for the prints that follow (kept until the
+    // next call). Blank entries are skipped. Returns true; a malformed assignment
+    // raises ErrFormulaInvalida.
+    bool AsignarFormulas(const QStringList& formulas);
+    QStringList FormulasAsignadas() const { return formulas_; }
+
+    // Prints or exports one layout.
+    // archivo: the layout's name or path ("Asientos", "/x/FC-A.rpt": the extension is
+    //   the suite's; our file of that name is used).
+    // formulas: sort fields "+{TABLE.FIELD}" / "-{TABLE.FIELD}" put before the layout's
+    //   own order, and further formula assignments; blank entries are skipped.
+    // seleccion: the record-selection formula.
+    // conexion: the connection text ("DSN=<database>; UID=...; PWD=..."), used only to
+    //   open a connection of our own when none was handed over with setConexion(); it
+    //   is never written anywhere.
+    // f1..f5: formula assignments (absent: nullopt or blank); they win over the others.
+    // s1..s3: sub-reports of the layout that also take the selection.
+    void Imprimir(const QString& archivo, const QStringList& formulas, const QString& seleccion,
+                  const QString& conexion, const std::optional<QString>& f1 = std::nullopt,
+                  const std::optional<QString>& f2 = std::nullopt, const std::optional<QString>& f3 = std::nullopt,
+                  const std::optional<QString>& f4 = std::nullopt, const std::optional<QString>& f5 = std::nullopt,
+                  const QString& s1 = QString(), const QString& s2 = QString(), const QString& s3 = QString());
+
+    // The connection the layouts are read with (the program's main connection).
+    void setConexion(ado::ConnectionPtr conexion) { conexionDada_ = std::move(conexion); }
+    ado::ConnectionPtr Conexion() const { return conexionDada_; }
+
+    // What the last Imprimir did: the layout file, the statement that read the rows
+    // (values as literals, no connection text), the row count, the composed pages, the
+    // file written (file and e-mail destinations).
+    QString UltimoDisenio() const { return ultimoDisenio_; }
+    QString UltimaConsulta() const { return ultimaConsulta_; }
+    int UltimaCantidadFilas() const { return ultimasFilas_; }
+    const informes::Documento& UltimoDocumento() const { return ultimoDocumento_; }
+    QString UltimoArchivo() const { return ultimoArchivo_; }
+
+private:
+    ado::ConnectionPtr AbrirConexion(const QString& conexion, bool* propia) const;
+
+    QHash<QString, QVariant> opciones_;
+    QStringList formulas_;
+    ado::ConnectionPtr conexionDada_;
+
+    QString ultimoDisenio_, ultimaConsulta_, ultimoArchivo_;
+    int ultimasFilas_ = 0;
+    informes::Documento ultimoDocumento_;
+};
+
+// The program-wide instance gReporte, created on first use, released at close-down.
+LibReporte& gReporte();
+void LiberarLibReporte();
+bool LibReporteCreada();

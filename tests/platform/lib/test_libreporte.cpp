@@ -1,0 +1,293 @@
+// The report class end to end on the demo database: the accounting-entry layouts to
+// PDF (read back with pdftotext and pdfinfo), the other destinations and file types,
+// formulas, sort fields, and the errors a caller must get.
+#include "platform/informes/ayuda_informes.h"
+#include "platform/error.h"
+#include "platform/informes/disenio.h"
+#include "platform/informes/salida.h"
+#include "platform/lib/LibReporte.h"
+#include "support/soporte.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kEmpresa = QString::fromUtf8("Ferretería Industrial del Centro S.A.");
+const QString kSeleccionFC =
+    "{MV_ASIENTOS.PERIODO} = '2024' AND {MV_ASIENTOS.TC} = 'FC' AND {MV_ASIENTOS.SUCURSAL} = '0001' AND "
+    "{MV_ASIENTOS.NUMERO} = '00000012' AND {MV_ASIENTOS.LETRA} = 'A' AND {MV_ASIENTOS.MES_OPERATIVO} = 3 AND "
+    "{MV_ASIENTOS.NUMERO ASIENTO} = 15";
+const QString kConexion = "DSN=DEMO; UID=sa; PWD=Clave$Secreta9";
+
+QString CarpetaReportesDelRepo() {
+    QString raiz = qEnvironmentVariable("KAL_SOURCE_DIR");
+    return raiz.isEmpty() ? QString() : raiz + "/reportes";
+}
+
+class Reporte : public soporte::PruebaConCarpeta {
+protected:
+    void SetUp() override {
+        soporte::PruebaConCarpeta::SetUp();
+        soporte::CrearDemo();
+        cn_ = soporte::AbrirEmbebida(ado::ArchivoBaseEmbebida("DEMO"));
+        r_.CarpetaReportes = CarpetaReportesDelRepo();
+        r_.setConexion(cn_);
+    }
+    void TearDown() override {
+        informes::FijarPresentador({});
+        informes::FijarPreparadorImpresora({});
+        informes::FijarEnvioCorreo({});
+        soporte::PruebaConCarpeta::TearDown();
+    }
+    // One print of the demo sale's entry to a file.
+    QString AArchivo(const QString& disenio, const QString& nombre, const QVariant& tipo,
+                     const QString& empresa = QString(), const QString& seleccion = kSeleccionFC,
+                     const QString& s1 = QString()) {
+        r_.Destino = r_.DestinoArchivo();
+        r_.Opcion("PrintFileName", Ruta(nombre));
+        r_.Opcion("PrintFileType", tipo);
+        r_.Imprimir(disenio, {""}, seleccion, kConexion, "EMPRESA = '" + (empresa.isNull() ? kEmpresa : empresa) + "'",
+                    "ENQUEMONEDA = '1'", std::nullopt, std::nullopt, std::nullopt, s1, "", "");
+        return Ruta(nombre);
+    }
+
+    ado::ConnectionPtr cn_;
+    LibReporte r_;
+};
+
+TEST_F(Reporte, ElAsientoAPdfMuestraLineasSumasYEmpresa) {
+    QString pdf = AArchivo("Asientos", "asiento.pdf", 31);
+    EXPECT_EQ(r_.UltimaCantidadFilas(), 3);
+    const QString texto = ayuda::Compacto(ayuda::TextoPdf(pdf));
+    for (const QString& esperado :
+         {kEmpresa, QString::fromUtf8("ASIENTO CONTABLE"), QString::fromUtf8("Importes en moneda local"),
+          QString::fromUtf8("Asiento Nº 15 Mes 3 Período 2024"), QString("Comprobante FC 0001-00000012 A"),
+          QString("05/03/2024"), QString("Factura de venta Constructora Belgrano S.A."),
+          QString("CLI001 Constructora Belgrano S.A. 147.680,50"), QString("4110101 Ventas 122.050,00"),
+          QString::fromUtf8("2130101 IVA débito fiscal 25.630,50"), QString("Totales 147.680,50 147.680,50"),
+          QString::fromUtf8("Página 1 de 1")}) {
+        EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n---\n" << texto.toStdString();
+    }
+    ayuda::InfoPdf info = ayuda::LeerInfoPdf(pdf);
+    EXPECT_EQ(info.paginas, 1);
+    EXPECT_NEAR(info.paginaMm.width(), 210, 0.5);
+    EXPECT_NEAR(info.paginaMm.height(), 297, 0.5);
+    EXPECT_EQ(info.titulo, "Asiento contable");
+}
+
+TEST_F(Reporte, ElAsientoPorSuComprobanteSinPeriodo) {
+    QString pdf = AArchivo("Asientos", "cpte.pdf", "PDF", QString(),
+                           "{MV_ASIENTOS.TC} = 'FC' AND {MV_ASIENTOS.SUCURSAL} = '0001' AND {MV_ASIENTOS.NUMERO} = "
+                           "'00000012' AND {MV_ASIENTOS.LETRA} = 'A'");
+    EXPECT_EQ(r_.UltimaCantidadFilas(), 3);
+    EXPECT_TRUE(ayuda::Compacto(ayuda::TextoPdf(pdf)).contains("Totales 147.680,50 147.680,50"));
+}
+
+TEST_F(Reporte, ElFormatoDe80mmDaUnaPaginaDe80mmDeAncho) {
+    QString pdf = AArchivo("Asientos_80mm", "ticket.pdf", 31);
+    ayuda::InfoPdf info = ayuda::LeerInfoPdf(pdf);
+    EXPECT_EQ(info.paginas, 1);
+    EXPECT_NEAR(info.paginaMm.width(), 80, 0.3);
+    EXPECT_GT(info.paginaMm.height(), 40);
+    EXPECT_LT(info.paginaMm.height(), 200);  // as tall as the entry, not a sheet
+    const QString texto = ayuda::Compacto(ayuda::TextoPdf(pdf));
+    for (const char* esperado : {"ASIENTO CONTABLE", "CLI001 Constructora Belgrano S.A.", "147.680,50",
+                                 "Totales 147.680,50 147.680,50", "Cpte. FC 0001-00000012 A"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    EXPECT_TRUE(texto.contains(kEmpresa)) << texto.toStdString();
+}
+
+TEST_F(Reporte, ElAsientoConCentrosDeCostoTraeSuSubinforme) {
+    QString pdf = AArchivo("AsientoCCosto", "ccosto.pdf", 31, QString(),
+                           "{MV_ASIENTOS.TC} = 'NCPE' AND {MV_ASIENTOS.SUCURSAL} = '0001' AND {MV_ASIENTOS.NUMERO} = "
+                           "'00000007' AND {MV_ASIENTOS.LETRA} = 'X'",
+                           "AsientoSueldosCC");
+    const QString texto = ayuda::Compacto(ayuda::TextoPdf(pdf));
+    EXPECT_TRUE(texto.contains(QString::fromUtf8("Distribución por centro de costo"))) << texto.toStdString();
+    EXPECT_EQ(texto.count(QString::fromUtf8("ADM Administración")), 2) << texto.toStdString();  // line and sub-report
+    EXPECT_TRUE(texto.contains("Totales 850.000,00 850.000,00")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QString::fromUtf8("Caja tesorería")));
+}
+
+TEST_F(Reporte, UnNombreDeEmpresaConApostrofoSaleTalCual) {
+    QString pdf = AArchivo("Asientos", "dangelo.pdf", 31, QString::fromUtf8("D'Angelo & Cía. S.R.L."));
+    EXPECT_TRUE(ayuda::TextoPdf(pdf).contains(QString::fromUtf8("D'Angelo & Cía. S.R.L.")));
+}
+
+TEST_F(Reporte, UnDisenioDesconocidoSeInformaAlLlamador) {
+    for (const char* nombre : {"NoExiste", "", "../Asientos_que_no"}) {
+        r_.Destino = r_.DestinoArchivo();
+        r_.Opcion("PrintFileName", Ruta("x.pdf"));
+        r_.Opcion("PrintFileType", 31);
+        try {
+            r_.Imprimir(nombre, {""}, kSeleccionFC, kConexion);
+            FAIL() << "no error for " << nombre;
+        } catch (const plataforma::ErrorVB& e) {
+            EXPECT_EQ(e.Number, informes::ErrDisenioNoEncontrado);
+            EXPECT_TRUE(e.Description.contains(QString::fromUtf8(nombre))) << e.Description.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(Ruta("x.pdf")));
+    }
+}
+
+TEST_F(Reporte, LosDiseniosIncorporadosSirvenSinCarpeta) {
+    r_.CarpetaReportes = Ruta("vacia");
+    QString pdf = AArchivo("asientos.RPT", "incorporado.pdf", 31);
+    EXPECT_TRUE(ayuda::TextoPdf(pdf).contains(kEmpresa));
+    EXPECT_TRUE(r_.UltimoDisenio().startsWith(":/reportes/"));
+}
+
+TEST_F(Reporte, LaConexionSeAbrePorSuTextoYLaClaveNoSeMuestra) {
+    r_.setConexion(nullptr);
+    QString pdf = AArchivo("Asientos", "propia.pdf", 31);
+    EXPECT_TRUE(ayuda::TextoPdf(pdf).contains("147.680,50"));
+    EXPECT_FALSE(r_.UltimaConsulta().contains("Secreta"));
+
+    r_.Destino = r_.DestinoPantalla();
+    informes::FijarPresentador([](const informes::Documento&) {});
+    for (const QString& conexion : {QString("DSN=NOEXISTE; UID=sa; PWD=Clave$Secreta9"), QString("UID=sa; PWD=Clave$Secreta9")}) {
+        try {
+            r_.Imprimir("Asientos", {""}, kSeleccionFC, conexion);
+            FAIL() << "opened " << conexion.toStdString();
+        } catch (const plataforma::ErrorVB& e) {
+            EXPECT_EQ(e.Number, informes::ErrConexion);
+            EXPECT_FALSE(e.Description.contains("Secreta")) << e.Description.toStdString();
+        }
+    }
+}
+
+TEST_F(Reporte, PantallaImpresoraYCorreo) {
+    const QString f1 = "EMPRESA = '" + kEmpresa + "'";
+    // Screen: the preview gets the composed report.
+    int mostrados = 0;
+    informes::FijarPresentador([&](const informes::Documento& d) {
+        ++mostrados;
+        EXPECT_TRUE(d.Textos().contains(kEmpresa));
+    });
+    r_.Destino = r_.DestinoPantalla();
+    r_.Imprimir("Asientos", {""}, kSeleccionFC, kConexion, f1);
+    EXPECT_EQ(mostrados, 1);
+
+    // Printer: the named device, printed through the real printer path into a file.
+    r_.Destino = r_.DestinoImpresora();
+    r_.ImpresoraReporte = "Laser-Contaduria";
+    r_.DispositivoImpresora = "Laser-Contaduria";
+    r_.ComplementoImpresora = "Ne01:";
+    QString nombreImpresora;
+    const QString salida = Ruta("impresora.pdf");
+    informes::FijarPreparadorImpresora([&](QPrinter& p, const QString& nombre) {
+        nombreImpresora = nombre;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(salida);
+    });
+    r_.Imprimir("Asientos_80mm", {""}, kSeleccionFC, kConexion, f1);
+    EXPECT_EQ(nombreImpresora, "Laser-Contaduria");
+    EXPECT_TRUE(ayuda::Compacto(ayuda::TextoPdf(salida)).contains("Totales 147.680,50 147.680,50"));
+    EXPECT_NEAR(ayuda::LeerInfoPdf(salida).paginaMm.width(), 80, 0.5);
+
+    // A printer that is not installed is reported.
+    informes::FijarPreparadorImpresora({});
+    r_.DispositivoImpresora = "Impresora-Que-No-Existe";
+    try {
+        r_.Imprimir("Asientos", {""}, kSeleccionFC, kConexion, f1);
+        FAIL();
+    } catch (const plataforma::ErrorVB& e) {
+        EXPECT_EQ(e.Number, informes::ErrDestino);
+        EXPECT_TRUE(e.Description.contains("Impresora-Que-No-Existe"));
+    }
+
+    // E-mail: reported while nobody takes it, handed over as a PDF when someone does.
+    r_.Destino = r_.DestinoMail();
+    EXPECT_THROW(r_.Imprimir("Asientos", {""}, kSeleccionFC, kConexion, f1), plataforma::ErrorVB);
+    QString entregado, titulo;
+    informes::FijarEnvioCorreo([&](const QString& archivo, const QString& t) {
+        entregado = archivo;
+        titulo = t;
+    });
+    r_.Opcion("PrintFileName", "");
+    r_.Imprimir("Asientos", {""}, kSeleccionFC, kConexion, f1);
+    EXPECT_TRUE(QFileInfo(entregado).isFile());
+    EXPECT_EQ(titulo, "Asiento contable");
+    EXPECT_TRUE(ayuda::TextoPdf(entregado).contains(kEmpresa));
+
+    // A code that names no destination.
+    r_.Destino = 9;
+    EXPECT_THROW(r_.Imprimir("Asientos", {""}, kSeleccionFC, kConexion, f1), plataforma::ErrorVB);
+}
+
+TEST_F(Reporte, OtrosTiposDeArchivo) {
+    struct Caso {
+        QVariant tipo;
+        const char* nombre;
+        const char* contiene;
+    } casos[] = {
+        {22, "asiento.htm", "<html>"},       {"22", "asiento2.htm", "147.680,50"},
+        {15, "asiento.rtf", "{\\rtf1"},      {"RTF", "asiento2.rtf", "147.680,50"},
+        {25, "asiento.xls", "<Workbook"},   {25, "asiento2.xls", "<Data ss:Type=\"String\">147.680,50</Data>"},
+        {7, "asiento1.RPT", "kaldorine-documento"}, {QVariant(), "porextension.html", "147.680,50"},
+    };
+    for (const Caso& c : casos) {
+        QString f = AArchivo("Asientos", c.nombre, c.tipo);
+        QByteArray datos = soporte::LeerArchivo(f);
+        EXPECT_TRUE(datos.contains(c.contiene)) << c.nombre;
+        EXPECT_EQ(r_.UltimoArchivo(), f);
+    }
+    // Our document file is turned into a PDF later (the mailing's conversion).
+    informes::Documento d = informes::LeerDocumento(soporte::LeerArchivo(Ruta("asiento1.RPT")));
+    informes::EscribirArchivo(d, Ruta("convertido.pdf"), informes::TipoArchivo::Pdf);
+    EXPECT_TRUE(ayuda::Compacto(ayuda::TextoPdf(Ruta("convertido.pdf"))).contains("Totales 147.680,50 147.680,50"));
+
+    // A type we do not make, or no file name: reported before anything is read.
+    r_.Opcion("PrintFileType", 99);
+    EXPECT_THROW(r_.Imprimir("Asientos", {""}, kSeleccionFC, kConexion), plataforma::ErrorVB);
+    r_.Opcion("PrintFileType", 31);
+    r_.Opcion("PrintFileName", " ");
+    EXPECT_THROW(r_.Imprimir("Asientos", {""}, kSeleccionFC, kConexion), plataforma::ErrorVB);
+}
+
+TEST_F(Reporte, FormulasAsignadasArgumentosYCamposDeOrden) {
+    r_.Destino = r_.DestinoPantalla();
+    informes::Documento visto;
+    informes::FijarPresentador([&](const informes::Documento& d) { visto = d; });
+
+    r_.AsignarFormulas({"EMPRESA = 'Primera S.A.'", "ENQUEMONEDA = '2'", ""});
+    r_.Imprimir("Asientos", {"", "-{MV_ASIENTOS.SECUENCIA}"}, kSeleccionFC, kConexion);
+    QStringList t = visto.Textos();
+    EXPECT_TRUE(t.contains("Primera S.A."));
+    EXPECT_TRUE(t.contains("Importes en moneda extranjera"));
+    EXPECT_TRUE(r_.UltimaConsulta().contains("ORDER BY MV_ASIENTOS.[SECUENCIA] DESC")) << r_.UltimaConsulta().toStdString();
+    EXPECT_LT(t.indexOf("2130101"), t.indexOf("CLI001"));  // the entry's lines upside down
+
+    // An argument formula wins over the assigned list, which stays for the next print.
+    r_.Imprimir("Asientos", {""}, kSeleccionFC, kConexion, "EMPRESA = 'Segunda S.A.'");
+    EXPECT_TRUE(visto.Textos().contains("Segunda S.A."));
+    EXPECT_FALSE(visto.Textos().contains("Primera S.A."));
+    EXPECT_TRUE(visto.Textos().contains("Importes en moneda extranjera"));
+
+    // Malformed input is refused with the engine's errors.
+    EXPECT_THROW(r_.AsignarFormulas({"SIN IGUAL"}), plataforma::ErrorVB);
+    EXPECT_THROW(r_.Imprimir("Asientos", {"+{OTRA.X}"}, kSeleccionFC, kConexion), plataforma::ErrorVB);
+    EXPECT_THROW(r_.Imprimir("Asientos", {""}, "{MV_ASIENTOS.TC} = 'FC' OR", kConexion), plataforma::ErrorVB);
+
+    // The session values are kept as given.
+    r_.ModoAsiento = true;
+    r_.ParametroCierre = 10;
+    EXPECT_TRUE(r_.ModoAsiento);
+    EXPECT_EQ(r_.ParametroCierre, 10);
+}
+
+TEST(DestinosDelReporte, CodigosDistintosYPantallaEnCero) {
+    LibReporte r;
+    QSet<int> codigos{r.DestinoPantalla(), r.DestinoImpresora(), r.DestinoArchivo(), r.DestinoMail()};
+    EXPECT_EQ(codigos.size(), 4);
+    EXPECT_EQ(r.DestinoPantalla(), 0);
+    EXPECT_EQ(r.Destino, r.DestinoPantalla());
+    EXPECT_EQ(&gReporte(), &gReporte());
+    LiberarLibReporte();
+    EXPECT_FALSE(LibReporteCreada());
+}
+
+}  // namespace
