@@ -21,6 +21,10 @@ CREATE TABLE MV_ASIENTOS (
     CCOSTO varchar(10) NULL,
     NROCOMPROBANTEBANCARIO varchar(20) NULL,
     IDBANCO varchar(4) NULL,
+    CHPROPIO bit NULL DEFAULT 0,
+    TJ_OBSERVACIONES varchar(100) NULL,
+    TJ_NROCUPON varchar(20) NULL,
+    TJ_NROSOCIO varchar(30) NULL,
     TJ_CUOTAS smallint NULL,
     VENCIMIENTO datetime NULL,
     USUARIO varchar(50) NULL
