@@ -6,6 +6,13 @@ INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VA
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Empresa', 'CONDIVA', '1', 0, '');
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Contabilidad', 'PERIODO', '2024', 0, '');
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('General', 'TOP_DEFAULT', '1000', 0, '');
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Contabilidad', 'DIGITOS_CAPITULO', '1', 0, '');
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Contabilidad', 'DIGITOS_SUBCAPITULO', '1', 0, '');
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Contabilidad', 'DIGITOS_RUBRO', '1', 0, '');
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Contabilidad', 'DIGITOS_SUBRUBRO', '2', 0, '');
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Contabilidad', 'DIGITOS_CUENTA', '2', 0, '');
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Contabilidad', 'DIGITOS_SUBCUENTA', '3', 0, '');
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Contabilidad', 'CUENTADESCUENTOSOBTENIDOS', '4210102', 0, '');
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('General', 'CANTIDADDECIMALES', '2', 0, '');
 
 INSERT INTO TA_USUARIOS (NOMBRE, NOMBRECOMPLETO, CLAVE, Administrador, UNegocio, verproforma, email_usuario) VALUES ('admin', 'Administrador del sistema', '', 1, '   1', 0, 'sistemas@ferreteriadelcentro.com.ar');
