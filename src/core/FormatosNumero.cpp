@@ -1,5 +1,8 @@
 #include "core/FormatosNumero.h"
 
+#include "core/Configuracion.h"
+#include "core/Globales.h"
+
 #include <QStringList>
 #include <cmath>
 #include <cstdint>
@@ -203,15 +206,14 @@ void FijarLectorAjustes(LectorAjuste lector) { LectorAjustes() = std::move(lecto
 
 QString LeerAjuste(const QString& clave) {
     if (LectorAjustes()) return LectorAjustes()(clave);
-    // Until the settings store is wired: every key is missing.
-    return QStringLiteral(" ");
+    return Cfg(clave);
 }
 
 void FijarCantidadDecimales(LectorCantidadDecimales lector) { LectorDecimales() = std::move(lector); }
 
 QString CantidadDecimales() {
     if (LectorDecimales()) return LectorDecimales()();
-    return QString();
+    return gCantidadDecimales;
 }
 
 }  // namespace formatos

@@ -43,12 +43,12 @@ QString EnteroEnLetras(const QString& Texto);
 void CargarPalabrasNumeros();
 
 // ---------------------------------------------------------------------------
-// Where these routines read the configuration. The program wires them at start-up
-// to the settings store and the loaded settings; tests set their own values.
+// Where these routines read the configuration: the settings store (Cfg) and the
+// settings loaded at start (gCantidadDecimales), unless a test sets its own.
 // ---------------------------------------------------------------------------
 namespace formatos {
 
-// Reads a setting by key as the settings store does (one blank for a missing key).
+// Reads a setting by key as Cfg does (one blank for a missing key).
 using LectorAjuste = std::function<QString(const QString& clave)>;
 void FijarLectorAjustes(LectorAjuste lector);  // an empty function restores the default
 QString LeerAjuste(const QString& clave);
