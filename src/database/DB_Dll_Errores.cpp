@@ -1,0 +1,118 @@
+// DB_Dll: the error box with its QVERR.LOG line, and the table-synonym rewrite.
+#include "database/DB_Dll.h"
+
+#include "database/DB_Dll_Texto.h"
+#include "platform/dialogos.h"
+#include "platform/entorno.h"
+#include "platform/lib/Texto1252.h"
+
+#include <QStringList>
+
+using plataforma::ErrorVB;
+
+namespace {
+
+QString PalabraRespuesta(int respuesta) {
+    switch (respuesta) {
+        case 4: return QStringLiteral("Reintentar");
+        case 5: return QStringLiteral("Ignorar");
+        case 3: return QStringLiteral("Abortar");
+        case 2: return QStringLiteral("Cancelar");
+        case 6: return QStringLiteral("Sí");
+        case 7: return QStringLiteral("No");
+        default: return QString();
+    }
+}
+
+}  // namespace
+
+int16_t DB_Dll::TratamientoErrores(const ErrorVB& CodErr, const QVariant& Botones, const QVariant& Rutina) {
+    QString archivo = gLogErr;
+    if (archivo.isEmpty()) {
+        QString carpeta = plataforma::Entorno::CarpetaPrograma();
+        if (!carpeta.endsWith(u'/') && !carpeta.endsWith(u'\\')) carpeta += u'/';
+        archivo = carpeta + QStringLiteral("QVERR.LOG");
+    }
+    const QString texto = QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(CodErr.Number) +
+                          QStringLiteral(") ") + TextoSeguro(CodErr.Description.trimmed());
+    QString rutina;
+    if (Rutina.isValid()) rutina = QStringLiteral(" - ") + Rutina.toString();
+    const QString titulo = CodErr.Source + rutina + QStringLiteral(" Aviso al operador!!! - 5 ");
+    const int estilo = Botones.isValid() ? Botones.toInt() : 18;
+    if (CodErr.Number == 0) return 0;
+
+    const int respuesta = plataforma::MsgBox(texto, estilo, titulo);
+
+    const QDateTime ahora = plataforma::Entorno::Ahora();
+    const QString linea = ahora.toString(QStringLiteral("MM-dd-yyyy")) + QStringLiteral(" ") +
+                          ahora.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" Rutina: ") +
+                          rutina.trimmed() + QStringLiteral(" Mensaje ") + texto.trimmed() +
+                          QStringLiteral(" Respondió : ") + PalabraRespuesta(respuesta);
+    try {
+        texto1252::AgregarLinea(archivo, linea);  // a lost line does not change the answer
+    } catch (const ErrorVB&) {
+    }
+    return static_cast<int16_t>(respuesta);
+}
+
+namespace {
+
+struct Sinonimo {
+    const char* base;
+    const char* restringido;
+    enum Condicion { Siempre, SalvoDeposito, SalvoFamilias } condicion;
+};
+
+// In the order in which the rewrite applies them.
+constexpr Sinonimo kSinonimos[] = {
+    {"MA_CUENTAS", "SS_MA_CUENTAS", Sinonimo::Siempre},
+    {"V_TA_DEPOSITO", "SS_V_TA_DEPOSITO", Sinonimo::SalvoDeposito},
+    {"MV_ASIENTOS", "SS_MV_ASIENTOS", Sinonimo::Siempre},
+    {"V_TA_FAMILIAS", "SS_V_TA_FAMILIAS", Sinonimo::SalvoFamilias},
+    {"V_TA_CAJAS", "SS_V_TA_CAJAS", Sinonimo::Siempre},
+    {"AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO", Sinonimo::Siempre},
+    {"AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO", Sinonimo::Siempre},
+};
+
+// Programs of the suite that read the real deposit and family views.
+const QStringList& ProgramasConDepositos() {
+    static const QStringList l{QStringLiteral("MERVASTO"), QStringLiteral("LUNDAVE")};
+    return l;
+}
+const QStringList& ProgramasConFamilias() {
+    static const QStringList l{QStringLiteral("TRELMANO"), QStringLiteral("VARDINEL")};
+    return l;
+}
+
+}  // namespace
+
+QString DB_Dll::SS_TSinonimos(const QString& Sentencia) const {
+    using dbtexto::Reemplazar;
+    if (gEsAdmin) return dbtexto::QuitarMarcaAdmin(Sentencia);
+    if (dbtexto::Contiene(Sentencia, QStringLiteral("MV_ASIENTOS")) && !gConfidencialidad)
+        return dbtexto::QuitarMarcaAdmin(Sentencia);
+
+    const QString programa = NombrePrograma();
+    QString s = Sentencia;
+    for (const Sinonimo& fila : kSinonimos) {
+        if (fila.condicion == Sinonimo::SalvoDeposito &&
+            ProgramasConDepositos().contains(programa, Qt::CaseInsensitive))
+            continue;
+        if (fila.condicion == Sinonimo::SalvoFamilias &&
+            ProgramasConFamilias().contains(programa, Qt::CaseInsensitive))
+            continue;
+        const QString base = QString::fromLatin1(fila.base);
+        const QString restringido = QString::fromLatin1(fila.restringido);
+        static const char* const kAntes[] = {" ", "(", " ", "(", ","};
+        static const char* const kDespues[] = {" ", " ", ".", ".", "."};
+        for (int i = 0; i < 5; ++i) {
+            const QString a = QString::fromLatin1(kAntes[i]), d = QString::fromLatin1(kDespues[i]);
+            s = Reemplazar(s, a + base + d, a + restringido + d);
+        }
+        if (base == QLatin1String("MA_CUENTAS")) {
+            s = Reemplazar(s, QStringLiteral("{MA_CUENTAS."), QStringLiteral("{SS_MA_CUENTAS."));
+            s = Reemplazar(s, QStringLiteral("@Admin_MA_CUENTAS"), QStringLiteral("MA_CUENTAS"));
+        }
+    }
+    return dbtexto::QuitarMarcaAdmin(s);
+}

@@ -1,0 +1,181 @@
+// DB_Dll: small lookups (is there a row, the value of one field of the first row).
+//
+// A searched text enters the statement between apostrophes with its own
+// apostrophes doubled, so a typed value is always a value and never SQL.
+#include "database/DB_Dll.h"
+
+#include "database/DB_Dll_Texto.h"
+#include "platform/dialogos.h"
+
+using plataforma::ErrorVB;
+
+namespace {
+
+bool EsNumerico(const QString& tipo) {
+    return tipo == QLatin1String("3") || tipo == QLatin1String("5") || tipo == QLatin1String("4");
+}
+
+QString Numero(const QString& valor) { return dbtexto::NumeroTexto(dbtexto::Val(valor)).trimmed(); }
+
+// Runs the steps; on an error asks the operator with the lookups' own box:
+// Retry runs the step again, Ignore goes on, Abort leaves (false).
+bool PasosConAviso(const std::vector<std::function<void()>>& pasos, const std::function<QString(const QString&)>& seguro) {
+    size_t i = 0;
+    while (i < pasos.size()) {
+        try {
+            pasos[i]();
+            ++i;
+        } catch (const ErrorVB& e) {
+            const int r = plataforma::MsgBox(seguro(e.Description), 18, QStringLiteral("Aviso al Operador"));
+            if (r == plataforma::RespuestaReintentar) continue;
+            if (r == plataforma::RespuestaContinuar) {
+                ++i;
+                continue;
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
+                           ado::RecordsetPtr* Lrcs, const QVariant& Tipodato, const QString& Condicion,
+                           bool SoloLectura) {
+    return ExisteEnTablaComun(false, Tabla, ValorBuscado, Campo, Lrcs, Tipodato, Condicion, SoloLectura);
+}
+
+bool DB_Dll::ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
+                             ado::RecordsetPtr* Lrcs, const QVariant& Tipodato, const QString& Condicion,
+                             bool SoloLectura) {
+    return ExisteEnTablaComun(true, Tabla, ValorBuscado, Campo, Lrcs, Tipodato, Condicion, SoloLectura);
+}
+
+bool DB_Dll::ExisteEnTablaComun(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
+                                ado::RecordsetPtr* Lrcs, const QVariant& Tipodato, const QString& Condicion,
+                                bool SoloLectura) {
+    const QString tipo = dbtexto::ComoTexto(Tipodato);
+    const QString v = ValorBuscado.trimmed();
+    QString sql;
+    bool resultado = false;
+    ado::ConnectionPtr conexion;
+    ado::RecordsetPtr propio;
+
+    std::vector<std::function<void()>> pasos;
+    pasos.push_back([&] {
+        const QString donde = dbtexto::Contiene(Condicion, QStringLiteral(" WHERE ")) ? QStringLiteral(" ")
+                                                                                     : QStringLiteral(" WHERE ");
+        if (st) {
+            const QString cabeza = QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" with(nolock)   WHERE ");
+            if (!Condicion.isEmpty())
+                sql = QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" with(nolock)  ") + donde + Condicion;
+            else if (tipo == QLatin1String("8"))
+                sql = cabeza + Campo + QStringLiteral(" ='") + dbtexto::DuplicarApostrofes(ValorBuscado) +
+                      QStringLiteral("'");
+            else if (tipo == QLatin1String("7"))
+                sql = cabeza + Campo + QStringLiteral(" = ") + v + QStringLiteral(" ");
+            else if (EsNumerico(tipo))
+                sql = cabeza + Campo + QStringLiteral(" = ") + Numero(ValorBuscado);
+            else
+                sql = cabeza + Campo + QStringLiteral(" = ") + ValorBuscado;
+            conexion = gBaseDatos->gCnn;
+        } else {
+            const QString cabeza = QStringLiteral("SELECT TOP 1 * FROM ") + Tabla + QStringLiteral(" with(nolock)  WHERE ");
+            if (!Condicion.isEmpty())
+                sql = QStringLiteral("SELECT TOP 1 * FROM ") + Tabla + QStringLiteral(" with(nolock) ") + donde + Condicion;
+            else if (tipo == QLatin1String("8"))
+                sql = QStringLiteral("SELECT TOP 1  * FROM ") + Tabla + QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(") +
+                      Campo + QStringLiteral(")) ='") + dbtexto::DuplicarApostrofes(v) + QStringLiteral("'");
+            else if (tipo == QLatin1String("7"))
+                sql = cabeza + Campo + QStringLiteral(" = ") + v + QStringLiteral(" ");
+            else if (EsNumerico(tipo))
+                sql = cabeza + Campo + QStringLiteral(" = ") + Numero(ValorBuscado);
+            else
+                sql = cabeza + Campo + QStringLiteral(" = ") + ValorBuscado;
+            sql = SS_TSinonimos(sql);
+            conexion = gCnn;
+        }
+    });
+    if (Lrcs) {
+        pasos.push_back([&] {
+            if (!*Lrcs) *Lrcs = std::make_shared<ado::Recordset>();
+            ado::Recordset& rs = **Lrcs;
+            const int cursor = rs.CursorType(), bloqueo = rs.LockType();
+            if (rs.State() != ado::adStateClosed) rs.Close();
+            if (SoloLectura)
+                rs.Open(sql, conexion, ado::adOpenForwardOnly, ado::adLockReadOnly);
+            else
+                rs.Open(sql, conexion, cursor, bloqueo);
+            resultado = !rs.Bof();
+        });
+    } else {
+        pasos.push_back([&] {
+            propio = std::make_shared<ado::Recordset>();
+            propio->Open(st ? sql : ORACLE_Dicc(sql), conexion, ado::adOpenForwardOnly, ado::adLockReadOnly,
+                         ado::adCmdUnspecified);
+            resultado = !propio->Bof();
+        });
+        pasos.push_back([&] {
+            if (propio && propio->State() != ado::adStateClosed) propio->Close();
+            propio.reset();
+        });
+    }
+    PasosConAviso(pasos, [this](const QString& t) { return TextoSeguro(t); });
+    if (propio) {
+        try {
+            if (propio->State() != ado::adStateClosed) propio->Close();
+        } catch (const ErrorVB&) {
+        }
+    }
+    return resultado;
+}
+
+QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& CampoDevuelto,
+                           const QString& Campo, const QVariant& Tipodato, const QString& Condicion, bool UsaTrim,
+                           bool IgnoraError) {
+    const QString tipo = dbtexto::ComoTexto(Tipodato);
+    const QString v = ValorBuscado.trimmed();
+    QString sql = QStringLiteral("SELECT TOP 1 * FROM ") + Tabla;
+    if (tipo == QLatin1String("8") && UsaTrim)
+        sql += QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(") + Campo + QStringLiteral(")) ='") +
+               dbtexto::DuplicarApostrofes(v) + QStringLiteral("' ");
+    else if (tipo == QLatin1String("8"))
+        sql += QStringLiteral(" with(nolock)  WHERE ") + Campo + QStringLiteral(" ='") +
+               dbtexto::DuplicarApostrofes(ValorBuscado) + QStringLiteral("' ");
+    else if (tipo == QLatin1String("7"))
+        sql += QStringLiteral(" with(nolock)  WHERE ") + Campo + QStringLiteral(" = #") + v + QStringLiteral("# ");
+    else if (EsNumerico(tipo))
+        sql += QStringLiteral(" with(nolock)  WHERE ") + Campo + QStringLiteral(" = ") + Numero(ValorBuscado);
+    else
+        sql += QStringLiteral(" with(nolock)  WHERE ") + Campo + QStringLiteral(" = ") + ValorBuscado;
+    if (!Condicion.trimmed().isEmpty()) sql += QStringLiteral(" AND ") + Condicion;
+
+    QString resultado;
+    ado::RecordsetPtr rs = std::make_shared<ado::Recordset>();
+    AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdUnspecified, true);
+    if (!gOpenFlag) return QString();
+
+    std::vector<std::function<void()>> pasos;
+    pasos.push_back([&] {
+        if (rs->State() != ado::adStateClosed && !rs->Eof())
+            resultado = dbtexto::TextoDeValor(rs->Fields(CampoDevuelto).Value());
+    });
+    pasos.push_back([&] {
+        if (rs->State() != ado::adStateClosed) rs->Close();
+    });
+    if (IgnoraError) {
+        try {
+            for (auto& p : pasos) p();
+        } catch (const ErrorVB&) {
+            resultado.clear();
+        }
+    } else {
+        PasosConAviso(pasos, [this](const QString& t) { return TextoSeguro(t); });
+    }
+    try {
+        if (rs->State() != ado::adStateClosed) rs->Close();
+    } catch (const ErrorVB&) {
+    }
+    return resultado;
+}
