@@ -308,6 +308,10 @@ TEST_F(BaseDemo, LasConsultasDelSistemaEncuentranLosDatosDeEjemplo) {
         "IDCOMPROBANTE_PRINT = '000100000033X' GROUP BY CUENTA, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN, TC_PRINT, "
         "IDCOMPROBANTE_PRINT, SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN ORDER BY TCO_ORIGEN, IDCOMPROBANTE_ORIGEN",
         "select  descripcion, titulo from MA_CUENTAS  with(nolock) where codigo='PROV001'",
+        // article lookups with stock
+        "SELECT TOP 1000 DESCRIPCION,IDARTICULO,PRECIO1,PRECIO2,PUNTOPEDIDO,Stock FROM VT_MA_ARTICULOS  with(nolock)  "
+        "WHERE SUSPENDIDO = 0 AND Stock > 0 ORDER BY DESCRIPCION",
+        "SELECT MAX(IDARTICULO) AS MAYOR FROM V_MA_ARTICULOS WHERE substring(ltrim(idarticulo),1,1)<>'0'",
         // family tree lookup
         "SELECT     TOP 100 PERCENT IdFamilia, Descripcion, (SELECT     TOP 1 idfamilia FROM v_ta_familias a   Where "
         "a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < Len(LTrim(RTrim(b.IdFamilia))))  ORDER BY "
@@ -355,6 +359,18 @@ TEST_F(BaseDemo, LasConsultasDelSistemaEncuentranLosDatosDeEjemplo) {
         ado::RecordsetPtr rs;
         ASSERT_NO_THROW(rs = cn_->Execute(s));
         EXPECT_FALSE(rs->Eof());
+    }
+}
+
+TEST_F(BaseDemo, ElStockDeLosArticulosSumaRecepcionesYRestaEntregas) {
+    struct Caso {
+        const char* articulo;
+        double stock;
+    } casos[] = {{"TOR-M8X40", 12}, {"LLAVE-FR-13", 3}, {"CABLE-2.5", 6}, {"GUANTE-VAQ", 50}, {"PINT-LAT-20", 6}};
+    for (const Caso& c : casos) {
+        auto rs = cn_->Execute(QStringLiteral("SELECT STOCK FROM V_MA_ARTICULOS WHERE IDARTICULO = '") + c.articulo + "'");
+        ASSERT_FALSE(rs->Eof()) << c.articulo;
+        EXPECT_DOUBLE_EQ(rs->Value("STOCK").toDouble(), c.stock) << c.articulo;
     }
 }
 
