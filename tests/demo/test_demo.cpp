@@ -84,6 +84,20 @@ TEST(ScriptsDemo, VanEnOrdenYEstanEnLosRecursos) {
     EXPECT_TRUE(demo::Script(QStringLiteral("no_existe.sql")).isEmpty());
 }
 
+// The scripts are the server's own text: nothing of the embedded engine's dialect.
+TEST(ScriptsDemo, EstanEscritosParaElServidor) {
+    const char* ajenos[] = {"||", "AUTOINCREMENT", "GENERATED", "COLLATE", "PRAGMA", "INTEGER PRIMARY KEY", "TEXT NULL",
+                            "strftime", "ifnull(", "IF NOT EXISTS"};
+    QStringList todos = demo::Scripts();
+    todos << QStringLiteral("estadisticas.sql");
+    for (const QString& n : todos) {
+        const QString texto = demo::Script(n);
+        EXPECT_FALSE(texto.isEmpty()) << n.toStdString();
+        for (const char* a : ajenos)
+            EXPECT_FALSE(texto.contains(QLatin1String(a), Qt::CaseInsensitive)) << n.toStdString() << ": " << a;
+    }
+}
+
 TEST_F(BaseDemo, SeCreaDeNuevoSobreUnArchivoExistente) {
     cn_->Close();
     cn_.reset();
