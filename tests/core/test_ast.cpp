@@ -3,6 +3,7 @@
 #include "core/FormatosNumero.h"
 #include "core/ast.h"
 #include "database/DB_Dll.h"
+#include "platform/dialogos.h"
 #include "support/soporte.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,25 @@ TEST_F(PlanDeCuentas, ClavesVaciasYCuentasInexistentes) {
     EXPECT_EQ(cuenta, QStringLiteral("9999999"));
     EXPECT_FALSE(EsCuentaEfectivoORetencion(QString(), d, QStringLiteral("9999999")));
     EXPECT_EQ(d, QString());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlanDeCuentas, CuentasDeRetencionConErrorVanAlCuadroDeErrores) {
+    Ejecutar("DROP TABLE TA_CUENTASIVA");
+    plataforma::GuionDialogos guion;  // every box answers with its first button (Abort)
+    gBaseDatos->gLogErr = Ruta(QStringLiteral("QVERR.LOG"));
+    QString iva = QStringLiteral("x"), iibb = QStringLiteral("x"), gan = QStringLiteral("x"), desc = QStringLiteral("x");
+    ObtenerCuentasRetenciones(iva, iibb, gan, desc, true);
+    // Left at the first answer, with the outputs as they stood.
+    EXPECT_EQ(iva, QStringLiteral("x"));
+    EXPECT_EQ(desc, QStringLiteral("x"));
+    ASSERT_FALSE(guion->mensajes().empty());
+    EXPECT_TRUE(QString::fromUtf8(soporte::LeerArchivo(Ruta(QStringLiteral("QVERR.LOG")))).contains(QStringLiteral("CuentaIVADF")))
+        << soporte::LeerArchivo(Ruta(QStringLiteral("QVERR.LOG"))).toStdString();
+    EXPECT_TRUE(guion->mensajes().back().titulo.contains(QStringLiteral("CuentaIVADF")));
 }
 
 }  // namespace

@@ -11,12 +11,12 @@ static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-class Display : public ::testing::Test {
+class CartelProgreso : public ::testing::Test {
 protected:
     void TearDown() override { gDisplay.Liberar(); }
 };
 
-TEST_F(Display, CancelarDetieneElProceso) {
+TEST_F(CartelProgreso, CancelarDetieneElProceso) {
     gDisplay->CartelInicio(QStringLiteral("Exportando"), true);
     Lbf_CtrlDisplay* v = gDisplay->Ventana();
     ASSERT_NE(v, nullptr);
@@ -52,7 +52,7 @@ TEST_F(Display, CancelarDetieneElProceso) {
     EXPECT_FALSE(cancelado);
 }
 
-TEST_F(Display, LineasDelCartel) {
+TEST_F(CartelProgreso, LineasDelCartel) {
     gDisplay->CartelInicio(QStringLiteral("Procesando"), false);
     Lbf_CtrlDisplay* v = gDisplay->Ventana();
     EXPECT_TRUE(v->CmdDisplayCancelar->isHidden());
@@ -73,7 +73,7 @@ TEST_F(Display, LineasDelCartel) {
     EXPECT_FALSE(cancelado);
 }
 
-TEST_F(Display, CerrarSinVentanaYAnimacion) {
+TEST_F(CartelProgreso, CerrarSinVentanaYAnimacion) {
     // Closing when no window exists creates and closes one, without trace.
     gDisplay->CartelCerrar();
     EXPECT_EQ(gDisplay->Ventana(), nullptr);
@@ -102,7 +102,7 @@ TEST_F(Display, CerrarSinVentanaYAnimacion) {
 // ---------------------------------------------------------------------------
 // FrmMsgBox
 // ---------------------------------------------------------------------------
-class Aviso : public ::testing::Test {
+class AvisoOperador : public ::testing::Test {
 protected:
     void SetUp() override {
         ahora_ = 1000;
@@ -132,7 +132,7 @@ protected:
     qint64 ahora_ = 0;
 };
 
-TEST_F(Aviso, SeCierraSoloAlCumplirseLaEspera) {
+TEST_F(AvisoOperador, SeCierraSoloAlCumplirseLaEspera) {
     // 3 seconds, as after a mail is sent, and 40: past the 16-bit product of the
     // old form, which never closed by itself.
     for (qint16 espera : {qint16(3), qint16(40), qint16(32767)}) {
@@ -155,7 +155,7 @@ TEST_F(Aviso, SeCierraSoloAlCumplirseLaEspera) {
     }
 }
 
-TEST_F(Aviso, SinEsperaAguardaAlOperador) {
+TEST_F(AvisoOperador, SinEsperaAguardaAlOperador) {
     for (qint16 espera : {qint16(0), qint16(-5)}) {
         FrmMsgBox f;
         f.Titulo = QStringLiteral("Aviso");
@@ -176,7 +176,7 @@ TEST_F(Aviso, SinEsperaAguardaAlOperador) {
     }
 }
 
-TEST_F(Aviso, ActualizarLeyendaYRelojReal) {
+TEST_F(AvisoOperador, ActualizarLeyendaYRelojReal) {
     FrmMsgBox::FijarReloj({});
     FrmMsgBox f;
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Aviso al operador"));

@@ -25,7 +25,7 @@ Regional Punto() {
 }
 
 // Fixes the regional form, the settings and the configured decimals for one test.
-class Formatos : public ::testing::Test {
+class FormatosNumero : public ::testing::Test {
 protected:
     void SetUp() override { Regional::Fijar(Coma()); }
     void TearDown() override {
@@ -46,7 +46,7 @@ protected:
 // ---------------------------------------------------------------------------
 // Amounts in words.
 // ---------------------------------------------------------------------------
-TEST_F(Formatos, EnteroEnLetrasEjemplos) {
+TEST_F(FormatosNumero, EnteroEnLetrasEjemplos) {
     const struct {
         const char* numero;
         const char* texto;
@@ -82,7 +82,7 @@ TEST_F(Formatos, EnteroEnLetrasEjemplos) {
     EXPECT_EQ(EnteroEnLetras(QStringLiteral("1,500,000")), QString::fromUtf8("un millón quinientos mil"));
 }
 
-TEST_F(Formatos, EnteroEnLetrasCeroYTextosRaros) {
+TEST_F(FormatosNumero, EnteroEnLetrasCeroYTextosRaros) {
     const struct {
         const char* texto;
         const char* letras;
@@ -133,7 +133,7 @@ QString EnLetrasDoceDigitos(qint64 numero) {
     return t.trimmed();
 }
 
-TEST_F(Formatos, EnteroEnLetrasIgualAlArmadoDeDoceDigitos) {
+TEST_F(FormatosNumero, EnteroEnLetrasIgualAlArmadoDeDoceDigitos) {
     std::vector<qint64> numeros = {1, 999, 1000, 1999, 2000, 999999, 1000000, 1000001, 1999999, 2000000,
                                    2001000, 1001000000, 1000001000, 999999999999LL, 100000000000LL,
                                    101101101101LL, 1000000001LL, 1100000000LL};
@@ -151,7 +151,7 @@ TEST_F(Formatos, EnteroEnLetrasIgualAlArmadoDeDoceDigitos) {
     for (qint64 n : numeros) EXPECT_EQ(EnteroEnLetras(QString::number(n)), EnLetrasDoceDigitos(n)) << n;
 }
 
-TEST_F(Formatos, EnteroEnLetrasMasDeDoceDigitos) {
+TEST_F(FormatosNumero, EnteroEnLetrasMasDeDoceDigitos) {
     const struct {
         const char* numero;
         const char* texto;
@@ -173,7 +173,7 @@ TEST_F(Formatos, EnteroEnLetrasMasDeDoceDigitos) {
     EXPECT_EQ(EnteroEnLetras(largo), QString::fromUtf8("setenta mil millones decillones"));
 }
 
-TEST_F(Formatos, ImporteEnLetrasEjemplos) {
+TEST_F(FormatosNumero, ImporteEnLetrasEjemplos) {
     const struct {
         const char* importe;
         std::optional<QString> moneda;
@@ -192,7 +192,7 @@ TEST_F(Formatos, ImporteEnLetrasEjemplos) {
             << c.importe;
 }
 
-TEST_F(Formatos, ImporteEnLetrasCasosDeBorde) {
+TEST_F(FormatosNumero, ImporteEnLetrasCasosDeBorde) {
     // The callers' forms: a padded currency word and the cents' name.
     EXPECT_EQ(ImporteEnLetras(QStringLiteral("1 234,05"), QVariant(), QStringLiteral(" Pesos "), QStringLiteral("Centavos")),
               QStringLiteral("mil doscientos treinta y cuatro Pesos con 05/100"));
@@ -214,7 +214,7 @@ TEST_F(Formatos, ImporteEnLetrasCasosDeBorde) {
 // ---------------------------------------------------------------------------
 // FmtMoneda and SeparadorDecimal.
 // ---------------------------------------------------------------------------
-TEST_F(Formatos, FmtMonedaCasos) {
+TEST_F(FormatosNumero, FmtMonedaCasos) {
     const struct {
         const char* valor;
         int decimales;
@@ -257,7 +257,7 @@ TEST_F(Formatos, FmtMonedaCasos) {
     EXPECT_EQ(FmtMoneda(QStringLiteral("1234.5"), -2, false), QStringLiteral("1234"));
 }
 
-TEST_F(Formatos, FmtMonedaDecimalesQueNoSirven) {
+TEST_F(FormatosNumero, FmtMonedaDecimalesQueNoSirven) {
     try {
         FmtMoneda(QStringLiteral("1"), QStringLiteral("dos"), false);
         FAIL();
@@ -272,7 +272,7 @@ TEST_F(Formatos, FmtMonedaDecimalesQueNoSirven) {
     }
 }
 
-TEST_F(Formatos, SeparadorDecimalDelLocale) {
+TEST_F(FormatosNumero, SeparadorDecimalDelLocale) {
     EXPECT_EQ(SeparadorDecimal(), QStringLiteral(","));
     Regional::Fijar(Punto());
     EXPECT_EQ(SeparadorDecimal(), QStringLiteral("."));
@@ -288,7 +288,7 @@ TEST_F(Formatos, SeparadorDecimalDelLocale) {
 // ---------------------------------------------------------------------------
 // FormatoHoras.
 // ---------------------------------------------------------------------------
-TEST_F(Formatos, FormatoHorasCasos) {
+TEST_F(FormatosNumero, FormatoHorasCasos) {
     const struct {
         QVariant minutos;
         const char* separador;  // the setting; nullptr: missing
@@ -327,7 +327,7 @@ TEST_F(Formatos, FormatoHorasCasos) {
     EXPECT_EQ(FormatoHoras(90, h, r, false), QStringLiteral("1.50"));
 }
 
-TEST_F(Formatos, FormatoHorasMinutosQueNoSonNumero) {
+TEST_F(FormatosNumero, FormatoHorasMinutosQueNoSonNumero) {
     int h = 0, r = 0;
     try {
         FormatoHoras(QStringLiteral("una hora"), h, r, false);
@@ -346,7 +346,7 @@ TEST_F(Formatos, FormatoHorasMinutosQueNoSonNumero) {
 // ---------------------------------------------------------------------------
 // The money type.
 // ---------------------------------------------------------------------------
-TEST_F(Formatos, MonedaLeeYRedondea) {
+TEST_F(FormatosNumero, MonedaLeeYRedondea) {
     const struct {
         const char* texto;
         qint64 escalado;  // ten-thousandths; INT64_MIN: not a number
@@ -375,6 +375,27 @@ TEST_F(Formatos, MonedaLeeYRedondea) {
     EXPECT_EQ(Moneda::DesdeEscalado(35000).Redondear(0).Escalado(), 40000);
     EXPECT_EQ(Moneda::DesdeEscalado(-25000).Redondear(0).Escalado(), -20000);
     EXPECT_THROW(Moneda::DesdeEscalado(INT64_MAX) + Moneda::DesdeEscalado(1), plataforma::ErrorVB);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RegionalNumeros, DelLocaleDeLaEstacion) {
+    const Regional ar = Regional::DeLocale(QLocale(QLocale::Spanish, QLocale::Argentina));
+    EXPECT_EQ(ar.separadorDecimal, QStringLiteral(","));
+    EXPECT_EQ(ar.separadorMiles, QStringLiteral("."));
+    EXPECT_EQ(ar.decimalesMoneda, 2);
+    const Regional jp = Regional::DeLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+    EXPECT_EQ(jp.separadorDecimal, QStringLiteral("."));
+    EXPECT_EQ(jp.decimalesMoneda, 0);
+    // Without a fixed form, the program's default locale rules.
+    QLocale anterior;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+    EXPECT_EQ(FmtMoneda(QStringLiteral("1234,5"), 0, true), QStringLiteral("1.234,50"));
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    EXPECT_EQ(FmtMoneda(QStringLiteral("1234.5"), 0, true), QStringLiteral("1,234"));
+    QLocale::setDefault(anterior);
 }
 
 }  // namespace
