@@ -33,8 +33,8 @@ double Val(const QString& texto);
 // True when the text reads as a number in the workstation's regional form (blanks
 // around, a sign, group separators and a currency sign "$" accepted).
 bool EsNumerico(const QString& texto);
-// The text as a number in the regional form; std::nullopt-like: `ok` false when it
-// is not one.
+// The text as a number in the regional form; `ok` is set false (and 0 returned)
+// when it is not one.
 double TextoANumero(const QString& texto, bool* ok = nullptr);
 
 // Conversions of a value: numbers stay numbers, texts are read in the regional form

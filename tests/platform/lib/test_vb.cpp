@@ -55,7 +55,9 @@ TEST(Vb, RedondeoDelBanqueroEnCLngYCInt) {
                           {2.51, 3}, {-0.5, 0}, {2147483647.4, 2147483647}};
     for (const auto& c : casos) {
         EXPECT_EQ(vb::CLng(c.valor), c.esperado) << c.valor;
-        if (std::abs(c.esperado) < 32768) EXPECT_EQ(vb::CInt(c.valor), c.esperado) << c.valor;
+        if (std::abs(c.esperado) < 32768) {
+            EXPECT_EQ(vb::CInt(c.valor), c.esperado) << c.valor;
+        }
     }
 }
 
