@@ -35,7 +35,8 @@ QVariant DB_Dll::BuscaMaximo(const QString& QueTabla, const QString& QueCampo, c
     bool acotado = false;
     for (;;) {
         QString sql = QStringLiteral("SELECT MAX(") + QueCampo + QStringLiteral(") AS MAYOR FROM ") + QueTabla;
-        if (condicion) sql += QStringLiteral(" WHERE ") + condicion->trimmed();
+        // A blank condition adds no WHERE (a bare WHERE would fail the query).
+        if (condicion && !condicion->trimmed().isEmpty()) sql += QStringLiteral(" WHERE ") + condicion->trimmed();
         QVariant valor;
         if (!LeerAgregado(gCnn, sql, QStringLiteral("MAYOR"), &valor)) return QVariant();
         if (!acotado && QueTabla.compare(QStringLiteral("V_MA_ARTICULOS"), Qt::CaseInsensitive) == 0 &&
@@ -58,7 +59,8 @@ QVariant DB_Dll::BuscaMinimo(const QString& QueTabla, const QString& QueCampo, c
                              const QVariant& Condicion) {
     QString sql = QStringLiteral("SELECT MIN(") + QueCampo + QStringLiteral(") AS MENOR FROM ") + QueTabla +
                   QStringLiteral("  with(nolock) ");
-    if (Condicion.isValid()) sql += QStringLiteral(" WHERE ") + Condicion.toString().trimmed();
+    if (Condicion.isValid() && !Condicion.toString().trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE ") + Condicion.toString().trimmed();
     QVariant valor;
     if (!LeerAgregado(gCnn, sql, QStringLiteral("MENOR"), &valor)) return QVariant();
     return ComoNumero(valor);
