@@ -945,14 +945,15 @@ bool RangoTexto(const Lista& L, int a, int b) {
     return o.fin == b && o.texto;
 }
 
-// "+" is SQL Server's concatenation as well as its addition. A chain with a known
-// text operand (a literal, a text function, a CASE giving literals) concatenates;
-// a "+" next to a known number adds; between operands of unknown type (columns)
-// the registered kal_suma decides on the values, as the server decides on types.
+// "+" is SQL Server's concatenation as well as its addition, and both "+" and "-"
+// move dates by days. A chain with a known text operand (a literal, a text function,
+// a CASE giving literals) concatenates; between two known numbers the engine's own
+// operator adds; otherwise the registered kal_suma / kal_resta decide on the values,
+// as the server decides on the types.
 void Concatenaciones(Lista& L) {
     std::vector<bool> hecho(static_cast<size_t>(L.size()), false);
     for (int i = 0; i < L.size(); ++i) {
-        if (!EsSimbolo(L[i], "+") || hecho[static_cast<size_t>(i)]) continue;
+        if (!L.EsTipo(i, T::Simbolo) || !EsSuma(L[i]) || hecho[static_cast<size_t>(i)] || !EsFinDeOperando(L, L.Ant(i))) continue;
         Suma s;
         if (!LeerSuma(L, i, &s)) continue;
         for (int g : s.signos) hecho[static_cast<size_t>(g)] = true;
@@ -962,23 +963,17 @@ void Concatenaciones(Lista& L) {
             continue;
         }
         bool izquierdaNumero = s.terminos[0].numero;
-        int envolturas = 0;
+        QString envolturas;
         for (size_t k = 0; k < s.signos.size(); ++k) {
             Tok& g = L[s.signos[k]];
             const Termino& der = s.terminos[k + 1];
-            if (g.texto == QLatin1String("-")) {
-                izquierdaNumero = true;
-                continue;
-            }
-            if (izquierdaNumero || der.numero) {
-                izquierdaNumero = true;
-                continue;
-            }
+            if (izquierdaNumero && der.numero) continue;
+            envolturas = (g.texto == QLatin1String("+") ? QStringLiteral("kal_suma(") : QStringLiteral("kal_resta(")) + envolturas;
             g.texto = QStringLiteral(",");
             L[der.fin].despues += QStringLiteral(")");
-            ++envolturas;
+            izquierdaNumero = false;
         }
-        if (envolturas > 0) L[s.terminos[0].ini].antes = QStringLiteral("kal_suma(").repeated(envolturas) + L[s.terminos[0].ini].antes;
+        if (!envolturas.isEmpty()) L[s.terminos[0].ini].antes = envolturas + L[s.terminos[0].ini].antes;
     }
 }
 
@@ -1180,9 +1175,11 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
     }
     TipoSql tipo;
     const int trasTipo = LeerTipo(L, j, &tipo);
+    static const QRegularExpression blancos(QStringLiteral("\\s+"));
+    static const QRegularExpression comillas(QStringLiteral("^\"|\"$"));
     QString declarado = L.Texto(j, L.Ant(trasTipo)).trimmed();
-    declarado.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
-    declarado.remove(QRegularExpression(QStringLiteral("^\"|\"$")));
+    declarado.replace(blancos, QStringLiteral(" "));
+    declarado.remove(comillas);
     bool texto = tipo.Texto();
     int largo = tipo.Largo();
     if (tipo.Fecha()) declarado = QStringLiteral("DATETIME");
@@ -1674,6 +1671,7 @@ Traduccion Traducir(const QString& sentencia) {
                 Funciones(L);
                 Literales(L);
                 Delimitadores(L);
+                Concatenaciones(L);  // "+" of computed columns (SUCURSAL + NUMERO + LETRA)
                 r.sql = CrearTabla(L, s1);
                 return r;
             }
@@ -1830,7 +1828,7 @@ QStringList DividirLote(const QString& lote) {
                 if (EsPalabraSentencia(t) && w != QLatin1String("WITH")) {
                     bool parte = false;
                     if (si == 1 || si == 3) {  // the body of IF / ELSE starts
-                        si = si == 1 ? 2 : 4;
+                        si = w == QLatin1String("IF") ? 1 : (si == 1 ? 2 : 4);  // a nested IF takes the ELSE that follows
                         empezarSentencia(w);
                         if (bloqueNuevo) ++bloques;
                         anterior = w;

@@ -257,18 +257,21 @@ void FnAscii(sqlite3_context* c, int, sqlite3_value** v) {
     sqlite3_result_int(c, s.toUcs4().value(0));
 }
 
-// kal_suma(a, b): "+" between operands whose types the statement does not show.
-// Two texts are joined; a text with a number is read as a number (a stored date
-// moves by that many days), as the server converts to the type of higher precedence.
-void FnSuma(sqlite3_context* c, int, sqlite3_value** v) {
+// kal_suma(a, b) and kal_resta(a, b): "+" and "-" between operands whose types the
+// statement does not show. Two texts are joined by "+"; a text with a number is read
+// as a number (a stored date moves by that many days), as the server converts to
+// the type of higher precedence.
+void Aritmetica(sqlite3_context* c, sqlite3_value** v, bool suma) {
     if (AlgunNulo(2, v)) return sqlite3_result_null(c);
     const int ta = sqlite3_value_type(v[0]), tb = sqlite3_value_type(v[1]);
-    if (ta == SQLITE_BLOB || tb == SQLITE_BLOB) return ResultadoError(c, "Operand type clash: binary data cannot be added.");
-    if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) return ResultadoTexto(c, Texto(v[0]) + Texto(v[1]));
+    if (ta == SQLITE_BLOB || tb == SQLITE_BLOB) return ResultadoError(c, "Operand type clash: binary data in an arithmetic expression.");
+    if (ta == SQLITE_TEXT && tb == SQLITE_TEXT && suma) return ResultadoTexto(c, Texto(v[0]) + Texto(v[1]));
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
         qint64 r = 0;
-        if (!__builtin_add_overflow(sqlite3_value_int64(v[0]), sqlite3_value_int64(v[1]), &r)) return sqlite3_result_int64(c, r);
-        return ResultadoError(c, "Arithmetic overflow error converting expression to data type int.");
+        const bool desborde = suma ? __builtin_add_overflow(sqlite3_value_int64(v[0]), sqlite3_value_int64(v[1]), &r)
+                                   : __builtin_sub_overflow(sqlite3_value_int64(v[0]), sqlite3_value_int64(v[1]), &r);
+        if (desborde) return ResultadoError(c, "Arithmetic overflow error converting expression to data type int.");
+        return sqlite3_result_int64(c, r);
     }
     double x[2];
     for (int i = 0; i < 2; ++i) {
@@ -277,10 +280,10 @@ void FnSuma(sqlite3_context* c, int, sqlite3_value** v) {
             continue;
         }
         const QString t = Texto(v[i]).trimmed();
-        if (t.size() == 19 && t[4] == '-' && t[10] == ' ') {  // a stored date plus days
-            const QDateTime d = DeIso(t);
+        if (t.size() == 19 && t[4] == '-' && t[10] == ' ' && sqlite3_value_type(v[1 - i]) != SQLITE_TEXT && (suma || i == 0)) {
+            const QDateTime d = DeIso(t);  // a stored date plus or minus days
             if (d.isValid()) {
-                const double dias = sqlite3_value_double(v[1 - i]);
+                const double dias = (suma ? 1 : -1) * sqlite3_value_double(v[1 - i]);
                 return ResultadoTexto(c, AIso(d.addMSecs(static_cast<qint64>(std::llround(dias * 86400.0)) * 1000)));
             }
         }
@@ -291,10 +294,13 @@ void FnSuma(sqlite3_context* c, int, sqlite3_value** v) {
             return sqlite3_result_error(c, m.constData(), static_cast<int>(m.size()));
         }
     }
-    const double r = x[0] + x[1];
+    const double r = suma ? x[0] + x[1] : x[0] - x[1];
     if (r == std::floor(r) && std::fabs(r) < 9e15 && ta != SQLITE_FLOAT && tb != SQLITE_FLOAT) return sqlite3_result_int64(c, static_cast<qint64>(r));
     sqlite3_result_double(c, r);
 }
+
+void FnSuma(sqlite3_context* c, int, sqlite3_value** v) { Aritmetica(c, v, true); }
+void FnResta(sqlite3_context* c, int, sqlite3_value** v) { Aritmetica(c, v, false); }
 
 // kal_texto(value, style, length): CONVERT / CAST to a text type.
 void FnTexto(sqlite3_context* c, int, sqlite3_value** v) {
@@ -625,6 +631,7 @@ const Funcion kFunciones[] = {
     {"replicate", 2, true, FnReplicate},
     {"ascii", 1, true, FnAscii},
     {"kal_suma", 2, true, FnSuma},
+    {"kal_resta", 2, true, FnResta},
     {"kal_texto", 3, true, FnTexto},
     {"kal_fecha", 2, true, FnFecha},
     {"kal_dateadd", 3, true, FnDateadd},

@@ -169,11 +169,13 @@ const Caso kCasos[] = {
     {"mas_funcion_texto", "SELECT LTRIM(A) + B FROM T", "SELECT LTRIM(A) || B FROM T"},
     {"mas_convert", "SELECT CONVERT(varchar(10), F, 103) + ' ' + CONVERT(varchar(8), F, 108) FROM T",
      "SELECT kal_texto(F, 103, 10) || ' ' || kal_texto(F, 108, 8) FROM T"},
-    {"mas_numeros", "SELECT IMPORTE + 1, 2 * A + B, SUM(A) + B, A - B + C FROM T", "SELECT IMPORTE + 1, 2 * A + B, SUM(A) + B, A - B + C FROM T"},
+    {"mas_numeros", "SELECT 1 + 2, COUNT(*) - 1, SUM(A) * 2 + 3, -1 + 2 FROM T", "SELECT 1 + 2, COUNT(*) - 1, SUM(A) * 2 + 3, -1 + 2 FROM T"},
+    {"mas_columna_y_numero", "SELECT IMPORTE + 1, 2 * A + B, SUM(A) + B, FECHA - 1, DATEADD(day, -1, F) FROM T",
+     "SELECT kal_suma(IMPORTE, 1), kal_suma(2 * A, B), kal_suma(SUM(A), B), kal_resta(FECHA, 1), kal_dateadd('day', -1, F) FROM T"},
     {"mas_sin_tipo", "SELECT SUCURSAL + NUMERO + LETRA AS ID, A + B + 1 FROM T WHERE X = A + B",
-     "SELECT kal_suma(kal_suma(SUCURSAL, NUMERO), LETRA) AS ID, kal_suma(A, B) + 1 FROM T WHERE X = kal_suma(A, B)"},
+     "SELECT kal_suma(kal_suma(SUCURSAL, NUMERO), LETRA) AS ID, kal_suma(kal_suma(A, B), 1) FROM T WHERE X = kal_suma(A, B)"},
     {"mas_y_menos", "SELECT A + B - C + D, A + B * C, -A + B FROM T",
-     "SELECT kal_suma(A, B) - C + D, A + B * C, kal_suma(-A, B) FROM T"},
+     "SELECT kal_suma(kal_resta(kal_suma(A, B), C), D), kal_suma(A, B * C), kal_suma(-A, B) FROM T"},
     {"mas_en_parentesis", "SELECT (A + 'x') + B, 1 + 2 FROM T", "SELECT (A || 'x') || B, 1 + 2 FROM T"},
     {"mas_case", "SELECT CASE WHEN A = 1 THEN 'SI' ELSE 'NO' END + B FROM T", "SELECT CASE WHEN A = 1 THEN 'SI' ELSE 'NO' END || B FROM T"},
     {"mas_like", "SELECT * FROM T WHERE NOMBRE LIKE '%' + 'AC' + '%'", "SELECT * FROM T WHERE NOMBRE LIKE '%' || 'AC' || '%'"},
@@ -357,6 +359,8 @@ TEST(Dialecto, DividirLote) {
         {"subconsulta", "SELECT * FROM T WHERE A IN\n(SELECT A\nFROM U)", {"SELECT * FROM T WHERE A IN\n(SELECT A\nFROM U)"}},
         {"if_else", "IF EXISTS (SELECT 1 FROM T)\n  UPDATE T SET A = 1\nELSE\n  INSERT INTO T (A) VALUES (1)\nDELETE FROM U",
          {"IF EXISTS (SELECT 1 FROM T)\n  UPDATE T SET A = 1\nELSE\n  INSERT INTO T (A) VALUES (1)", "DELETE FROM U"}},
+        {"else_if", "IF 1=1\n  DELETE FROM A\nELSE IF 2=2\n  DELETE FROM B\nELSE\n  DELETE FROM C\nDELETE FROM D",
+         {"IF 1=1\n  DELETE FROM A\nELSE IF 2=2\n  DELETE FROM B\nELSE\n  DELETE FROM C", "DELETE FROM D"}},
         {"if_bloque", "IF 1=1\nBEGIN\n  DELETE FROM A\n  DELETE FROM B\nEND\nDELETE FROM C",
          {"IF 1=1\nBEGIN\n  DELETE FROM A\n  DELETE FROM B\nEND", "DELETE FROM C"}},
         {"if_punto_y_coma_else", "IF 1=1 DELETE FROM A; ELSE DELETE FROM B; DELETE FROM C",
@@ -566,6 +570,9 @@ TEST_F(Motor, Funciones) {
         {"kal_suma(2, 3.5)", "5.5"},
         {"kal_suma('2024-02-28 10:00:00', 2)", "2024-03-01 10:00:00"},
         {"kal_suma(NULL, 'x')", "NULL"},
+        {"kal_resta('2024-03-01 00:00:00', 1)", "2024-02-29 00:00:00"},
+        {"kal_resta(10, '4')", "6"},
+        {"kal_resta(1.5, 1)", "0.5"},
         {"DATEADD(day, 1, '2024-02-28 10:00:00')", "2024-02-29 10:00:00"},
         {"DATEADD(month, 1, '2024-01-31 00:00:00')", "2024-02-29 00:00:00"},
         {"DATEDIFF(month, '2024-01-31', '2024-02-01')", "1"},
@@ -610,6 +617,17 @@ TEST_F(Motor, TablaConIdentidadYClaveCompuestaYVista) {
     // the declared types stay readable
     EXPECT_EQ(Correr("SELECT type FROM pragma_table_info('Aux_MV_Cpte') ORDER BY cid"),
               QStringList({"INTEGER", "varchar(50)", "varchar(4)", "varchar(13)", "varchar(2)"}));
+}
+
+TEST_F(Motor, MasSegunLosValores) {
+    Correr("CREATE TABLE V (SUCURSAL char(4), NUMERO char(8), LETRA char(1), CANT int, PRECIO money, FECHA datetime)\n"
+           "INSERT INTO V VALUES ('0001', '00000015', 'A', 3, 2.5, '15/03/2024')");
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(Correr("SELECT SUCURSAL + NUMERO + LETRA, CANT + PRECIO, CANT + 1, FECHA + 1, FECHA - 15, CANT - PRECIO, "
+                     "SUCURSAL + CANT FROM V"),
+              QStringList({"000100000015A|5.5|4|2024-03-16 00:00:00|2024-02-29 00:00:00|0.5|4"}));
+    Correr("SELECT LETRA + CANT FROM V");  // 'A' is no number: the server refuses it too
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(Motor, AgregarColumnaConValorPorOmision) {

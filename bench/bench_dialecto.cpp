@@ -1,0 +1,49 @@
+// Cost of the dialect rewrite per statement (every statement the embedded engine
+// runs goes through it), and of splitting the apply dialog's batch.
+#include "platform/ado/dialecto.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kLista = QStringLiteral(
+    "Select top 1000 fecha,TC,IDCOMPROBANTE,cuenta,nombre, importe, usuario from CO_OC_RecibidasPendienteFac2  where tc='OC' AND NOT "
+    "IDCOMPROBANTE LIKE '9990%'  AND FECHA>='01/03/2024' AND FECHA<='31/03/2024' AND nombre like 'AC%'  GROUP BY "
+    "fecha,TC,IDCOMPROBANTE,cuenta,nombre, importe, usuario  order by FECHA,tc,idcomprobante,cuenta,nombre,usuario desc");
+
+const QString kBusqueda = QStringLiteral("SELECT TOP 1  * FROM C_MV_CPTE with(nolock)  WHERE LTRIM(RTRIM(TC)) ='OC'");
+
+const QString kFamilias = QStringLiteral(
+    "SELECT     TOP 100 PERCENT IdFamilia, Descripcion, (SELECT     TOP 1 idfamilia FROM v_ta_familias a   Where a.IdFamilia < "
+    "b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < Len(LTrim(RTrim(b.IdFamilia))))  ORDER BY idfamilia DESC) AS [relative] "
+    "FROM dbo.V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia");
+
+const QString kAccion = QStringLiteral(
+    "INSERT INTO V_MV_CPTEACCIONES (TC,IDCOMPROBANTE,IDCOMPLEMENTO,TIPO_ACCION,FECHAHORA,USUARIO,PC,SYSTEMUSER) VALUES "
+    "('OC','000100000001A',0,'M','15/03/2024 10:30:00','ana','PC-1','Aplicación manual de Factura Nro: 000200000015A')");
+
+const QString kTabla = QStringLiteral(
+    "CREATE TABLE dbo.MV_APLICACION (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, CUENTA varchar(15) NOT NULL, TC char(4) NULL, "
+    "IMPORTE money NULL DEFAULT 0, FECHA datetime NOT NULL DEFAULT (getdate()), OBS text NULL) ON [PRIMARY]");
+
+const QString kLote = QStringLiteral(
+    "BEGIN TRANSACTION\r\nINSERT INTO MV_APLICACION (CUENTA,TC,SUCURSAL,NUMERO,LETRA,TCO_ORIGEN,SUCURSAL_ORIGEN,NUMERO_ORIGEN,LETRA_ORIGEN) "
+    "VALUES ('P001','FCC','0002','00000015','A','OC','0001','00000001','A')\r\nUPDATE V_MV_STOCK SET nroFCC='000200000015A' WHERE "
+    "TC='IR' AND TC_ORIGEN='OC' AND IdComprobante_Origen='000100000001A'\r\n") + kAccion;
+
+void Traducir(benchmark::State& estado, const QString& sentencia) {
+    for (auto _ : estado) benchmark::DoNotOptimize(ado::dialecto::TraducirSqlite(sentencia));
+}
+
+void Dividir(benchmark::State& estado) {
+    for (auto _ : estado) benchmark::DoNotOptimize(ado::dialecto::DividirLote(kLote));
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Traducir, lista_pendientes, kLista);
+BENCHMARK_CAPTURE(Traducir, busqueda_top1, kBusqueda);
+BENCHMARK_CAPTURE(Traducir, familias_subconsulta, kFamilias);
+BENCHMARK_CAPTURE(Traducir, insert_accion, kAccion);
+BENCHMARK_CAPTURE(Traducir, create_table, kTabla);
+BENCHMARK(Dividir);
