@@ -319,6 +319,33 @@ TEST_F(Conexion, OpenLocalADODBArmaLaCadenaJet) {
     EXPECT_EQ(db.gCnn->State(), ado::adStateOpen);
 }
 
+TEST_F(Conexion, OpenLocalADODBBuscaElArchivoYMuestraErrores) {
+    const QString archivo = Ruta("elegida.mdb");
+    soporte::AbrirEmbebida(archivo)->Close();
+    Guion().ResponderArchivo(archivo);
+    DB_Dll& db = *gBaseDatos;
+    db.gProveedor = DB_Dll::pJETOLEDB40();
+    db.OpenLocalADODB(QString(), "User ID", "Password");
+    EXPECT_EQ(db.gDBName, archivo);
+    EXPECT_EQ(db.gCnn->State(), ado::adStateOpen);
+    EXPECT_EQ(Guion().mostrados.at(0).texto, "Base de Datos de Microsoft Access |*.MDB");
+
+    // A file that cannot be opened: the number, two blanks and the description,
+    // the password masked.
+    LiberarInstanciasDB();
+    Guion().Limpiar();
+    DB_Dll& otra = *gBaseDatos;
+    otra.gDBName = Ruta("no-esta.mdb");
+    otra.OpenLocalADODB("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =" + Ruta("no-esta.mdb") + ";Password=oculta;",
+                        "User ID", "Password");
+    EXPECT_EQ(otra.gCnn->State(), ado::adStateClosed);
+    const auto m = Mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].estilo, plataforma::vbOKOnly + vbCritical);
+    EXPECT_TRUE(m[0].texto.startsWith(QString::number(ado::E_FAIL) + "  ")) << m[0].texto.toStdString();
+    EXPECT_FALSE(m[0].texto.contains("oculta"));
+}
+
 TEST_F(Conexion, OcultarClaveEnCadenas) {
     struct Caso {
         const char* entrada;
