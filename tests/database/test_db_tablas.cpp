@@ -163,6 +163,13 @@ TEST_F(Tablas, DatosTablaErrores) {
     ASSERT_EQ(Mensajes().size(), 1u);
     EXPECT_EQ(Mensajes()[0].titulo, "Aviso al Operador");
 
+    // A date between "#" signs is not SQL Server text: the open fails in
+    // AbrirRecordset's own box and the answer is empty.
+    Guion().Limpiar();
+    EXPECT_EQ(gBaseDatos->DatosTabla("CLIENTES", " 15/03/2024 ", "Codigo", "Alta", 7), "");
+    ASSERT_EQ(Mensajes().size(), 1u);
+    EXPECT_TRUE(Mensajes()[0].titulo.contains("AbrirRecordset"));
+
     // An instance that was never opened gives the empty text.
     Guion().Limpiar();
     DB_Dll cerrada;
