@@ -441,7 +441,7 @@ void Variables(Lista& L) {
             else if (u == QLatin1String("@@ROWCOUNT")) t.texto = QStringLiteral("changes()");
             else Fallar(QStringLiteral("variables are not supported (%1)").arg(t.texto));
         } else if (t.tipo == T::Palabra && t.texto.startsWith('#')) {
-            Fallar(QStringLiteral("temporary tables are not supported (%1)").arg(t.texto));
+            Fallar(QStringLiteral("names beginning with # (temporary tables, #date# literals) are not supported (%1)").arg(t.texto));
         }
     }
 }
@@ -637,7 +637,9 @@ void Funciones(Lista& L) {
             L[p].texto = '\'' + L[p].texto.toLower() + '\'';
             L[p].tipo = T::Cadena;
             t.texto = "kal_" + u.toLower();
-        } else if (u == QLatin1String("IDENT_CURRENT") || u == QLatin1String("OBJECT_ID") || u == QLatin1String("NEWID")) {
+        } else if (u == QLatin1String("OBJECT_ID")) {
+            if (L.Comas(a, L.Cierre(a)).size() > 0) Fallar(QStringLiteral("OBJECT_ID with an object type is not supported"));
+        } else if (u == QLatin1String("IDENT_CURRENT") || u == QLatin1String("NEWID")) {
             Fallar(QStringLiteral("%1 is not supported").arg(u));
         }
     }

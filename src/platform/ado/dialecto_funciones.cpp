@@ -547,7 +547,11 @@ bool Como(const std::vector<Elemento>& pat, const std::u32string& s) {
     return p == pat.size();
 }
 
-std::u32string Plegado(const QString& s) {
+// The value matched by LIKE: trailing blanks are ignored, as the server ignores them.
+std::u32string Plegado(QString s) {
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    s.truncate(n);
     std::u32string r;
     r.reserve(static_cast<size_t>(s.size()));
     for (char32_t c : s.toStdU32String()) r.push_back(Plegar(c));
@@ -578,6 +582,24 @@ void FnLike(sqlite3_context* c, int argc, sqlite3_value** v) {
         }
     }
     sqlite3_result_int(c, Como(patron->elementos, Plegado(TextoValor(v[1]))) ? 1 : 0);
+}
+
+// OBJECT_ID('name'): an identifier of the table, view or index of that name, or NULL.
+void FnObjectId(sqlite3_context* c, int, sqlite3_value** v) {
+    if (Nulo(v[0])) return sqlite3_result_null(c);
+    QString n = Texto(v[0]).trimmed();
+    const qsizetype punto = n.lastIndexOf('.');
+    if (punto >= 0) n = n.mid(punto + 1);
+    if (n.startsWith('[') && n.endsWith(']')) n = n.mid(1, n.size() - 2);
+    sqlite3* db = sqlite3_context_db_handle(c);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT rowid FROM sqlite_master WHERE name = ?1 COLLATE NOCASE", -1, &st, nullptr) != SQLITE_OK)
+        return ResultadoError(c, sqlite3_errmsg(db));
+    const QByteArray u = n.toUtf8();
+    sqlite3_bind_text(st, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) sqlite3_result_int64(c, sqlite3_column_int64(st, 0));
+    else sqlite3_result_null(c);
+    sqlite3_finalize(st);
 }
 
 // --- collation --------------------------------------------------------------------
@@ -641,6 +663,7 @@ const Funcion kFunciones[] = {
     {"month", 1, true, FnParteFecha<1>},
     {"day", 1, true, FnParteFecha<2>},
     {"fn_solo_fecha", 1, true, FnSoloFecha},
+    {"object_id", 1, false, FnObjectId},
     {"like", 2, true, FnLike},
     {"like", 3, true, FnLike},
 };

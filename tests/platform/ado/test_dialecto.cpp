@@ -403,6 +403,14 @@ protected:
                 error = t.error;
                 return {};
             }
+            if (t.tipo == Traduccion::Condicional) {  // as the engine runs it
+                const QStringList si = Correr(t.sql);
+                if (!error.isEmpty()) return {};
+                const QString rama = si.value(0) == "1" ? t.entonces : t.sino;
+                if (!rama.isEmpty()) filas = Correr(rama);
+                if (!error.isEmpty()) return {};
+                continue;
+            }
             if (t.tipo != Traduccion::Sentencia) continue;
             filas.clear();
             sqlite3_stmt* st = nullptr;
@@ -471,6 +479,8 @@ TEST_F(Motor, ColacionIgnoraMayusculasYBlancosFinalesPeroNoAcentos) {
         {"NOMBRE LIKE '%Ñ%'", {"Muñoz"}},
         {"NOMBRE LIKE 'P[D-F]REZ%'", {"PEREZ "}},
         {"NOMBRE LIKE '100!%' ESCAPE '!'", {}},
+        {"NOMBRE LIKE 'PEREZ'", {"PEREZ "}},  // trailing blanks of the value are ignored
+        {"NOMBRE LIKE 'PEREZ _'", {}},
     };
     for (const auto& c : casos)
         EXPECT_EQ(Correr(QStringLiteral("SELECT NOMBRE FROM P WHERE %1").arg(QString::fromUtf8(c.condicion))), c.filas) << c.condicion;
@@ -608,12 +618,16 @@ TEST_F(Motor, TablaConIdentidadYClaveCompuestaYVista) {
     // the guarded insert of the print data
     const QString guarda = "if not exists(select Usuario from Aux_MV_Cpte where Usuario = 'PC|OP' and Tipo = 'XX') "
                            " INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,Tipo) VALUES ('PC|OP','FC','000100000003A','XX')";
-    for (int i = 0; i < 2; ++i) {
-        const Traduccion t = TraducirSqlite(guarda);
-        ASSERT_EQ(t.tipo, Traduccion::Condicional);
-        if (Uno(t.sql) == "1") Correr(t.entonces);
-    }
+    Correr(guarda);
+    Correr(guarda);
     EXPECT_EQ(Uno("SELECT COUNT(*) FROM Aux_MV_Cpte WHERE Tipo = 'xx'"), "1");
+    // a script that drops and re-creates the view
+    Correr("IF OBJECT_ID('dbo.VT_AUX') IS NOT NULL DROP VIEW dbo.VT_AUX\nGO\nCREATE VIEW VT_AUX AS SELECT ID FROM Aux_MV_Cpte");
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    const Traduccion t = TraducirSqlite("IF OBJECT_ID('dbo.VT_AUX') IS NOT NULL DROP VIEW dbo.VT_AUX");
+    ASSERT_EQ(t.tipo, Traduccion::Condicional);
+    EXPECT_EQ(Uno(t.sql), "1");
+    EXPECT_EQ(Uno("SELECT CASE WHEN OBJECT_ID('[NO_EXISTE]') IS NULL THEN 0 ELSE 1 END"), "0");
     // the declared types stay readable
     EXPECT_EQ(Correr("SELECT type FROM pragma_table_info('Aux_MV_Cpte') ORDER BY cid"),
               QStringList({"INTEGER", "varchar(50)", "varchar(4)", "varchar(13)", "varchar(2)"}));
