@@ -1013,6 +1013,41 @@ void Literales(Lista& L) {
     }
 }
 
+// --- Comparisons with text ------------------------------------------------------
+
+bool EsComparacion(const Lista& L, int i) {
+    if (!L.EsTipo(i, T::Simbolo)) return false;
+    static const QSet<QString> c = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
+    return c.contains(L[i].texto);
+}
+
+// The server compares every text with the database's collation, also the result of
+// a function (LTRIM(RTRIM(F)) = 'x ') or a column declared without one; the engine
+// would compare those exactly. A text literal compared with something, and the left
+// side of IN (list of literals), carry the collation CI_AS explicitly.
+void Colaciones(Lista& L) {
+    const QString colacion = QStringLiteral(" COLLATE ") + QString::fromLatin1(kColacion);
+    for (int i = 0; i < L.size(); ++i) {
+        const Tok& t = L[i];
+        if (t.borrado) continue;
+        if (t.tipo == T::Cadena) {
+            const int p = L.Ant(i), n = L.Sig(i);
+            const bool entreBetween = L.EsPal(p, "AND") && L.EsTipo(L.Ant(p), T::Cadena) && L.EsPal(L.Ant(L.Ant(p)), "BETWEEN");
+            if (EsComparacion(L, p) || EsComparacion(L, n) || L.EsPal(p, "BETWEEN") || entreBetween) L[i].despues += colacion;
+        } else if (Es(t, "IN")) {
+            const int a = L.Sig(i);
+            if (!L.EsTipo(a, T::Abre) || L.EsPal(L.Sig(a), "SELECT")) continue;
+            const int c = L.Cierre(a);
+            bool literales = false;
+            for (int j = L.Sig(a); j < c && !literales; j = L.Sig(j)) literales = L[j].tipo == T::Cadena && L[j].prof == L[a].prof + 1;
+            if (!literales) continue;
+            int izq = L.Ant(i);
+            if (L.EsPal(izq, "NOT")) izq = L.Ant(izq);
+            if (EsFinDeOperando(L, izq)) L[izq].despues += colacion;
+        }
+    }
+}
+
 // --- TOP ----------------------------------------------------------------------
 
 bool EsOperadorConjunto(const Tok& t) { return Es(t, "UNION") || Es(t, "EXCEPT") || Es(t, "INTERSECT"); }
@@ -1098,6 +1133,7 @@ void Generales(Lista& L) {
     Delimitadores(L);
     Concatenaciones(L);
     Literales(L);
+    Colaciones(L);
     Top(L);
     Funciones(L);
     Conversiones(L);

@@ -207,7 +207,7 @@ const Caso kCasos[] = {
     {"create_view",
      "CREATE VIEW dbo.CO_OC_RecibidasPendienteFac2 AS SELECT TOP 100 PERCENT C.FECHA, C.TC FROM dbo.C_MV_CPTE C WITH (NOLOCK) WHERE C.TC "
      "= N'OC'",
-     "CREATE VIEW CO_OC_RecibidasPendienteFac2 AS SELECT C.FECHA, C.TC FROM C_MV_CPTE C WHERE C.TC = 'OC'"},
+     "CREATE VIEW CO_OC_RecibidasPendienteFac2 AS SELECT C.FECHA, C.TC FROM C_MV_CPTE C WHERE C.TC = 'OC' COLLATE CI_AS"},
     {"create_index", "CREATE NONCLUSTERED INDEX [IX_T_A] ON [dbo].[T] ([A] ASC, B) INCLUDE (C) WITH (FILLFACTOR = 90) ON [PRIMARY]",
      "CREATE INDEX IX_T_A ON T (\"A\" ASC, B)"},
     {"create_unique_index", "CREATE UNIQUE CLUSTERED INDEX IX ON T (A)", "CREATE UNIQUE INDEX IX ON T (A)"},
@@ -226,15 +226,37 @@ const Caso kCasos[] = {
 
 class Traducir : public ::testing::TestWithParam<Caso> {};
 
+// The table leaves out the collation that comparisons with text literals carry
+// (checked on its own below).
+QString SinColacion(QString s) { return s.remove(QStringLiteral(" COLLATE CI_AS")); }
+
 TEST_P(Traducir, ComoSentencia) {
     const Caso& c = GetParam();
     const Traduccion t = TraducirSqlite(QString::fromUtf8(c.entrada));
     ASSERT_EQ(t.tipo, Traduccion::Sentencia) << t.error.toStdString();
-    EXPECT_EQ(Normal(t.sql).toStdString(), Normal(QString::fromUtf8(c.esperado)).toStdString()) << "raw: " << t.sql.toStdString();
+    QString obtenido = t.sql;
+    if (!QString::fromUtf8(c.nombre).startsWith(QLatin1String("create")) && !QString::fromUtf8(c.nombre).startsWith(QLatin1String("add")))
+        obtenido = SinColacion(obtenido);
+    EXPECT_EQ(Normal(obtenido).toStdString(), Normal(QString::fromUtf8(c.esperado)).toStdString()) << "raw: " << t.sql.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, Traducir, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nombre); });
+
+TEST(Dialecto, ComparacionesConTextoLlevanLaColacion) {
+    const struct {
+        const char* entrada;
+        const char* esperado;
+    } casos[] = {
+        {"SELECT * FROM T WHERE LTRIM(RTRIM(F)) ='x '", "SELECT * FROM T WHERE LTRIM(RTRIM(F)) ='x ' COLLATE CI_AS"},
+        {"SELECT * FROM T WHERE 'a' <> F AND G LIKE 'b%'", "SELECT * FROM T WHERE 'a' COLLATE CI_AS <> F AND G LIKE 'b%'"},
+        {"SELECT * FROM T WHERE F BETWEEN 'a' AND 'c'", "SELECT * FROM T WHERE F BETWEEN 'a' COLLATE CI_AS AND 'c' COLLATE CI_AS"},
+        {"SELECT * FROM T WHERE UPPER(F) NOT IN ('A', 'B') AND G IN (1, 2) AND H IN (SELECT 'x')",
+         "SELECT * FROM T WHERE UPPER(F) COLLATE CI_AS NOT IN ('A', 'B') AND G IN (1, 2) AND H IN (SELECT 'x')"},
+        {"INSERT INTO T (A) VALUES ('x')", "INSERT INTO T (A) VALUES ('x')"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(Normal(TraducirSqlite(c.entrada).sql).toStdString(), c.esperado) << c.entrada;
+}
 
 // Statements that are not run as they stand.
 TEST(Dialecto, TransaccionesYOpciones) {
@@ -304,7 +326,7 @@ TEST(Dialecto, Condicional) {
         " INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION) VALUES ('PC|OP','FC  ','000100000001A','0','XX','L1')");
     Traduccion t = TraducirSqlite(s);
     ASSERT_EQ(t.tipo, Traduccion::Condicional) << t.error.toStdString();
-    EXPECT_EQ(Normal(t.sql).toStdString(),
+    EXPECT_EQ(Normal(SinColacion(t.sql)).toStdString(),
               "SELECT NOT EXISTS (select Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION from Aux_MV_Cpte where Usuario = 'PC|OP' and "
               "TC = 'FC  ' and Tipo = 'XX' and SECCION = 'L1')");
     EXPECT_EQ(t.entonces.toStdString(),
@@ -314,7 +336,7 @@ TEST(Dialecto, Condicional) {
     t = TraducirSqlite("IF EXISTS (SELECT TOP 1 * FROM T WITH (NOLOCK) WHERE A = 1)\r\n  UPDATE T SET B = 2 WHERE A = 1\r\nELSE\r\n"
                        "  INSERT INTO T (A, B) VALUES (1, 2)");
     ASSERT_EQ(t.tipo, Traduccion::Condicional) << t.error.toStdString();
-    EXPECT_EQ(Normal(t.sql).toStdString(), "SELECT EXISTS (SELECT * FROM T WHERE A = 1 LIMIT 1)");
+    EXPECT_EQ(Normal(t.sql).toStdString(), "SELECT EXISTS (SELECT * FROM T WHERE A = 1 LIMIT 1)");  // no text: no collation
     EXPECT_EQ(t.entonces.toStdString(), "UPDATE T SET B = 2 WHERE A = 1");
     EXPECT_EQ(t.sino.toStdString(), "INSERT INTO T (A, B) VALUES (1, 2)");
 
@@ -481,6 +503,9 @@ TEST_F(Motor, ColacionIgnoraMayusculasYBlancosFinalesPeroNoAcentos) {
         {"NOMBRE LIKE '100!%' ESCAPE '!'", {}},
         {"NOMBRE LIKE 'PEREZ'", {"PEREZ "}},  // trailing blanks of the value are ignored
         {"NOMBRE LIKE 'PEREZ _'", {}},
+        {"LTRIM(RTRIM(NOMBRE)) = 'perez '", {"PEREZ "}},  // a function's result compares as the server does
+        {"UPPER(NOMBRE) IN ('muñoz', 'x')", {"Muñoz"}},
+        {"NOMBRE BETWEEN 'm' AND 'Q'", {"PEREZ ", "Muñoz"}},
     };
     for (const auto& c : casos)
         EXPECT_EQ(Correr(QStringLiteral("SELECT NOMBRE FROM P WHERE %1").arg(QString::fromUtf8(c.condicion))), c.filas) << c.condicion;
