@@ -3,6 +3,7 @@
 #include "core/Fechas.h"
 #include "core/Globales.h"
 #include "core/Inicio.h"
+#include "core/Skin.h"
 #include "database/DB_Dll.h"
 #include "detail_pages/FrmKaldoDetalle.h"
 #include "invoicing/ConsultasFacturacion.h"
@@ -168,6 +169,12 @@ void FrmKaldorine::Form_Load() {
     };
     paso("Form_Load", [] { InicializarAplicacion(); });
     paso("Form_Load", [this] { gLibFunciones().PrepararFormulario(this); });
+    paso("Form_Load", [this] { EstablecerIconoFormulario(this); });
+    // A workstation without the skin's style sheet keeps the default look.
+    try {
+        AplicarSkin(this);
+    } catch (const ErrorVB&) {
+    }
     AbrirTabla(QStringLiteral("Mv_asientos"));
     AsignarDatos();
     paso("Form_Load", [this] {
@@ -254,11 +261,13 @@ void FrmKaldorine::Form_Unload() {
     if (descargado_) return;
     descargado_ = true;
     try {
+        FinalizarSistema();
+    } catch (const std::exception&) {
+    }
+    try {
         if (FrmKaldoDetalle::Cargado()) FrmKaldoDetalle::Liberar();
-        if (rs_) {
-            gBaseDatos->CierraRecordset(rs_);
-            rs_.reset();
-        }
+        if (rs_ && rs_->State() != ado::adStateClosed) rs_->Close();
+        rs_.reset();
         hide();
     } catch (const std::exception&) {
     }

@@ -1,0 +1,288 @@
+// The apply dialog on the demo company: the checks, the transaction, its failure,
+// and two workstations applying at once.
+#include "invoicing/FrmKaldoSel.h"
+#include "prueba_facturacion.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using prueba_facturacion::PruebaFacturacion;
+
+namespace {
+
+class Aplicacion : public PruebaFacturacion {
+protected:
+    void SetUp() override {
+        PruebaFacturacion::SetUp();
+        Iniciar();
+    }
+    // The dialog for an order, shown (not modal) with the invoice typed.
+    std::unique_ptr<FrmKaldoSel> Dialogo(const QString& orden, const QString& proveedor, const QString& suc,
+                                         const QString& nro, const QString& letra) {
+        auto d = std::make_unique<FrmKaldoSel>();
+        d->TC = QStringLiteral("OC");
+        d->Sucursal = orden.left(4);
+        d->Numero = orden.mid(4, 8);
+        d->letra = orden.right(1);
+        d->Proveedor = proveedor;
+        d->show();
+        d->Campo("SUC")->setText(suc);
+        d->Campo("NRO")->setText(nro);
+        d->Campo("LETRA")->setText(letra);
+        return d;
+    }
+    int Aplicaciones(const QString& condicion = QString()) {
+        return Cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_APLICACION") + condicion);
+    }
+    int Historia() { return Cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE TIPO_ACCION='M'")); }
+    int Marcadas(const QString& factura) {
+        return Cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE NROFCC='") + factura + QStringLiteral("'"));
+    }
+};
+
+}  // namespace
+
+TEST_F(Aplicacion, CargaMuestraLaOrdenYElProveedor) {
+    auto d = Dialogo("000100000123A", "PROV1", "", "", "");
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Facturación de OC Pendientes"));
+    EXPECT_EQ(d->lblTitulo->text(), QStringLiteral("OC 0001-00000123 A"));
+    EXPECT_EQ(d->lblProveedor->text(), QStringLiteral("Proveedor: PROV1"));
+    d->Campo("SUC")->setText(" 1 ");
+    d->Campo("NRO")->setText("123");
+    d->Campo("LETRA")->setText("a");
+    EXPECT_EQ(d->IdFactura(), QStringLiteral("000100000123a"));
+}
+
+TEST_F(Aplicacion, AplicaEnUnaTransaccion) {
+    const int antes = Aplicaciones();
+    const int historiaAntes = Historia();
+    auto d = Dialogo("000100000101A", "PROV001", "3", "4530", "A");
+    QTest::keyClick(d.get(), Qt::Key_F2);
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0].texto, QStringLiteral("Proceso Finalizado"));
+    EXPECT_EQ(guion->mensajes()[0].titulo, QStringLiteral("Aviso al Usuario"));
+    EXPECT_EQ(guion->mensajes()[0].icono(), plataforma::vbInformation);
+    EXPECT_TRUE(d->Grabo);
+    EXPECT_FALSE(d->isVisible());
+
+    EXPECT_EQ(Aplicaciones(), antes + 1);
+    const QString cond = QStringLiteral(
+        " WHERE CUENTA='PROV001' AND TC='FCC' AND SUCURSAL='0003' AND NUMERO='00004530' AND LETRA='A' AND TCO_ORIGEN='OC' "
+        "AND SUCURSAL_ORIGEN='0001' AND NUMERO_ORIGEN='00000101' AND LETRA_ORIGEN='A'");
+    EXPECT_EQ(Aplicaciones(cond), 1);
+    // The invoice number on every receipt row of the order, and on no other row.
+    EXPECT_EQ(Marcadas("000300004530A"), 2);
+    EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC='IR' AND IDCOMPROBANTE_ORIGEN='000100000101A' AND "
+                     "ISNULL(NROFCC,'')<>'000300004530A'"),
+              0);
+    EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC='IR' AND IDCOMPROBANTE_ORIGEN='000100000102A' AND NROFCC IS NULL"), 1);
+    EXPECT_EQ(Marcadas("000300004512A"), 1);
+    // One history row.
+    EXPECT_EQ(Historia(), historiaAntes + 1);
+    auto cn = soporte::AbrirEmbebida(base);
+    auto rs = cn->Execute(QStringLiteral(
+        "SELECT TC, IDCOMPROBANTE, IDCOMPLEMENTO, FECHAHORA, USUARIO, PC, SYSTEMUSER FROM V_MV_CPTEACCIONES "
+        "WHERE TIPO_ACCION='M' AND IDCOMPROBANTE='000100000101A'"));
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Value("TC").toString(), QStringLiteral("OC"));
+    EXPECT_EQ(rs->Value("IDCOMPLEMENTO").toInt(), 0);
+    EXPECT_EQ(rs->Value("FECHAHORA").toDateTime(), QDateTime(QDate(2024, 3, 15), QTime(10, 30, 0)));
+    EXPECT_EQ(rs->Value("USUARIO").toString(), QStringLiteral("operador"));
+    EXPECT_EQ(rs->Value("PC").toString(), QStringLiteral("PC-PRUEBA"));
+    EXPECT_EQ(rs->Value("SYSTEMUSER").toString(), QStringLiteral("Aplicación manual de Factura Nro: 000300004530A"));
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
+    cn->Close();
+    // The order has left the pending list.
+    EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM CO_OC_RecibidasPendienteFac2 WHERE IDCOMPROBANTE='000100000101A'"), 0);
+}
+
+TEST_F(Aplicacion, ProveedorConApostrofe) {
+    // O'Brien's order, applied to O'Brien's invoice: the name and keys travel as literals.
+    Ejecutar("UPDATE C_MV_CPTE SET CUENTA='O''BRIEN' WHERE CUENTA='PROV002'");
+    Ejecutar("UPDATE MV_APLICACION SET CUENTA='O''BRIEN' WHERE CUENTA='PROV002'");
+    auto d = Dialogo("000100000102A", "O'BRIEN", "5", "877", "A");
+    QTest::keyClick(d.get(), Qt::Key_F2);
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0].texto, QStringLiteral("Proceso Finalizado"));
+    EXPECT_EQ(Aplicaciones(" WHERE CUENTA='O''BRIEN' AND TC='FCC' AND TCO_ORIGEN='OC' AND NUMERO_ORIGEN='00000102'"), 1);
+    EXPECT_EQ(Marcadas("000500000877A"), 1);
+}
+
+TEST_F(Aplicacion, FacturaInexistenteNoGrabaNada) {
+    struct Caso {
+        const char* orden;
+        const char* proveedor;
+        const char* suc;
+        const char* nro;
+        const char* letra;
+    };
+    const std::vector<Caso> casos = {
+        {"000200000015A", "PROV004", "5", "877", "A"},   // an invoice of another supplier
+        {"000100000101A", "PROV001", "", "", ""},        // nothing typed
+        {"000100000101A", "PROV001", "3", "4530", "A' OR '1'='1"},
+    };
+    const int antes = Aplicaciones();
+    for (const Caso& c : casos) {
+        guion->Limpiar();
+        auto d = Dialogo(c.orden, c.proveedor, c.suc, c.nro, c.letra);
+        QTest::keyClick(d.get(), Qt::Key_F2);
+        ASSERT_EQ(guion->mensajes().size(), 1u) << c.letra;
+        EXPECT_EQ(guion->mensajes()[0].texto, QStringLiteral("El comprobante ingresado es inexistente."));
+        EXPECT_EQ(guion->mensajes()[0].titulo, QStringLiteral("Aviso al Usuario"));
+        EXPECT_EQ(guion->mensajes()[0].icono(), plataforma::vbInformation);
+        EXPECT_FALSE(d->Grabo);
+        EXPECT_TRUE(d->isVisible());
+    }
+    EXPECT_EQ(Aplicaciones(), antes);
+}
+
+TEST_F(Aplicacion, FacturaYaAplicadaPreguntaAntes) {
+    const int antes = Aplicaciones();
+    // No: nothing written.
+    guion->ResponderMensaje(plataforma::vbNo);
+    auto d = Dialogo("000100000101A", "PROV001", "3", "4512", "A");
+    QTest::keyClick(d.get(), Qt::Key_F2);
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0].texto,
+              QStringLiteral("El comprobante ingresado ya posee una aplicación.\r\n-Desea aplicarlo de todas formas?\r\n"
+                             "Comprobante aplicado: OC 000100000103A"));
+    EXPECT_EQ(guion->mensajes()[0].titulo, QStringLiteral("Aviso al operador"));
+    EXPECT_EQ(guion->mensajes()[0].estilo, plataforma::vbQuestion + plataforma::vbYesNo);
+    EXPECT_EQ(Aplicaciones(), antes);
+    EXPECT_FALSE(d->Grabo);
+    // Yes: a second application of that invoice.
+    guion->Limpiar();
+    guion->ResponderMensaje(plataforma::vbYes);
+    QTest::keyClick(d.get(), Qt::Key_F2);
+    ASSERT_EQ(guion->mensajes().size(), 2u);
+    EXPECT_EQ(guion->mensajes()[1].texto, QStringLiteral("Proceso Finalizado"));
+    EXPECT_EQ(Aplicaciones(" WHERE TC='FCC' AND SUCURSAL='0003' AND NUMERO='00004512'"), 2);
+}
+
+TEST_F(Aplicacion, FallaEnLaTerceraSentenciaNoDejaNingunCambio) {
+    const int antes = Aplicaciones();
+    const int historiaAntes = Historia();
+    // A user name too long for the history column makes the third statement fail.
+    gUsuarioLogeado = QString(60, 'u');
+    auto d = Dialogo("000100000101A", "PROV001", "3", "4530", "A");
+    QTest::keyClick(d.get(), Qt::Key_F2);
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    const auto& m = guion->mensajes()[0];
+    EXPECT_EQ(m.titulo, QStringLiteral("ATENCIÓN"));
+    EXPECT_EQ(m.icono(), plataforma::vbCritical);
+    EXPECT_FALSE(m.texto.trimmed().isEmpty());
+    EXPECT_NE(m.texto, QStringLiteral("Proceso Finalizado"));
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(d->Grabo);
+    EXPECT_EQ(Aplicaciones(), antes);
+    EXPECT_EQ(Marcadas("000300004530A"), 0);
+    EXPECT_EQ(Historia(), historiaAntes);
+    // The transaction was closed: another try from the same dialog works.
+    guion->Limpiar();
+    gUsuarioLogeado = QStringLiteral("operador");
+    QTest::keyClick(d.get(), Qt::Key_F2);
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0].texto, QStringLiteral("Proceso Finalizado"));
+    EXPECT_EQ(Aplicaciones(), antes + 1);
+    EXPECT_EQ(Marcadas("000300004530A"), 2);
+}
+
+TEST_F(Aplicacion, EscCierraSinGrabar) {
+    auto d = Dialogo("000100000101A", "PROV001", "3", "4530", "A");
+    QTest::keyClick(d->Campo("NRO"), Qt::Key_Escape);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_FALSE(d->Grabo);
+    EXPECT_TRUE(guion->mensajes().empty());
+}
+
+TEST_F(Aplicacion, ConsultaDeFacturasDelProveedor) {
+    auto d = Dialogo("000100000101A", "PROV001", "9", "9", "Z");
+    picks = {QStringLiteral("000300004530A")};
+    QTest::keyClick(d.get(), Qt::Key_F5);
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].campoDevuelto, QStringLiteral("IDCOMPROBANTE"));
+    EXPECT_TRUE(pedidos[0].sql.startsWith(
+        QStringLiteral("SELECT TC, IDCOMPROBANTE FROM C_MV_CPTE WHERE TC='FCC' AND CUENTA ='PROV001'")));
+    EXPECT_EQ(d->Campo("SUC")->text(), QStringLiteral("0003"));
+    EXPECT_EQ(d->Campo("NRO")->text(), QStringLiteral("00004530"));
+    EXPECT_EQ(d->Campo("LETRA")->text(), QStringLiteral("A"));
+    // The statement lists the supplier's invoices without an application.
+    auto cn = soporte::AbrirEmbebida(base);
+    auto rs = cn->Execute(pedidos[0].sql);
+    QStringList ids;
+    while (!rs->Eof()) {
+        ids << rs->Value("IDCOMPROBANTE").toString();
+        rs->MoveNext();
+    }
+    cn->Close();
+    EXPECT_EQ(ids, QStringList{QStringLiteral("000300004530A")});
+    // Nothing picked: the fields are emptied.
+    QTest::keyClick(d.get(), Qt::Key_F5);
+    EXPECT_EQ(d->Campo("SUC")->text(), QString());
+    EXPECT_EQ(d->Campo("NRO")->text(), QString());
+    EXPECT_EQ(d->Campo("LETRA")->text(), QString());
+}
+
+// ---- Two workstations ------------------------------------------------------------------
+
+// Dialogs that let another workstation act while a question is on screen.
+class DialogosConAccion : public plataforma::DialogosGuionados {
+public:
+    std::function<void(const QString&)> alPreguntar;
+    int MsgBox(const QString& texto, int estilo, const QString& titulo) override {
+        if ((estilo & 0x70) == plataforma::vbQuestion && alPreguntar) alPreguntar(texto);
+        return plataforma::DialogosGuionados::MsgBox(texto, estilo, titulo);
+    }
+};
+
+TEST_F(Aplicacion, LaSegundaEstacionVeLaAplicacionDeLaPrimera) {
+    // A third invoice of the supplier.
+    Ejecutar("INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA, NOMBRE, FECHA, IMPORTE, ANULADA) VALUES "
+             "('FCC', '000300004600A', 0, 'PROV001', 'Distribuidora del Sur S.A.', '14/03/2024', 140360, 0)");
+    // This workstation opens the dialog on order 101; the other one applies the same
+    // order (to another invoice) and commits first.
+    auto d = Dialogo("000100000101A", "PROV001", "3", "4600", "A");
+    Ejecutar("INSERT INTO MV_APLICACION (CUENTA,TC,SUCURSAL,NUMERO,LETRA,TCO_ORIGEN,SUCURSAL_ORIGEN,NUMERO_ORIGEN,LETRA_ORIGEN) "
+             "VALUES ('PROV001','FCC','0003','00004530','A','OC','0001','00000101','A')");
+    guion->ResponderMensaje(plataforma::vbNo);
+    QTest::keyClick(d.get(), Qt::Key_F2);
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0].texto,
+              QStringLiteral("La Orden de Compra ya posee una aplicación.\r\n-Desea aplicarla de todas formas?\r\n"
+                             "Comprobante aplicado: FCC 000300004530A"));
+    EXPECT_EQ(Aplicaciones(" WHERE TCO_ORIGEN='OC' AND NUMERO_ORIGEN='00000101'"), 1);
+    EXPECT_FALSE(d->Grabo);
+}
+
+TEST_F(Aplicacion, UnaAplicacionAjenaEntreLaVerificacionYLaGrabacionSeDeshace) {
+    Ejecutar("INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA, NOMBRE, FECHA, IMPORTE, ANULADA) VALUES "
+             "('FCC', '000300004600A', 0, 'PROV001', 'Distribuidora del Sur S.A.', '14/03/2024', 140360, 0)");
+    // Order 101 already has an application, so this workstation is asked; while the
+    // question is on screen the other workstation applies 101 to the same invoice.
+    Ejecutar("INSERT INTO MV_APLICACION (CUENTA,TC,SUCURSAL,NUMERO,LETRA,TCO_ORIGEN,SUCURSAL_ORIGEN,NUMERO_ORIGEN,LETRA_ORIGEN) "
+             "VALUES ('PROV001','FCC','0003','00004530','A','OC','0001','00000101','A')");
+    auto dialogos = std::make_shared<DialogosConAccion>();
+    dialogos->alPreguntar = [this](const QString&) {
+        Ejecutar("INSERT INTO MV_APLICACION (CUENTA,TC,SUCURSAL,NUMERO,LETRA,TCO_ORIGEN,SUCURSAL_ORIGEN,NUMERO_ORIGEN,"
+                 "LETRA_ORIGEN) VALUES ('PROV001','FCC','0003','00004600','A','OC','0001','00000101','A')");
+    };
+    plataforma::ServicioDialogos::Instalar(dialogos);
+    const int historiaAntes = Historia();
+    auto d = Dialogo("000100000101A", "PROV001", "3", "4600", "A");
+    QTest::keyClick(d.get(), Qt::Key_F2);
+    plataforma::ServicioDialogos::Instalar(std::shared_ptr<plataforma::ServicioDialogos>(&*guion, [](auto*) {}));
+    const auto m = dialogos->mensajes();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].estilo, plataforma::vbQuestion + plataforma::vbYesNo);
+    EXPECT_EQ(m[1].titulo, QStringLiteral("ATENCIÓN"));
+    EXPECT_EQ(m[1].icono(), plataforma::vbCritical);
+    EXPECT_TRUE(m[1].texto.startsWith(QStringLiteral("Otro usuario registró una aplicación")));
+    EXPECT_FALSE(d->Grabo);
+    EXPECT_TRUE(d->isVisible());
+    // Only the other workstation's row; nothing of this one's.
+    EXPECT_EQ(Aplicaciones(" WHERE NUMERO='00004600'"), 1);
+    EXPECT_EQ(Marcadas("000300004600A"), 0);
+    EXPECT_EQ(Historia(), historiaAntes);
+}

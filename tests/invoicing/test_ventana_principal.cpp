@@ -1,0 +1,353 @@
+// The main window on the demo company: start-up, filters, F5 lookups, account
+// validation, F9 and the list in the browser, the links of the list, resize and close.
+#include "detail_pages/FrmKaldoDetalle.h"
+#include "invoicing/FrmKaldoSel.h"
+#include "invoicing/FrmKaldorine.h"
+#include "platform/lib/vb.h"
+#include "prueba_facturacion.h"
+
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineView>
+
+using prueba_facturacion::PruebaFacturacion;
+
+namespace {
+
+class VentanaPrincipal : public PruebaFacturacion {
+protected:
+    void SetUp() override {
+        PruebaFacturacion::SetUp();
+        Iniciar();
+        w = std::make_unique<FrmKaldorine>();
+        w->show();
+    }
+    void TearDown() override {
+        if (FrmKaldoDetalle::Cargado()) FrmKaldoDetalle::Liberar();
+        w.reset();
+        PruebaFacturacion::TearDown();
+    }
+    QString Lista() const { return Trabajo() + QStringLiteral("CtrlDIFF.htm"); }
+    QStringList Ordenes() const {
+        static const QRegularExpression re(QStringLiteral("HREF=\"Facturar_TCorigen_OC_CpteOrigen_(\\w{13})_Cuenta_"));
+        QStringList ids;
+        for (auto it = re.globalMatch(Pagina(Lista())); it.hasNext();) ids << it.next().captured(1);
+        return ids;
+    }
+    // Presses F9 and waits until the browser shows the list page.
+    bool F9YEsperarLista() {
+        QSignalSpy cargada(w->wbExplorer, &QWebEngineView::loadFinished);
+        QTest::keyClick(w->txtFields[0], Qt::Key_F9);
+        return Esperar([&] { return !cargada.isEmpty() && w->wbExplorer->url() == QUrl::fromLocalFile(Lista()); });
+    }
+    QUrl Enlace(const QString& href) const { return QUrl::fromLocalFile(Lista()).resolved(QUrl(href)); }
+    void Teclear(QLineEdit* t, const QString& texto) {
+        t->setFocus();
+        QApplication::processEvents();
+        t->setText(texto);
+        QTest::keyClick(t, Qt::Key_Return);
+    }
+
+    std::unique_ptr<FrmKaldorine> w;
+};
+
+}  // namespace
+
+TEST_F(VentanaPrincipal, CargaConFechasDelEjercicioYPaginaEnBlanco) {
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Asignacion de Ordenes de Compra a Factura"));
+    EXPECT_EQ(w->Campo("Fecha_Desde")->text(), QStringLiteral("01/01/2024"));
+    EXPECT_EQ(w->Campo("Fecha_Hasta")->text(), QStringLiteral("31/12/2024"));
+    EXPECT_EQ(w->CarpetaTrabajo(), Trabajo());
+    EXPECT_EQ(w->RutaLista(), Lista());
+    EXPECT_TRUE(QFileInfo::exists(Trabajo() + QStringLiteral("Style_CtrlDIFF.css")));
+    EXPECT_FALSE(QFileInfo::exists(Lista()));
+    EXPECT_EQ(w->wbExplorer->url(), QUrl(QStringLiteral("about:blank")));
+    EXPECT_FALSE(w->Campo("tc_origen")->isVisibleTo(w.get()));
+    EXPECT_EQ(w->TituloListado(),
+              QStringLiteral("Facturación de Ordenes de Compra Pendientes (Se muestran hasta 1000 registros)"));
+    EXPECT_TRUE(guion->mensajes().empty());
+}
+
+TEST_F(VentanaPrincipal, SinTempLaCarpetaDeLaBiblioteca) {
+    w.reset();
+    qputenv("TEMP", " ");
+    w = std::make_unique<FrmKaldorine>();
+    const QString carpeta = plataforma::Entorno::CarpetaPredeterminada();
+    EXPECT_EQ(w->CarpetaTrabajo(), carpeta.endsWith('/') ? carpeta : carpeta + '/');
+    EXPECT_TRUE(QFileInfo::exists(w->CarpetaTrabajo() + QStringLiteral("Style_CtrlDIFF.css")));
+}
+
+TEST_F(VentanaPrincipal, F9MuestraLasOrdenesPendientesEnElNavegador) {
+    ASSERT_TRUE(F9YEsperarLista());
+    EXPECT_EQ(Ordenes(), (QStringList{"000100000101A", "000100000102A", "000100000105A", "000200000015A"}));
+    EXPECT_TRUE(Esperar([&] { return w->wbExplorer->title() == QStringLiteral("CtrlDiff"); }));
+    EXPECT_TRUE(Pagina(Lista()).contains(
+        QStringLiteral("Facturación de Ordenes de Compra Pendientes (Se muestran hasta 1000 registros)")));
+
+    // Filters by account range and name (O'Brien).
+    Teclear(w->Campo("CUENTA_Desde"), "PROV002");
+    Teclear(w->Campo("Nombre"), "O'Brien*");
+    ASSERT_TRUE(F9YEsperarLista());
+    EXPECT_EQ(Ordenes(), QStringList{"000100000102A"});
+    // Point-of-sale filter, zero-padded.
+    w->Campo("CUENTA_Desde")->clear();
+    w->Campo("Nombre")->clear();
+    w->Campo("suc_origen")->setText(" 2 ");
+    ASSERT_TRUE(F9YEsperarLista());
+    EXPECT_EQ(Ordenes(), QStringList{"000200000015A"});
+    EXPECT_TRUE(guion->mensajes().empty());
+}
+
+TEST_F(VentanaPrincipal, CarpetaDeTrabajoConMarcasEnElNombre) {
+    w.reset();
+    const QString carpeta = Carpeta() + QStringLiteral("Facturar_TCorigen_ #1/");
+    QDir().mkpath(carpeta);
+    qputenv("TEMP", QFile::encodeName(carpeta));
+    w = std::make_unique<FrmKaldorine>();
+    w->show();
+    QSignalSpy cargada(w->wbExplorer, &QWebEngineView::loadFinished);
+    QTest::keyClick(w->txtFields[0], Qt::Key_F9);
+    const QUrl esperada = QUrl::fromLocalFile(carpeta + QStringLiteral("CtrlDIFF.htm"));
+    ASSERT_TRUE(Esperar([&] { return !cargada.isEmpty() && w->wbExplorer->url() == esperada; }));
+    EXPECT_TRUE(cargada.last().at(0).toBool());
+    EXPECT_TRUE(Esperar([&] { return w->wbExplorer->title() == QStringLiteral("CtrlDiff"); }));
+}
+
+TEST_F(VentanaPrincipal, ValidacionDeCuentas) {
+    struct Caso {
+        const char* campo;
+        const char* tecleado;
+        const char* queda;
+        bool aviso;
+    };
+    const std::vector<Caso> casos = {
+        {"CUENTA_Desde", "NOEXISTE", "NOEXISTE", true},
+        {"CUENTA_hasta", "OBRIEN", "PROV002", false},  // the optional code
+        {"CUENTA_Desde", "prov003", "PROV003", false},
+        {"Nombre", "NOEXISTE", "NOEXISTE", false},     // not validated
+    };
+    for (const Caso& c : casos) {
+        guion->Limpiar();
+        QLineEdit* t = w->Campo(c.campo);
+        Teclear(t, c.tecleado);
+        EXPECT_EQ(t->text(), QString::fromLatin1(c.queda)) << c.tecleado;
+        if (c.aviso) {
+            ASSERT_EQ(guion->mensajes().size(), 1u);
+            EXPECT_EQ(guion->mensajes()[0].texto, QStringLiteral("La cuenta ingresada es inexistente."));
+            EXPECT_EQ(guion->mensajes()[0].titulo, QStringLiteral("Aviso al operador..."));
+            EXPECT_EQ(guion->mensajes()[0].icono(), plataforma::vbInformation);
+            EXPECT_TRUE(t->hasFocus());
+        } else {
+            EXPECT_TRUE(guion->mensajes().empty()) << c.tecleado;
+            EXPECT_FALSE(t->hasFocus()) << c.tecleado;  // moved on
+        }
+    }
+}
+
+TEST_F(VentanaPrincipal, F5AbreLaConsultaDelCampo) {
+    // Before any field had the focus: the first date field and the date picker.
+    guion->ResponderFecha(QDate(2024, 2, 15));
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(w->Campo("Fecha_Desde")->text(), QStringLiteral("15/02/2024"));
+
+    // Account: the pick by code.
+    QLineEdit* cuenta = w->Campo("CUENTA_hasta");
+    cuenta->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->cmdOjito->isEnabled());
+    picks = {QStringLiteral("PROV004")};
+    QTest::keyClick(cuenta, Qt::Key_F5);
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].sql, QStringLiteral("MA_CUENTAS"));
+    EXPECT_EQ(pedidos[0].campoDevuelto, QStringLiteral("codigo"));
+    EXPECT_EQ(cuenta->text(), QStringLiteral("PROV004"));
+    // Nothing picked: the typed text stays.
+    cuenta->setFocus();
+    cuenta->setText("PROV001");
+    QTest::keyClick(cuenta, Qt::Key_F5);
+    EXPECT_EQ(cuenta->text(), QStringLiteral("PROV001"));
+
+    // Name: the description.
+    QLineEdit* nombre = w->Campo("Nombre");
+    nombre->setFocus();
+    QApplication::processEvents();
+    picks = {QStringLiteral("O'Brien Hnos.")};
+    QTest::keyClick(nombre, Qt::Key_F5);
+    EXPECT_EQ(pedidos.back().campoDevuelto, QStringLiteral("descripcion"));
+    EXPECT_EQ(nombre->text(), QStringLiteral("O'Brien Hnos."));
+
+    // User: lookup by table; nothing picked empties the field.
+    QLineEdit* usuario = w->Campo("USUARIO");
+    usuario->setFocus();
+    QApplication::processEvents();
+    usuario->setText("sa");
+    QTest::keyClick(usuario, Qt::Key_F5);
+    EXPECT_EQ(pedidos.back().tipo, PedidoConsulta::PorTabla);
+    EXPECT_EQ(pedidos.back().tabla, QStringLiteral("TA_USUARIOS"));
+    EXPECT_EQ(usuario->text(), QString());
+
+    // Voucher fields have no lookup.
+    const size_t n = pedidos.size();
+    for (const char* campo : {"suc_origen", "numero_origen", "letra_origen"}) {
+        QLineEdit* t = w->Campo(campo);
+        t->setFocus();
+        QApplication::processEvents();
+        EXPECT_FALSE(w->cmdOjito->isEnabled()) << campo;
+        QTest::keyClick(t, Qt::Key_F5);
+    }
+    EXPECT_EQ(pedidos.size(), n);
+}
+
+TEST_F(VentanaPrincipal, FacturarDesdeLaListaYLaOrdenDesaparece) {
+    ASSERT_TRUE(F9YEsperarLista());
+    ASSERT_TRUE(Ordenes().contains("000100000101A"));
+    const int antes = Cuenta("SELECT COUNT(*) FROM MV_APLICACION");
+
+    // When the dialog shows, type the invoice and press F2.
+    QString titulo, proveedor;
+    QTimer rellenar;
+    rellenar.setInterval(10);
+    QObject::connect(&rellenar, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<FrmKaldoSel*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        rellenar.stop();
+        titulo = d->lblTitulo->text();
+        proveedor = d->Proveedor;
+        d->Campo("SUC")->setText("3");
+        d->Campo("NRO")->setText("4530");
+        d->Campo("LETRA")->setText("A");
+        QTest::keyClick(d, Qt::Key_F2);
+    });
+    rellenar.start();
+    QSignalSpy cargada(w->wbExplorer, &QWebEngineView::loadFinished);
+    // The browser is sent to the link, as a click does.
+    w->wbExplorer->load(Enlace("Facturar_TCorigen_OC_CpteOrigen_000100000101A_Cuenta_PROV001"));
+    ASSERT_TRUE(Esperar([&] { return !guion->mensajes().empty(); }));
+    EXPECT_EQ(titulo, QStringLiteral("OC 0001-00000101 A"));
+    EXPECT_EQ(proveedor, QStringLiteral("PROV001"));
+    EXPECT_EQ(guion->mensajes()[0].texto, QStringLiteral("Proceso Finalizado"));
+    EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM MV_APLICACION"), antes + 1);
+    EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM V_MV_STOCK WHERE NROFCC='000300004530A'"), 2);
+    // The list was rebuilt without the order; the browser stays on the list page.
+    EXPECT_EQ(Ordenes(), (QStringList{"000100000102A", "000100000105A", "000200000015A"}));
+    ASSERT_TRUE(Esperar([&] { return !cargada.isEmpty(); }));
+    EXPECT_EQ(w->wbExplorer->url(), QUrl::fromLocalFile(Lista()));
+}
+
+TEST_F(VentanaPrincipal, EscEnElDialogoNoReconstruyeLaLista) {
+    ASSERT_TRUE(F9YEsperarLista());
+    QFile::remove(Lista());
+    bool visto = false;
+    QTimer cerrar;
+    cerrar.setInterval(10);
+    QObject::connect(&cerrar, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<FrmKaldoSel*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        cerrar.stop();
+        visto = true;
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    cerrar.start();
+    w->Pagina()->DecidirNavegacion(Enlace("Facturar_TCorigen_OC_CpteOrigen_000100000101A_Cuenta_PROV001"),
+                                   QWebEnginePage::NavigationTypeLinkClicked, true);
+    ASSERT_TRUE(Esperar([&] { return visto && QApplication::activeModalWidget() == nullptr; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(Lista()));
+    EXPECT_TRUE(guion->mensajes().empty());
+}
+
+TEST_F(VentanaPrincipal, DetalleEnLaUnicaVentanaCompartida) {
+    EXPECT_FALSE(w->Pagina()->DecidirNavegacion(Enlace("_TCorigen_OC_CpteOrigen_000100000101A_Cuenta_PROV001"),
+                                                QWebEnginePage::NavigationTypeLinkClicked, true));
+    ASSERT_TRUE(Esperar([&] { return FrmKaldoDetalle::Cargado() && FrmKaldoDetalle::Instancia()->isVisible(); }));
+    FrmKaldoDetalle* primera = FrmKaldoDetalle::Instancia();
+    EXPECT_EQ(primera->windowTitle(), QStringLiteral("Detalle del Comprobante OC 000100000101A"));
+    EXPECT_EQ(primera->wbExplorer->objectName(), QStringLiteral("wbExplorer"));
+    const QString pagina = Pagina(Trabajo() + QStringLiteral("ControlDiferenciasCBTEdetalles.htm"));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("OC 0001-00000101 A")));
+
+    w->Pagina()->DecidirNavegacion(Enlace("_TCorigen_OC_CpteOrigen_000100000102A_Cuenta_PROV002"),
+                                   QWebEnginePage::NavigationTypeLinkClicked, true);
+    ASSERT_TRUE(Esperar([&] {
+        return FrmKaldoDetalle::Instancia()->windowTitle() == QStringLiteral("Detalle del Comprobante OC 000100000102A");
+    }));
+    EXPECT_EQ(FrmKaldoDetalle::Instancia(), primera);
+    // Another voucher type: cancelled, nothing shown.
+    FrmKaldoDetalle::Liberar();
+    EXPECT_FALSE(w->Pagina()->DecidirNavegacion(Enlace("_TCorigen_FCC_CpteOrigen_000300004530A_Cuenta_PROV001"),
+                                                QWebEnginePage::NavigationTypeLinkClicked, true));
+    QApplication::processEvents();
+    EXPECT_FALSE(FrmKaldoDetalle::Cargado());
+}
+
+TEST_F(VentanaPrincipal, BloqueoYDesbloqueoDeLaOrden) {
+    auto estado = [&] {
+        auto cn = soporte::AbrirEmbebida(base);
+        auto rs = cn->Execute("SELECT BLOQUEADO, OBSERVACIONES FROM C_MV_CPTE WHERE TC='OC' AND IDCOMPROBANTE='000100000101A'");
+        auto r = std::make_pair(rs->Value(0).toInt(), rs->Value(1).toString());
+        cn->Close();
+        return r;
+    };
+    // Finished order: only the message.
+    w->ManejarEnlace(enlaces::DecodificarSegmento("_Bloquear__CpteOrigen_000100000101A@1"));
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0].texto,
+              QStringLiteral("La OC 000100000101A se encuentra finalizada.\r\nImposible cambiar su estado"));
+    EXPECT_FALSE(QFileInfo::exists(Lista()));
+
+    // Lock, with a comment holding an apostrophe.
+    guion->Limpiar();
+    guion->ResponderMensaje(plataforma::vbYes);
+    guion->ResponderEntrada(QStringLiteral("espera de O'Brien"));
+    w->ManejarEnlace(enlaces::DecodificarSegmento("_Bloquear__CpteOrigen_000100000101A"));
+    ASSERT_EQ(guion->mostrados.size(), 2u);
+    EXPECT_EQ(guion->mostrados[0].texto, QStringLiteral("¿Desea bloquear la OC 000100000101A ?"));
+    EXPECT_EQ(guion->mostrados[0].titulo, QStringLiteral("ATENCIÓN"));
+    EXPECT_EQ(guion->mostrados[1].texto, QStringLiteral("Ingrese un comentario de por qué del bloqueo: "));
+    EXPECT_EQ(guion->mostrados[1].titulo, QStringLiteral("Bloqueo OC"));
+    EXPECT_EQ(estado(), std::make_pair(1, QStringLiteral("operador:espera de O'Brien")));
+    EXPECT_TRUE(QFileInfo::exists(Lista()));  // rebuilt
+
+    // Unlock, the input cancelled.
+    guion->Limpiar();
+    guion->ResponderMensaje(plataforma::vbYes);
+    w->ManejarEnlace(enlaces::DecodificarSegmento("_Bloquear__CpteOrigen_000100000101A"));
+    ASSERT_EQ(guion->mostrados.size(), 2u);
+    EXPECT_EQ(guion->mostrados[0].texto, QStringLiteral("¿Desea desbloquear la OC 000100000101A ?"));
+    EXPECT_EQ(guion->mostrados[1].texto, QStringLiteral("Ingrese un comentario de por qué del desbloqueo: "));
+    EXPECT_EQ(estado(), std::make_pair(0, QStringLiteral("operador:")));
+
+    // No: nothing changes.
+    guion->Limpiar();
+    guion->ResponderMensaje(plataforma::vbNo);
+    w->ManejarEnlace(enlaces::DecodificarSegmento("_Bloquear__CpteOrigen_000100000101A"));
+    EXPECT_EQ(estado(), std::make_pair(0, QStringLiteral("operador:")));
+}
+
+TEST_F(VentanaPrincipal, RedimensionarAcomodaNavegadorYBotones) {
+    w->resize(vb::TwipsAPixeles(15000), vb::TwipsAPixeles(9000));
+    QApplication::processEvents();
+    const int anchoVentana = vb::PixelesATwips(w->frameGeometry().width());
+    const int altoVentana = vb::PixelesATwips(w->frameGeometry().height());
+    auto tw = [](int px) { return vb::PixelesATwips(px); };
+    EXPECT_NEAR(tw(w->frmEncabezado->width()), anchoVentana - 200, 15);
+    EXPECT_EQ(w->wbExplorer->y(), w->frmEncabezado->y() + w->frmEncabezado->height());
+    EXPECT_NEAR(tw(w->wbExplorer->width()), anchoVentana - 20 - 200, 15);
+    EXPECT_NEAR(tw(w->wbExplorer->height()), altoVentana - tw(w->wbExplorer->y()) - 700, 15);
+    EXPECT_NEAR(tw(w->cmdClose->x()), tw(w->frmEncabezado->width()) - tw(w->cmdClose->width()) - 300, 15);
+    EXPECT_NEAR(tw(w->CmdActualizar->x()), tw(w->cmdClose->x()) - tw(w->CmdActualizar->width()) - 300, 15);
+    EXPECT_NEAR(tw(w->cmdOjito->x()), tw(w->CmdActualizar->x()) - tw(w->cmdOjito->width()) - 300, 15);
+}
+
+TEST_F(VentanaPrincipal, EscCierraLaVentana) {
+    QTest::keyClick(w->txtFields[2], Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+}
