@@ -17,6 +17,8 @@ namespace {
 
 constexpr double kDpiMedida = 1200.0;
 constexpr double kMmPorPx = 25.4 / kDpiMedida;
+// The tallest page a PDF can describe is 200 inches; a roll's page stays below it.
+constexpr double kAltoMaximoRollo = 5000.0;
 
 // The device text is measured on: a fixed resolution, the same for every output.
 QPaintDevice* DispositivoMedida() {
@@ -110,6 +112,7 @@ struct Bloque {
     std::vector<Trazo> trazos;  // x from the printable area's left, y from the block's top
     int fila = -1;              // detail row it prints (page sums)
     bool saltoDespues = false;
+    bool pieInforme = false;    // part of the report footer: no page break before it
 };
 
 class Compositor {
@@ -124,19 +127,35 @@ public:
         std::vector<Bloque> bloques = Cuerpo();
         const Pagina& p = d_.pagina;
         if (p.rollo()) {
+            // One page as tall as the content; past what a PDF page can measure, the
+            // roll goes on in a further page.
+            auto Cerrar = [&] {
+                doc_.paginas.back().alto = std::max(y_ + p.margenInferior, p.margenSuperior + p.margenInferior + 1.0);
+                doc_.alto = std::max(doc_.alto, doc_.paginas.back().alto);
+            };
+            doc_.alto = 0;
             doc_.paginas.emplace_back();
             y_ = p.margenSuperior;
             int primera = t_.filas.empty() ? -1 : 0;
             Poner(ComponerBanda(d_.encabezadoPagina, Ctx(primera, 0, int(t_.filas.size()))), false);
-            for (Bloque& b : bloques) Poner(std::move(b), false);
+            for (Bloque& b : bloques) {
+                if (y_ + b.alto + p.margenInferior > kAltoMaximoRollo && conContenido_) {
+                    Cerrar();
+                    doc_.paginas.emplace_back();
+                    y_ = p.margenSuperior;
+                    conContenido_ = false;
+                }
+                Poner(std::move(b), true);
+            }
             Poner(ComponerBanda(d_.piePagina, Ctx(UltimaFila(), 0, int(t_.filas.size()))), false);
-            doc_.alto = std::max(y_ + p.margenInferior, p.margenSuperior + p.margenInferior + 1.0);
+            Cerrar();
+            if (doc_.paginas.size() == 1) doc_.paginas.back().alto = 0;  // the document's own height
         } else {
             const double tope = p.alto - p.margenInferior - d_.piePagina.alto;
             AbrirPagina(bloques.empty() ? -1 : bloques.front().fila);
             bool saltoPendiente = false;
             for (Bloque& b : bloques) {
-                if (saltoPendiente || (y_ + b.alto > tope + 1e-6 && conContenido_)) {
+                if ((saltoPendiente && !b.pieInforme) || (y_ + b.alto > tope + 1e-6 && conContenido_)) {
                     CerrarPagina();
                     AbrirPagina(b.fila >= 0 ? b.fila : ultimaFilaColocada_);
                 }
@@ -191,7 +210,9 @@ public:
         }
         if (n > 0)
             for (int g = ng - 1; g >= 0; --g) Agregar(v, ComponerBanda(d_.grupos[g].pie, Ctx(n - 1, inicio[g], n)));
-        Agregar(v, ComponerBanda(d_.pieInforme, Ctx(UltimaFila(), 0, n)));
+        std::vector<Bloque> pie = ComponerBanda(d_.pieInforme, Ctx(UltimaFila(), 0, n));
+        for (Bloque& b : pie) b.pieInforme = true;
+        Agregar(v, std::move(pie));
         return v;
     }
 

@@ -77,7 +77,8 @@ QByteArray GuardarDocumento(const Documento& d) {
             }
             trazos.append(o);
         }
-        paginas.append(trazos);
+        if (p.alto > 0) paginas.append(QJsonObject{{"alto", p.alto}, {"trazos", trazos}});
+        else paginas.append(trazos);
     }
     raiz["paginas"] = paginas;
     return QJsonDocument(raiz).toJson(QJsonDocument::Compact);
@@ -98,7 +99,12 @@ Documento LeerDocumento(const QByteArray& datos) {
     if (d.ancho <= 0 || d.alto <= 0) throw invalido();
     for (const QJsonValue& pv : raiz.value("paginas").toArray()) {
         PaginaDocumento p;
-        for (const QJsonValue& tv : pv.toArray()) {
+        QJsonArray lista = pv.toArray();
+        if (pv.isObject()) {
+            p.alto = pv.toObject().value("alto").toDouble();
+            lista = pv.toObject().value("trazos").toArray();
+        }
+        for (const QJsonValue& tv : lista) {
             QJsonObject o = tv.toObject();
             Trazo t;
             QString tipo = o.value("tipo").toString();

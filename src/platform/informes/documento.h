@@ -28,12 +28,16 @@ struct Trazo {
 
 struct PaginaDocumento {
     std::vector<Trazo> trazos;
+    double alto = 0;  // mm; 0: the document's height (a roll's pages each have their own)
 };
 
 struct Documento {
     QString titulo;
     double ancho = 210, alto = 297;  // mm (a roll's height is its content's)
     std::vector<PaginaDocumento> paginas;
+    double AltoPagina(int i) const {
+        return i >= 0 && i < int(paginas.size()) && paginas[i].alto > 0 ? paginas[i].alto : alto;
+    }
     // Every text on every page, in drawing order (for tests and the text exports).
     QStringList Textos() const;
 };

@@ -45,19 +45,20 @@ Qt::Alignment Horizontal(Alineacion a) {
     }
 }
 
-QPageLayout DisposicionPagina(const Documento& d) {
-    QPageSize tam(QSizeF(d.ancho, d.alto), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+QPageLayout DisposicionPagina(const Documento& d, int pagina = 0) {
+    QPageSize tam(QSizeF(d.ancho, d.AltoPagina(pagina)), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     return QPageLayout(tam, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 // Paints every page on a device already set to the document's page size.
-void DibujarTodo(const Documento& d, QPaintDevice& dev, const std::function<bool()>& nuevaPagina) {
+// `nuevaPagina(i)` starts page i (i > 0) at its own size.
+void DibujarTodo(const Documento& d, QPaintDevice& dev, const std::function<bool(int)>& nuevaPagina) {
     QPainter p;
     if (!p.begin(&dev))
         throw ErrorVB(ErrSalida, QStringLiteral("No se pudo comenzar la salida del informe"), QStringLiteral("LibReporte"));
     const double pxPorMm = dev.logicalDpiX() / 25.4;
     for (int i = 0; i < int(d.paginas.size()); ++i) {
-        if (i > 0 && !nuevaPagina()) break;
+        if (i > 0 && !nuevaPagina(i)) break;
         DibujarPagina(d, i, p, pxPorMm);
     }
     p.end();
@@ -95,7 +96,7 @@ QByteArray Html(const Documento& d) {
          ".a{white-space:pre-wrap}</style></head><body>\n";
     auto mm = [](double v) { return QString::number(v, 'f', 2) + "mm"; };
     for (const PaginaDocumento& p : d.paginas) {
-        s << "<div class=\"p\" style=\"width:" << mm(d.ancho) << ";height:" << mm(d.alto) << "\">\n";
+        s << "<div class=\"p\" style=\"width:" << mm(d.ancho) << ";height:" << mm(d.AltoPagina(int(&p - d.paginas.data()))) << "\">\n";
         for (const Trazo& t : p.trazos) {
             QString pos = "left:" + mm(t.rect.left()) + ";top:" + mm(t.rect.top()) + ";width:" + mm(t.rect.width()) +
                           ";height:" + mm(t.rect.height()) + ";";
@@ -192,7 +193,10 @@ void Pdf(const Documento& d, const QString& archivo) {
         w.setTitle(d.titulo);
         w.setCreator(QStringLiteral("Kaldorine"));
         w.setPageLayout(DisposicionPagina(d));
-        DibujarTodo(d, w, [&] { return w.newPage(); });
+        DibujarTodo(d, w, [&](int i) {
+            w.setPageLayout(DisposicionPagina(d, i));
+            return w.newPage();
+        });
     }
     if (!QFileInfo::exists(archivo) || QFileInfo(archivo).size() == 0)
         throw ErrorVB(ErrSalida, QStringLiteral("No se pudo escribir el archivo %1").arg(archivo), QStringLiteral("LibReporte"));
@@ -292,7 +296,10 @@ void ImprimirDocumento(const Documento& d, const QString& impresora) {
                           QStringLiteral("LibReporte"));
         if (nombre.isEmpty()) printer.setPrinterName(info.printerName());
     }
-    DibujarTodo(d, printer, [&] { return printer.newPage(); });
+    DibujarTodo(d, printer, [&](int i) {
+        printer.setPageLayout(DisposicionPagina(d, i));
+        return printer.newPage();
+    });
 }
 
 void MostrarDocumento(const Documento& d) {
@@ -307,7 +314,10 @@ void MostrarDocumento(const Documento& d) {
     QPrintPreviewDialog dlg(&printer, QApplication::activeWindow());
     dlg.setWindowTitle(d.titulo);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&d](QPrinter* pr) {
-        DibujarTodo(d, *pr, [pr] { return pr->newPage(); });
+        DibujarTodo(d, *pr, [pr, &d](int i) {
+            pr->setPageLayout(DisposicionPagina(d, i));
+            return pr->newPage();
+        });
     });
     dlg.exec();
 }
