@@ -6,6 +6,7 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -74,12 +75,42 @@ const QRegularExpression& reFecha() {
     return re;
 }
 
+// "yyyy-MM-dd[ HH:mm[:ss[.zzz]]]" without the general parser, which costs more than
+// the rest of the row together.
 QDateTime LeerFecha(const QString& t) {
-    QDateTime d = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!d.isValid()) d = QDateTime::fromString(t.left(16), QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (!d.isValid()) d = QDateTime(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    return d;
+    auto num = [&](int desde, int largo, int* v) {
+        int r = 0;
+        for (int i = desde; i < desde + largo; ++i) {
+            if (i >= t.size() || !t[i].isDigit()) return false;
+            r = r * 10 + t[i].digitValue();
+        }
+        *v = r;
+        return true;
+    };
+    int a, m, d, h = 0, mi = 0, se = 0;
+    if (!num(0, 4, &a) || !num(5, 2, &m) || !num(8, 2, &d)) return QDateTime();
+    if (t.size() >= 16 && (!num(11, 2, &h) || !num(14, 2, &mi))) return QDateTime();
+    if (t.size() >= 19 && !num(17, 2, &se)) return QDateTime();
+    const QDate fecha(a, m, d);
+    const QTime hora(h, mi, se);
+    if (!fecha.isValid() || !hora.isValid()) return QDateTime();
+    return QDateTime(fecha, hora);
 }
+
+// Dates repeat across the rows of one result: each distinct text is converted once.
+class CacheFechas {
+public:
+    QDateTime Leer(const QString& t) {
+        auto it = cache_.constFind(t);
+        if (it != cache_.constEnd()) return *it;
+        QDateTime d = LeerFecha(t);
+        if (cache_.size() < 8192) cache_.insert(t, d);
+        return d;
+    }
+
+private:
+    QHash<QString, QDateTime> cache_;
+};
 
 bool EsTipoFecha(int t) { return t == adDBTimeStamp || t == adDate || t == adDBDate; }
 
@@ -253,6 +284,7 @@ private:
         const int ncol = sqlite3_column_count(st);
         const bool soloLectura = sqlite3_stmt_readonly(st);
         Recordset::Datos d;
+        CacheFechas fechas;
         std::vector<bool> sinDeclarar;
         if (ncol > 0) {
             d.campos.resize(static_cast<size_t>(ncol));
@@ -286,7 +318,7 @@ private:
                         QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
                                                       sqlite3_column_bytes(st, i));
                         if (EsTipoFecha(tipo) || (tipo == adEmpty && reFecha().match(s).hasMatch())) {
-                            QDateTime f = LeerFecha(s);
+                            QDateTime f = fechas.Leer(s);
                             fila[k] = f.isValid() ? Variant(f) : Variant(s);
                         } else {
                             fila[k] = s;

@@ -1,0 +1,87 @@
+// Reading 100,000 rows through the data-access layer against the same rows read
+// straight through the SQLite C API. Compare the two times for the layer's cost.
+#include "platform/ado/ado.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kFilas = 100000;
+
+const QString& Archivo() {
+    static QTemporaryDir dir;
+    static QString archivo;
+    if (archivo.isEmpty()) {
+        archivo = dir.path() + "/volumen.sqlite";
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(archivo).constData(), &db);
+        sqlite3_exec(db,
+                     "CREATE TABLE V_MV_STOCK (TC VARCHAR(4), IdComprobante VARCHAR(13), Cuenta VARCHAR(10), "
+                     "Cantidad FLOAT, Fecha DATETIME, nroFCC VARCHAR(13));"
+                     "BEGIN;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO V_MV_STOCK VALUES ('IR', ?, ?, ?, '2024-03-15 00:00:00', NULL)", -1, &st, nullptr);
+        for (int i = 0; i < kFilas; ++i) {
+            const QByteArray id = QString("0001%1A").arg(i, 8, 10, QChar('0')).toUtf8();
+            const QByteArray cta = QString("211%1").arg(i % 500, 4, 10, QChar('0')).toUtf8();
+            sqlite3_bind_text(st, 1, id.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, cta.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 3, i * 0.5);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    return archivo;
+}
+
+const char* kSql = "SELECT TC, IdComprobante, Cuenta, Cantidad, Fecha, nroFCC FROM V_MV_STOCK";
+
+void BM_RecordsetCapa(benchmark::State& state) {
+    auto cn = ado::Connection::Crear();
+    cn->Open("PROVIDER=SQLOLEDB;Server=(localdb);Database =" + Archivo() + ";UId=sa;Pwd=;");
+    for (auto _ : state) {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(kSql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+        double suma = 0;
+        long n = 0;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            suma += rs->Fields("Cantidad").Value().toDouble();
+            n += rs->Fields("IdComprobante").Value().toString().size();
+        }
+        benchmark::DoNotOptimize(suma);
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetItemsProcessed(state.iterations() * kFilas);
+}
+BENCHMARK(BM_RecordsetCapa)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteDirecto(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(Archivo()).constData(), &db);
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, kSql, -1, &st, nullptr);
+        double suma = 0;
+        long n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            suma += sqlite3_column_double(st, 3);
+            n += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).size();
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(suma);
+        benchmark::DoNotOptimize(n);
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kFilas);
+}
+BENCHMARK(BM_SqliteDirecto)->Unit(benchmark::kMillisecond);
+
+}  // namespace
