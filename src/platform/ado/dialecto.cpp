@@ -1026,14 +1026,20 @@ bool EsComparacion(const Lista& L, int i) {
 // would compare those exactly. A text literal compared with something, and the left
 // side of IN (list of literals), carry the collation CI_AS explicitly.
 void Colaciones(Lista& L) {
-    const QString colacion = QStringLiteral(" COLLATE ") + QString::fromLatin1(kColacion);
+    const QString colacion0 = QStringLiteral(" COLLATE ") + QString::fromLatin1(kColacion);
+    // a word written right after the token ('x'and) needs a blank after the clause
+    auto pegado = [&L](int i) {
+        return L.EnRango(i + 1) && (L[i + 1].tipo == T::Palabra || L[i + 1].tipo == T::Numero || L[i + 1].tipo == T::Cadena ||
+                                    L[i + 1].tipo == T::Nombre || L[i + 1].tipo == T::Variable);
+    };
+    auto colacion = [&](int i) { return pegado(i) ? colacion0 + ' ' : colacion0; };
     for (int i = 0; i < L.size(); ++i) {
         const Tok& t = L[i];
         if (t.borrado) continue;
         if (t.tipo == T::Cadena) {
             const int p = L.Ant(i), n = L.Sig(i);
             const bool entreBetween = L.EsPal(p, "AND") && L.EsTipo(L.Ant(p), T::Cadena) && L.EsPal(L.Ant(L.Ant(p)), "BETWEEN");
-            if (EsComparacion(L, p) || EsComparacion(L, n) || L.EsPal(p, "BETWEEN") || entreBetween) L[i].despues += colacion;
+            if (EsComparacion(L, p) || EsComparacion(L, n) || L.EsPal(p, "BETWEEN") || entreBetween) L[i].despues += colacion(i);
         } else if (Es(t, "IN")) {
             const int a = L.Sig(i);
             if (!L.EsTipo(a, T::Abre) || L.EsPal(L.Sig(a), "SELECT")) continue;
@@ -1043,7 +1049,7 @@ void Colaciones(Lista& L) {
             if (!literales) continue;
             int izq = L.Ant(i);
             if (L.EsPal(izq, "NOT")) izq = L.Ant(izq);
-            if (EsFinDeOperando(L, izq)) L[izq].despues += colacion;
+            if (EsFinDeOperando(L, izq)) L[izq].despues += colacion(izq);
         }
     }
 }

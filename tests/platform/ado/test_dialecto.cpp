@@ -254,6 +254,7 @@ TEST(Dialecto, ComparacionesConTextoLlevanLaColacion) {
         {"SELECT * FROM T WHERE UPPER(F) NOT IN ('A', 'B') AND G IN (1, 2) AND H IN (SELECT 'x')",
          "SELECT * FROM T WHERE UPPER(F) COLLATE CI_AS NOT IN ('A', 'B') AND G IN (1, 2) AND H IN (SELECT 'x')"},
         {"INSERT INTO T (A) VALUES ('x')", "INSERT INTO T (A) VALUES ('x')"},
+        {"SELECT * FROM T WHERE LETRA='X   'and cuenta <> 'P'", "SELECT * FROM T WHERE LETRA='X   ' COLLATE CI_AS and cuenta <> 'P' COLLATE CI_AS"},
     };
     for (const auto& c : casos) EXPECT_EQ(Normal(TraducirSqlite(c.entrada).sql).toStdString(), c.esperado) << c.entrada;
 }
