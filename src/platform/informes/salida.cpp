@@ -279,6 +279,13 @@ void EscribirArchivo(const Documento& d, const QString& archivo, TipoArchivo tip
     }
 }
 
+void ConvertirDocumento(const QString& origen, const QString& destino, TipoArchivo tipo) {
+    QFile f(origen);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErrorVB(ErrSalida, QStringLiteral("No se puede leer el archivo %1").arg(origen), QStringLiteral("LibReporte"));
+    EscribirArchivo(LeerDocumento(f.readAll()), destino, tipo);
+}
+
 void ImprimirDocumento(const Documento& d, const QString& impresora) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(d.titulo);

@@ -30,6 +30,11 @@ void DibujarPagina(const Documento& d, int pagina, QPainter& p, double pxPorMm);
 // Writes the report to a file of the given type. Throws plataforma::ErrorVB (ErrSalida).
 void EscribirArchivo(const Documento& d, const QString& archivo, TipoArchivo tipo);
 
+// Converts our document file (type 7) into another file type: the second step of an
+// export made first as a document and turned into, say, a PDF later. Throws ErrSalida
+// when `origen` cannot be read or is not a document file.
+void ConvertirDocumento(const QString& origen, const QString& destino, TipoArchivo tipo);
+
 // Prints on a printer: the named one, else the workstation's default. Throws ErrDestino
 // when there is no such printer.
 void ImprimirDocumento(const Documento& d, const QString& impresora);

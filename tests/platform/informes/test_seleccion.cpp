@@ -101,6 +101,36 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoInvalido{"{MV_ASIENTOS.TC} = 'x' -- comentario", "apóstrofo de cierre"},
                       CasoInvalido{"{MV_ASIENTOS.TC} = 1 -- comentario", "no se admite \"-\""}));
 
+// The forms the voucher, receipt and mailing prints build, on the tables their
+// layouts read.
+TEST(SeleccionDeComprobantes, LasFormasDeLasImpresionesSeLeen) {
+    const QStringList tablas{"V_MV_CPTE", "AUX_MV_CPTE", "V_MV_STOCK", "C_MV_CPTE", "V_MV_CIERRECAJA"};
+    struct Caso {
+        const char* formula;
+        const char* sql;
+    } casos[] = {
+        {" {V_MV_CPTE.TC} = 'FC  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000012A' AND {V_MV_CPTE.IDCOMPLEMENTO} = 0 "
+         "AND {Aux_MV_CPte.USUARIO} = 'PC-CAJA|operador'",
+         "V_MV_CPTE.[TC] = 'FC  ' AND V_MV_CPTE.[IDCOMPROBANTE] = '000100000012A' AND V_MV_CPTE.[IDCOMPLEMENTO] = 0 AND "
+         "AUX_MV_CPTE.[USUARIO] = 'PC-CAJA|operador'"},
+        {" {V_MV_STOCK.TC} = 'IR' AND {V_MV_STOCK.IDCOMPROBANTE} = '000100000045X' ",
+         "V_MV_STOCK.[TC] = 'IR' AND V_MV_STOCK.[IDCOMPROBANTE] = '000100000045X'"},
+        {"({v_mv_cpte.tc} = 'OT') and ({V_MV_CPTE.IDCOMPROBANTE} = '000100000003X' )",
+         "(V_MV_CPTE.[tc] = 'OT') AND (V_MV_CPTE.[IDCOMPROBANTE] = '000100000003X')"},
+        {"{V_MV_CPTE.TC} = 'OPG ' AND  {V_MV_CPTE.IDCOMPROBANTE} = '000100000050X' and {AUX_MV_CPTE.USUARIO} = "
+         "'PC-O'NEIL|OPERADOR'",
+         "V_MV_CPTE.[TC] = 'OPG ' AND V_MV_CPTE.[IDCOMPROBANTE] = '000100000050X' AND AUX_MV_CPTE.[USUARIO] = "
+         "'PC-O''NEIL|OPERADOR'"},
+        {"{C_MV_CPTE.CUENTA}= 'PROV002' AND {C_MV_CPTE.IDCOMPROBANTE} = '000500000877A' AND {C_MV_CPTE.TC} = 'FCC'",
+         "C_MV_CPTE.[CUENTA] = 'PROV002' AND C_MV_CPTE.[IDCOMPROBANTE] = '000500000877A' AND C_MV_CPTE.[TC] = 'FCC'"},
+        {"{V_MV_CIERRECAJA.IDCIERRE}= 15", "V_MV_CIERRECAJA.[IDCIERRE] = 15"},
+        {"{V_MV_CPTE.TC} = 'NP  ' AND ( {AUX_MV_CPTE.IDARTICULO}='A001'  OR  {AUX_MV_CPTE.IDARTICULO}='A002' )",
+         "V_MV_CPTE.[TC] = 'NP  ' AND (AUX_MV_CPTE.[IDARTICULO] = 'A001' OR AUX_MV_CPTE.[IDARTICULO] = 'A002')"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(TraducirSeleccion(QString::fromUtf8(c.formula), tablas).sql.toStdString(), c.sql) << c.formula;
+}
+
 TEST(OrdenDeCampos, SeTraduceOSeRechaza) {
     EXPECT_EQ(informes::TraducirOrden("+{mv_asientos.Id}", kTablas), "MV_ASIENTOS.[Id] ASC");
     EXPECT_EQ(informes::TraducirOrden(" -{MA_CUENTAS.NUMERO ASIENTO} ", kTablas), "MA_CUENTAS.[NUMERO ASIENTO] DESC");

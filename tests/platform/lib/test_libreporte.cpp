@@ -236,9 +236,19 @@ TEST_F(Reporte, OtrosTiposDeArchivo) {
         EXPECT_EQ(r_.UltimoArchivo(), f);
     }
     // Our document file is turned into a PDF later (the mailing's conversion).
-    informes::Documento d = informes::LeerDocumento(soporte::LeerArchivo(Ruta("asiento1.RPT")));
-    informes::EscribirArchivo(d, Ruta("convertido.pdf"), informes::TipoArchivo::Pdf);
+    informes::ConvertirDocumento(Ruta("asiento1.RPT"), Ruta("convertido.pdf"), informes::TipoArchivo::Pdf);
     EXPECT_TRUE(ayuda::Compacto(ayuda::TextoPdf(Ruta("convertido.pdf"))).contains("Totales 147.680,50 147.680,50"));
+    EXPECT_EQ(ayuda::LeerInfoPdf(Ruta("convertido.pdf")).titulo, "Asiento contable");
+    // Anything else is not converted.
+    for (const QString& origen : {Ruta("asiento.htm"), Ruta("no-existe.RPT")}) {
+        try {
+            informes::ConvertirDocumento(origen, Ruta("otro.pdf"), informes::TipoArchivo::Pdf);
+            ADD_FAILURE() << origen.toStdString();
+        } catch (const plataforma::ErrorVB& e) {
+            EXPECT_EQ(e.Number, informes::ErrSalida);
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(Ruta("otro.pdf")));
 
     // A type we do not make, or no file name: reported before anything is read.
     r_.Opcion("PrintFileType", 99);
