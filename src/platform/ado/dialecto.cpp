@@ -350,12 +350,11 @@ namespace {
 // Statement rewriting
 // ---------------------------------------------------------------------------
 
+// Words that begin a statement (a batch is split before them at a line start).
 const QSet<QString>& PalabrasSentencia() {
-    static const QSet<QString> p = {"INSERT", "UPDATE", "DELETE", "BEGIN",  "COMMIT",  "ROLLBACK", "SET",
-                                    "IF",     "CREATE", "DROP",   "ALTER",  "DECLARE", "EXEC",     "EXECUTE",
-                                    "TRUNCATE", "SELECT", "PRINT", "USE",   "GRANT",   "REVOKE",   "WHILE",
-                                    "RETURN", "MERGE",  "WITH",   "SAVE",   "RAISERROR", "THROW",  "GOTO",
-                                    "OPEN",   "CLOSE",  "FETCH",  "DEALLOCATE"};
+    static const QSet<QString> p = {"INSERT", "UPDATE", "DELETE", "BEGIN", "COMMIT", "ROLLBACK", "SET",   "IF",
+                                    "CREATE", "DROP",   "ALTER",  "DECLARE", "EXEC", "EXECUTE",  "TRUNCATE", "SELECT",
+                                    "PRINT",  "WHILE",  "GRANT",  "REVOKE", "USE",   "WITH"};
     return p;
 }
 
@@ -1782,6 +1781,7 @@ QStringList DividirLote(const QString& lote) {
     bool vistaSinAs = false;
     int si = 0;                // 0 none, 1 condition, 2 body, 3 expecting the ELSE body, 4 ELSE body
     bool alterTabla = false;
+    bool cteEsperando = false;  // WITH name AS (...) before its SELECT
     int casos = 0, bloques = 0;
     QString anterior;          // previous significant word (upper case)
 
@@ -1794,7 +1794,7 @@ QStringList DividirLote(const QString& lote) {
         }
         inicio = -1;
         primera.clear();
-        insertEsperando = updateSinSet = vistaSinAs = alterTabla = false;
+        insertEsperando = updateSinSet = vistaSinAs = alterTabla = cteEsperando = false;
         si = 0;
         casos = bloques = 0;
         anterior.clear();
@@ -1805,6 +1805,7 @@ QStringList DividirLote(const QString& lote) {
         updateSinSet = w == QLatin1String("UPDATE");
         vistaSinAs = false;
         alterTabla = w == QLatin1String("ALTER");
+        cteEsperando = w == QLatin1String("WITH");
     };
 
     for (int i = 0; i < L.size(); ++i) {
@@ -1880,10 +1881,11 @@ QStringList DividirLote(const QString& lote) {
                         continue;
                     }
                     if (w == QLatin1String("SELECT")) {
-                        if (insertEsperando || vistaSinAs || anterior == QLatin1String("UNION") || anterior == QLatin1String("ALL") ||
+                        if (insertEsperando || vistaSinAs || cteEsperando || anterior == QLatin1String("UNION") || anterior == QLatin1String("ALL") ||
                             anterior == QLatin1String("EXCEPT") || anterior == QLatin1String("INTERSECT") || anterior == QLatin1String("AS"))
                             parte = true;
                         insertEsperando = false;
+                        cteEsperando = false;
                     } else if (w == QLatin1String("SET") && updateSinSet) {
                         parte = true;
                         updateSinSet = false;

@@ -222,6 +222,19 @@ const Caso kCasos[] = {
     {"drop_index", "DROP INDEX T.IX_T", "DROP INDEX IX_T"},
     {"truncate", "TRUNCATE TABLE dbo.AUX_MV_CPTE", "DELETE FROM AUX_MV_CPTE"},
     {"punto_y_coma", "SELECT 1;", "SELECT 1"},
+    // Print data: items with their articles, through dbo. names.
+    {"comandera",
+     "SELECT V_MV_CpteInsumos.IDARTICULO,V_MV_CpteInsumos.CANTIDAD, v_ma_articulos.Pesable FROM V_MV_CPTEINSUMOS LEFT OUTER JOIN "
+     "dbo.V_MA_ARTICULOS ON dbo.V_MV_CpteInsumos.IDARTICULO = dbo.V_MA_ARTICULOS.IDARTICULO WHERE TC = 'NP  '",
+     "SELECT V_MV_CpteInsumos.IDARTICULO,V_MV_CpteInsumos.CANTIDAD, v_ma_articulos.Pesable FROM V_MV_CPTEINSUMOS LEFT OUTER JOIN "
+     "V_MA_ARTICULOS ON V_MV_CpteInsumos.IDARTICULO = V_MA_ARTICULOS.IDARTICULO WHERE TC = 'NP  '"},
+    {"aplicaciones_recibo",
+     "SELECT CUENTA,TCO_ORIGEN, SUM(IMPORTE) AS IMPORTE From MV_APLICACION  WHERE TC_PRINT = 'CB  ' GROUP BY CUENTA,TCO_ORIGEN",
+     "SELECT CUENTA,TCO_ORIGEN, SUM(IMPORTE) AS IMPORTE From MV_APLICACION WHERE TC_PRINT = 'CB  ' GROUP BY CUENTA,TCO_ORIGEN"},
+    {"lotes", " select * from stk_despachos where ltrim(rtrim(NroLote)) = 'L-1 '", "select * from stk_despachos where ltrim(rtrim(NroLote)) = 'L-1 '"},
+    {"bloqueo_oc", "UPDATE C_MV_CPTE SET BLOQUEADO=1, Observaciones='ana:sin stock' WHERE TC ='OC' AND IDCOMPROBANTE ='000100000001A'",
+     "UPDATE C_MV_CPTE SET BLOQUEADO=1, Observaciones='ana:sin stock' WHERE TC ='OC' AND IDCOMPROBANTE ='000100000001A'"},
+    {"cte", "WITH X AS (SELECT TOP 5 A FROM T) SELECT * FROM X", "WITH X AS (SELECT A FROM T LIMIT 5) SELECT * FROM X"},
 };
 
 class Traducir : public ::testing::TestWithParam<Caso> {};
@@ -394,6 +407,13 @@ TEST(Dialecto, DividirLote) {
         {"alter", "ALTER TABLE T\nDROP COLUMN A\nSELECT 1", {"ALTER TABLE T\nDROP COLUMN A", "SELECT 1"}},
         {"commit_y_rollback", "COMMIT TRANSACTION\nROLLBACK TRANSACTION", {"COMMIT TRANSACTION", "ROLLBACK TRANSACTION"}},
         {"vacio", "  \r\n ;; \n", {}},
+        {"cte", "WITH X AS (\nSELECT A FROM T\n)\nSELECT * FROM X\nDELETE FROM T", {"WITH X AS (\nSELECT A FROM T\n)\nSELECT * FROM X", "DELETE FROM T"}},
+        {"columna_al_inicio_de_linea", "SELECT A,\nOpen, Close\nFROM T", {"SELECT A,\nOpen, Close\nFROM T"}},
+        {"copias_del_recibo",
+         " INSERT INTO AUX_MV_CPTE SELECT TC, USUARIO, '2', Seccion, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1 FROM AUX_MV_CPTE WHERE "
+         "IDCOMPROBANTE = '000100000001X' AND TC = 'CB  ' ",
+         {"INSERT INTO AUX_MV_CPTE SELECT TC, USUARIO, '2', Seccion, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1 FROM AUX_MV_CPTE WHERE "
+          "IDCOMPROBANTE = '000100000001X' AND TC = 'CB  '"}},
     };
     for (const auto& c : casos) EXPECT_EQ(DividirLote(QString::fromUtf8(c.lote)), c.piezas) << c.nombre;
 }
