@@ -10,7 +10,6 @@ QString gCadenaODBC;
 int16_t gTimeOut = 360;
 double gFlatToolbars = 1;
 QString gArchivoAyuda;
-QString gCarpetaReportes;
 int32_t gIdControlAcceso = 0;
 
 AjustesConsultas gAjustesConsultas;
@@ -88,7 +87,6 @@ void RestablecerGlobales() {
     gTimeOut = 360;
     gFlatToolbars = 1;
     gArchivoAyuda.clear();
-    gCarpetaReportes.clear();
     gIdControlAcceso = 0;
     gAjustesConsultas = AjustesConsultas{};
     gTablaConfiguracion.clear();

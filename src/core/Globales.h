@@ -19,7 +19,6 @@ extern QString gCadenaODBC;          // "DSN=...; UID=...; PWD=..." for the repo
 extern int16_t gTimeOut;             // command time-out of the main connection, seconds (360)
 extern double gFlatToolbars;         // toolbar style from the settings file (1)
 extern QString gArchivoAyuda;        // the application's help file
-extern QString gCarpetaReportes;     // folder of the report layouts (the program folder)
 extern int32_t gIdControlAcceso;     // ID of the access-log row of the latest start-up run (0: none)
 
 // The lookup controller's start-up settings. The controller lives in the lookup

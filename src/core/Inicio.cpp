@@ -10,6 +10,7 @@
 #include "platform/entorno.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/LibIni.h"
+#include "platform/lib/LibReporte.h"
 #include "platform/lib/LibSistema.h"
 #include "platform/lib/vb.h"
 
@@ -211,7 +212,7 @@ void InicializarAplicacion(bool UsarIni, const QString& Parametros, QString& Con
             gCadenaODBC = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=") + db.gUsuario +
                           QStringLiteral("; PWD=") + db.gUserPassWord;
         },
-        [&](size_t&) { gCarpetaReportes = F; },
+        [&](size_t&) { gReporte().CarpetaReportes = F; },
         [&](size_t&) { gBaseDatos->gCnn->SetDefaultDatabase(gBaseDatos->gDBName); },
         [&](size_t&) {
             gAjustesConsultas.gConnString = gBaseDatos->gConnString;
