@@ -204,9 +204,15 @@ public:
                 inicio[g] = i;
                 Agregar(v, ComponerBanda(d_.grupos[g].encabezado, Ctx(i, i, Fin(g, i))));
             }
-            std::vector<Bloque> det = ComponerBanda(d_.detalle, Ctx(i, 0, i + 1));
-            if (!det.empty()) det.front().fila = i;
-            Agregar(v, std::move(det));
+            bool primera = true;
+            for (const Banda& banda : d_.detalles) {
+                std::vector<Bloque> det = ComponerBanda(banda, Ctx(i, 0, i + 1));
+                if (!det.empty() && primera) {
+                    det.front().fila = i;
+                    primera = false;
+                }
+                Agregar(v, std::move(det));
+            }
         }
         if (n > 0)
             for (int g = ng - 1; g >= 0; --g) Agregar(v, ComponerBanda(d_.grupos[g].pie, Ctx(n - 1, inicio[g], n)));
@@ -355,15 +361,38 @@ private:
 
     // --- Bands ---
 
+    bool Visible(const Visibilidad& si, const Contexto& c) const {
+        if (si.op == Visibilidad::Siempre) return true;
+        QString valor = si.formula.isEmpty()
+                            ? FormatearValor(Valor(c, si.campo), QString(), QLatin1Char('.'), QChar())
+                            : Formula(si.formula);
+        valor = valor.trimmed();
+        auto Igual = [&](const QString& otro) {
+            bool a = false, b = false;
+            double x = valor.toDouble(&a), y = otro.trimmed().toDouble(&b);
+            if (a && b) return x == y;
+            return valor.compare(otro.trimmed(), Qt::CaseInsensitive) == 0;
+        };
+        switch (si.op) {
+            case Visibilidad::Igual: return Igual(si.valores.value(0));
+            case Visibilidad::Distinto: return !Igual(si.valores.value(0));
+            case Visibilidad::En: return std::any_of(si.valores.begin(), si.valores.end(), Igual);
+            case Visibilidad::Vacio: return valor.isEmpty();
+            case Visibilidad::NoVacio: return !valor.isEmpty();
+            default: return true;
+        }
+    }
+
     std::vector<Bloque> ComponerBanda(const Banda& banda, const Contexto& c) const {
         std::vector<Bloque> v;
-        if (!banda.existe()) return v;
+        if (!banda.existe() || !Visible(banda.si, c)) return v;
         Bloque b;
         b.alto = banda.alto;
         b.saltoDespues = banda.nuevaPaginaDespues;
         std::vector<const Item*> subinformes;
         std::vector<const Item*> origen;  // the item of each stroke
         for (const Item& it : banda.items) {
+            if (!Visible(it.si, c)) continue;
             if (it.tipo == TipoItem::Subinforme) {
                 subinformes.push_back(&it);
                 continue;

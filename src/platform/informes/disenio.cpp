@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 // The built-in layouts live in a static library: make sure they are linked in.
 static void IniciarRecursosInformes() {
@@ -77,6 +78,36 @@ struct Lector {
         return f;
     }
 
+    Visibilidad LeerSi(const QJsonObject& o) {
+        Visibilidad v;
+        QJsonValue sv = o.value("si");
+        if (sv.isUndefined() || sv.isNull()) return v;
+        if (!sv.isObject()) Invalido(nombre, QStringLiteral("\"si\" debe ser un objeto"));
+        QJsonObject so = sv.toObject();
+        v.campo = Texto(so, "campo");
+        v.formula = Texto(so, "formula");
+        if (v.campo.isEmpty() == v.formula.isEmpty())
+            Invalido(nombre, QStringLiteral("\"si\" necesita \"campo\" o \"formula\""));
+        auto valor = [&](const QJsonValue& x) {
+            if (x.isDouble()) return QString::number(x.toDouble(), 'g', 15);
+            if (x.isString()) return x.toString();
+            Invalido(nombre, QStringLiteral("los valores de \"si\" son textos o números"));
+        };
+        int ops = 0;
+        if (so.contains("igual")) { v.op = Visibilidad::Igual; v.valores << valor(so.value("igual")); ++ops; }
+        if (so.contains("distinto")) { v.op = Visibilidad::Distinto; v.valores << valor(so.value("distinto")); ++ops; }
+        if (so.contains("en")) {
+            if (!so.value("en").isArray()) Invalido(nombre, QStringLiteral("\"en\" debe ser una lista"));
+            v.op = Visibilidad::En;
+            for (const QJsonValue& x : so.value("en").toArray()) v.valores << valor(x);
+            ++ops;
+        }
+        if (so.contains("vacio")) { v.op = Logico(so, "vacio") ? Visibilidad::Vacio : Visibilidad::NoVacio; ++ops; }
+        if (ops != 1)
+            Invalido(nombre, QStringLiteral("\"si\" lleva una sola de \"igual\", \"distinto\", \"en\", \"vacio\""));
+        return v;
+    }
+
     Item LeerItem(const QJsonObject& o, const Fuente& fuenteBase) {
         static const QHash<QString, TipoItem> tipos = {
             {"texto", TipoItem::Texto},     {"campo", TipoItem::Campo},   {"formula", TipoItem::Formula},
@@ -106,6 +137,7 @@ struct Lector {
         it.color = Color(o, "color", Qt::black);
         if (o.contains("relleno")) it.relleno = Color(o, "relleno", Qt::white);
         it.archivo = Texto(o, "archivo");
+        it.si = LeerSi(o);
         it.disenio = Texto(o, "disenio");
         if (o.contains("mapa")) {
             if (!o.value("mapa").isObject()) Invalido(nombre, QStringLiteral("\"mapa\" debe ser un objeto"));
@@ -168,6 +200,7 @@ struct Lector {
         b.alto = Numero(o, "alto", 0);
         if (b.alto < 0) Invalido(nombre, QStringLiteral("alto negativo en la banda \"%1\"").arg(clave));
         b.nuevaPaginaDespues = Logico(o, "nuevaPaginaDespues");
+        b.si = LeerSi(o);
         Fuente fb = LeerFuente(o, fuenteBase);
         QJsonValue items = o.value("items");
         if (!items.isUndefined()) {
@@ -298,7 +331,15 @@ struct Lector {
         Fuente base = LeerFuente(raiz, Fuente{});
         d->encabezadoInforme = LeerBanda(raiz, "encabezadoInforme", base);
         d->encabezadoPagina = LeerBanda(raiz, "encabezadoPagina", base);
-        d->detalle = LeerBanda(raiz, "detalle", base);
+        QJsonValue dv = raiz.value("detalle");
+        if (dv.isArray()) {
+            for (const QJsonValue& b : dv.toArray()) {
+                if (!b.isObject()) Invalido(nombre, QStringLiteral("cada banda de \"detalle\" debe ser un objeto"));
+                d->detalles.push_back(LeerBanda(QJsonObject{{"detalle", b}}, "detalle", base));
+            }
+        } else {
+            d->detalles.push_back(LeerBanda(raiz, "detalle", base));
+        }
         d->piePagina = LeerBanda(raiz, "piePagina", base);
         d->pieInforme = LeerBanda(raiz, "pieInforme", base);
         QJsonValue gv = raiz.value("grupos");
@@ -321,7 +362,9 @@ struct Lector {
         }
         if (!d->pagina.rollo()) {
             double util = d->pagina.alto - d->pagina.margenSuperior - d->pagina.margenInferior;
-            if (d->encabezadoPagina.alto + d->piePagina.alto + d->detalle.alto >= util)
+            double detalle = 0;
+            for (const Banda& b : d->detalles) detalle = std::max(detalle, b.alto);
+            if (d->encabezadoPagina.alto + d->piePagina.alto + detalle >= util)
                 Invalido(nombre, QStringLiteral("las bandas de página no dejan lugar al detalle"));
         }
         return d;

@@ -28,6 +28,15 @@ enum class TipoItem { Texto, Campo, Formula, Suma, Cuenta, Linea, Caja, Imagen, 
 
 struct Disenio;
 
+// When an item or a band prints: a field of the current row or a formula compared
+// with values (texts trimmed, letter case ignored; numbers as numbers).
+struct Visibilidad {
+    enum Operacion { Siempre, Igual, Distinto, En, Vacio, NoVacio } op = Siempre;
+    QString campo;
+    QString formula;
+    QStringList valores;
+};
+
 // One item of a band. Positions and sizes are millimetres from the band's top-left.
 struct Item {
     TipoItem tipo = TipoItem::Texto;
@@ -52,12 +61,14 @@ struct Item {
     QString disenio;
     std::vector<std::pair<QString, QString>> vinculos;
     std::shared_ptr<Disenio> sub;  // loaded with the layout
+    Visibilidad si;
 };
 
 struct Banda {
     double alto = 0;  // mm
     std::vector<Item> items;
     bool nuevaPaginaDespues = false;
+    Visibilidad si;
     bool existe() const { return alto > 0 || !items.empty(); }
 };
 
@@ -97,7 +108,8 @@ struct Disenio {
     QHash<QString, QString> formulas;  // upper-cased name -> default value
     QChar separadorDecimal = ',';
     QChar separadorMiles = '.';
-    Banda encabezadoInforme, encabezadoPagina, detalle, piePagina, pieInforme;
+    Banda encabezadoInforme, encabezadoPagina, piePagina, pieInforme;
+    std::vector<Banda> detalles;  // printed in order for every row (each may have its "si")
     std::vector<Grupo> grupos;
 };
 

@@ -289,6 +289,29 @@ TEST_F(Composicion, UnSubinformeNombradoTomaTambienLaSeleccion) {
               QStringList({"Fila 1", "item uno-a", "item uno-b", "Fila 2", "item uno-a", "item uno-b"}));
 }
 
+TEST_F(Composicion, BandasYElementosCondicionales) {
+    // Row kinds printed differently, as the print tables' rows are: one detail band per
+    // kind, an item shown by a formula, an empty field leaving its item out.
+    cn_->Execute("UPDATE MOV SET TEXTO = NULL WHERE ID = 2");
+    Disenio("Tipos", R"({ "origen": { "tabla": "MOV", "orden": ["ID"] },
+      "formulas": { "MOSTRAR": "no" },
+      "detalle": [
+        { "alto": 5, "si": { "campo": "GRUPO", "igual": "a" }, "items": [
+          { "tipo": "texto", "texto": "A:{ID}", "x": 0, "y": 0, "ancho": 20, "alto": 5 },
+          { "tipo": "campo", "campo": "TEXTO", "si": { "campo": "TEXTO", "vacio": false }, "x": 20, "y": 0, "ancho": 30, "alto": 5 } ] },
+        { "alto": 8, "si": { "campo": "GRUPO", "en": ["B", "C"] }, "items": [
+          { "tipo": "texto", "texto": "BC:{ID}", "x": 0, "y": 0, "ancho": 20, "alto": 5 },
+          { "tipo": "texto", "texto": "extra", "si": { "formula": "mostrar", "igual": "SI" }, "x": 20, "y": 0, "ancho": 20, "alto": 5 } ] },
+        { "alto": 3, "si": { "campo": "ID", "igual": 3 }, "items": [
+          { "tipo": "texto", "texto": "tres", "x": 0, "y": 0, "ancho": 20, "alto": 3 } ] } ] })");
+    Documento d = Componer("Tipos", "{MOV.ID} <= 3 OR {MOV.ID} = 60").documento;
+    EXPECT_EQ(d.Textos(), QStringList({"A:1", "Fila 1", "A:2", "A:3", "Fila 3", "tres", "BC:60"}));
+    const auto& t = d.paginas[0].trazos;
+    EXPECT_NEAR(t.back().rect.top() - t[t.size() - 2].rect.top(), 3, 0.01);  // "tres" band is 3 mm tall
+    Documento d2 = Componer("Tipos", "{MOV.ID} = 60", {"MOSTRAR = 'si'"}).documento;
+    EXPECT_EQ(d2.Textos(), QStringList({"BC:60", "extra"}));
+}
+
 TEST_F(Composicion, DiseniosRechazados) {
     struct Caso {
         const char* json;
@@ -306,6 +329,9 @@ TEST_F(Composicion, DiseniosRechazados) {
         {R"({ "origen": { "tabla": "MOV" }, "encabezadoPagina": { "alto": 150 }, "piePagina": { "alto": 150 } })", "no dejan lugar"},
         {R"({ "origen": { "tabla": "MOV" }, "detalle": { "items": [ { "tipo": "subinforme", "disenio": "Malo" } ] } })", "se incluye a sí mismo"},
         {R"({ "origen": { "tabla": "MOV", "uniones": [ { "tipo": "CROSS", "tabla": "X", "en": "1=1" } ] } })", "unión"},
+        {R"({ "origen": { "tabla": "MOV" }, "detalle": { "si": { "igual": "x" } } })", "necesita \"campo\" o \"formula\""},
+        {R"({ "origen": { "tabla": "MOV" }, "detalle": { "si": { "campo": "A", "igual": "x", "vacio": true } } })", "una sola"},
+        {R"({ "origen": { "tabla": "MOV" }, "detalle": [ 5 ] })", "debe ser un objeto"},
     };
     for (const Caso& c : casos) {
         Disenio("Malo", c.json);
