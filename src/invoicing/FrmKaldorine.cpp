@@ -97,7 +97,6 @@ FrmKaldorine::FrmKaldorine(QWidget* padre) : QMainWindow(padre) {
         t->setMaxLength(d.maxLen);
         t->setGeometry(Px(d.izq), Px(d.arriba), Px(d.ancho), Px(285));
         t->setVisible(d.visible);
-        t->installEventFilter(this);
         txtFields << t;
         auto* l = new QLabel(QString::fromLatin1(d.etiqueta), frmEncabezado);
         const int izqEtiqueta = d.izq == 2925 ? 2325 : 60;
@@ -426,13 +425,25 @@ QString FrmKaldorine::TituloListado() const {
 }
 
 void FrmKaldorine::CmdActualizar_Click() {
-    // A rebuild never starts inside another (the list lets window events run).
-    if (reconstruyendo_ || !kaldo_) return;
+    // A rebuild never starts inside another (the list lets window events run); one
+    // asked for meanwhile (after an apply made from the page) runs once it is done.
+    if (!kaldo_) return;
+    if (reconstruyendo_) {
+        pendiente_ = true;
+        return;
+    }
     reconstruyendo_ = true;
     struct Fin {
         bool& b;
         ~Fin() { b = false; }
     } fin{reconstruyendo_};
+    do {
+        pendiente_ = false;
+        Reconstruir();
+    } while (pendiente_);
+}
+
+void FrmKaldorine::Reconstruir() {
     auto valor = [this](const char* nombre) {
         QLineEdit* t = Campo(QString::fromLatin1(nombre));
         return t ? vb::Trim(t->text()) : QString();

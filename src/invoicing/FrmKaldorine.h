@@ -73,6 +73,7 @@ private:
     void Form_Unload();
     void AsignarDatos();
     void AbrirTabla(const QString& tabla);
+    void Reconstruir();
     void NavegarArchivo(const QString& ruta);
     void GotFocus(int indice);
     void LostFocus(int indice);
@@ -85,6 +86,7 @@ private:
     int indiceActual_ = 0;
     bool invalido_ = false;
     bool reconstruyendo_ = false;
+    bool pendiente_ = false;
     bool descargado_ = false;
     QString carpetaTrabajo_;
     QString rutaLista_;

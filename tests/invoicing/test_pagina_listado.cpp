@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 using prueba_facturacion::PruebaFacturacion;
@@ -282,4 +283,23 @@ TEST_F(PaginaListado, NivelesDeCuenta) {
     EXPECT_EQ(k.ObtenerColorNivel(larga), QStringLiteral("#f0cac0"));
     EXPECT_EQ(k.ObtenerProximaCuenta(larga), gFinSubCuenta);
     EXPECT_EQ(k.ObtenerAnteriorCuenta(larga), gFinSubCuenta);
+}
+
+TEST_F(PaginaListado, UnaPaginaNoSeEscribeDentroDeOtra) {
+    Iniciar();
+    clsKaldo k;
+    const QString ruta = Trabajo() + QStringLiteral("CtrlDIFF.htm");
+    QString a, b, c, d, e, f, g, h, i, j;
+    std::optional<bool> interna;
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(k.Escribiendo());
+        interna = k.writeHTML(ruta, QStringLiteral("otra"), QString(), a, b, c, d, e, f, g, h, i, QVariant(), j);
+    });
+    EXPECT_TRUE(k.writeHTML(ruta, QStringLiteral("T"), QString(), a, b, c, d, e, f, g, h, i, QVariant(), j));
+    ASSERT_TRUE(interna.has_value());
+    EXPECT_FALSE(*interna);
+    EXPECT_FALSE(k.Escribiendo());
+    const QString html = Pagina(ruta);
+    EXPECT_EQ(Ids(html).size(), 4);
+    EXPECT_FALSE(html.contains(QStringLiteral(">otra<")));
 }

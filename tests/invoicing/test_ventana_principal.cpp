@@ -351,3 +351,34 @@ TEST_F(VentanaPrincipal, EscCierraLaVentana) {
     QTest::keyClick(w->txtFields[2], Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
 }
+
+TEST_F(VentanaPrincipal, TopDefaultYFilasRepetidasDesdeLaVentana) {
+    w.reset();
+    Ejecutar("UPDATE TA_CONFIGURACION SET Valor='3' WHERE Clave='TOP_DEFAULT'");
+    // A second row of order 101 with every listed column equal.
+    Ejecutar("INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA, NOMBRE, FECHA, IMPORTE, ANULADA, USUARIO) "
+             "VALUES ('OC', '000100000101A', 1, 'PROV001', 'Distribuidora del Sur S.A.', '05/02/2024', 140360, 0, 'operador')");
+    w = std::make_unique<FrmKaldorine>();
+    w->show();
+    EXPECT_EQ(gTopDefault, QStringLiteral("3"));
+    ASSERT_TRUE(F9YEsperarLista());
+    EXPECT_EQ(Ordenes(), (QStringList{"000100000101A", "000100000102A", "000100000105A"}));
+    EXPECT_TRUE(Pagina(Lista()).contains(QStringLiteral("(Se muestran hasta 3 registros)")));
+}
+
+TEST_F(VentanaPrincipal, UnaReconstruccionNoEmpiezaDentroDeOtra) {
+    // The list lets window events run once per row: a second F9 arriving then does
+    // not start inside it (it runs after it).
+    int internas = 0;
+    QTimer::singleShot(0, w.get(), [&] {
+        ++internas;
+        w->CmdActualizar_Click();
+        QTest::keyClick(w->txtFields[0], Qt::Key_F9);
+    });
+    ASSERT_TRUE(F9YEsperarLista());
+    EXPECT_EQ(internas, 1);
+    EXPECT_EQ(Ordenes(), (QStringList{"000100000101A", "000100000102A", "000100000105A", "000200000015A"}));
+    const QString pagina = Pagina(Lista());
+    EXPECT_EQ(pagina.count(QStringLiteral("<HTML>")), 1);
+    EXPECT_TRUE(pagina.endsWith(QStringLiteral("</TABLE>\r\n</body></html>\r\n")));
+}
