@@ -29,9 +29,8 @@ namespace {
 
 const QString kCarpetaRecursos = QStringLiteral(":/demo/");
 // Scripts numbered from here on hold the sample company's vouchers; the ones
-// before hold the schema (below 90) and the base data (90).
+// before hold the schema with its reference rows (below 90) and the base data (90).
 constexpr int kPrimerScriptComprobantes = 91;
-constexpr int kPrimerScriptDatos = 90;
 
 int NumeroScript(const QString& nombre) {
     return nombre.section(QLatin1Char('_'), 0, 0).toInt();

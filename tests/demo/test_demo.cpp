@@ -397,6 +397,94 @@ TEST_F(BaseDemo, LaFacturaLibreDelProveedorSeOfreceEnLaConsulta) {
     EXPECT_EQ(ids, QStringList{"000300004530A"});
 }
 
+// Every table or view that the lookup by table name resolves, with its display and
+// key columns (and the lookups of the default mask file): each lists rows.
+TEST_F(BaseDemo, LasConsultasPorNombreDeTablaListanFilas) {
+    struct Caso {
+        const char* tabla;
+        const char* columnas;
+    } casos[] = {
+        {"VT_TA_Cpte", "Descripcion,Codigo"},
+        {"V_TA_PERCEPCION", "DESCRIPCION,IDPERCEPCION"},
+        {"V_TA_RETENCIONES", "DESCRIPCION,IDRETENCION"},
+        {"V_TA_UNIDADNEGOCIO", "DESCRIPCION,CODIGO"},
+        {"V_ta_PoliticaPrecios", "Descripcion,codigo"},
+        {"V_TA_CATEGORIAARTICULO", "DESCRIPCION,idcategoria"},
+        {"V_TA_Cajas", "DESCRIPCION,IDCajas"},
+        {"V_TA_Bancos", "DESCRIPCION,IDBanco"},
+        {"V_TA_MotivoVta", "DESCRIPCION,IDMotivoVta"},
+        {"V_TA_MotivoCpra", "DESCRIPCION,IDMotivoCpra"},
+        {"V_TA_Deposito", "DESCRIPCION,IDDeposito"},
+        {"V_TA_Tecnicos", "NOMBRE,IDTecnico"},
+        {"V_TA_Tareas", "DESCRIPCION,IDTarea"},
+        {"V_TA_Unidad", "DESCRIPCION,IDUnidad"},
+        {"V_TA_TipoArticulo", "DESCRIPCION,IDTIPO"},
+        {"V_TA_Rubros", "DESCRIPCION,IDRubro"},
+        {"V_TA_MotivoStock", "DESCRIPCION,IDMotivoStock"},
+        {"V_TA_CPRA_VTA", "DESCRIPCION,IDCOND_CPRA_VTA"},
+        {"V_TA_CATEGORIA", "DESCRIPCION,IDCATEGORIA"},
+        {"V_TA_DESTINO", "DESCRIPCION,IDDESTINO"},
+        {"V_TA_ORIGEN", "DESCRIPCION,IDORIGEN"},
+        {"P_TA_NIVELESTUDIO", "Descripcion,IDNIVELESTUDIO"},
+        {"P_TA_CONOCIMIENTOS", "Descripcion,IDCONOCIMIENTO"},
+        {"P_TA_Categorizacion", "Descripcion,IDCategorizacion"},
+        {"P_TA_CentroMedico", "Descripcion,IDCentroMedico"},
+        {"P_TA_FormasDePago", "Descripcion,IDFormasDePago"},
+        {"P_MA_Empresas", "NombreEmpresa,IDEmpresa"},
+        {"P_TA_ZONARESIDENCIA", "Descripcion,IDZONARESIDENCIA"},
+        {"P_TA_ObraSocial", "Descripcion,IDObraSocial"},
+        {"P_TA_MotivoEgreso", "Descripcion,IDMotivoEgreso"},
+        {"P_TA_Grupos", "Descripcion,IDGrupo"},
+        {"P_TA_EstadoBusqueda", "Descripcion,IDEstadoBusqueda"},
+        {"P_TA_Areas", "Descripcion,IDAreas"},
+        {"P_TA_IDIOMAS", "Descripcion,IDIDIOMA"},
+        {"P_TA_TITULOs", "Descripcion,IDTITULO"},
+        {"P_TA_ESTADOPOSTULANTE", "Descripcion,IDESTADOPOSTULANTE"},
+        {"P_TA_Parentesco", "Descripcion,IDParentesco"},
+        {"P_TA_EstadoCivil", "Descripcion,IDEstadoCivil"},
+        {"P_SINDICATOS", "Descripcion,IdSindicato"},
+        {"P_TA_Funciones", "DESCRIPCION,IDFunciones"},
+        {"TA_Categoria", "DESCRIPCION,IDCategoria"},
+        {"TA_Deposito", "DESCRIPCION,IDDeposito"},
+        {"TA_MotivoStock", "DESCRIPCION,IDMotivoStock"},
+        {"TA_TipoArticulo", "DESCRIPCION,IDTIPO"},
+        {"TA_Rubros", "DESCRIPCION,IDRubro"},
+        {"P_MA_Clientes", "RAZON_SOCIAL,IDCLIENTE"},
+        {"TA_Cpte", "DESCRIPCION,CODIGO"},
+        {"V_TA_VENDEDORES", "NOMBRE,idvendedor"},
+        {"V_MA_ARTICULOS", "DESCRIPCION,IDARTICULO"},
+        {"V_MV_COTIZAR", "COT_OBSERVACIONES,IDARTICULO"},
+        {"MA_ARTICULOS", "DESCRIPCION,IDARTICULO"},
+        {"MA_MODELOS", "NOMBRE,NOMBRE"},
+        {"MA_CHOFERES", "APELLIDO,CODIGO,NOMBRES"},
+        {"MA_DESTINATARIOS", "NOMBRE,CODIGO"},
+        {"MA_VEHICULOS", "PATENTE,TIPO_VEHICULO,MARCA,MODELO,TIPO,PATENTE"},
+        {"MV_EJERCICIOS", "DESCRIPCION,PERIODO"},
+        {"TA_USUARIOS", "NOMBRE,NOMBRE"},
+        {"TA_CCOSTO", "DESCRIPCION,CODIGO"},
+        {"TA_CPRA_VTA", "DESCRIPCION,CODIGO"},
+        {"TA_CONDIVA", "DESCRIPCION,CODIGO"},
+        {"TA_MONEDAS", "DESCRIPCION,CODIGO"},
+        {"MA_PROVEEDORES", "Razon_Social,Codigo"},
+        {"MA_CLIENTES", "Razon_Social,Codigo,Codigo_sucursal"},
+        {"MA_CONTACTOS", "Razon_Social,Codigo"},
+        {"MA_CUENTAS", "Descripcion,Codigo"},
+        {"VT_CLIENTES", "RAZON_SOCIAL,CODIGO,CONTACTO"},
+        {"MA_CONTACTOS", "Nombre_y_Apellido,Domicilio,Localidad,Telefono"},
+        {"V_TA_TECNICOS", "NOMBRE,IDTECNICO"},
+        {"V_MA_MANTENIMIENTOS", "DESCRIPCION,CODIGO"},
+        {"V_TA_UnidadNegocio", "Descripcion,Codigo"},
+        {"V_TA_DEPOSITO", "Descripcion,IdDeposito,UnidadNegocio"},
+    };
+    for (const Caso& c : casos) {
+        const QString sql = QStringLiteral("select ") + c.columnas + " from " + c.tabla + " ";
+        SCOPED_TRACE(sql.toStdString());
+        ado::RecordsetPtr rs;
+        ASSERT_NO_THROW(rs = cn_->Execute(sql));
+        EXPECT_FALSE(rs->Eof());
+    }
+}
+
 class BaseVolumen : public soporte::PruebaConCarpeta {};
 
 TEST_F(BaseVolumen, TieneLasOrdenesPendientesPedidas) {
