@@ -73,6 +73,7 @@ TEST(Enlaces, IdaYVueltaDeValores) {
 }
 
 TEST(Enlaces, LaPaginaCancelaLosEnlacesYPostergaLaAccion) {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     enlaces::PaginaEnlaces pagina;
     EXPECT_FALSE(pagina.settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
     std::vector<Enlace> recibidos;
