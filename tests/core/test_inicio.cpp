@@ -2,6 +2,7 @@
 // settings, mask file and access log.
 #include "ayuda_core.h"
 #include "core/Configuracion.h"
+#include "platform/lib/LibFunciones.h"
 #include "platform/lib/LibReporte.h"
 
 #include <QFileInfo>
@@ -201,4 +202,88 @@ TEST(ExtraerNombreServidor, TomaElNombreDentroDelTexto) {
     };
     for (const auto& [entrada, salida] : casos)
         EXPECT_EQ(ExtraerNombreServidor(QString::fromLatin1(entrada)), QString::fromLatin1(salida)) << entrada;
+}
+
+namespace {
+
+// Sets environment variables for one test and puts the previous values back.
+class Variables {
+public:
+    void Fijar(const char* nombre, const QString& valor) {
+        guardar(nombre);
+        qputenv(nombre, valor.toUtf8());
+    }
+    void Quitar(const char* nombre) {
+        guardar(nombre);
+        qunsetenv(nombre);
+    }
+    ~Variables() {
+        for (const auto& [n, v] : previas_) {
+            if (v) qputenv(n, *v);
+            else qunsetenv(n);
+        }
+    }
+
+private:
+    void guardar(const char* nombre) {
+        previas_.push_back({nombre, qEnvironmentVariableIsSet(nombre) ? std::optional<QByteArray>(qgetenv(nombre))
+                                                                        : std::nullopt});
+    }
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> previas_;
+};
+
+}  // namespace
+
+TEST_F(Inicio, CredencialesDeEstadisticasDesdeLaConfiguracion) {
+    Variables v;
+    v.Quitar("KALDORINE_ESTADISTICAS_USUARIO");
+    v.Quitar("KALDORINE_ESTADISTICAS_CLAVE");
+    Iniciar(Linea());
+    EXPECT_EQ(gBaseEstadisticas->gUsuario, QStringLiteral("QV_ESTADISTICAS"));
+    EXPECT_EQ(gBaseEstadisticas->gUserPassWord, QStringLiteral("KR_MOBELUFPRANZ"));
+    LiberarInstanciasDB();
+    v.Fijar("KALDORINE_ESTADISTICAS_USUARIO", QStringLiteral("estad"));
+    v.Fijar("KALDORINE_ESTADISTICAS_CLAVE", QStringLiteral("otra-clave"));
+    Iniciar(Linea());
+    EXPECT_TRUE(gBaseEstadisticas->gOpenFlag);
+    EXPECT_EQ(gBaseEstadisticas->gUsuario, QStringLiteral("estad"));
+    EXPECT_EQ(gBaseEstadisticas->gUserPassWord, QStringLiteral("otra-clave"));
+}
+
+TEST_F(Inicio, RutaDelArchivoDeConfiguracion) {
+    Variables v;
+    v.Quitar("KALDORINE_CARPETA_INI");
+    v.Quitar("KALDORINE_INI_USUARIO");
+    v.Quitar("KALDORINE_INI_CLAVE");
+    const QString usuario = gLibFunciones().Encriptar(QStringLiteral("oper|ador"));
+    QFile ini(plataforma::Entorno::CarpetaPrograma() + QStringLiteral("ORVIMEN.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[PC-PRUEBA|OPERADORBaseDeDatos]\r\nServidor=(local|db)\r\nDbName=DEMO\r\nUsuario=" + usuario.toLatin1() +
+              "\r\n[PC-PRUEBA|OPERADOR]\r\nFlatToolbars=0\r\n");
+    ini.close();
+    struct Caso {
+        const char* nombre;
+        std::optional<QString> claveConfigurada;
+        QString clave;
+    } casos[] = {
+        {"clave por defecto", std::nullopt, QStringLiteral("pardelo")},
+        {"clave configurada", QStringLiteral("otra"), QStringLiteral("otra")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        LiberarInstanciasDB();
+        RestablecerGlobales();
+        if (c.claveConfigurada) v.Fijar("KALDORINE_INI_CLAVE", *c.claveConfigurada);
+        QString conexion;
+        InicializarAplicacion(true, QStringLiteral(" "), conexion, 3);
+        ASSERT_TRUE(gBaseDatos->gOpenFlag);
+        EXPECT_EQ(gBaseDatos->gServidor, QStringLiteral("(localdb)"));
+        EXPECT_EQ(gBaseDatos->gDBName, QStringLiteral("DEMO"));
+        EXPECT_EQ(gBaseDatos->gUsuario, QStringLiteral("operador"));
+        EXPECT_EQ(gBaseDatos->gUserPassWord, c.clave);
+        EXPECT_EQ(gCaja, QStringLiteral("1"));
+        EXPECT_EQ(gFlatToolbars, 0.0);
+    }
+    // The login taken when the file names none.
+    EXPECT_EQ(UsuarioIniPorDefecto(), QStringLiteral("Quorvan"));
 }
