@@ -236,6 +236,14 @@ TEST_F(VentanaPrincipal, FacturarDesdeLaListaYLaOrdenDesaparece) {
     EXPECT_EQ(guion->mensajes()[0].texto, QStringLiteral("Proceso Finalizado"));
     EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM MV_APLICACION"), antes + 1);
     EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM V_MV_STOCK WHERE NROFCC='000300004530A'"), 2);
+    EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC='IR' AND IDCOMPROBANTE_ORIGEN='000100000101A' AND "
+                     "ISNULL(NROFCC,'')<>'000300004530A'"),
+              0);
+    EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM V_MV_STOCK WHERE NROFCC IS NOT NULL"), 3);  // and the earlier one
+    EXPECT_EQ(Cuenta("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE TC='OC' AND IDCOMPROBANTE='000100000101A' AND "
+                     "TIPO_ACCION='M' AND IDCOMPLEMENTO=0 AND USUARIO='operador' AND PC='PC-PRUEBA' AND "
+                     "SYSTEMUSER='Aplicación manual de Factura Nro: 000300004530A'"),
+              1);
     // The list was rebuilt without the order; the browser stays on the list page.
     EXPECT_EQ(Ordenes(), (QStringList{"000100000102A", "000100000105A", "000200000015A"}));
     ASSERT_TRUE(Esperar([&] { return !cargada.isEmpty(); }));
