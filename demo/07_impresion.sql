@@ -124,3 +124,25 @@ FROM V_MV_CPTEINSUMOS I INNER JOIN V_MV_CPTE V
      ON V.TC = I.TC AND V.IDCOMPROBANTE = I.IDCOMPROBANTE AND V.IDCOMPLEMENTO = I.IDCOMPLEMENTO
 WHERE I.TC = 'NP' AND V.FINALIZADA = 0 AND V.ANULADA = 0
 GO
+
+-- Batch dispatches: who controlled each batch and where it came from.
+CREATE TABLE STK_DESPACHOS (
+    ID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
+    NroLote varchar(20) NOT NULL,
+    ControladoPor varchar(50) NULL,
+    Descripcion varchar(100) NULL,
+    Fecha datetime NULL
+)
+GO
+CREATE INDEX IX_STK_DESPACHOS ON STK_DESPACHOS (NroLote)
+GO
+
+-- Cash desk closures.
+CREATE TABLE V_MV_CIERRECAJA (
+    IDCIERRE int IDENTITY(1,1) NOT NULL PRIMARY KEY,
+    IDCAJAS smallint NOT NULL,
+    FECHA datetime NOT NULL,
+    USUARIO varchar(50) NULL,
+    IMPORTE money NULL DEFAULT 0
+)
+GO

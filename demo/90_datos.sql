@@ -157,3 +157,5 @@ INSERT INTO TA_CLASIFICACIONES (CODIGO, DESCRIPCION, Color) VALUES ('B', 'Client
 INSERT INTO TA_CLASIFICACIONES (CODIGO, DESCRIPCION, Color) VALUES ('C', 'Sin clasificar', NULL);
 INSERT INTO V_MA_EMAIL (Descripcion, CodigoActivador, Baja, SinConfirmacion, De, Para, Asunto, mensaje) VALUES ('Envío de órdenes de compra', 'OC', 0, 0, 'compras@ferreteriadelcentro.com.ar', '', 'Orden de compra', 'Adjuntamos nuestra orden de compra. Saludos cordiales.');
 INSERT INTO TA_COTIZACION (FECHA_HORA, IDMONEDA, COTIZACION, USUARIO) VALUES ('01/03/2024 09:00:00', '2', 850.5, 'sa');
+INSERT INTO STK_DESPACHOS (NroLote, ControladoPor, Descripcion, Fecha) VALUES ('L2402-07', 'Jorge Medina', 'Despacho de importación 24001IC04000123X', '07/02/2024');
+INSERT INTO V_MV_CIERRECAJA (IDCAJAS, FECHA, USUARIO, IMPORTE) VALUES (1, '14/03/2024', 'operador', 140000);

@@ -180,11 +180,13 @@ TEST_F(BaseDemo, LaFacturaYaAplicadaSeEncuentraPorProveedor) {
     EXPECT_EQ(Contar(cn_, "SELECT TC, IDCOMPROBANTE FROM C_MV_CPTE WHERE TC='FCC' AND IDCOMPROBANTE='000300004530A' "
                           "AND CUENTA='PROV002'"),
               0);
-    auto rs = cn_->Execute(
-        "SELECT TC, IDCOMPROBANTE, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN FROM MV_APLICACION WHERE TC='FCC' AND "
-        "IDCOMPROBANTE='000300004512A' AND CUENTA='PROV001'");
-    ASSERT_FALSE(rs->Eof());
-    EXPECT_EQ(rs->Value("IDCOMPROBANTE_ORIGEN").toString(), "000100000103A");
+    for (const char* id : {"000300004512A"}) {
+        auto rs = cn_->Execute(QStringLiteral("SELECT TC, IDCOMPROBANTE, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN FROM MV_APLICACION "
+                                              "WHERE TC='FCC' AND IDCOMPROBANTE='") +
+                               id + "' AND CUENTA='PROV001'");
+        ASSERT_FALSE(rs->Eof()) << id;
+        EXPECT_EQ(rs->Value("IDCOMPROBANTE_ORIGEN").toString(), "000100000103A");
+    }
 }
 
 TEST_F(BaseDemo, ConfiguracionUsuariosYEjercicio) {
@@ -336,6 +338,9 @@ TEST_F(BaseDemo, LasConsultasDelSistemaEncuentranLosDatosDeEjemplo) {
         "SELECT TOP 1 * FROM TA_CONDIVA with(nolock)  WHERE LTRIM(RTRIM(Codigo)) ='1' ",
         "select * from v_ma_email where codigoactivador like '%OC%' and baja = 0",
         "select * from ta_clasificaciones",
+        " select * from stk_despachos where ltrim(rtrim(NroLote)) = 'L2402-07 '",
+        "SELECT * FROM V_MV_CPTEINSUMOS WHERE TC = 'FC' AND IDCOMPROBANTE ='000100000012A'  ORDER BY ID",
+        "SELECT * FROM V_MV_CIERRECAJA WHERE IDCIERRE = 1",
         "Select * from vt_e_mail order by razonsocial",
         "Select * from ma_contactos where mailPGCB = 1 and CuentaRel = 'PROV002' and email <> ''",
         "SELECT V_MV_CpteInsumos.IDARTICULO,V_MV_CpteInsumos.DESCRIPCION,V_MV_CpteInsumos.CANTIDAD,"
