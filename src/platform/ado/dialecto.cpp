@@ -1213,7 +1213,8 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
             if (Es(L[x], "PERSISTED")) continue;
             r += ' ' + L.Texto(x, x).trimmed();
         }
-        col.texto = r;
+        // A text result compares as the text columns do (numbers are not affected).
+        col.texto = r + QStringLiteral(" COLLATE ") + QString::fromLatin1(kColacion);
         return col;
     }
     TipoSql tipo;
@@ -1666,19 +1667,27 @@ Traduccion Traducir(const QString& sentencia) {
     const QString u = L[p].tipo == T::Palabra ? L[p].texto.toUpper() : QString();
     const int s1 = L.Sig(p);
     const QString u1 = L.EnRango(s1) && L[s1].tipo == T::Palabra ? L[s1].texto.toUpper() : QString();
+    // BEGIN TRAN[SACTION] [name], COMMIT / ROLLBACK [TRAN[SACTION] | WORK] [name]: nothing
+    // else may follow, or it would be lost.
+    auto soloTransaccion = [&](int desde, bool palabraObligatoria) {
+        int x = desde;
+        const bool palabra = L.EsPal(x, "TRAN") || L.EsPal(x, "TRANSACTION") || L.EsPal(x, "WORK");
+        if (palabraObligatoria && !palabra) return false;
+        if (palabra) x = L.Sig(x);
+        if (EsNombreOPalabra(L, x) && !EsPalabraSentencia(L[x])) x = L.Sig(x);
+        return x >= L.size();
+    };
     if (u == QLatin1String("BEGIN")) {
         if (u1 == QLatin1String("TRAN") || u1 == QLatin1String("TRANSACTION")) {
+            if (!soloTransaccion(s1, true)) Fallar(QStringLiteral("unexpected text after BEGIN TRANSACTION"));
             r.tipo = Traduccion::IniciarTransaccion;
             return r;
         }
         Fallar(QStringLiteral("BEGIN ... END blocks are supported only as the body of IF"));
     }
-    if (u == QLatin1String("COMMIT")) {
-        r.tipo = Traduccion::ConfirmarTransaccion;
-        return r;
-    }
-    if (u == QLatin1String("ROLLBACK")) {
-        r.tipo = Traduccion::DeshacerTransaccion;
+    if (u == QLatin1String("COMMIT") || u == QLatin1String("ROLLBACK")) {
+        if (!soloTransaccion(s1, false)) Fallar(QStringLiteral("unexpected text after %1").arg(u));
+        r.tipo = u == QLatin1String("COMMIT") ? Traduccion::ConfirmarTransaccion : Traduccion::DeshacerTransaccion;
         return r;
     }
     if (u == QLatin1String("SET")) {
@@ -1895,7 +1904,9 @@ QStringList DividirLote(const QString& lote) {
                     } else if (w == QLatin1String("SELECT")) {
                         parte = false;
                     }
-                    if (!parte && (lineaNueva)) {
+                    const bool trasTransaccion = primera == QLatin1String("COMMIT") || primera == QLatin1String("ROLLBACK") ||
+                                                 (primera == QLatin1String("BEGIN") && bloques == 0);
+                    if (!parte && (lineaNueva || trasTransaccion)) {
                         cerrar(i);
                         inicio = i;
                         primera = w;

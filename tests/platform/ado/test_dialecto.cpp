@@ -286,6 +286,8 @@ TEST(Dialecto, TransaccionesYOpciones) {
         {"COMMIT", Traduccion::ConfirmarTransaccion},
         {"ROLLBACK TRANSACTION", Traduccion::DeshacerTransaccion},
         {"Rollback", Traduccion::DeshacerTransaccion},
+        {"ROLLBACK WORK", Traduccion::DeshacerTransaccion},
+        {"BEGIN TRAN Aplicar", Traduccion::IniciarTransaccion},
         {"SET NOCOUNT ON", Traduccion::Nada},
         {"SET NOCOUNT OFF", Traduccion::Nada},
         {"SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED", Traduccion::Nada},
@@ -322,6 +324,7 @@ TEST(Dialecto, LoQueNoSeTraduceDaUnError) {
         "SELECT DATEADD(fortnight, 1, F) FROM T",
         "BEGIN SELECT 1 END",
         "USE OTRA",
+        "COMMIT TRANSACTION DELETE FROM T",
     };
     for (const char* c : casos) {
         const Traduccion t = TraducirSqlite(c);
@@ -406,6 +409,8 @@ TEST(Dialecto, DividirLote) {
         {"corchetes", "SELECT [a\nSELECT] FROM T", {"SELECT [a\nSELECT] FROM T"}},
         {"alter", "ALTER TABLE T\nDROP COLUMN A\nSELECT 1", {"ALTER TABLE T\nDROP COLUMN A", "SELECT 1"}},
         {"commit_y_rollback", "COMMIT TRANSACTION\nROLLBACK TRANSACTION", {"COMMIT TRANSACTION", "ROLLBACK TRANSACTION"}},
+        {"transaccion_en_la_misma_linea", "BEGIN TRANSACTION INSERT INTO T VALUES (1) COMMIT",
+         {"BEGIN TRANSACTION", "INSERT INTO T VALUES (1) COMMIT"}},
         {"vacio", "  \r\n ;; \n", {}},
         {"cte", "WITH X AS (\nSELECT A FROM T\n)\nSELECT * FROM X\nDELETE FROM T", {"WITH X AS (\nSELECT A FROM T\n)\nSELECT * FROM X", "DELETE FROM T"}},
         {"columna_al_inicio_de_linea", "SELECT A,\nOpen, Close\nFROM T", {"SELECT A,\nOpen, Close\nFROM T"}},
