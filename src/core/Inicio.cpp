@@ -31,8 +31,8 @@ QString Ajuste(const char* variable, const char* defecto) {
 }
 
 // Runs the start-up steps: an invalid argument (5) abandons that step and the next
-// one runs; any other failure ends the run. `salto` lets a step jump ahead (the
-// index of the next step to run); returns false when the run was ended.
+// one runs; any other failure ends the run. A step may set `siguiente` to jump
+// ahead (the index of the next step to run); returns false when the run was ended.
 bool EjecutarInicio(const std::vector<std::function<void(size_t& siguiente)>>& pasos) {
     size_t i = 0;
     while (i < pasos.size()) {
