@@ -11,13 +11,13 @@ QStringList Scripts();
 // Text of one script (from the program's resources).
 QString Script(const QString& nombre);
 
-// Creates (or completes) the company database in `archivo` from the scripts.
-// Returns "" on success, else the error.
+// Creates the company database in `archivo` from the scripts (a file already there is
+// replaced). Returns "" on success, else the error with the statement that failed.
 QString CrearBaseDemo(const QString& archivo);
 // Creates the statistics database QV_ESTADISTICAS in `archivo`.
 QString CrearBaseEstadisticas(const QString& archivo);
-// Creates, in `archivo`, a database with the schema and `pendientes` pending
-// purchase orders (for benchmarks).
+// Creates, in `archivo`, a database with the schema, the base data and `pendientes`
+// pending purchase orders, each with one stock receipt (for benchmarks).
 QString CrearBaseVolumen(const QString& archivo, int pendientes);
 
 }  // namespace demo
