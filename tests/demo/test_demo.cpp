@@ -120,6 +120,7 @@ TEST_F(BaseDemo, TablasYCantidadesDeFilas) {
         {"SELECT * FROM MV_APLICACION WHERE TC='FCC'", 1},
         {"SELECT * FROM MA_CUENTAS WHERE TipoCuenta='P'", 5},
         {"SELECT * FROM VT_PROVEEDORES WHERE Dada_De_Baja = 0", 4},
+        {"SELECT * FROM C_MV_CPTE WHERE TC='OC' AND BLOQUEADO=1", 1},
         {"SELECT * FROM Control_Acceso", 0},
         {"SELECT * FROM AUX_ERR", 0},
         {"SELECT * FROM V_MV_FALTANTES", 0},
