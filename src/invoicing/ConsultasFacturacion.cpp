@@ -1,6 +1,9 @@
 #include "invoicing/ConsultasFacturacion.h"
 
-#include "platform/dialogos.h"
+#include "lookup/ConsultaPorTabla.h"
+#include "lookup/Lib_ClsCons3.h"
+
+#include <optional>
 
 namespace {
 
@@ -9,9 +12,18 @@ FuncionConsulta& Funcion() {
     return f;
 }
 
-QString ConsultaPorEntrada(const PedidoConsulta& p) {
-    const QString que = p.tipo == PedidoConsulta::PorTabla ? p.tabla : p.campoDevuelto;
-    return plataforma::InputBox(QStringLiteral("Ingrese ") + que + QStringLiteral(":"), QStringLiteral("Consulta..."));
+// The shared lookup controller: the key column set right before each lookup.
+QString ConsultaDelControlador(const PedidoConsulta& p) {
+    if (p.tipo == PedidoConsulta::PorTabla) {
+        QString tabla = p.tabla, display, devuelto, extra, where;
+        ConsultaPorTabla(tabla, display, devuelto, extra, true, where);
+        return devuelto;
+    }
+    gConsultas->CampoDevuelto = p.campoDevuelto;
+    std::optional<QStringList> campos;
+    QString busqueda, where;
+    gConsultas->ConsultaSearch(p.sql, campos, QString(), busqueda, where, QString(), false, QString());
+    return gConsultas->ValorDevuelto.toString();
 }
 
 }  // namespace
@@ -20,5 +32,5 @@ void FijarFuncionConsulta(FuncionConsulta f) { Funcion() = std::move(f); }
 
 QString ConsultarValor(const PedidoConsulta& pedido) {
     if (Funcion()) return Funcion()(pedido);
-    return ConsultaPorEntrada(pedido);
+    return ConsultaDelControlador(pedido);
 }

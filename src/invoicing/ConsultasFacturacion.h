@@ -2,9 +2,8 @@
 // The lookups the invoicing windows open (F5): a request handed to the lookup
 // controller, the pick coming back as text ("" when nothing was picked).
 //
-// The windows ask through one replaceable function, so the program plugs in the
-// lookup controller and tests script the pick. Until a controller is plugged in, a
-// plain input box asks for the value.
+// The windows ask through one replaceable function: by default the shared lookup
+// controller (gConsultas, or the lookup by table name); tests script the pick.
 #include <QString>
 
 #include <functional>
@@ -22,7 +21,7 @@ struct PedidoConsulta {
 
 using FuncionConsulta = std::function<QString(const PedidoConsulta&)>;
 
-// Replaces the lookup (an empty function restores the input box).
+// Replaces the lookup (an empty function restores the lookup controller).
 void FijarFuncionConsulta(FuncionConsulta f);
 // Runs a lookup and returns the pick.
 QString ConsultarValor(const PedidoConsulta& pedido);

@@ -6,6 +6,7 @@
 #include "core/Inicio.h"
 #include "database/DB_Dll.h"
 #include "invoicing/ConsultasFacturacion.h"
+#include "lookup/Lib_ClsCons3.h"
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
 #include "platform/lib/Texto1252.h"
@@ -43,6 +44,7 @@ protected:
     }
     void TearDown() override {
         FijarFuncionConsulta({});
+        gConsultas.Liberar();
         LiberarInstanciasDB();
         RestablecerGlobales();
         DB_Dll::FijarFinPrograma({});

@@ -3,6 +3,8 @@
 #include "detail_pages/FrmKaldoDetalle.h"
 #include "invoicing/FrmKaldoSel.h"
 #include "invoicing/FrmKaldorine.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/Lib_FrmCons3.h"
 #include "platform/lib/vb.h"
 #include "prueba_facturacion.h"
 
@@ -389,4 +391,23 @@ TEST_F(VentanaPrincipal, UnaReconstruccionNoEmpiezaDentroDeOtra) {
     const QString pagina = Pagina(Lista());
     EXPECT_EQ(pagina.count(QStringLiteral("<HTML>")), 1);
     EXPECT_TRUE(pagina.endsWith(QStringLiteral("</TABLE>\r\n</body></html>\r\n")));
+}
+
+TEST_F(VentanaPrincipal, F5ConElControladorDeConsultas) {
+    FijarFuncionConsulta({});
+    QString mostrada, clave;
+    Lib_ClsCons3::FijarMostrador([&](Lib_FrmCons3* lista, Lib_FrmCons3Tree*) {
+        ASSERT_NE(lista, nullptr);
+        mostrada = lista->sql;
+        clave = lista->CampoDevuelto;
+        lista->ValorDevuelto = QStringLiteral("PROV003");
+    });
+    QLineEdit* cuenta = w->Campo("CUENTA_Desde");
+    cuenta->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(cuenta, Qt::Key_F5);
+    Lib_ClsCons3::FijarMostrador({});
+    EXPECT_TRUE(mostrada.contains(QStringLiteral("MA_CUENTAS"), Qt::CaseInsensitive)) << mostrada.toStdString();
+    EXPECT_EQ(cuenta->text(), QStringLiteral("PROV003"));
+    EXPECT_TRUE(guion->mensajes().empty());
 }
