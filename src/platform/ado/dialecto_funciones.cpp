@@ -675,6 +675,10 @@ bool RegistrarExtensiones(sqlite3* db, QString* error) {
         if (error) *error = QStringLiteral("no database handle");
         return false;
     }
+    // "..." is a name, never a text: the server (with quoted identifiers, as its
+    // providers connect) reports a misspelt [column] instead of reading it as text.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     for (const Funcion& f : kFunciones) {
         int banderas = SQLITE_UTF8 | SQLITE_INNOCUOUS;
         if (f.determinista) banderas |= SQLITE_DETERMINISTIC;

@@ -679,6 +679,9 @@ TEST_F(Motor, TablaConIdentidadYClaveCompuestaYVista) {
     ASSERT_EQ(t.tipo, Traduccion::Condicional);
     EXPECT_EQ(Uno(t.sql), "1");
     EXPECT_EQ(Uno("SELECT CASE WHEN OBJECT_ID('[NO_EXISTE]') IS NULL THEN 0 ELSE 1 END"), "0");
+    // a misspelt [name] is an error, not a text
+    Correr("SELECT [NO EXISTE] FROM Aux_MV_Cpte");
+    EXPECT_TRUE(error.contains("no such column")) << error.toStdString();
     // the declared types stay readable
     EXPECT_EQ(Correr("SELECT type FROM pragma_table_info('Aux_MV_Cpte') ORDER BY cid"),
               QStringList({"INTEGER", "varchar(50)", "varchar(4)", "varchar(13)", "varchar(2)"}));
