@@ -393,7 +393,9 @@ QStringList Origen::tablas() const {
 }
 
 QString BuscarDisenio(const QString& nombreDado, const QString& carpeta) {
-    QString nombre = QDir::fromNativeSeparators(nombreDado.trimmed());
+    // Paths built the suite's way may carry backslashes.
+    QString nombre = nombreDado.trimmed();
+    nombre.replace('\\', '/');
     if (nombre.isEmpty()) return QString();
     // The suite names layouts with ".rpt"; ours carry our own extension.
     static const QRegularExpression reRpt(QStringLiteral("\\.rpt$"), QRegularExpression::CaseInsensitiveOption);

@@ -369,6 +369,7 @@ TEST_F(Composicion, DondeSeBuscaUnDisenio) {
         {"fc-a.RPT", carpeta, esperado},
         {carpeta + "/FC-A.rpt", Ruta("otra"), esperado},
         {carpeta + "/fc-a.json", QString(), esperado},
+        {QString(carpeta).replace('/', '\\') + "\\FC-A.RPT", QString(), esperado},
         {"Asientos", carpeta, ":/reportes/Asientos.json"},
         {"ASIENTOS_80MM.rpt", QString(), ":/reportes/Asientos_80mm.json"},
         {"NoExiste", carpeta, ""},
