@@ -39,6 +39,23 @@ struct Traduccion {
 };
 
 // Rewrites one SQL Server statement for SQLite.
+//
+// What it rewrites: TOP n / TOP (n) / DISTINCT TOP n (also in subqueries and UNION
+// members) into LIMIT n at the end of that SELECT, TOP 100 PERCENT dropped; table
+// hints WITH (NOLOCK ...) and (NOLOCK); dbo., database.dbo. and database..
+// prefixes; [names] into "names"; N'...' into '...'; date literals d/m/yyyy
+// [h:mm[:ss]] and yyyy-mm-dd[Thh:mm:ss] into 'yyyy-mm-dd hh:mm:ss' (dd/mm/yy stays
+// text); text literals compared with something (and the left side of IN (...))
+// carry COLLATE CI_AS; ISNULL → ifnull; LEFT/RIGHT → kal_left/kal_right;
+// CONVERT / CAST into kal_texto (styles), kal_fecha, CAST ... AS INTEGER / REAL,
+// round(...) for decimal and money; DATEADD/DATEDIFF/DATEPART → kal_dateadd/
+// kal_datediff/kal_datepart; @@IDENTITY, SCOPE_IDENTITY() → last_insert_rowid();
+// CURRENT_TIMESTAMP → getdate(); "+" → "||" when an operand is known text, kept
+// between known numbers, kal_suma / kal_resta otherwise; DELETE t → DELETE FROM t;
+// INSERT t → INSERT INTO t; TRUNCATE TABLE → DELETE FROM; CREATE TABLE / VIEW /
+// INDEX, ALTER TABLE ADD / DROP COLUMN, DROP TABLE / VIEW / INDEX.
+// Variables, temporary tables, procedures, cursors, loops, SELECT INTO and the
+// like give an Error that says what is not supported.
 Traduccion TraducirSqlite(const QString& sentencia);
 
 // A date as the embedded database stores it, "yyyy-MM-dd hh:mm:ss", from the text of
@@ -47,7 +64,12 @@ Traduccion TraducirSqlite(const QString& sentencia);
 // form). Returns an empty text when the text is not a valid date.
 QString FechaIso(const QString& texto, bool diaPrimero = true);
 
-// Registers the functions and the collation on a SQLite connection.
+// Registers the functions and the collation on a SQLite connection: getdate (the
+// workstation clock of plataforma::Entorno), len, charindex, substring, upper,
+// lower, replace, str, space, replicate, ascii, year, month, day, fn_solo_fecha,
+// object_id, the kal_* helpers named above, like (letter case ignored beyond
+// ASCII, [a-z] and [^...] classes, trailing blanks of the value ignored) and the
+// collation CI_AS. Double-quoted text is always a name on the connection.
 // Returns false (and leaves a message in *error) when SQLite refuses one.
 bool RegistrarExtensiones(sqlite3* db, QString* error = nullptr);
 
