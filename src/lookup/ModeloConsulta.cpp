@@ -1,0 +1,180 @@
+#include "lookup/ModeloConsulta.h"
+
+#include "platform/lib/vb.h"
+
+#include <algorithm>
+#include <numeric>
+
+ModeloConsulta::ModeloConsulta(QObject* parent) : QAbstractTableModel(parent) {}
+
+int ModeloConsulta::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Filas();
+}
+
+int ModeloConsulta::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Columnas();
+}
+
+QVariant ModeloConsulta::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= Filas()) return {};
+    const Fila& f = filas_[static_cast<size_t>(index.row())];
+    switch (role) {
+        case Qt::DisplayRole:
+            return index.column() < f.textos.size() ? f.textos.at(index.column()) : QString();
+        case Qt::CheckStateRole:
+            if (casillas_ && index.column() == 0) return f.marcada ? Qt::Checked : Qt::Unchecked;
+            return {};
+        case Qt::ForegroundRole:
+            if (f.color) return *f.color;
+            return {};
+        default:
+            return {};
+    }
+}
+
+bool ModeloConsulta::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.row() >= Filas()) return false;
+    if (role == Qt::CheckStateRole && casillas_ && index.column() == 0) {
+        Marcar(index.row(), value.toInt() == Qt::Checked);
+        return true;
+    }
+    return false;  // editing a row's text in place is refused
+}
+
+Qt::ItemFlags ModeloConsulta::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (casillas_ && index.column() == 0) f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant ModeloConsulta::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < Columnas())
+        return encabezados_.at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void ModeloConsulta::LimpiarColumnas() {
+    if (encabezados_.isEmpty()) return;
+    beginRemoveColumns({}, 0, Columnas() - 1);
+    encabezados_.clear();
+    endRemoveColumns();
+}
+
+void ModeloConsulta::AgregarColumna(const QString& encabezado) {
+    beginInsertColumns({}, Columnas(), Columnas());
+    encabezados_ << encabezado;
+    endInsertColumns();
+}
+
+QString ModeloConsulta::Encabezado(int columna) const {
+    return columna >= 0 && columna < Columnas() ? encabezados_.at(columna) : QString();
+}
+
+void ModeloConsulta::FijarCasillas(bool casillas) {
+    if (casillas_ == casillas) return;
+    // No reset: the views keep their column widths.
+    casillas_ = casillas;
+    if (!filas_.empty() && Columnas() > 0) emit dataChanged(index(0, 0), index(Filas() - 1, 0));
+}
+
+void ModeloConsulta::LimpiarFilas() {
+    if (filas_.empty()) return;
+    beginRemoveRows({}, 0, Filas() - 1);
+    filas_.clear();
+    filas_.shrink_to_fit();
+    endRemoveRows();
+}
+
+void ModeloConsulta::AgregarFila(Fila fila) {
+    beginInsertRows({}, Filas(), Filas());
+    filas_.push_back(std::move(fila));
+    endInsertRows();
+}
+
+void ModeloConsulta::AgregarFilas(std::vector<Fila> filas) {
+    if (filas.empty()) return;
+    beginInsertRows({}, Filas(), Filas() + static_cast<int>(filas.size()) - 1);
+    if (filas_.empty()) {
+        filas_ = std::move(filas);
+    } else {
+        filas_.reserve(filas_.size() + filas.size());
+        std::move(filas.begin(), filas.end(), std::back_inserter(filas_));
+    }
+    endInsertRows();
+}
+
+QString ModeloConsulta::Texto(int fila, int columna) const {
+    const Fila& f = FilaEn(fila);
+    return columna >= 0 && columna < f.textos.size() ? f.textos.at(columna) : QString();
+}
+
+void ModeloConsulta::FijarTexto(int fila, int columna, const QString& texto) {
+    Fila& f = filas_.at(static_cast<size_t>(fila));
+    while (f.textos.size() <= columna) f.textos << QString();
+    f.textos[columna] = texto;
+    const QModelIndex i = index(fila, columna);
+    emit dataChanged(i, i, {Qt::DisplayRole});
+}
+
+void ModeloConsulta::Marcar(int fila, bool marcada) {
+    Fila& f = filas_.at(static_cast<size_t>(fila));
+    if (f.marcada == marcada) return;
+    f.marcada = marcada;
+    const QModelIndex i = index(fila, 0);
+    emit dataChanged(i, i, {Qt::CheckStateRole});
+}
+
+void ModeloConsulta::InvertirMarcas() {
+    if (filas_.empty()) return;
+    for (Fila& f : filas_) f.marcada = !f.marcada;
+    emit dataChanged(index(0, 0), index(Filas() - 1, 0), {Qt::CheckStateRole});
+}
+
+std::vector<int> ModeloConsulta::Ordenar(int columna, Qt::SortOrder orden) {
+    std::vector<int> orden_(filas_.size());
+    std::iota(orden_.begin(), orden_.end(), 0);
+    if (filas_.size() < 2) return orden_;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList antes = persistentIndexList();
+    auto texto = [&](int i) -> const QString& {
+        static const QString vacio;
+        const QStringList& t = filas_[static_cast<size_t>(i)].textos;
+        return columna < t.size() ? t.at(columna) : vacio;
+    };
+    std::stable_sort(orden_.begin(), orden_.end(), [&](int a, int b) {
+        const int c = QString::compare(texto(a), texto(b), Qt::CaseInsensitive);
+        return orden == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    std::vector<Fila> nuevas;
+    nuevas.reserve(filas_.size());
+    for (int i : orden_) nuevas.push_back(std::move(filas_[static_cast<size_t>(i)]));
+    filas_ = std::move(nuevas);
+    std::vector<int> nuevaPosicion(orden_.size());
+    for (size_t p = 0; p < orden_.size(); ++p) nuevaPosicion[static_cast<size_t>(orden_[p])] = static_cast<int>(p);
+    QModelIndexList despues;
+    despues.reserve(antes.size());
+    for (const QModelIndex& i : antes)
+        despues << index(nuevaPosicion[static_cast<size_t>(i.row())], i.column());
+    changePersistentIndexList(antes, despues);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return orden_;
+}
+
+int ModeloConsulta::Buscar(int columna, const QString& prefijo) const {
+    const QString buscado = vb::Trim(prefijo);
+    const int n = Filas();
+    for (int i = 0; i < n; ++i) {
+        const QStringList& t = filas_[static_cast<size_t>(i)].textos;
+        if (columna >= t.size()) continue;
+        const QString& s = t.at(columna);
+        // The text without its surrounding blanks begins with the prefix.
+        qsizetype a = 0;
+        while (a < s.size() && s.at(a) == u' ') ++a;
+        qsizetype b = s.size();
+        while (b > a && s.at(b - 1) == u' ') --b;
+        if (b - a < buscado.size()) continue;
+        if (QStringView(s).mid(a, buscado.size()).compare(buscado, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
