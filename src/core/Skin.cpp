@@ -14,11 +14,8 @@
 #include "platform/lib/vb.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QFile>
 #include <QIcon>
-#include <QObject>
-#include <QPointer>
 #include <QWidget>
 
 using plataforma::ErrorVB;
@@ -85,28 +82,4 @@ void FinalizarSistema() {
     gBaseDatos.Liberar();
     LiberarLibSistema();
     LiberarLibReporte();
-}
-
-namespace {
-
-class FiltroCierre : public QObject {
-public:
-    explicit FiltroCierre(QObject* padre) : QObject(padre) {}
-    bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (evento->type() == QEvent::Close && !hecho_) {
-            hecho_ = true;
-            FinalizarSistema();
-        }
-        return QObject::eventFilter(objeto, evento);
-    }
-
-private:
-    bool hecho_ = false;
-};
-
-}  // namespace
-
-void FinalizarAlCerrar(QWidget* ventana) {
-    if (!ventana) return;
-    ventana->installEventFilter(new FiltroCierre(ventana));
 }

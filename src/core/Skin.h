@@ -29,7 +29,3 @@ void EstablecerIconoFormulario(QWidget* form);
 // control handling, main database, system services, report class). The lookup
 // controller and the statistics database stay until the program ends.
 void FinalizarSistema();
-
-// Makes `ventana` run FinalizarSistema once when it closes (for a main window that
-// does not call it from its own close handler).
-void FinalizarAlCerrar(QWidget* ventana);

@@ -118,14 +118,7 @@ TEST_F(Skin, FinalizarSistemaSellaLaSalidaYLiberaLosObjetos) {
     gLibIni();
     gLibFunciones();
     gLibSistema();
-    {
-        QWidget ventana;
-        FinalizarAlCerrar(&ventana);
-        ventana.show();
-        ventana.close();
-        ventana.show();
-        ventana.close();
-    }
+    FinalizarSistema();
     EXPECT_FALSE(gBaseDatos.Existe());
     EXPECT_FALSE(LibIniCreada());
     EXPECT_FALSE(LibFuncionesCreada());
