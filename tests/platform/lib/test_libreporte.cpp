@@ -8,9 +8,13 @@
 #include "platform/lib/LibReporte.h"
 #include "support/soporte.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,6 +220,23 @@ TEST_F(Reporte, PantallaImpresoraYCorreo) {
     // A code that names no destination.
     r_.Destino = 9;
     EXPECT_THROW(r_.Imprimir("Asientos", {""}, kSeleccionFC, kConexion, f1), plataforma::ErrorVB);
+}
+
+TEST_F(Reporte, LaVistaPreviaDePantalla) {
+    // The program's own preview window: it opens with the report's title and is closed
+    // here as the operator would.
+    QString titulo;
+    QTimer cerrar;
+    QObject::connect(&cerrar, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+            titulo = d->windowTitle();
+            d->reject();
+        }
+    });
+    cerrar.start(50);
+    r_.Destino = r_.DestinoPantalla();
+    r_.Imprimir("Asientos", {""}, kSeleccionFC, kConexion, "EMPRESA = '" + kEmpresa + "'");
+    EXPECT_EQ(titulo, "Asiento contable");
 }
 
 TEST_F(Reporte, OtrosTiposDeArchivo) {
