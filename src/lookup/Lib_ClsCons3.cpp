@@ -4,7 +4,9 @@
 #include "core/Configuracion.h"
 #include "core/Globales.h"
 #include "database/DB_Dll.h"
+#include "lookup/ConsultaDesdeArchivo.h"
 #include "lookup/Lib_FrmCons3.h"
+#include "lookup/Opciones.h"
 #include "lookup/Lib_FrmCons3Tree.h"
 #include "platform/dialogos.h"
 #include "platform/lib/LibFunciones.h"
@@ -64,6 +66,21 @@ Lib_ClsCons3::Lib_ClsCons3() {
 Lib_ClsCons3::~Lib_ClsCons3() = default;
 
 void Lib_ClsCons3::FijarMostrador(Mostrador mostrador) { MostradorActual() = std::move(mostrador); }
+
+// ---- Pickers ---------------------------------------------------------------------------
+
+QString Lib_ClsCons3::CheckOpciones(const QString& Titulo, const QVariant& CmpsDevueltos, const QStringList& Opc) {
+    return ::CheckOpciones(Titulo, CmpsDevueltos, Opc, Valores);
+}
+
+QString Lib_ClsCons3::MenuOpciones(const QString& Titulo, const QStringList& Opc) {
+    return ::MenuOpciones(Titulo, Opc);
+}
+
+QString Lib_ClsCons3::ConsultaDesdeArchivo(const QString& Titulo, const QString& QueArchivo,
+                                           const QVariant& Separador) {
+    return ::ConsultaDesdeArchivo(Titulo, QueArchivo, Separador);
+}
 
 // ---- Row limit --------------------------------------------------------------------------
 

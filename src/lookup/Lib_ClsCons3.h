@@ -46,6 +46,13 @@ public:
     bool UsaCantidades = false;                           // the list window asks for quantities
     QString CampoDevuelto;                                // the key column of the pick
 
+    // The three pickers over the list window (no statement): ticked options come
+    // back in Valores; the menu and the file picker return the accepted line.
+    QString CheckOpciones(const QString& Titulo, const QVariant& CmpsDevueltos, const QStringList& Opc);
+    QString MenuOpciones(const QString& Titulo, const QStringList& Opc);
+    QString ConsultaDesdeArchivo(const QString& Titulo, const QString& QueArchivo,
+                                 const QVariant& Separador = QVariant());
+
     // The lookup. `sql`: a table or view name, or a statement (any text holding
     // "SELECT"). `CmpsDevueltos`: headers of the columns whose values come back in
     // Valores; emptied and set to no collection afterwards. `Clave`: the list's

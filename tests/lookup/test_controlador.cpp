@@ -280,3 +280,24 @@ TEST_F(Controlador, VentanaDeListaRealDevuelveLaEleccion) {
     EXPECT_TRUE(gConsultas->Cantidades->isEmpty());
     EXPECT_TRUE(guion->mensajes().empty());
 }
+
+// The option picker keeps the ticked options in the controller's Valores and leaves
+// the lookup members alone.
+TEST_F(Controlador, OpcionesMarcadasQuedanEnValores) {
+    gConsultas->CampoDevuelto = QStringLiteral("CODIGO");
+    gConsultas->ValorDevuelto = QStringLiteral("antes");
+    Lib_FrmCons3::FijarMostrador([](Lib_FrmCons3& v) {
+        ASSERT_EQ(v.Modelo()->Filas(), 3);
+        v.Modelo()->Marcar(1, true);
+        v.Aceptar();
+    });
+    const QString r = gConsultas->CheckOpciones(QStringLiteral("Medios"), QVariant(),
+                                                {QStringLiteral("1Efectivo"), QStringLiteral("0Cheque"),
+                                                 QStringLiteral("Tarjeta")});
+    Lib_FrmCons3::FijarMostrador({});
+    EXPECT_TRUE(r.isEmpty());
+    ASSERT_TRUE(gConsultas->Valores.has_value());
+    EXPECT_EQ(*gConsultas->Valores, (QStringList{QStringLiteral("Efectivo"), QStringLiteral("Cheque")}));
+    EXPECT_EQ(gConsultas->CampoDevuelto, QStringLiteral("CODIGO"));
+    EXPECT_EQ(gConsultas->ValorDevuelto.toString(), QStringLiteral("antes"));
+}
