@@ -181,13 +181,16 @@ TEST_F(BaseDemo, LaFacturaYaAplicadaSeEncuentraPorProveedor) {
     EXPECT_EQ(Contar(cn_, "SELECT TC, IDCOMPROBANTE FROM C_MV_CPTE WHERE TC='FCC' AND IDCOMPROBANTE='000300004530A' "
                           "AND CUENTA='PROV002'"),
               0);
-    for (const char* id : {"000300004512A"}) {
+    // The letter goes in as typed; the ids compare without regard to case, as the
+    // invoice check on C_MV_CPTE does.
+    for (const char* id : {"000300004512A", "000300004512a"}) {
         auto rs = cn_->Execute(QStringLiteral("SELECT TC, IDCOMPROBANTE, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN FROM MV_APLICACION "
                                               "WHERE TC='FCC' AND IDCOMPROBANTE='") +
                                id + "' AND CUENTA='PROV001'");
         ASSERT_FALSE(rs->Eof()) << id;
         EXPECT_EQ(rs->Value("IDCOMPROBANTE_ORIGEN").toString(), "000100000103A");
     }
+    EXPECT_EQ(Contar(cn_, "SELECT * FROM C_MV_CPTE WHERE TC='FCC' AND IDCOMPROBANTE='000300004512a' AND CUENTA='PROV001'"), 1);
 }
 
 TEST_F(BaseDemo, ConfiguracionUsuariosYEjercicio) {
