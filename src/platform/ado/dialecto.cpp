@@ -208,8 +208,22 @@ public:
     explicit Lista(std::vector<Tok> v) : v_(std::move(v)) {}
 
     int size() const { return static_cast<int>(v_.size()); }
-    Tok& operator[](int i) { return v_[static_cast<size_t>(i)]; }
-    const Tok& operator[](int i) const { return v_[static_cast<size_t>(i)]; }
+    // Out of range (incomplete statements) reads an empty, dropped token.
+    Tok& operator[](int i) {
+        if (i >= 0 && i < size()) return v_[static_cast<size_t>(i)];
+        fuera_ = Tok{};
+        fuera_.borrado = true;
+        return fuera_;
+    }
+    const Tok& operator[](int i) const {
+        if (i >= 0 && i < size()) return v_[static_cast<size_t>(i)];
+        static const Tok vacio = [] {
+            Tok t;
+            t.borrado = true;
+            return t;
+        }();
+        return vacio;
+    }
 
     int Sig(int i) const {
         for (int j = i + 1; j < size(); ++j)
@@ -279,6 +293,7 @@ public:
 
 private:
     std::vector<Tok> v_;
+    Tok fuera_;
 };
 
 struct Falla {
@@ -1024,7 +1039,22 @@ bool EsComparacion(const Lista& L, int i) {
 // a function (LTRIM(RTRIM(F)) = 'x ') or a column declared without one; the engine
 // would compare those exactly. A text literal compared with something, and the left
 // side of IN (list of literals), carry the collation CI_AS explicitly.
+// COLLATE <server collation> in an expression: the embedded engine's CI_AS for the
+// case-insensitive ones, exact comparison for the others.
+void ColacionesExplicitas(Lista& L) {
+    for (int i = 0; i < L.size(); ++i) {
+        if (!Es(L[i], "COLLATE")) continue;
+        const int n = L.Sig(i);
+        if (!EsNombreOPalabra(L, n)) Fallar(QStringLiteral("COLLATE without a collation name"));
+        const QString c = SinDelimitar(L[n].texto).toUpper();
+        L[n].tipo = T::Palabra;
+        L[n].texto = c.contains(QLatin1String("_CI")) || c == QLatin1String(kColacion) ? QString::fromLatin1(kColacion)
+                                                                                         : QStringLiteral("BINARY");
+    }
+}
+
 void Colaciones(Lista& L) {
+    ColacionesExplicitas(L);
     const QString colacion0 = QStringLiteral(" COLLATE ") + QString::fromLatin1(kColacion);
     // a word written right after the token ('x'and) needs a blank after the clause
     auto pegado = [&L](int i) {
@@ -1037,6 +1067,7 @@ void Colaciones(Lista& L) {
         if (t.borrado) continue;
         if (t.tipo == T::Cadena) {
             const int p = L.Ant(i), n = L.Sig(i);
+            if (L.EsPal(n, "COLLATE")) continue;  // its own collation
             const bool entreBetween = L.EsPal(p, "AND") && L.EsTipo(L.Ant(p), T::Cadena) && L.EsPal(L.Ant(L.Ant(p)), "BETWEEN");
             if (EsComparacion(L, p) || EsComparacion(L, n) || L.EsPal(p, "BETWEEN") || entreBetween) L[i].despues += colacion(i);
         } else if (Es(t, "IN")) {

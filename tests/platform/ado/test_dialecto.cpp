@@ -267,6 +267,8 @@ TEST(Dialecto, ComparacionesConTextoLlevanLaColacion) {
         {"SELECT * FROM T WHERE UPPER(F) NOT IN ('A', 'B') AND G IN (1, 2) AND H IN (SELECT 'x')",
          "SELECT * FROM T WHERE UPPER(F) COLLATE CI_AS NOT IN ('A', 'B') AND G IN (1, 2) AND H IN (SELECT 'x')"},
         {"INSERT INTO T (A) VALUES ('x')", "INSERT INTO T (A) VALUES ('x')"},
+        {"SELECT * FROM T WHERE A = 'x' COLLATE Latin1_General_CS_AS OR B = 'y' COLLATE Modern_Spanish_CI_AS",
+         "SELECT * FROM T WHERE A = 'x' COLLATE BINARY OR B = 'y' COLLATE CI_AS"},
         {"SELECT * FROM T WHERE LETRA='X   'and cuenta <> 'P'", "SELECT * FROM T WHERE LETRA='X   ' COLLATE CI_AS and cuenta <> 'P' COLLATE CI_AS"},
     };
     for (const auto& c : casos) EXPECT_EQ(Normal(TraducirSqlite(c.entrada).sql).toStdString(), c.esperado) << c.entrada;
@@ -421,6 +423,23 @@ TEST(Dialecto, DividirLote) {
           "IDCOMPROBANTE = '000100000001X' AND TC = 'CB  '"}},
     };
     for (const auto& c : casos) EXPECT_EQ(DividirLote(QString::fromUtf8(c.lote)), c.piezas) << c.nombre;
+}
+
+// Incomplete or broken text never brings the rewrite down: every prefix of the
+// table's statements gives a statement, nothing or an error.
+TEST(Dialecto, TextoIncompletoNoRompeNada) {
+    for (const Caso& c : kCasos) {
+        const QString s = QString::fromUtf8(c.entrada);
+        for (int n = 0; n <= s.size(); n += 3) {
+            const QString p = s.left(n);
+            DividirLote(p);
+            const Traduccion t = TraducirSqlite(p);
+            if (t.tipo == Traduccion::Error) {
+                EXPECT_FALSE(t.error.isEmpty()) << p.toStdString();
+            }
+            TraducirSqlite(p + QStringLiteral(")) ( [ '"));
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
