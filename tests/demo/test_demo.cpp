@@ -212,6 +212,7 @@ TEST_F(BaseDemo, ConfiguracionUsuariosYEjercicio) {
     EXPECT_EQ(admin("admin"), 1);
     EXPECT_EQ(admin("sa"), 1);
     EXPECT_EQ(admin("operador"), 0);
+    EXPECT_EQ(admin("OPERADOR"), 0);
     EXPECT_EQ(admin("nadie"), -1);
     // Text columns compare without regard to case or trailing blanks.
     EXPECT_EQ(Contar(cn_, "SELECT * FROM TA_USUARIOS WHERE NOMBRE = 'OPERADOR  '"), 1);
