@@ -302,6 +302,7 @@ void Lib_FrmCons3::Leer(long& /*Cdesde*/, int16_t& /*Cuantas*/) {
     int n = 0;
     int campoClave = -1;
     bool preparado = false;
+    bool conCamposStock = false;
     for (;;) {
         ErrorVB error;
         try {
@@ -314,24 +315,21 @@ void Lib_FrmCons3::Leer(long& /*Cdesde*/, int16_t& /*Cuantas*/) {
                             campoClave = i;
                             break;
                         }
+                conCamposStock = rs_->HasField(QStringLiteral("PUNTOPEDIDO")) && rs_->HasField(QStringLiteral("Stock"));
                 preparado = true;
             }
             if (rs_->Eof()) break;
             ModeloConsulta::Fila f;
             QVariant color;
-            if (esConsultaArticulos_) {
-                try {
-                    const double R = lib.TextoAMoneda(lib.ValorCampo(*rs_, QStringLiteral("PUNTOPEDIDO")));
-                    const double S = lib.TextoAMoneda(lib.ValorCampo(*rs_, QStringLiteral("Stock")));
-                    switch (NivelStock(R, S)) {
-                        case 1: color = StkNivel1; break;
-                        case 2: color = StkNivel2; break;
-                        case 3: color = StkNivel3; break;
-                        default: color = StkNivel4; break;
-                    }
-                } catch (const ErrorVB& e) {
-                    if (e.Number != ado::adErrItemNotFound) throw;
-                    color = QVariant();
+            // Without a reorder point or a stock field the row has no colour.
+            if (esConsultaArticulos_ && conCamposStock) {
+                const double R = lib.TextoAMoneda(lib.ValorCampo(rs_->Fields(QStringLiteral("PUNTOPEDIDO"))));
+                const double S = lib.TextoAMoneda(lib.ValorCampo(rs_->Fields(QStringLiteral("Stock"))));
+                switch (NivelStock(R, S)) {
+                    case 1: color = StkNivel1; break;
+                    case 2: color = StkNivel2; break;
+                    case 3: color = StkNivel3; break;
+                    default: color = StkNivel4; break;
                 }
             }
             f.textos.reserve(n);

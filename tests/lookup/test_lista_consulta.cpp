@@ -446,3 +446,37 @@ TEST_F(ListaConsulta, DescargarVaciaLaListaYApagaUDBC) {
     w->UsarUDBC = false;
     EXPECT_EQ(w->ListView1()->model()->rowCount(), 5);
 }
+
+TEST_F(ListaConsulta, UsarUDBCCorreLaSentenciaEnLaSegundaInstancia) {
+    auto w = std::make_unique<Lib_FrmCons3>();
+    w->sql = "select CODIGO from TA_RUBROS";
+    w->UsarUDBC = true;
+    w->Load();
+    // The second instance is never opened: its recordset fails, the list stays empty.
+    EXPECT_EQ(w->Modelo()->Filas(), 0);
+    ASSERT_FALSE(Mensajes().empty());
+    EXPECT_TRUE(Mensajes()[0].texto.contains("Ha ocurrido el Siguiente Error"));
+    Guion().Limpiar();
+    w->UsarUDBC = false;
+    w->NuevaBusqueda();
+    EXPECT_EQ(w->Modelo()->Filas(), 5);
+}
+
+TEST_F(ListaConsulta, FocoDeLasCajasYFlechasHaciaLaLista) {
+    auto w = Ventana("select DESCRIPCION,CODIGO from TA_RUBROS");
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->CmbSearch[1]->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->IndiceBusqueda(), 1);
+    EXPECT_EQ(w->CmbSearch[1]->palette().color(QPalette::Base), QColor(0, 255, 255));
+    QTest::keyClick(w->CmbSearch[1], Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->ListView1()->hasFocus());
+    EXPECT_EQ(w->CmbSearch[1]->palette().color(QPalette::Base), QColor(Qt::white));
+    // A key in the list goes to the box that had the focus last.
+    QTest::keyClick(w->ListView1(), Qt::Key_2);
+    EXPECT_EQ(w->CmbSearch[1]->currentText(), "2");
+    EXPECT_EQ(w->FilaSeleccionada(), 2);
+}
