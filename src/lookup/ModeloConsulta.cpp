@@ -55,6 +55,7 @@ QVariant ModeloConsulta::headerData(int section, Qt::Orientation orientation, in
 }
 
 void ModeloConsulta::LimpiarColumnas() {
+    OlvidarOrden();
     if (encabezados_.isEmpty()) return;
     beginRemoveColumns({}, 0, Columnas() - 1);
     encabezados_.clear();
@@ -79,6 +80,7 @@ void ModeloConsulta::FijarCasillas(bool casillas) {
 }
 
 void ModeloConsulta::LimpiarFilas() {
+    OlvidarOrden();
     if (filas_.empty()) return;
     beginRemoveRows({}, 0, Filas() - 1);
     filas_.clear();
@@ -87,6 +89,7 @@ void ModeloConsulta::LimpiarFilas() {
 }
 
 void ModeloConsulta::AgregarFila(Fila fila) {
+    OlvidarOrden();
     beginInsertRows({}, Filas(), Filas());
     filas_.push_back(std::move(fila));
     endInsertRows();
@@ -94,6 +97,7 @@ void ModeloConsulta::AgregarFila(Fila fila) {
 
 void ModeloConsulta::AgregarFilas(std::vector<Fila> filas) {
     if (filas.empty()) return;
+    OlvidarOrden();
     beginInsertRows({}, Filas(), Filas() + static_cast<int>(filas.size()) - 1);
     if (filas_.empty()) {
         filas_ = std::move(filas);
@@ -113,6 +117,7 @@ void ModeloConsulta::FijarTexto(int fila, int columna, const QString& texto) {
     Fila& f = filas_.at(static_cast<size_t>(fila));
     while (f.textos.size() <= columna) f.textos << QString();
     f.textos[columna] = texto;
+    if (columna == ordenColumna_) OlvidarOrden();
     const QModelIndex i = index(fila, columna);
     emit dataChanged(i, i, {Qt::DisplayRole});
 }
@@ -134,6 +139,7 @@ void ModeloConsulta::InvertirMarcas() {
 std::vector<int> ModeloConsulta::Ordenar(int columna, Qt::SortOrder orden) {
     std::vector<int> orden_(filas_.size());
     std::iota(orden_.begin(), orden_.end(), 0);
+    OlvidarOrden();
     if (filas_.size() < 2) return orden_;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList antes = persistentIndexList();
@@ -142,9 +148,13 @@ std::vector<int> ModeloConsulta::Ordenar(int columna, Qt::SortOrder orden) {
         const QStringList& t = filas_[static_cast<size_t>(i)].textos;
         return columna < t.size() ? t.at(columna) : vacio;
     };
+    // Compared on their case-folded copies: the order of a comparison that ignores case.
+    std::vector<QString> claves(filas_.size());
+    for (size_t i = 0; i < filas_.size(); ++i) claves[i] = texto(static_cast<int>(i)).toCaseFolded();
     std::stable_sort(orden_.begin(), orden_.end(), [&](int a, int b) {
-        const int c = QString::compare(texto(a), texto(b), Qt::CaseInsensitive);
-        return orden == Qt::AscendingOrder ? c < 0 : c > 0;
+        const QString& x = claves[static_cast<size_t>(a)];
+        const QString& y = claves[static_cast<size_t>(b)];
+        return orden == Qt::AscendingOrder ? x < y : y < x;
     });
     std::vector<Fila> nuevas;
     nuevas.reserve(filas_.size());
@@ -157,6 +167,15 @@ std::vector<int> ModeloConsulta::Ordenar(int columna, Qt::SortOrder orden) {
     for (const QModelIndex& i : antes)
         despues << index(nuevaPosicion[static_cast<size_t>(i.row())], i.column());
     changePersistentIndexList(antes, despues);
+    if (orden == Qt::AscendingOrder) {
+        bool sinBlancos = true;
+        for (const Fila& f : filas_)
+            if (columna < f.textos.size() && f.textos.at(columna).startsWith(u' ')) {
+                sinBlancos = false;
+                break;
+            }
+        if (sinBlancos) ordenColumna_ = columna;
+    }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     return orden_;
 }
@@ -164,17 +183,41 @@ std::vector<int> ModeloConsulta::Ordenar(int columna, Qt::SortOrder orden) {
 int ModeloConsulta::Buscar(int columna, const QString& prefijo) const {
     const QString buscado = vb::Trim(prefijo);
     const int n = Filas();
-    for (int i = 0; i < n; ++i) {
+    if (columna < 0) return -1;
+    static const QString vacio;
+    auto texto = [&](int i) -> const QString& {
         const QStringList& t = filas_[static_cast<size_t>(i)].textos;
-        if (columna >= t.size()) continue;
-        const QString& s = t.at(columna);
+        return columna < t.size() ? t.at(columna) : vacio;
+    };
+    auto empieza = [&](const QString& s) {
         // The text without its surrounding blanks begins with the prefix.
         qsizetype a = 0;
         while (a < s.size() && s.at(a) == u' ') ++a;
         qsizetype b = s.size();
         while (b > a && s.at(b - 1) == u' ') --b;
-        if (b - a < buscado.size()) continue;
-        if (QStringView(s).mid(a, buscado.size()).compare(buscado, Qt::CaseInsensitive) == 0) return i;
+        if (b - a < buscado.size()) return false;
+        return QStringView(s).mid(a, buscado.size()).compare(buscado, Qt::CaseInsensitive) == 0;
+    };
+    if (columna == ordenColumna_) {
+        // Sorted ascending without leading blanks: the rows that begin with the
+        // prefix stand together from the first one not below it.
+        int lo = 0, hi = n;
+        while (lo < hi) {
+            const int m = lo + (hi - lo) / 2;
+            if (QString::compare(texto(m), buscado, Qt::CaseInsensitive) < 0) lo = m + 1;
+            else hi = m;
+        }
+        return lo < n && empieza(texto(lo)) ? lo : -1;
+    }
+    const QChar primera = buscado.isEmpty() ? QChar() : buscado.at(0).toCaseFolded();
+    for (int i = 0; i < n; ++i) {
+        const QString& s = texto(i);
+        if (!buscado.isEmpty()) {
+            qsizetype a = 0;
+            while (a < s.size() && s.at(a) == u' ') ++a;
+            if (a >= s.size() || s.at(a).toCaseFolded() != primera) continue;
+        }
+        if (empieza(s)) return i;
     }
     return -1;
 }

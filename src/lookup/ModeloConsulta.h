@@ -57,11 +57,17 @@ public:
     std::vector<int> Ordenar(int columna, Qt::SortOrder orden);
 
     // The first row (from 0) whose text in `columna`, without its surrounding
-    // blanks, begins with `prefijo` (ignoring case); -1 when none does.
+    // blanks, begins with `prefijo` (ignoring case); -1 when none does. On the
+    // column the rows stand sorted on, ascending, the search halves the list.
     int Buscar(int columna, const QString& prefijo) const;
 
 private:
+    void OlvidarOrden() { ordenColumna_ = -1; }
+
     QStringList encabezados_;
     std::vector<Fila> filas_;
     bool casillas_ = false;
+    // The column the rows stand sorted on, ascending, with no text of it beginning
+    // with a blank (-1: none); searches on it take the fast path.
+    int ordenColumna_ = -1;
 };
