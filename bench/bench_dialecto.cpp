@@ -3,6 +3,7 @@
 #include "platform/ado/dialecto.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -39,8 +40,49 @@ void Dividir(benchmark::State& estado) {
     for (auto _ : estado) benchmark::DoNotOptimize(ado::dialecto::DividirLote(kLote));
 }
 
+// The registered collation and LIKE on a list of 20000 names in memory: an equality
+// filter and a prefix filter of the pending-order list, translated as the system
+// sends them.
+class Nombres {
+public:
+    Nombres() {
+        sqlite3_open(":memory:", &db_);
+        ado::dialecto::RegistrarExtensiones(db_);
+        Ejecutar("CREATE TABLE P (NOMBRE varchar(60) NULL)");
+        Ejecutar("BEGIN");
+        const char* base[] = {"Distribuidora del Sur S.A.", "Aceros Patagónicos S.R.L.", "O'Brien Hnos.", "Muñoz y Cía", "PEREZ "};
+        for (int i = 0; i < 20000; ++i) {
+            const QString n = QString::fromUtf8(base[i % 5]) + QString::number(i % 97);
+            const QString sql = "INSERT INTO P VALUES ('" + QString(n).replace("'", "''") + "')";
+            Ejecutar(ado::dialecto::TraducirSqlite(sql).sql);
+        }
+        Ejecutar("COMMIT");
+    }
+    ~Nombres() { sqlite3_close(db_); }
+    long Contar(const QString& servidor) {
+        const QByteArray u = ado::dialecto::TraducirSqlite(servidor).sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db_, u.constData(), -1, &st, nullptr);
+        long n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        return n;
+    }
+
+private:
+    void Ejecutar(const QString& sql) { sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr); }
+    sqlite3* db_ = nullptr;
+};
+
+void FiltroPorNombre(benchmark::State& estado, const QString& consulta) {
+    static Nombres nombres;
+    for (auto _ : estado) benchmark::DoNotOptimize(nombres.Contar(consulta));
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(FiltroPorNombre, igual, QStringLiteral("SELECT COUNT(*) FROM P WHERE NOMBRE = 'muñoz y cía7'"));
+BENCHMARK_CAPTURE(FiltroPorNombre, like_prefijo, QStringLiteral("SELECT COUNT(*) FROM P WHERE NOMBRE LIKE 'acer%'"));
+BENCHMARK_CAPTURE(FiltroPorNombre, orden, QStringLiteral("SELECT COUNT(*) FROM (SELECT NOMBRE FROM P ORDER BY NOMBRE) X"));
 BENCHMARK_CAPTURE(Traducir, lista_pendientes, kLista);
 BENCHMARK_CAPTURE(Traducir, busqueda_top1, kBusqueda);
 BENCHMARK_CAPTURE(Traducir, familias_subconsulta, kFamilias);

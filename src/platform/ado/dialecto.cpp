@@ -1687,13 +1687,17 @@ Traduccion Traducir(const QString& sentencia) {
         r.tipo = Traduccion::Nada;
         return r;
     }
-    // A trailing ";" is not part of the statement.
+    // A trailing ";" is not part of the statement; one inside it means a batch, which
+    // must be split first (the engine runs one statement and would drop the rest).
     {
         int u = L.Ant(L.size());
         while (L.EsTipo(u, T::PuntoComa)) {
             L[u].borrado = true;
             u = L.Ant(u);
         }
+        for (int i = 0; i < L.size(); ++i)
+            if (L.EsTipo(i, T::PuntoComa) && L[i].prof == 0 && !L.EsPal(p, "IF"))
+                Fallar(QStringLiteral("several statements in one: split the batch first"));
     }
     const QString u = L[p].tipo == T::Palabra ? L[p].texto.toUpper() : QString();
     const int s1 = L.Sig(p);

@@ -451,6 +451,35 @@ void FnSoloFecha(sqlite3_context* c, int, sqlite3_value** v) {
     ResultadoTexto(c, AIso(QDateTime(d.date(), QTime(0, 0))));
 }
 
+// --- UTF-8 -----------------------------------------------------------------------
+
+// Next code point of UTF-8 text at *i (a byte that is not valid UTF-8 reads as itself).
+char32_t SiguienteCodigo(const unsigned char* p, int n, int* i) {
+    const unsigned char c = p[*i];
+    auto cont = [&](int k) { return *i + k < n && (p[*i + k] & 0xC0) == 0x80; };
+    if (c < 0x80) {
+        ++*i;
+        return c;
+    }
+    if ((c & 0xE0) == 0xC0 && cont(1)) {
+        const char32_t r = ((c & 0x1F) << 6) | (p[*i + 1] & 0x3F);
+        *i += 2;
+        return r;
+    }
+    if ((c & 0xF0) == 0xE0 && cont(1) && cont(2)) {
+        const char32_t r = ((c & 0x0F) << 12) | ((p[*i + 1] & 0x3F) << 6) | (p[*i + 2] & 0x3F);
+        *i += 3;
+        return r;
+    }
+    if ((c & 0xF8) == 0xF0 && cont(1) && cont(2) && cont(3)) {
+        const char32_t r = ((c & 0x07) << 18) | ((p[*i + 1] & 0x3F) << 12) | ((p[*i + 2] & 0x3F) << 6) | (p[*i + 3] & 0x3F);
+        *i += 4;
+        return r;
+    }
+    ++*i;
+    return c;
+}
+
 // --- LIKE ------------------------------------------------------------------------
 
 struct Elemento {
@@ -547,15 +576,20 @@ bool Como(const std::vector<Elemento>& pat, const std::u32string& s) {
     return p == pat.size();
 }
 
-// The value matched by LIKE: trailing blanks are ignored, as the server ignores them.
-std::u32string Plegado(QString s) {
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    s.truncate(n);
-    std::u32string r;
-    r.reserve(static_cast<size_t>(s.size()));
-    for (char32_t c : s.toStdU32String()) r.push_back(Plegar(c));
-    return r;
+// The value matched by LIKE, folded: trailing blanks are ignored, as the server
+// ignores them.
+const std::u32string& Plegado(sqlite3_value* v, std::u32string* r) {
+    r->clear();
+    const auto* p = sqlite3_value_text(v);  // numbers read as their text
+    int n = sqlite3_value_bytes(v);
+    if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+        const QByteArray t = TextoValor(v).toUtf8();
+        for (char c : t) r->push_back(static_cast<unsigned char>(c));
+        return *r;
+    }
+    while (n > 0 && p[n - 1] == ' ') --n;
+    for (int i = 0; i < n;) r->push_back(Plegar(SiguienteCodigo(p, n, &i)));
+    return *r;
 }
 
 struct PatronCompilado {
@@ -578,10 +612,12 @@ void FnLike(sqlite3_context* c, int argc, sqlite3_value** v) {
         patron = static_cast<PatronCompilado*>(sqlite3_get_auxdata(c, 0));
         if (!patron) {  // SQLite may drop it at once; match without the cache
             const auto pat = LeerPatron(Texto(v[0]).toStdU32String(), escape, conEscape);
-            return sqlite3_result_int(c, Como(pat, Plegado(TextoValor(v[1]))) ? 1 : 0);
+            std::u32string valor;
+            return sqlite3_result_int(c, Como(pat, Plegado(v[1], &valor)) ? 1 : 0);
         }
     }
-    sqlite3_result_int(c, Como(patron->elementos, Plegado(TextoValor(v[1]))) ? 1 : 0);
+    thread_local std::u32string valor;
+    sqlite3_result_int(c, Como(patron->elementos, Plegado(v[1], &valor)) ? 1 : 0);
 }
 
 // OBJECT_ID('name'): an identifier of the table, view or index of that name, or NULL.
@@ -622,10 +658,14 @@ int Colacion(void*, int n1, const void* p1, int n2, const void* p2) {
         }
         return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
     }
-    const QString x = QString::fromUtf8(reinterpret_cast<const char*>(a), n1);
-    const QString y = QString::fromUtf8(reinterpret_cast<const char*>(b), n2);
-    const int r = x.compare(y, Qt::CaseInsensitive);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    // code point by code point, letter case folded (the same order as above for ASCII)
+    int i = 0, j = 0;
+    while (i < n1 && j < n2) {
+        const char32_t x = Plegar(SiguienteCodigo(a, n1, &i));
+        const char32_t y = Plegar(SiguienteCodigo(b, n2, &j));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return i < n1 ? 1 : (j < n2 ? -1 : 0);
 }
 
 struct Funcion {

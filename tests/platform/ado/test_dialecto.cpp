@@ -327,6 +327,7 @@ TEST(Dialecto, LoQueNoSeTraduceDaUnError) {
         "BEGIN SELECT 1 END",
         "USE OTRA",
         "COMMIT TRANSACTION DELETE FROM T",
+        "DELETE FROM A; DELETE FROM B",
     };
     for (const char* c : casos) {
         const Traduccion t = TraducirSqlite(c);
