@@ -762,7 +762,15 @@ void Lib_FrmCons3::resizeEvent(QResizeEvent* evento) {
 
 Lib_FrmCons3& FrmCons3() {
     auto& p = Compartida();
-    if (!p) p = std::make_unique<Lib_FrmCons3>();
+    if (!p) {
+        p = std::make_unique<Lib_FrmCons3>();
+        // A window still held when the application ends goes with it, not after it.
+        static bool rutina = false;
+        if (!rutina) {
+            rutina = true;
+            qAddPostRoutine([] { Compartida().reset(); });
+        }
+    }
     return *p;
 }
 

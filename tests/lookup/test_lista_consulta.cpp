@@ -150,6 +150,14 @@ TEST_F(ListaConsulta, LasCasillasDevuelvenValoresEnElOrdenDeLaLista) {
     ASSERT_TRUE(w->Valores.has_value());
     EXPECT_TRUE(w->Valores->isEmpty());
     EXPECT_EQ(w->CampoDevuelto, "CODIGO");
+    // Checked rows come back in the order the list shows them.
+    w->Modelo()->Marcar(0, true);
+    w->Modelo()->Marcar(2, true);
+    w->Modelo()->Marcar(4, true);
+    w->ListView1()->horizontalHeader()->sectionClicked(1);  // descending on DESCRIPCION
+    w->Valores = QStringList();
+    w->Aceptar();
+    EXPECT_EQ(*w->Valores, QStringList({"1", "20", "10"}));
 
     auto v = std::make_unique<Lib_FrmCons3>();
     v->sql = "select CODIGO,DESCRIPCION from TA_RUBROS";
