@@ -7,6 +7,7 @@
 #include "platform/entorno.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QString>
 
 #include <sqlite3.h>
@@ -128,8 +129,17 @@ QString ConEstilo(const QDateTime& d, int estilo) {
 
 // A text read as a date with a CONVERT style.
 QDateTime LeerConEstilo(const QString& t0, int estilo) {
-    const QString t = t0.trimmed();
+    QString t = t0.trimmed();
     if (t.isEmpty()) return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    if (estilo == 1 || estilo == 3 || estilo == 4 || estilo == 5 || estilo == 10) {
+        // two-digit years, 00-49 in this century as the server's cutoff reads them
+        static const QRegularExpression corto(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2})(\\s.*)?$"));
+        const QRegularExpressionMatch m = corto.match(t);
+        if (!m.hasMatch()) return QDateTime();
+        const int aa = m.captured(3).toInt();
+        t = m.captured(1) + '/' + m.captured(2) + '/' + QString::number(aa < 50 ? 2000 + aa : 1900 + aa) + m.captured(4);
+        return DeIso(FechaIso(t, estilo != 1 && estilo != 10));
+    }
     switch (estilo) {
         case 1: case 101: case 10: case 110: {
             QString s = t;
