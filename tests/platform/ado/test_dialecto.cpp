@@ -719,6 +719,11 @@ TEST_F(Motor, MasSegunLosValores) {
               QStringList({"000100000015A|5.5|4|2024-03-16 00:00:00|2024-02-29 00:00:00|0.5|4"}));
     Correr("SELECT LETRA + CANT FROM V");  // 'A' is no number: the server refuses it too
     EXPECT_FALSE(error.isEmpty());
+    // a computed column joins its texts and compares as text columns do
+    Correr("CREATE TABLE W (SUCURSAL char(4), NUMERO char(8), LETRA char(1), IDCOMPROBANTE AS (SUCURSAL + NUMERO + LETRA))\n"
+           "INSERT INTO W (SUCURSAL, NUMERO, LETRA) VALUES ('0001', '00000015', 'A')");
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(Correr("SELECT IDCOMPROBANTE FROM W WHERE IDCOMPROBANTE = '000100000015a'"), QStringList({"000100000015A"}));
 }
 
 TEST_F(Motor, AgregarColumnaConValorPorOmision) {
