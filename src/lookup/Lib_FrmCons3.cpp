@@ -410,6 +410,9 @@ void Lib_FrmCons3::SeleccionarFila(int fila) {
 }
 
 void Lib_FrmCons3::NuevaConsultaCaja(int indice) {
+    // Asked for from inside a loading (one of its boxes open): the statement that
+    // loading runs is left alone.
+    if (cargando_) return;
     QComboBox* caja = CmbSearch.value(indice);
     if (!caja) return;
     SinErrores([&] {
@@ -656,6 +659,7 @@ void Lib_FrmCons3::reject() {
 }
 
 void Lib_FrmCons3::NuevaBusqueda() {
+    if (cargando_) return;
     SinErrores([&] {
         sql = sentenciaInicial_;
         Cargar();

@@ -394,7 +394,11 @@ public:
     int mensajes = 0;
     int MsgBox(const QString& texto, int estilo, const QString& titulo) override {
         ++mensajes;
-        if (ventana && mensajes < 50) ventana->NuevaBusqueda();
+        if (ventana && mensajes < 50) {
+            ventana->NuevaBusqueda();
+            ventana->CmbSearch[0]->setEditText("x");
+            ventana->NuevaConsultaCaja(0);
+        }
         return DialogosGuionados::MsgBox(texto, estilo, titulo);
     }
 };
@@ -402,16 +406,15 @@ public:
 
 TEST_F(ListaConsulta, UnaCargaNoEmpiezaDentroDeOtra) {
     auto d = std::make_shared<DialogosQueRecargan>();
-    auto anterior = std::shared_ptr<plataforma::ServicioDialogos>();
     plataforma::ServicioDialogos::Instalar(d);
     auto w = std::make_unique<Lib_FrmCons3>();
     d->ventana = w.get();
-    w->sql = "select NOEXISTE from TA_RUBROS";
+    w->sql = "select NOEXISTE from TA_RUBROS where 1 = 1";
     w->Load();
     d->ventana = nullptr;
     // Only the boxes of the one loading.
     EXPECT_EQ(d->mensajes, 3);
-    EXPECT_EQ(w->sql, "select NOEXISTE from TA_RUBROS ");
+    EXPECT_EQ(w->sql, "select NOEXISTE from TA_RUBROS where 1 = 1 ");
     plataforma::ServicioDialogos::Instalar(std::make_shared<plataforma::DialogosGuionados>());
 }
 
