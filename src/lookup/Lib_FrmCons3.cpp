@@ -87,7 +87,7 @@ void Lib_FrmCons3::CrearControles() {
     CmdNuevo->setObjectName(QStringLiteral("CmdNuevo"));
     CmdNuevo->setGeometry(0, 0, Pixeles(1095), Pixeles(375));
     CmdNuevo->setFont(FuenteBotones());
-    CmdNuevo->setAutoDefault(false);
+    CmdNuevo->setAutoDefault(true);
 
     Label1 = new QLabel(QStringLiteral("CONSULTA"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -103,7 +103,7 @@ void Lib_FrmCons3::CrearControles() {
     CmdTodos->setObjectName(QStringLiteral("CmdTodos"));
     CmdTodos->setGeometry(Pixeles(1680), 0, Pixeles(1455), Pixeles(375));
     CmdTodos->setFont(FuenteBotones());
-    CmdTodos->setAutoDefault(false);
+    CmdTodos->setAutoDefault(true);
 
     picFields = new QWidget(this);
     picFields->setObjectName(QStringLiteral("picFields"));
@@ -148,16 +148,17 @@ void Lib_FrmCons3::CrearControles() {
     CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), Frame1);
     CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
     CmdAceptar->setGeometry(Pixeles(323), 0, Pixeles(1695), Pixeles(375));
-    CmdAceptar->setAutoDefault(false);
+    // A focused button takes Enter; elsewhere Enter is "&Aceptar".
+    CmdAceptar->setAutoDefault(true);
     CmdAceptar->setDefault(true);
     CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), Frame1);
     CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
     CmdCancelar->setGeometry(Pixeles(2760), 0, Pixeles(1695), Pixeles(375));
-    CmdCancelar->setAutoDefault(false);
+    CmdCancelar->setAutoDefault(true);
     CmdNueva = new QPushButton(QStringLiteral("&Nueva Busqueda"), Frame1);
     CmdNueva->setObjectName(QStringLiteral("CmdNueva"));
     CmdNueva->setGeometry(Pixeles(5160), 0, Pixeles(1695), Pixeles(375));
-    CmdNueva->setAutoDefault(false);
+    CmdNueva->setAutoDefault(true);
 
     for (QPushButton* b : {CmdNuevo, CmdTodos, CmdAceptar, CmdCancelar, CmdNueva}) b->installEventFilter(this);
     connect(CmdAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });

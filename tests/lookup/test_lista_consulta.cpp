@@ -491,3 +491,17 @@ TEST_F(ListaConsulta, FocoDeLasCajasYFlechasHaciaLaLista) {
     EXPECT_EQ(w->CmbSearch[1]->currentText(), "2");
     EXPECT_EQ(w->FilaSeleccionada(), 2);
 }
+
+TEST_F(ListaConsulta, EnterEnUnBotonLoPulsa) {
+    auto w = Ventana("select DESCRIPCION,CODIGO from TA_RUBROS");
+    w->CampoDevuelto = "CODIGO";
+    w->ValorDevuelto = "viejo";
+    Lib_FrmCons3::FijarMostrador([](Lib_FrmCons3& v) {
+        v.activateWindow();
+        QTest::qWaitForWindowActive(&v);
+        v.CmdCancelar->setFocus();
+        QTest::keyClick(v.CmdCancelar, Qt::Key_Return);
+    });
+    EXPECT_EQ(w->Mostrar(), QDialog::Rejected);
+    EXPECT_EQ(w->ValorDevuelto.toString(), "");
+}
