@@ -155,3 +155,20 @@ TEST_F(Opciones, ArchivoVacioYCancelar) {
     EXPECT_EQ(ConsultaDesdeArchivo("Lineas", ruta), "");
     EXPECT_TRUE(vista.filas.isEmpty());
 }
+
+TEST_F(Opciones, RutaEntreComillasMuestraLaListaVacia) {
+    const QString ruta = Ruta("lineas.txt");
+    texto1252::EscribirArchivo(ruta, {"una", "otra"});
+    Vista vista;
+    bool mostrada = false;
+    Lib_FrmCons3::FijarMostrador([&](Lib_FrmCons3& w) {
+        mostrada = true;
+        vista = Mirar(w);
+        QTest::keyClick(w.ListView1(), Qt::Key_Return);
+    });
+    // The file exists once the quotes are left out, but cannot be read as written.
+    EXPECT_EQ(ConsultaDesdeArchivo("Lineas", "\"" + ruta + "\""), "");
+    EXPECT_TRUE(mostrada);
+    EXPECT_TRUE(vista.filas.isEmpty());
+    EXPECT_TRUE(Mensajes().empty());
+}
