@@ -1,5 +1,8 @@
 #include "platform/ado/motor.h"
 
+#include <QCoreApplication>
+#include <set>
+
 namespace ado {
 namespace {
 
@@ -9,7 +12,29 @@ plataforma::ErrorVB ErrorAdo(long numero, const QString& texto) {
     return plataforma::ErrorVB(numero, texto, kOrigenAdo);
 }
 
+std::set<Motor*>& MotoresAbiertos() {
+    static std::set<Motor*> m;
+    return m;
+}
+
+void CerrarMotoresAbiertos() {
+    const std::set<Motor*> abiertos = MotoresAbiertos();
+    for (Motor* m : abiertos) m->Cerrar();
+    MotoresAbiertos().clear();
+}
+
 }  // namespace
+
+void RegistrarMotorAbierto(Motor* motor) {
+    static bool registrado = false;
+    if (!registrado && QCoreApplication::instance()) {
+        qAddPostRoutine(CerrarMotoresAbiertos);
+        registrado = true;
+    }
+    MotoresAbiertos().insert(motor);
+}
+
+void OlvidarMotor(Motor* motor) { MotoresAbiertos().erase(motor); }
 
 std::unique_ptr<Motor> CrearMotor(const CadenaConexion& c) {
     const QString proveedor = c.Valor("Provider");

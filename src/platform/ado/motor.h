@@ -44,6 +44,12 @@ public:
     virtual std::vector<Columna> Columnas(const QString& tabla) = 0;
 };
 
+// Engines still open when the application object goes are closed then: the
+// database drivers' own globals do not outlive it, and a connection held by a
+// program-wide object would otherwise be closed after them.
+void RegistrarMotorAbierto(Motor* motor);
+void OlvidarMotor(Motor* motor);
+
 // Builds the engine for a connection string (embedded SQLite or ODBC).
 std::unique_ptr<Motor> CrearMotor(const CadenaConexion& cadena);
 

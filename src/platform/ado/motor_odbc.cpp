@@ -92,9 +92,11 @@ public:
             nombre_.clear();
             throw FalloMotor{e};
         }
+        RegistrarMotorAbierto(this);
     }
 
     void Cerrar() override {
+        OlvidarMotor(this);
         if (nombre_.isEmpty()) return;
         {
             QSqlDatabase db = QSqlDatabase::database(nombre_, false);

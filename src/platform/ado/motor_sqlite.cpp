@@ -155,9 +155,11 @@ public:
         EjecutarDirecto("PRAGMA journal_mode=WAL");
         EjecutarDirecto("PRAGMA foreign_keys=ON");
         profundidad_ = 0;
+        RegistrarMotorAbierto(this);
     }
 
     void Cerrar() override {
+        OlvidarMotor(this);
         if (!nombre_.isEmpty()) {
             db_ = nullptr;
             {
@@ -351,6 +353,22 @@ private:
                 break;
             }
             d.campos[k].Type = t;
+            // The size the server would give the expression: its type's, or for text
+            // the longest value.
+            long largo = 0;
+            switch (t) {
+                case adInteger: largo = 4; break;
+                case adDouble: largo = 8; break;
+                case adDBTimeStamp: largo = 16; break;
+                default:
+                    for (auto& f : d.filas)
+                        if (!f[k].isNull())
+                            largo = std::max<long>(largo, t == adLongVarBinary ? f[k].toByteArray().size()
+                                                                               : f[k].toString().size());
+                    largo = std::max<long>(largo, 1);
+                    break;
+            }
+            d.campos[k].DefinedSize = largo;
         }
         if (ncol > 0) {
             if (!r.conFilas) {

@@ -258,6 +258,11 @@ TEST_F(Embebido, TiposDeclaradosYFechas) {
     EXPECT_EQ(rs->Fields("Alta").Type, adDBTimeStamp);
     EXPECT_EQ(rs->Fields("Alta").Value().toDateTime(), QDateTime(QDate(2024, 2, 1), QTime(9, 15)));
     EXPECT_EQ(rs->Fields("Ultima").Value().toDateTime(), QDateTime(QDate(2024, 2, 1), QTime(9, 15)));
+    // Expression columns get a size, as the server gives them one.
+    auto ex = cn->Execute("SELECT Codigo || '-' || Descripcion AS Texto, COUNT(*) AS N FROM MA_CUENTAS GROUP BY Codigo, Descripcion");
+    EXPECT_EQ(ex->Fields("Texto").DefinedSize, QString("2110001-Distribuidora del Sur S.A.").size());
+    EXPECT_EQ(ex->Fields("N").Type, adInteger);
+    EXPECT_EQ(ex->Fields("N").DefinedSize, 4);
 }
 
 TEST_F(Embebido, EdicionEnCursorDinamico) {
