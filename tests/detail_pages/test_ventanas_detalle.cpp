@@ -1,0 +1,417 @@
+// The detail windows on the demo company: captions, page files and style sheet, the
+// shared and new windows that links open, the start-up re-run, error answers while a
+// page is written, the toolbar (find, print to PDF, close), keys and resize.
+#include "detail_pages/FrmControlDiferenciasCBTECTABLE.h"
+#include "detail_pages/FrmControlDiferenciasCBTEDetalle.h"
+#include "detail_pages/FrmControlDiferenciasPopUp.h"
+#include "detail_pages/FrmControlDiferenciasTCSTOCK.h"
+#include "detail_pages/PaginasDetalle.h"
+
+#include "core/Globales.h"
+#include "core/Inicio.h"
+#include "database/DB_Dll.h"
+#include "platform/dialogos.h"
+#include "platform/entorno.h"
+#include "platform/lib/vb.h"
+#include "support/soporte.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <QWebEngineFindTextResult>
+#include <QWebEngineView>
+
+using namespace detalle;
+
+namespace {
+
+const QByteArray kFin = "</body></html>\r\n";
+
+QByteArray Cabeza(const char* titulo) {
+    return QByteArray("<HTML><HEAD><META NAME=\"\"; GENERATOR; \"\"; CONTENT = \"\"KALDORINE\"\" > <META "
+                      "HTTP-EQUIV=\"\"Content-Type\"\"; CONTENT = \"\"; Text / html; Charset = iso - 8859 - 1; \"\" > "
+                      "<!-- Generado por Control de Diferencias - 15-03-2024--><TITLE> ") +
+           titulo +
+           "</TITLE><LINK REL =\"stylesheet\" TYPE=\"text/css\" HREF=\"Style_CtrlDIFF.css\" TITLE=\"Style\"></HEAD><BODY>\r\n";
+}
+
+class DialogosConAccion : public plataforma::DialogosGuionados {
+public:
+    std::function<int()> accion;
+    int MsgBox(const QString& texto, int estilo, const QString& titulo) override {
+        mostrados.push_back({plataforma::DialogoMostrado::Mensaje, titulo, texto, estilo, 0});
+        return accion ? accion() : plataforma::vbAbort;
+    }
+};
+
+template <typename W>
+std::vector<W*> Ventanas() {
+    std::vector<W*> v;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* x = qobject_cast<W*>(w); x && x->isVisible()) v.push_back(x);
+    return v;
+}
+
+class VentanasDetalle : public soporte::PruebaConCarpeta {
+protected:
+    void SetUp() override {
+        soporte::PruebaConCarpeta::SetUp();
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+        LiberarInstanciasDB();
+        RestablecerGlobales();
+        DB_Dll::FijarFinPrograma([] {});
+        DB_Dll::FijarNombrePrograma(QStringLiteral("KALDORINE"));
+        base = soporte::CrearDemo(QStringLiteral("DEMO"));
+        QString conexion;
+        InicializarAplicacion(false,
+                              QStringLiteral(" ; @server=(localdb); @dbname=DEMO; @usuario=operador; @Password=; "
+                                             "@ParametroAdicional=; velb@ ; @UsuarioLogeado = operador; @Caja=1;"),
+                              conexion, 3);
+        ASSERT_TRUE(gBaseDatos->gOpenFlag);
+        // Fixed page content, so the files are known byte for byte.
+        for (TipoPagina t : {TipoPagina::Comprobante, TipoPagina::Stock, TipoPagina::Asiento})
+            FijarContenido(t, [](const ClavePagina& c) {
+                return std::vector<PasoPagina>{Paso([c](texto1252::Escritor& a) {
+                    a.EscribirLinea(QStringLiteral("<P>Texto de prueba ") + c.tc + QLatin1Char(' ') + c.sucursal +
+                                    c.numero + c.letra + (c.esVenta ? QStringLiteral(" venta") : QStringLiteral(" compra")) +
+                                    QStringLiteral(" [") + c.cuenta + QStringLiteral("]</P>"));
+                })};
+            });
+    }
+    void TearDown() override {
+        for (TipoPagina t : {TipoPagina::Comprobante, TipoPagina::Stock, TipoPagina::Asiento}) FijarContenido(t, {});
+        MarcoDetalle::FijarElegirImpresora({});
+        std::vector<QPointer<QWidget>> abiertas;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<MarcoDetalle*>(w)) abiertas.emplace_back(w);
+        for (auto& w : abiertas) delete w.data();
+        QApplication::processEvents();
+        LiberarInstanciasDB();
+        RestablecerGlobales();
+        DB_Dll::FijarFinPrograma({});
+        DB_Dll::FijarNombrePrograma(QString());
+        soporte::PruebaConCarpeta::TearDown();
+    }
+
+    QString Trabajo() const { return Carpeta() + QStringLiteral("usuario/"); }
+    int Accesos() {
+        auto cn = soporte::AbrirEmbebida(base);
+        auto rs = cn->Execute(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso"));
+        const int n = rs->Fields(0).Value().toInt();
+        cn->Close();
+        return n;
+    }
+    template <typename F>
+    static bool Esperar(F condicion, int ms = 30000) {
+        QDeadlineTimer limite(ms);
+        while (!condicion()) {
+            if (limite.hasExpired()) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    static bool Cargada(MarcoDetalle* w) {
+        return Esperar([w] { return w->wbExplorer->url() == QUrl::fromLocalFile(w->RutaPagina()); }) &&
+               Esperar([w] {
+                   QString t;
+                   bool listo = false;
+                   w->wbExplorer->page()->toPlainText([&](const QString& s) {
+                       t = s;
+                       listo = true;
+                   });
+                   Esperar([&] { return listo; }, 5000);
+                   return !t.isEmpty();
+               });
+    }
+    static QString Texto(MarcoDetalle* w) {
+        QString t;
+        bool listo = false;
+        w->wbExplorer->page()->toPlainText([&](const QString& s) {
+            t = s;
+            listo = true;
+        });
+        Esperar([&] { return listo; });
+        return t;
+    }
+    QUrl Enlace(MarcoDetalle* w, const QString& href) const {
+        return QUrl::fromLocalFile(w->RutaPagina()).resolved(QUrl(href));
+    }
+
+    plataforma::GuionDialogos guion;
+    QString base;
+};
+
+}  // namespace
+
+TEST_F(VentanasDetalle, MostrarEscribeHojaYPaginaYPoneElTitulo) {
+    auto* v = FrmControlDiferenciasCBTEDetalle::Nueva();
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Detalle del Comprobante"));
+    v->Mostrar("NC", "0002", "00000015", "B", true, "CLI001");
+    v->show();
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Detalle del Comprobante NC 000200000015B"));
+    EXPECT_EQ(v->CarpetaTrabajo(), Trabajo());
+    EXPECT_EQ(v->RutaPagina(), Trabajo() + "FrmControlDiferenciasCBTEDetalle.htm");
+    EXPECT_EQ(soporte::LeerArchivo(v->RutaPagina()),
+              Cabeza("BSC001CBTEdetalle") + "<P>Texto de prueba NC 000200000015B venta [CLI001]</P>\r\n" + kFin);
+    EXPECT_EQ(soporte::LeerArchivo(Trabajo() + "Style_CtrlDIFF.css").count("\r\n"), 29);
+    ASSERT_TRUE(Cargada(v));
+    EXPECT_TRUE(Texto(v).contains(QStringLiteral("Texto de prueba NC 000200000015B")));
+
+    auto* e = FrmControlDiferenciasCBTECTABLE::Instancia();
+    e->Mostrar("NC", "0002", "00000015", "B");
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("Detalle del Comprobante Contable NC 000200000015B"));
+    EXPECT_EQ(soporte::LeerArchivo(Trabajo() + "FrmControlDiferenciasCBTECTABLE.htm"),
+              Cabeza("ControlDiferenciasCBTEctable") + "<P>Texto de prueba NC 000200000015B compra []</P>\r\n" + kFin);
+
+    auto* s = FrmControlDiferenciasTCSTOCK::Nueva();
+    s->Mostrar("IR", "0001", "00000007", "R", false);
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("Detalle del Comprobante IR 000100000007R"));
+    EXPECT_EQ(soporte::LeerArchivo(Trabajo() + "FrmControlDiferenciasTCSTOCK.htm"),
+              Cabeza("BSC001CBTEdetalle") + "<P>Texto de prueba IR 000100000007R compra []</P>\r\n" + kFin);
+
+    // The toolbar: find, preview, print, page set-up, close.
+    QStringList claves, textos;
+    for (QAction* a : v->Toolbar1->actions()) {
+        claves << a->objectName();
+        textos << a->text();
+    }
+    EXPECT_EQ(claves, QStringList({"BUSCAR_TEXTO", "VISTA_PRELIMINAR", "IMPRIMIR", "IMPR_CFG", "SALIR"}));
+    EXPECT_EQ(textos, QStringList({"Buscar Texto", "Vista Preliminar", "Imprimir", "Configurar Impresora", "Salir"}));
+    EXPECT_TRUE(guion->mensajes().empty());
+}
+
+TEST_F(VentanasDetalle, EnlacesAbrenVentanasNuevasYLaDelAsientoCompartida) {
+    const int accesos = Accesos();
+    auto* v = FrmControlDiferenciasCBTEDetalle::Nueva();
+    EXPECT_EQ(Accesos(), accesos + 1);  // the load runs the start-up again
+    v->Mostrar("FC", "0001", "00001234", "A", true, "CLI001");
+    v->show();
+    ASSERT_TRUE(Cargada(v));
+
+    // Two voucher links: two new windows.
+    EXPECT_FALSE(v->Pagina()->DecidirNavegacion(Enlace(v, "_TC_FCC_SUCURSAL_0003_NUMERO_00004530_LETRA_A_CUENTA_PROV001")));
+    ASSERT_TRUE(Esperar([] { return Ventanas<FrmControlDiferenciasCBTEDetalle>().size() == 2; }));
+    EXPECT_FALSE(v->Pagina()->DecidirNavegacion(Enlace(v, "_tc_nc_sucursal_0002_numero_00000015_letra_BX_cuenta_C2")));
+    ASSERT_TRUE(Esperar([] { return Ventanas<FrmControlDiferenciasCBTEDetalle>().size() == 3; }));
+    QStringList titulos;
+    for (auto* w : Ventanas<FrmControlDiferenciasCBTEDetalle>()) titulos << w->windowTitle();
+    titulos.sort();
+    EXPECT_EQ(titulos, QStringList({"Detalle del Comprobante FC 000100001234A", "Detalle del Comprobante FCC 000300004530A",
+                                    "Detalle del Comprobante nc 000200000015B"}));
+    EXPECT_EQ(Accesos(), accesos + 3);
+    // The last one wrote the shared page file, with its flag and account.
+    EXPECT_TRUE(soporte::LeerArchivo(Trabajo() + "FrmControlDiferenciasCBTEDetalle.htm")
+                    .contains("<P>Texto de prueba nc 000200000015B venta [C2]</P>"));
+
+    // The entry link: the one shared entry window, refilled by a second link.
+    EXPECT_FALSE(v->Pagina()->DecidirNavegacion(Enlace(v, "_VER_ASIENTOTC_FC_SUCURSAL_0001_NUMERO_00001234_LETRA_A_CABCUENTA_4110101")));
+    ASSERT_TRUE(Esperar([] { return FrmControlDiferenciasCBTECTABLE::Cargado() && FrmControlDiferenciasCBTECTABLE::Instancia()->isVisible(); }));
+    auto* asiento = FrmControlDiferenciasCBTECTABLE::Instancia();
+    EXPECT_EQ(asiento->windowTitle(), QStringLiteral("Detalle del Comprobante Contable FC 000100001234A"));
+    EXPECT_TRUE(soporte::LeerArchivo(Trabajo() + "FrmControlDiferenciasCBTECTABLE.htm").contains("[4110101]"));
+    EXPECT_FALSE(v->Pagina()->DecidirNavegacion(Enlace(v, "_VER_ASIENTOTC_NC_SUCURSAL_0002_NUMERO_00000015_LETRA_B")));
+    ASSERT_TRUE(Esperar([asiento] { return asiento->windowTitle() == QStringLiteral("Detalle del Comprobante Contable NC 000200000015B"); }));
+    EXPECT_EQ(FrmControlDiferenciasCBTECTABLE::Instancia(), asiento);
+    EXPECT_EQ(Ventanas<FrmControlDiferenciasCBTECTABLE>().size(), 1u);
+
+    // A stock receipt opens a stock window; clicked in that stock window it opens nothing.
+    EXPECT_FALSE(v->Pagina()->DecidirNavegacion(Enlace(v, "_TC_IR_SUCURSAL_0001_NUMERO_00000007_LETRA_R_CUENTA_X")));
+    ASSERT_TRUE(Esperar([] { return Ventanas<FrmControlDiferenciasTCSTOCK>().size() == 1; }));
+    auto* stock = Ventanas<FrmControlDiferenciasTCSTOCK>()[0];
+    EXPECT_EQ(stock->windowTitle(), QStringLiteral("Detalle del Comprobante IR 000100000007R"));
+    EXPECT_FALSE(stock->Pagina()->DecidirNavegacion(Enlace(stock, "_TC_IR_SUCURSAL_0001_NUMERO_00000008_LETRA_R")));
+    // A voucher of type VJ, or of an unknown type: cancelled, nothing opens.
+    EXPECT_FALSE(v->Pagina()->DecidirNavegacion(Enlace(v, "_TC_VJ_SUCURSAL_0001_NUMERO_00000001_LETRA_A")));
+    EXPECT_FALSE(v->Pagina()->DecidirNavegacion(Enlace(v, "_TC_ZZ_SUCURSAL_0001_NUMERO_00000001_LETRA_A")));
+    // The page file itself goes ahead.
+    EXPECT_TRUE(v->Pagina()->DecidirNavegacion(QUrl::fromLocalFile(v->RutaPagina())));
+    QTest::qWait(50);
+    EXPECT_EQ(Ventanas<FrmControlDiferenciasTCSTOCK>().size(), 1u);
+    EXPECT_EQ(Ventanas<FrmControlDiferenciasCBTEDetalle>().size(), 3u);
+    EXPECT_TRUE(guion->mensajes().empty());
+}
+
+TEST_F(VentanasDetalle, ErrorDeEscrituraAbortadoDejaLaPaginaParcialALaVista) {
+    FijarContenido(TipoPagina::Comprobante, [](const ClavePagina&) {
+        return std::vector<PasoPagina>{
+            Paso([](texto1252::Escritor& a) { a.EscribirLinea(QStringLiteral("<P>Primera parte</P>")); }),
+            Paso([](texto1252::Escritor&) { throw plataforma::ErrorVB(61, QStringLiteral("Disco lleno")); }),
+            Paso([](texto1252::Escritor& a) { a.EscribirLinea(QStringLiteral("<P>Nunca</P>")); }),
+        };
+    });
+    guion->ResponderMensaje(plataforma::vbAbort);
+    auto* v = FrmControlDiferenciasCBTEDetalle::Nueva();
+    v->Mostrar("FC", "0001", "00001234", "A", true);
+    v->show();
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0].titulo, QStringLiteral("Aviso al operador - Generar"));
+    EXPECT_EQ(soporte::LeerArchivo(v->RutaPagina()), Cabeza("BSC001CBTEdetalle") + "<P>Primera parte</P>\r\n");
+    ASSERT_TRUE(Cargada(v));
+    EXPECT_TRUE(Texto(v).contains(QStringLiteral("Primera parte")));
+    EXPECT_FALSE(Texto(v).contains(QStringLiteral("Nunca")));
+}
+
+TEST_F(VentanasDetalle, ReintentarLaAperturaCompletaLaPagina) {
+    const QString ruta = Trabajo() + "FrmControlDiferenciasTCSTOCK.htm";
+    ASSERT_TRUE(QDir().mkpath(ruta));
+    auto dialogos = std::make_shared<DialogosConAccion>();
+    dialogos->accion = [ruta] {
+        QDir().rmdir(ruta);
+        return plataforma::vbRetry;
+    };
+    plataforma::ServicioDialogos::Instalar(dialogos);
+    auto* s = FrmControlDiferenciasTCSTOCK::Nueva();
+    s->Mostrar("IR", "0001", "00000007", "R", true);
+    plataforma::ServicioDialogos::Instalar(std::make_shared<plataforma::DialogosGuionados>());
+    s->show();
+    EXPECT_EQ(dialogos->mostrados.size(), 1u);
+    EXPECT_EQ(soporte::LeerArchivo(ruta), Cabeza("BSC001CBTEdetalle") + "<P>Texto de prueba IR 000100000007R venta []</P>\r\n" + kFin);
+    ASSERT_TRUE(Cargada(s));
+}
+
+TEST_F(VentanasDetalle, HojaQueNoSePuedeEscribirDaUnCuadroDeError) {
+    ASSERT_TRUE(QDir().mkpath(Trabajo() + "Style_CtrlDIFF.css"));
+    guion->ResponderMensaje(plataforma::vbAbort);
+    auto* v = FrmControlDiferenciasCBTEDetalle::Nueva();
+    v->Mostrar("FC", "0001", "00001234", "A", true);
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0].titulo, QStringLiteral("Aviso al operador - Mostrar"));
+    EXPECT_FALSE(QFileInfo::exists(v->RutaPagina()));
+}
+
+TEST_F(VentanasDetalle, ImprimirAPdfConElTextoDeLaPagina) {
+    auto* v = FrmControlDiferenciasCBTEDetalle::Nueva();
+    v->Mostrar("FC", "0001", "00001234", "A", true, "CLI001");
+    v->show();
+    ASSERT_TRUE(Cargada(v));
+    const QString pdf = Ruta("detalle.pdf");
+    MarcoDetalle::FijarElegirImpresora([pdf](QPrinter& p, QWidget*) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        return true;
+    });
+    QSignalSpy fin(v, &MarcoDetalle::impresionTerminada);
+    v->Toolbar1_ButtonClick(QStringLiteral("imprimir"));
+    ASSERT_TRUE(Esperar([&] { return !fin.isEmpty(); }));
+    EXPECT_TRUE(fin[0][0].toBool());
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texto.contains(QStringLiteral("Texto de prueba FC 000100001234A venta [CLI001]"))) << texto.toStdString();
+}
+
+TEST_F(VentanasDetalle, BuscarTextoAbreLaBarraYBuscaEnLaPagina) {
+    auto* v = FrmControlDiferenciasCBTEDetalle::Nueva();
+    v->Mostrar("FC", "0001", "00001234", "A", true, "CLI001");
+    v->show();
+    ASSERT_TRUE(Cargada(v));
+    EXPECT_FALSE(v->barraBuscar->isVisible());
+    v->Toolbar1_ButtonClick(QStringLiteral("BUSCAR_TEXTO"));
+    EXPECT_TRUE(v->barraBuscar->isVisible());
+    QSignalSpy hallado(v->wbExplorer->page(), &QWebEnginePage::findTextFinished);
+    QTest::keyClicks(v->txtBuscar, QStringLiteral("prueba"));
+    const auto encontrado = [&] {
+        for (const auto& r : hallado)
+            if (r[0].value<QWebEngineFindTextResult>().numberOfMatches() >= 1) return true;
+        return false;
+    };
+    ASSERT_TRUE(Esperar(encontrado));
+    QTest::keyClick(v->txtBuscar, Qt::Key_Escape);
+    EXPECT_FALSE(v->barraBuscar->isVisible());
+    EXPECT_TRUE(v->isVisible());  // Escape closes the find bar only
+}
+
+TEST_F(VentanasDetalle, TeclaCancelarYSalirCierranYLiberanLaCompartida) {
+    auto* e = FrmControlDiferenciasCBTECTABLE::Instancia();
+    e->Mostrar("FC", "0001", "00001234", "A");
+    e->show();
+    e->Form_KeyDown(vb::vbKeyEscape);
+    EXPECT_TRUE(e->isVisible());
+    QKeyEvent cancelar(QEvent::KeyPress, Qt::Key_Cancel, Qt::NoModifier);
+    QApplication::sendEvent(e, &cancelar);
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_FALSE(FrmControlDiferenciasCBTECTABLE::Cargado());
+    auto* e2 = FrmControlDiferenciasCBTECTABLE::Instancia();
+    EXPECT_NE(e2, nullptr);
+    e2->Mostrar("FC", "0001", "00001234", "A");
+    e2->show();
+    QPointer<FrmControlDiferenciasCBTECTABLE> p(e2);
+    e2->Toolbar1_ButtonClick(QStringLiteral("Salir"));
+    EXPECT_FALSE(FrmControlDiferenciasCBTECTABLE::Cargado());
+    ASSERT_TRUE(Esperar([&] { return p.isNull(); }));
+}
+
+TEST_F(VentanasDetalle, RedimensionarColocaElNavegador) {
+    auto* v = FrmControlDiferenciasCBTEDetalle::Nueva();
+    v->show();
+    v->resize(vb::TwipsAPixeles(9000), vb::TwipsAPixeles(7500));
+    QApplication::processEvents();
+    const QRect marco = v->frameGeometry();
+    const int alto = vb::PixelesATwips(marco.height()), ancho = vb::PixelesATwips(marco.width());
+    const int barra = std::max(570, vb::PixelesATwips(v->Toolbar1->sizeHint().height()));
+    const QRect g = v->wbExplorer->geometry();
+    EXPECT_EQ(g.x(), 0);
+    EXPECT_EQ(g.y(), vb::TwipsAPixeles(std::max(720, 120 + barra)));
+    EXPECT_EQ(g.width(), vb::TwipsAPixeles(ancho - 130));
+    EXPECT_EQ(g.height(), vb::TwipsAPixeles(alto - 410 - barra + 50));
+    EXPECT_GE(g.y(), v->Toolbar1->geometry().bottom());
+    // Too small: the browser shrinks to nothing.
+    v->resize(40, 20);
+    QApplication::processEvents();
+    EXPECT_EQ(v->wbExplorer->height(), 0);
+}
+
+TEST_F(VentanasDetalle, VentanaDeCuenta) {
+    auto* c = FrmControlDiferenciasPopUp::Nueva();
+    c->Mostrar("cuentas.htm", QVariant("Mayor"), "1110101", QVariant(true), "01/01/2024", "31/12/2024", 2,
+               {"UN1"}, {"CC1", "CC2"}, true, QVariant(4));
+    EXPECT_EQ(c->windowTitle(), QStringLiteral("Detalle de cuenta"));
+    EXPECT_EQ(c->Cuenta, QStringLiteral("1110101"));
+    EXPECT_EQ(c->eCentrosCostos, QStringList({"CC1", "CC2"}));
+    // No page of its own: the sheet is written even when the page is missing.
+    EXPECT_TRUE(QFileInfo::exists(Trabajo() + "Style_CtrlDIFF.css"));
+    EXPECT_FALSE(QFileInfo::exists(c->RutaPagina()));
+    EXPECT_NE(c->Boton("MAIL"), nullptr);
+    texto1252::EscribirArchivo(c->RutaPagina(), {"<HTML><BODY><P>Cuenta 1110101</P></BODY></HTML>"});
+    c->NavegarArchivo(c->RutaPagina());
+    c->show();
+    ASSERT_TRUE(Cargada(c));
+    // Account links: an existing account reloads the page, an unknown one does not.
+    QSignalSpy cargas(c->wbExplorer, &QWebEngineView::loadFinished);
+    EXPECT_FALSE(c->Pagina()->DecidirNavegacion(Enlace(c, "CUENTA_1110101")));
+    const bool recargada = Esperar([&] { return cargas.size() == 1; });
+    for (const auto& m : guion->mensajes()) ADD_FAILURE() << m.titulo.toStdString() << ": " << m.texto.toStdString();
+    ASSERT_TRUE(recargada);
+    EXPECT_FALSE(c->Pagina()->DecidirNavegacion(Enlace(c, "CUENTA_9'9")));
+    QTest::qWait(300);
+    EXPECT_EQ(cargas.size(), 1);
+    EXPECT_EQ(FrmControlDiferenciasPopUp::SentenciaCuenta("9'9"),
+              QStringLiteral("select  descripcion, titulo from MA_CUENTAS  with(nolock) where codigo='9''9'"));
+    // Voucher links open the shared windows: IR the entry window, FC the voucher window.
+    EXPECT_FALSE(c->Pagina()->DecidirNavegacion(Enlace(c, "_TC_IR_SUCURSAL_0001_NUMERO_00000007_LETRA_R")));
+    ASSERT_TRUE(Esperar([] { return FrmControlDiferenciasCBTECTABLE::Cargado(); }));
+    EXPECT_EQ(FrmControlDiferenciasCBTECTABLE::Instancia()->windowTitle(),
+              QStringLiteral("Detalle del Comprobante Contable IR 000100000007R"));
+    EXPECT_FALSE(c->Pagina()->DecidirNavegacion(Enlace(c, "_TC_FC_SUCURSAL_0001_NUMERO_00001234_LETRA_A")));
+    ASSERT_TRUE(Esperar([] { return FrmControlDiferenciasCBTEDetalle::Cargado(); }));
+    EXPECT_TRUE(soporte::LeerArchivo(Trabajo() + "FrmControlDiferenciasCBTEDetalle.htm").contains("venta []"));
+    EXPECT_FALSE(c->Pagina()->DecidirNavegacion(Enlace(c, "_TC_FCC_SUCURSAL_0001_NUMERO_00001234_LETRA_A")));
+    QTest::qWait(50);
+    EXPECT_EQ(Ventanas<FrmControlDiferenciasCBTEDetalle>().size(), 1u);
+    EXPECT_TRUE(soporte::LeerArchivo(Trabajo() + "FrmControlDiferenciasCBTEDetalle.htm").contains("compra []"));
+    // The mail button hands over the page.
+    QString enviada = QStringLiteral("-");
+    FrmControlDiferenciasPopUp::FijarEnviarPagina([&](const QString& cuenta, const QString& archivo) { enviada = cuenta + "|" + archivo; });
+    c->Toolbar1_ButtonClick(QStringLiteral("MAIL"));
+    FrmControlDiferenciasPopUp::FijarEnviarPagina({});
+    EXPECT_EQ(enviada, "|" + c->RutaPagina());
+}
