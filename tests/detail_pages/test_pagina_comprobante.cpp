@@ -3,6 +3,7 @@
 // windows, the sections that appear only with rows, the page of a voucher that does
 // not exist, escaping of page values and statement literals, and the links.
 #include "core/Globales.h"
+#include "detail_pages/FrmControlDiferenciasCBTEDetalle.h"
 #include "core/Inicio.h"
 #include "database/DB_Dll.h"
 #include "detail_pages/PaginaComprobante.h"
@@ -12,7 +13,10 @@
 #include "platform/lib/Texto1252.h"
 #include "support/soporte.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -431,4 +435,66 @@ TEST_F(PaginaComprobanteTest, EnlacesDeComprobantesRelacionadosAbrenSuPagina) {
                              QStringLiteral("00000012"), QStringLiteral("A"), true, QStringLiteral("CLI001"));
     EXPECT_TRUE(v.contains(QStringLiteral("COMPROBANTES QUE APLICAN A FC 000100000012 A")));
     EXPECT_TRUE(Enlaces(v).contains(QStringLiteral("_TC_CB_SUCURSAL_0001_NUMERO_00000033_LETRA_X_CUENTA_CLI001")));
+}
+
+// ---- In the voucher window -----------------------------------------------------------
+
+namespace {
+
+class VentanaComprobante : public PaginaComprobanteTest {
+protected:
+    void SetUp() override {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+        PaginaComprobanteTest::SetUp();
+    }
+    void TearDown() override {
+        std::vector<QPointer<QWidget>> abiertas;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<detalle::MarcoDetalle*>(w)) abiertas.emplace_back(w);
+        for (auto& w : abiertas) delete w.data();
+        QApplication::processEvents();
+        PaginaComprobanteTest::TearDown();
+    }
+    static std::vector<FrmControlDiferenciasCBTEDetalle*> Ventanas() {
+        std::vector<FrmControlDiferenciasCBTEDetalle*> v;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* x = qobject_cast<FrmControlDiferenciasCBTEDetalle*>(w); x && x->isVisible()) v.push_back(x);
+        return v;
+    }
+    template <typename F>
+    static bool Esperar(F condicion, int ms = 30000) {
+        QDeadlineTimer limite(ms);
+        while (!condicion()) {
+            if (limite.hasExpired()) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(VentanaComprobante, ElEnlaceDeUnComprobanteRelacionadoAbreSuPagina) {
+    auto* v = FrmControlDiferenciasCBTEDetalle::Nueva();
+    v->Mostrar(QStringLiteral("FCC"), QStringLiteral("0003"), QStringLiteral("00004512"), QStringLiteral("A"), false,
+               QStringLiteral("PROV001"));
+    v->show();
+    const QString ruta = v->RutaPagina();
+    const QString pagina = texto1252::Decodificar(soporte::LeerArchivo(ruta));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("Factura de Compra - 000300004512 A")));
+    const QStringList enlaces = Enlaces(pagina);
+    ASSERT_FALSE(enlaces.isEmpty());
+    // The browser hands the window the link resolved against the page's folder.
+    const QUrl direccion = QUrl::fromLocalFile(ruta).resolved(QUrl(enlaces[0]));
+    EXPECT_FALSE(v->Pagina()->DecidirNavegacion(direccion));
+    ASSERT_TRUE(Esperar([] { return Ventanas().size() == 2; }));
+    FrmControlDiferenciasCBTEDetalle* nueva = nullptr;
+    for (auto* w : Ventanas())
+        if (w != v) nueva = w;
+    ASSERT_TRUE(nueva);
+    EXPECT_EQ(nueva->windowTitle(), QStringLiteral("Detalle del Comprobante OC 000100000103A"));
+    const QString otra = texto1252::Decodificar(soporte::LeerArchivo(nueva->RutaPagina()));
+    EXPECT_TRUE(otra.contains(QStringLiteral("Orden de Compra - 000100000103 A")));
+    EXPECT_TRUE(otra.contains(QStringLiteral("COMPROBANTES QUE APLICAN A OC 000100000103 A")));
+    EXPECT_TRUE(guion_->mostrados.empty());
 }
