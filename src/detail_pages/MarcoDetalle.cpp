@@ -42,12 +42,13 @@ namespace detalle {
 
 namespace {
 
-// A real folder (not a link) of this user that nobody else can enter or write.
+// A real folder (not a link) of this user that nobody else can write into, so no one
+// can plant a file or a link under a page's name.
 bool EsPrivada(const QString& carpeta) {
     struct stat st {};
     const QByteArray c = QFile::encodeName(carpeta);
     if (::lstat(c.constData(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
 }
 
 QString SinBarraFinal(QString c) {
@@ -65,10 +66,10 @@ QString CarpetaPrivada(const QString& carpetaDada) {
     if (::mkdir(s.constData(), 0700) != 0 && errno != EEXIST)
         throw ErrorVB(texto1252::ErrAccesoRuta, QStringLiteral("No se puede crear la carpeta ") + sub);
     if (!EsPrivada(sub)) {
-        // Ours but left open: close it (lstat above said it is no link).
+        // Ours but left open: close it.
         struct stat st {};
         if (::lstat(s.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
-            ::chmod(s.constData(), 0700);
+            ::chmod(s.constData(), 0700);  // ours, and lstat said it is no link
         if (!EsPrivada(sub))
             throw ErrorVB(texto1252::ErrAccesoRuta, QStringLiteral("La carpeta de trabajo no es privada: ") + sub);
     }

@@ -27,11 +27,11 @@ namespace detalle {
 
 // ---- Work folder -----------------------------------------------------------------
 
-// A private folder of this user for page files: `carpeta` itself when it is a real
-// folder (no link) owned by the user and closed to everyone else; otherwise the
-// folder "kaldorine-<user id>" inside it, created with owner-only rights without
-// following links. Ends in "/". Raises plataforma::ErrorVB (75) when no such folder
-// can be had.
+// A folder of this user for page files: `carpeta` itself when it is a real folder (no
+// link) owned by the user that no one else can write into; otherwise (a shared
+// folder such as /tmp) the folder "kaldorine-<user id>" inside it, created with
+// owner-only rights without following links. Ends in "/". Raises plataforma::ErrorVB
+// (75) when no such folder can be had.
 QString CarpetaPrivada(const QString& carpeta);
 // The work folder of the voucher, stock, entry, receipt and account windows: the
 // library's default folder, private, normalised.

@@ -223,7 +223,12 @@ TEST_F(MarcoDetalleTest, CarpetaPrivadaDeTrabajo) {
     ::chmod(QFile::encodeName(privada).constData(), 0700);
     EXPECT_EQ(CarpetaPrivada(privada), privada + "/");
     EXPECT_EQ(CarpetaPrivada(privada + "\\"), privada + "/");
-    // An open folder gets a private folder of this user inside it.
+    // So is one that others may read but not write.
+    const QString legible = Ruta("legible");
+    QDir().mkpath(legible);
+    ::chmod(QFile::encodeName(legible).constData(), 0755);
+    EXPECT_EQ(CarpetaPrivada(legible), legible + "/");
+    // A folder others can write into gets a private folder of this user inside it.
     const QString abierta = Ruta("abierta");
     QDir().mkpath(abierta);
     ::chmod(QFile::encodeName(abierta).constData(), 0777);
