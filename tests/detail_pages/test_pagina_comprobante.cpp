@@ -437,6 +437,34 @@ TEST_F(PaginaComprobanteTest, EnlacesDeComprobantesRelacionadosAbrenSuPagina) {
     EXPECT_TRUE(Enlaces(v).contains(QStringLiteral("_TC_CB_SUCURSAL_0001_NUMERO_00000033_LETRA_X_CUENTA_CLI001")));
 }
 
+// ---- Failures -------------------------------------------------------------------------
+
+TEST_F(PaginaComprobanteTest, UnaConsultaQueFallaVaAlCuadroDeGenerar) {
+    Ejecutar(QStringLiteral("DROP TABLE C_MV_CPTETAREAS"));
+    const auto generar = [&](int respuesta) {
+        plataforma::GuionDialogos guion;  // answers every box with `respuesta`
+        for (int i = 0; i < 8; ++i) guion->ResponderMensaje(respuesta);
+        PaginaComprobante p(PaginaComprobante::Orden, QStringLiteral("OC"), QStringLiteral("0001"), QStringLiteral("00000103"),
+                            QStringLiteral("A"), false, QStringLiteral("PROV001"));
+        p.Generar(Ruta(QStringLiteral("fallo.htm")), QStringLiteral("<HTML><BODY>"));
+        int generarBoxes = 0;
+        for (const auto& d : guion->mostrados)
+            if (d.titulo.endsWith(QStringLiteral(" - Generar"))) ++generarBoxes;
+        EXPECT_EQ(generarBoxes, 1);
+        return texto1252::Decodificar(soporte::LeerArchivo(Ruta(QStringLiteral("fallo.htm"))));
+    };
+    // Continue: the tasks are left out, the rest of the page is written.
+    const QString seguir = generar(plataforma::vbIgnore);
+    EXPECT_FALSE(seguir.contains(QStringLiteral("<B>TAREAS</B>")));
+    EXPECT_TRUE(seguir.contains(QStringLiteral("<B>OBSERVACIONES</B>")));
+    EXPECT_TRUE(seguir.contains(QStringLiteral("[VER ASIENTO]")));
+    // Leave: the page ends after what was written before the failure.
+    const QString salir = generar(plataforma::vbAbort);
+    EXPECT_TRUE(salir.contains(QStringLiteral("<B>INSUMOS</B>")));
+    EXPECT_FALSE(salir.contains(QStringLiteral("<B>OBSERVACIONES</B>")));
+    EXPECT_FALSE(salir.contains(QStringLiteral("[VER ASIENTO]")));
+}
+
 // ---- In the voucher window -----------------------------------------------------------
 
 namespace {
