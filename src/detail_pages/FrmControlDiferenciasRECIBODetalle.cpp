@@ -1,0 +1,84 @@
+#include "detail_pages/FrmControlDiferenciasRECIBODetalle.h"
+
+#include "detail_pages/PaginaRecibo.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QStyle>
+#include <QToolBar>
+
+namespace {
+
+QPointer<FrmControlDiferenciasRECIBODetalle>& Compartida() {
+    static QPointer<FrmControlDiferenciasRECIBODetalle> p;
+    return p;
+}
+
+// Receipts open in this window wherever this file is part of the program.
+const bool kRegistrada = (FrmControlDiferenciasRECIBODetalle::Registrar(), true);
+
+}  // namespace
+
+FrmControlDiferenciasRECIBODetalle::FrmControlDiferenciasRECIBODetalle()
+    : MarcoDetalle(detalle::Perfil::Recibo, QStringLiteral("Detalle del Recibo"), 8790, 6660, 720, true, true, true) {
+    // The receipt's toolbar has a "Consultar" button before "Salir"; like the mail
+    // button it does nothing.
+    if (Toolbar1) {
+        auto* consultar = new QAction(style()->standardIcon(QStyle::SP_FileDialogInfoView), QStringLiteral("Consultar"),
+                                      Toolbar1);
+        consultar->setObjectName(QStringLiteral("CONSULTAR"));
+        consultar->setToolTip(QStringLiteral("Consultar"));
+        Toolbar1->insertAction(Boton(QStringLiteral("SALIR")), consultar);
+        connect(consultar, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(QStringLiteral("CONSULTAR")); });
+    }
+}
+
+FrmControlDiferenciasRECIBODetalle* FrmControlDiferenciasRECIBODetalle::Nueva() {
+    return new FrmControlDiferenciasRECIBODetalle();
+}
+
+FrmControlDiferenciasRECIBODetalle* FrmControlDiferenciasRECIBODetalle::Instancia() {
+    if (!Compartida()) Compartida() = new FrmControlDiferenciasRECIBODetalle();
+    return Compartida();
+}
+
+bool FrmControlDiferenciasRECIBODetalle::Cargado() { return !Compartida().isNull(); }
+
+void FrmControlDiferenciasRECIBODetalle::Liberar() {
+    if (Compartida()) delete Compartida().data();
+}
+
+void FrmControlDiferenciasRECIBODetalle::OlvidarCompartida() {
+    if (Compartida() == this) Compartida() = nullptr;
+}
+
+void FrmControlDiferenciasRECIBODetalle::Abrir(const detalle::Destino& d) {
+    if (d.ventana != detalle::Ventana::Recibo) return;
+    auto* w = d.instancia == detalle::Instancia::Nueva ? Nueva() : Instancia();
+    w->Mostrar(d.tc, d.sucursal, d.numero, d.letra, d.esVenta);
+    w->show();
+    w->raise();
+}
+
+void FrmControlDiferenciasRECIBODetalle::Registrar() { detalle::FijarAbridorRecibo(&Abrir); }
+
+void FrmControlDiferenciasRECIBODetalle::Mostrar(const QString& iTc, const QString& iSucursal, const QString& iNumero,
+                                                 const QString& iLetra, bool EsVenta) {
+    if (!Intentar(QStringLiteral("Mostrar"), [&] { FijarCarpeta(detalle::CarpetaPredeterminadaPaginas(), kPagina); }) ||
+        CarpetaTrabajo().isEmpty())
+        return;
+    FijarTitulo(QStringLiteral("Detalle de "), iTc, iSucursal, iNumero, iLetra);
+    if (!Intentar(QStringLiteral("Mostrar"), [&] {
+            if (!html_) html_ = std::make_unique<clsCtrlDiff_HTM>();
+            html_->writeStyleCSS(CarpetaTrabajo());
+        }))
+        return;
+    Generar(RutaPagina(), iTc, iSucursal, iNumero, iLetra, EsVenta);
+    NavegarArchivo(RutaPagina());
+}
+
+void FrmControlDiferenciasRECIBODetalle::Generar(const QString& ruta, const QString& iTc, const QString& iSucursal,
+                                                 const QString& iNumero, const QString& iLetra, bool EsVenta) {
+    PaginaRecibo(iTc, iSucursal, iNumero, iLetra, EsVenta)
+        .Generar(ruta, html_->getCabeceraHTML(PaginaRecibo::IdPagina(), false));
+}
