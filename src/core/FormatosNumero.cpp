@@ -2,6 +2,7 @@
 
 #include "core/Configuracion.h"
 #include "core/Globales.h"
+#include "platform/lib/NumerosEnLetras.h"
 
 #include <QStringList>
 #include <cmath>
@@ -93,108 +94,6 @@ QString Ajustar(const QString& s, int ancho) {
     return s.size() >= ancho ? s.left(ancho) : s + QString(ancho - s.size(), QLatin1Char(' '));
 }
 
-// ---------------------------------------------------------------------------
-// Word tables.
-// ---------------------------------------------------------------------------
-QString PalabrasUnidades[10];
-QString PalabrasDecenas[10];
-QString PrefijosDecenas[10];
-QString PalabrasCentenas[11];
-QString PalabrasOnceAQuince[16];
-
-// The scales of the long count: 10^6, 10^12, 10^18, ... (singular, plural).
-const char* const EscalasSingular[] = {"", "millón", "billón", "trillón", "cuatrillón", "quintillón",
-                                       "sextillón", "septillón", "octillón", "nonillón", "decillón"};
-const char* const EscalasPlural[] = {"", "millones", "billones", "trillones", "cuatrillones", "quintillones",
-                                     "sextillones", "septillones", "octillones", "nonillones", "decillones"};
-constexpr int EscalaMaxima = 10;  // decillones: groups of six digits 0..10
-
-// The words of a group of three digits (0..999), followed by a blank.
-QString GrupoEnLetras(int n) {
-    const int h = n / 100, t = n % 100, d = t / 10, u = n % 10;
-    QString decenas, unidades;
-    if (u == 0) {
-        decenas = PalabrasDecenas[t / 10];
-    } else if (t >= 11 && t <= 15) {
-        decenas = PalabrasOnceAQuince[t];
-    } else {
-        unidades = PalabrasUnidades[u];
-        decenas = PrefijosDecenas[d];
-    }
-    const QString centenas = (n == 100 ? PalabrasCentenas[10] : PalabrasCentenas[h]) + QLatin1Char(' ');
-    return centenas + decenas + unidades + QLatin1Char(' ');
-}
-
-// The words of a whole number given as its decimal digits (no leading zeros, not
-// zero). The number is cut into groups of six digits from the right: the units
-// (up to 999,999), the millions, the billions (10^12) and so on. Within a group of
-// six, the upper three digits are thousands ("veintiun mil"). A group of six worth
-// exactly one is "un millón", "un billón"; more is "dos millones",
-// "mil millones". A top group of three digits worth one is not spelled before
-// "mil" (1,000 is "mil", 1,000,000,000 "mil millones"); below the top it keeps its
-// "un" (2,001,000 is "dos millones un mil").
-// `conTope`: this text holds the number's top group (false for the lower part of
-// a number longer than the scales).
-QString DigitosEnLetras(const QString& digitos, bool conTope) {
-    const int maxDigitos = (EscalaMaxima + 1) * 6;
-    if (digitos.size() > maxDigitos) {
-        // Beyond the last scale: that many of the last scale.
-        const QString alto = digitos.left(digitos.size() - EscalaMaxima * 6);
-        QString bajo = digitos.right(EscalaMaxima * 6);
-        qsizetype z = 0;
-        while (z < bajo.size() && bajo.at(z) == QLatin1Char('0')) ++z;
-        bajo = bajo.mid(z);
-        QString texto = alto == QLatin1String("1")
-                            ? QStringLiteral("un ") + QString::fromUtf8(EscalasSingular[EscalaMaxima])
-                            : DigitosEnLetras(alto, conTope) + QLatin1Char(' ') +
-                                  QString::fromUtf8(EscalasPlural[EscalaMaxima]);
-        if (!bajo.isEmpty()) texto += QLatin1Char(' ') + DigitosEnLetras(bajo, false);
-        return texto;
-    }
-    // Groups of three digits from the right.
-    std::vector<int> grupos;
-    for (qsizetype fin = digitos.size(); fin > 0; fin -= 3) {
-        const qsizetype ini = fin >= 3 ? fin - 3 : 0;
-        grupos.push_back(digitos.mid(ini, fin - ini).toInt());
-    }
-    int tope = static_cast<int>(grupos.size()) - 1;
-    while (tope > 0 && grupos[static_cast<size_t>(tope)] == 0) --tope;
-    if (!conTope) tope = -1;
-    auto grupo = [&](int i) { return i < static_cast<int>(grupos.size()) ? grupos[static_cast<size_t>(i)] : 0; };
-
-    QString texto;
-    const int bloques = (static_cast<int>(grupos.size()) + 1) / 2;
-    for (int k = 0; k < bloques; ++k) {
-        const int bajo = grupo(2 * k), alto = grupo(2 * k + 1);
-        QString miles;
-        if (alto != 0)
-            miles = ((alto == 1 && 2 * k + 1 == tope) ? QString() : GrupoEnLetras(alto)) + QStringLiteral(" mil ");
-        QString parte;
-        if (k == 0) {
-            parte = miles + (bajo != 0 ? GrupoEnLetras(bajo) : QString());
-        } else if (alto == 0 && bajo == 0) {
-            parte.clear();
-        } else if (alto == 0 && bajo == 1) {
-            parte = QStringLiteral("un ") + QString::fromUtf8(EscalasSingular[k]) + QLatin1Char(' ');
-        } else {
-            parte = miles + (bajo != 0 ? GrupoEnLetras(bajo) : QString()) + QLatin1Char(' ') +
-                    QString::fromUtf8(EscalasPlural[k]) + QLatin1Char(' ');
-        }
-        texto = parte + texto;
-    }
-    return texto;
-}
-
-// Every run of blanks reduced to one blank, blanks trimmed at both ends.
-QString UnEspacio(const QString& s) {
-    QString r;
-    for (QChar c : s) {
-        if (c == QLatin1Char(' ') && (r.isEmpty() || r.endsWith(QLatin1Char(' ')))) continue;
-        r += c;
-    }
-    return RecortarDerecha(r);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -268,30 +167,10 @@ QString FormatoHoras(const QVariant& Minutos, int& Horas, int& RestoMinutos, con
 // Amounts in words.
 // ---------------------------------------------------------------------------
 void CargarPalabrasNumeros() {
-    const char* const unidades[] = {"", "un", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
-    const char* const decenas[] = {"",          "diez",    "veinte",  "treinta", "cuarenta",
-                                   "cincuenta", "sesenta", "setenta", "ochenta", "noventa"};
-    const char* const prefijos[] = {"",           "dieci",       "veinti",      "treinta y ",  "cuarenta y ",
-                                    "cincuenta y ", "sesenta y ", "setenta y ", "ochenta y ", "noventa y "};
-    const char* const centenas[] = {"",           "ciento",     "doscientos",  "trescientos",
-                                    "cuatrocientos", "quinientos", "seiscientos", "setecientos",
-                                    "ochocientos", "novecientos", "cien"};
-    for (int i = 0; i < 10; ++i) {
-        PalabrasUnidades[i] = QString::fromLatin1(unidades[i]);
-        PalabrasDecenas[i] = QString::fromLatin1(decenas[i]);
-        PrefijosDecenas[i] = QString::fromLatin1(prefijos[i]);
-    }
-    for (int i = 0; i < 11; ++i) PalabrasCentenas[i] = QString::fromLatin1(centenas[i]);
-    for (auto& p : PalabrasOnceAQuince) p.clear();
-    PalabrasOnceAQuince[11] = QStringLiteral("once");
-    PalabrasOnceAQuince[12] = QStringLiteral("doce");
-    PalabrasOnceAQuince[13] = QStringLiteral("trece");
-    PalabrasOnceAQuince[14] = QStringLiteral("catorce");
-    PalabrasOnceAQuince[15] = QStringLiteral("quince");
+    // The word tables are fixed in the spelling of numbers; nothing to load.
 }
 
 QString EnteroEnLetras(const QString& Texto) {
-    CargarPalabrasNumeros();
     // The text as a number in the regional form: a sign, digits with group
     // separators, a decimal part. Anything else reads as 0.
     const Regional regional = Regional::Actual();
@@ -339,7 +218,7 @@ QString EnteroEnLetras(const QString& Texto) {
             else digitos[k] = QChar(digitos.at(k).unicode() + 1);
         }
     }
-    QString texto = UnEspacio(DigitosEnLetras(digitos, true));
+    QString texto = numeros_en_letras::DigitosEnLetras(digitos, numeros_en_letras::EstiloImportes);
     if (negativo) texto = QStringLiteral("menos ") + texto;
     return Recortar(texto);
 }

@@ -38,8 +38,8 @@ QString ImporteEnLetras(QString Importe, const QVariant& Ancho = QVariant(),
 // length are spelled (billones, trillones, ...).
 QString EnteroEnLetras(const QString& Texto);
 
-// Fills the word tables of the amounts in words (kept for the routines that expect
-// them loaded; EnteroEnLetras loads them itself).
+// Kept for the routines that call it before spelling amounts: the word tables are
+// fixed (platform/lib/NumerosEnLetras), so there is nothing to load.
 void CargarPalabrasNumeros();
 
 // ---------------------------------------------------------------------------

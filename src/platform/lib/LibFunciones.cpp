@@ -3,6 +3,7 @@
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
 #include "platform/lib/Cifrado.h"
+#include "platform/lib/NumerosEnLetras.h"
 #include "platform/lib/ValorTexto.h"
 #include "platform/lib/vb.h"
 
@@ -243,56 +244,6 @@ QString LibFunciones::Desencriptar(const QString& texto) const { return cifrado:
 
 // ---- amount in words ----
 
-namespace {
-
-const char* const kUnidades[] = {"", "un", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve",
-                                  "diez", "once", "doce", "trece", "catorce", "quince", "dieciséis",
-                                  "diecisiete", "dieciocho", "diecinueve", "veinte", "veintiún", "veintidós",
-                                  "veintitrés", "veinticuatro", "veinticinco", "veintiséis", "veintisiete",
-                                  "veintiocho", "veintinueve"};
-const char* const kDecenas[] = {"", "", "", "treinta", "cuarenta", "cincuenta", "sesenta", "setenta", "ochenta",
-                                "noventa"};
-const char* const kCentenas[] = {"", "ciento", "doscientos", "trescientos", "cuatrocientos", "quinientos",
-                                 "seiscientos", "setecientos", "ochocientos", "novecientos"};
-
-// 0..999 in words ("" for 0).
-QString Centenas(int n) {
-    QStringList p;
-    const int c = n / 100, r = n % 100;
-    if (n == 100) return QStringLiteral("cien");
-    if (c > 0) p << QString::fromUtf8(kCentenas[c]);
-    if (r > 0 && r < 30) {
-        p << QString::fromUtf8(kUnidades[r]);
-    } else if (r >= 30) {
-        QString d = QString::fromUtf8(kDecenas[r / 10]);
-        if (r % 10) d += QStringLiteral(" y ") + QString::fromUtf8(kUnidades[r % 10]);
-        p << d;
-    }
-    return p.join(' ');
-}
-
-// A whole number below 10^12 in words; "cero" for 0.
-QString EnteroEnPalabras(qint64 n) {
-    if (n == 0) return QStringLiteral("cero");
-    const int milesDeMillon = static_cast<int>(n / 1000000000);
-    const int millones = static_cast<int>((n / 1000000) % 1000);
-    const int miles = static_cast<int>((n / 1000) % 1000);
-    const int unidades = static_cast<int>(n % 1000);
-    QStringList p;
-    const qint64 totalMillones = static_cast<qint64>(milesDeMillon) * 1000 + millones;
-    if (totalMillones > 0) {
-        QString m;
-        if (milesDeMillon > 0) m = (milesDeMillon == 1 ? QStringLiteral("mil") : Centenas(milesDeMillon) + " mil");
-        if (millones > 0) m += (m.isEmpty() ? "" : " ") + Centenas(millones);
-        p << m << (totalMillones == 1 ? QStringLiteral("millón") : QStringLiteral("millones"));
-    }
-    if (miles > 0) p << (miles == 1 ? QStringLiteral("mil") : Centenas(miles) + " mil");
-    if (unidades > 0) p << Centenas(unidades);
-    return p.join(' ');
-}
-
-}  // namespace
-
 QString LibFunciones::NumeroEnLetras(const QString& importe, const QString& moneda, const QString&,
                                      bool mayusculas) const {
     const double valor = vb::Round(TextoAMoneda(importe), 2);
@@ -304,8 +255,7 @@ QString LibFunciones::NumeroEnLetras(const QString& importe, const QString& mone
         ++entero;
         centavos -= 100;
     }
-    entero %= 1000000000000LL;
-    QString r = EnteroEnPalabras(entero);
+    QString r = numeros_en_letras::DigitosEnLetras(QString::number(entero), numeros_en_letras::EstiloBiblioteca);
     if (negativo) r = QStringLiteral("menos ") + r;
     if (!moneda.trimmed().isEmpty()) r += ' ' + moneda.trimmed();
     r += QStringLiteral(" con ") + QString::number(centavos).rightJustified(2, '0') + QStringLiteral("/100");
