@@ -117,9 +117,17 @@ bool GenerarPagina(const QString& ruta, const QString& cabecera, const std::vect
                 }
             } catch (const ErrorVB&) {
                 throw;
+            } catch (const AbandonarPagina&) {
+                throw;
             } catch (const std::exception& e) {
                 throw ErrorVB(5, QString::fromLocal8Bit(e.what()));
             }
+        } catch (const AbandonarPagina&) {
+            try {
+                archivo.Cerrar();
+            } catch (const ErrorVB&) {
+            }
+            return false;
         } catch (const ErrorVB& e) {
             // The file stays open while the operator decides, so retrying or going on
             // writes into it.

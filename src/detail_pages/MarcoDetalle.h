@@ -47,6 +47,10 @@ struct PasoPagina {
     std::function<bool(texto1252::Escritor&)> escribir;
     std::function<bool()> saltar;
 };
+// Thrown by a content step that handled a failure itself and was told to leave: the
+// frame closes the page after what was written so far, without a further box.
+struct AbandonarPagina {};
+
 // A one-shot step from a function that writes lines.
 PasoPagina Paso(std::function<void(texto1252::Escritor&)> escribir);
 
@@ -54,8 +58,8 @@ PasoPagina Paso(std::function<void(texto1252::Escritor&)> escribir);
 // as its first line, runs the content steps, writes "</body></html>" and closes it.
 // A failing step shows the error box (procedure "Generar") while the file stays open:
 // retry runs the failing step again, continue goes on with the next one, any other
-// answer closes the file with what was written so far. Returns true when the page
-// was written to its end.
+// answer closes the file with what was written so far (as does a step that throws
+// AbandonarPagina). Returns true when the page was written to its end.
 bool GenerarPagina(const QString& ruta, const QString& cabecera, const std::vector<PasoPagina>& contenido);
 
 // The line every page writes until its content is filled in: a title row with the

@@ -172,6 +172,14 @@ TEST_F(MarcoDetalleTest, RespuestasAUnErrorDeEscritura) {
     }
 }
 
+TEST_F(MarcoDetalleTest, UnPasoQueAbandonaCierraLaPaginaSinOtroCuadro) {
+    EXPECT_FALSE(GenerarPagina(Pagina(), "<H>",
+                               {Linea("uno"), Paso([](texto1252::Escritor&) { throw AbandonarPagina{}; }), Linea("dos")}));
+    EXPECT_TRUE(guion->mensajes().empty());
+    EXPECT_EQ(soporte::LeerArchivo(Pagina()), QByteArray("<H>\r\nuno\r\n"));
+    EXPECT_TRUE(QFile::remove(Pagina()));
+}
+
 TEST_F(MarcoDetalleTest, PasoDeFilasQueSaltaUnaFila) {
     // A step that writes one row per run; "continue" on a failed row goes on with the next.
     int fila = 0;
