@@ -113,6 +113,28 @@ TEST_F(PaginaAsientoTest, SumasDeDebeYHaber) {
                                               "negocio:   - </b></font>"));
 }
 
+TEST_F(PaginaAsientoTest, UnaConsultaQueFallaSeContinuaConElPasoSiguiente) {
+    Iniciar();
+    Ejecutar(QStringLiteral("DROP TABLE V_MV_CPTEACCIONES"));
+    // The data layer's box first (any answer leaves the statement unopened), then the
+    // page's own box, answered "continue".
+    guion_->ResponderMensaje(plataforma::vbAbort);
+    guion_->ResponderMensaje(plataforma::vbIgnore);
+    const QString ruta = Ruta(QStringLiteral("pagina.htm"));
+    EXPECT_TRUE(PaginaAsiento(QStringLiteral("CB"), QStringLiteral("0001"), QStringLiteral("00000036"),
+                              QStringLiteral("X"), QStringLiteral("4210101"))
+                    .Generar(ruta, Cabecera(PaginaAsiento::IdPagina())));
+    const auto cajas = guion_->mensajes();
+    ASSERT_EQ(cajas.size(), 2u);
+    EXPECT_TRUE(cajas[1].titulo.contains(QStringLiteral("Generar"))) << cajas[1].titulo.toStdString();
+    const QStringList l = Lineas(texto1252::Decodificar(soporte::LeerArchivo(ruta)));
+    ASSERT_GE(l.size(), 3);
+    EXPECT_FALSE(l.join(QString()).contains(QStringLiteral("HISTORIAL DE ACCIONES")));
+    EXPECT_TRUE(l[l.size() - 3].startsWith(QStringLiteral("</table></table>")));
+    EXPECT_TRUE(l[l.size() - 2].contains(QStringLiteral("Unidad de negocio:     2 - Sucursal Córdoba")));
+    EXPECT_EQ(l.last(), QStringLiteral("</body></html>"));
+}
+
 TEST(PaginaAsientoLineas, TotalesSinLineasYConLineas) {
     const QString inicio = QStringLiteral(
         "</table></table><br><hr HEIGHT=3 NOSHADE><table width=100% NOSHADE BORDER=0  CELLSPACING=0 CELLPADDING=0><tr "
