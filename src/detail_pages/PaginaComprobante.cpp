@@ -216,7 +216,10 @@ QString PaginaComprobante::CuentaPropia() const {
 // ---- The page ---------------------------------------------------------------------
 
 bool PaginaComprobante::Generar(const QString& rutaPagina, const QString& cabecera) {
-    return GenerarPagina(rutaPagina, cabecera, Contenido());
+    return GenerarPagina(rutaPagina, cabecera, {detalle::Paso([this](texto1252::Escritor& a) {
+                             Pagina p(a);
+                             Escribir(p);
+                         })});
 }
 
 std::vector<PasoPagina> PaginaComprobante::Contenido() const {

@@ -59,6 +59,7 @@ protected:
         PaginaComprobante p(v, tc, suc, num, letra, venta, cuenta);
         guion_->Limpiar();
         EXPECT_TRUE(p.Generar(ruta, clsKaldo().getCabeceraHTML(PaginaComprobante::IdPagina(), false)));
+        usada_ = p.CuentaUsada();
         EXPECT_TRUE(guion_->mostrados.empty()) << "a box was shown: " << guion_->mostrados.size();
         bytes_ = soporte::LeerArchivo(ruta);
         return texto1252::Decodificar(bytes_);
@@ -91,6 +92,7 @@ protected:
     plataforma::GuionDialogos guion_;
     QString base_;
     QByteArray bytes_;
+    QString usada_;
     QLocale localeAnterior_;
 };
 
@@ -214,6 +216,7 @@ TEST_F(PaginaComprobanteTest, CompraSinCuentaSeLeeConLaCuentaDelComprobante) {
     const QString p = Pagina(PaginaComprobante::Comprobante, QStringLiteral("FCC"), QStringLiteral("0003"),
                              QStringLiteral("00004512"), QStringLiteral("A"), false, QString());
     const QByteArray sinCuenta = bytes_;
+    EXPECT_EQ(usada_, QStringLiteral("PROV001"));
     Pagina(PaginaComprobante::Comprobante, QStringLiteral("FCC"), QStringLiteral("0003"), QStringLiteral("00004512"),
            QStringLiteral("A"), false, QStringLiteral("PROV001"));
     EXPECT_EQ(sinCuenta, bytes_);
