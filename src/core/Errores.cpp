@@ -2,6 +2,7 @@
 #include "core/Errores.h"
 
 #include "core/Fechas.h"
+#include "database/AvisoError.h"
 #include "database/DB_Dll.h"
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
@@ -22,18 +23,6 @@ QString VariableEntorno(const QString& nombre) {
     if (v.isEmpty()) v = Entorno::Variable(nombre.toUpper());
     if (v.isEmpty()) v = Entorno::Variable(nombre.toLower());
     return v;
-}
-
-QString PalabraRespuesta(int respuesta) {
-    switch (respuesta) {
-        case 4: return QStringLiteral("Reintentar");
-        case 5: return QStringLiteral("Ignorar");
-        case 3: return QStringLiteral("Abortar");
-        case 2: return QStringLiteral("Cancelar");
-        case 6: return QStringLiteral("Sí");
-        case 7: return QStringLiteral("No");
-        default: return QString();
-    }
 }
 
 // An error text with the passwords the program knows masked, so that no box or log
@@ -61,11 +50,7 @@ QString CarpetaTemporal() {
 }
 
 QString LineaRegistroError(const QString& rutina, const QString& mensaje, int respuesta) {
-    const QDateTime ahora = plataforma::Entorno::Ahora();
-    return ahora.toString(QStringLiteral("MM-dd-yyyy")) + QStringLiteral(" ") +
-           ahora.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" Rutina: ") + vb::Trim(rutina) +
-           QStringLiteral(" Mensaje ") + vb::Trim(mensaje) + QStringLiteral(" Respondió : ") +
-           PalabraRespuesta(respuesta);
+    return aviso_error::LineaRegistro(vb::Trim(rutina), vb::Trim(mensaje), respuesta);
 }
 
 int16_t ManejoErrores(const ErrorVB& ObjErr, const QVariant& Botones, const QVariant& Rutina) {
@@ -76,12 +61,10 @@ int16_t ManejoErrores(const ErrorVB& ObjErr, const QVariant& Botones, const QVar
     } catch (...) {
     }
     try {
-        const QString texto = QStringLiteral("Ha ocurrido el Siguiente Error (") +
-                              vb::Trim(QString::number(ObjErr.Number)) + QStringLiteral(") ") +
-                              vb::Trim(SinClaves(ObjErr.Description));
+        const QString texto = aviso_error::Texto(ObjErr.Number, vb::Trim(SinClaves(ObjErr.Description)));
         QString rutina;
         if (Rutina.isValid() && !Rutina.isNull()) rutina = QStringLiteral(" - ") + Rutina.toString();
-        const QString titulo = ObjErr.Source + rutina + QStringLiteral(" Aviso al operador!!! - 2 ");
+        const QString titulo = aviso_error::Titulo(ObjErr.Source, rutina, 2);
         const int estilo = (Botones.isValid() && !Botones.isNull()) ? Botones.toInt() : 18;
         if (ObjErr.Number != 0) {
             try {

@@ -1,6 +1,7 @@
 // DB_Dll: the error box with its QVERR.LOG line, and the table-synonym rewrite.
 #include "database/DB_Dll.h"
 
+#include "database/AvisoError.h"
 #include "database/DB_Dll_Texto.h"
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
@@ -10,22 +11,6 @@
 
 using plataforma::ErrorVB;
 
-namespace {
-
-QString PalabraRespuesta(int respuesta) {
-    switch (respuesta) {
-        case 4: return QStringLiteral("Reintentar");
-        case 5: return QStringLiteral("Ignorar");
-        case 3: return QStringLiteral("Abortar");
-        case 2: return QStringLiteral("Cancelar");
-        case 6: return QStringLiteral("Sí");
-        case 7: return QStringLiteral("No");
-        default: return QString();
-    }
-}
-
-}  // namespace
-
 int16_t DB_Dll::TratamientoErrores(const ErrorVB& CodErr, const QVariant& Botones, const QVariant& Rutina) {
     QString archivo = gLogErr;
     if (archivo.isEmpty()) {
@@ -33,21 +18,16 @@ int16_t DB_Dll::TratamientoErrores(const ErrorVB& CodErr, const QVariant& Botone
         if (!carpeta.endsWith(u'/') && !carpeta.endsWith(u'\\')) carpeta += u'/';
         archivo = carpeta + QStringLiteral("QVERR.LOG");
     }
-    const QString texto = QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(CodErr.Number) +
-                          QStringLiteral(") ") + TextoSeguro(CodErr.Description.trimmed());
+    const QString texto = aviso_error::Texto(CodErr.Number, TextoSeguro(CodErr.Description.trimmed()));
     QString rutina;
     if (Rutina.isValid()) rutina = QStringLiteral(" - ") + Rutina.toString();
-    const QString titulo = CodErr.Source + rutina + QStringLiteral(" Aviso al operador!!! - 5 ");
+    const QString titulo = aviso_error::Titulo(CodErr.Source, rutina, 5);
     const int estilo = Botones.isValid() ? Botones.toInt() : 18;
     if (CodErr.Number == 0) return 0;
 
     const int respuesta = plataforma::MsgBox(texto, estilo, titulo);
 
-    const QDateTime ahora = plataforma::Entorno::Ahora();
-    const QString linea = ahora.toString(QStringLiteral("MM-dd-yyyy")) + QStringLiteral(" ") +
-                          ahora.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" Rutina: ") +
-                          rutina.trimmed() + QStringLiteral(" Mensaje ") + texto.trimmed() +
-                          QStringLiteral(" Respondió : ") + PalabraRespuesta(respuesta);
+    const QString linea = aviso_error::LineaRegistro(rutina.trimmed(), texto.trimmed(), respuesta);
     try {
         texto1252::AgregarLinea(archivo, linea);  // a lost line does not change the answer
     } catch (const ErrorVB&) {
