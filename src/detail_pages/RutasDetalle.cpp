@@ -1,6 +1,7 @@
 // Opening the window a link targets, the article program, and the page writers.
 #include "detail_pages/FrmControlDiferenciasCBTECTABLE.h"
 #include "detail_pages/FrmControlDiferenciasCBTEDetalle.h"
+#include "detail_pages/FrmControlDiferenciasRECIBODetalle.h"
 #include "detail_pages/FrmControlDiferenciasTCSTOCK.h"
 #include "detail_pages/PaginasDetalle.h"
 
@@ -57,6 +58,7 @@ void AbrirDestino(const Destino& d) {
             return;
         }
         case Ventana::Recibo:
+            if (!Recibo()) FrmControlDiferenciasRECIBODetalle::Registrar();
             if (Recibo()) Recibo()(d);
             return;
     }
