@@ -10,22 +10,8 @@ namespace {
 // Runs the steps; an error goes to the main instance's error box under `rutina`:
 // 4 runs the step again, 5 goes on with the next one, anything else leaves (false).
 bool PasosConTratamiento(const std::vector<std::function<void()>>& pasos, const QString& rutina) {
-    size_t i = 0;
-    while (i < pasos.size()) {
-        try {
-            pasos[i]();
-            ++i;
-        } catch (const ErrorVB& e) {
-            const int r = gBaseDatos->TratamientoErrores(e, QVariant(), rutina);
-            if (r == plataforma::RespuestaReintentar) continue;
-            if (r == plataforma::RespuestaContinuar) {
-                ++i;
-                continue;
-            }
-            return false;
-        }
-    }
-    return true;
+    return plataforma::EjecutarPasos(
+        pasos, [&rutina](const ErrorVB& e) { return gBaseDatos->TratamientoErrores(e, QVariant(), rutina); });
 }
 
 bool BuscarEnLista(const ado::RecordsetPtr& rs, const QString& columna, const QString& nombre) {

@@ -20,22 +20,9 @@ QString Numero(const QString& valor) { return dbtexto::NumeroTexto(dbtexto::Val(
 // Runs the steps; on an error asks the operator with the lookups' own box:
 // Retry runs the step again, Ignore goes on, Abort leaves (false).
 bool PasosConAviso(const std::vector<std::function<void()>>& pasos, const std::function<QString(const QString&)>& seguro) {
-    size_t i = 0;
-    while (i < pasos.size()) {
-        try {
-            pasos[i]();
-            ++i;
-        } catch (const ErrorVB& e) {
-            const int r = plataforma::MsgBox(seguro(e.Description), 18, QStringLiteral("Aviso al Operador"));
-            if (r == plataforma::RespuestaReintentar) continue;
-            if (r == plataforma::RespuestaContinuar) {
-                ++i;
-                continue;
-            }
-            return false;
-        }
-    }
-    return true;
+    return plataforma::EjecutarPasos(pasos, [&seguro](const ErrorVB& e) {
+        return plataforma::MsgBox(seguro(e.Description), 18, QStringLiteral("Aviso al Operador"));
+    });
 }
 
 }  // namespace
