@@ -253,19 +253,24 @@ TEST_F(PaginaReciboTest, Enrutador) {
         const char* comprobante;  // caption of the new voucher window
         const char* recibo;       // caption of the new receipt window
         const char* asiento;      // caption of the shared entry window
+        const char* contiene;     // text of the opened window's page (the side it was read on)
     };
     const Caso casos[] = {
-        {"_TC_FC_SUCURSAL_0001_NUMERO_00000013_LETRA_A", true, "Detalle del Comprobante FC 000100000013A", nullptr, nullptr},
-        {"_TC_FCC_SUCURSAL_0005_NUMERO_00000877_LETRA_A", true, "Detalle del Comprobante FCC 000500000877A", nullptr, nullptr},
-        {"_TC_PG_SUCURSAL_0001_NUMERO_00000050_LETRA_X", true, nullptr, "Detalle de PG 000100000050X", nullptr},
-        {"_tc_cb_sucursal_0001_numero_00000033_letra_x", true, nullptr, "Detalle de cb 000100000033x", nullptr},
-        {"_TC_CB_SUCURSAL_0001_NUMERO_00000034_LETRA_X#arriba", true, nullptr, "Detalle de CB 000100000034X#arriba", nullptr},
-        {"_TC_ZZ_SUCURSAL_0001_NUMERO_00000001_LETRA_A", true, nullptr, nullptr, nullptr},
-        {"_TC_NCPE_SUCURSAL_0001_NUMERO_00000007_LETRA_X", true, nullptr, nullptr, nullptr},
+        {"_TC_FC_SUCURSAL_0001_NUMERO_00000013_LETRA_A", true, "Detalle del Comprobante FC 000100000013A", nullptr, nullptr,
+         "Constructora Belgrano S.A."},
+        {"_TC_FCC_SUCURSAL_0005_NUMERO_00000877_LETRA_A", true, "Detalle del Comprobante FCC 000500000877A", nullptr, nullptr,
+         "O'Brien Hnos."},
+        {"_TC_PG_SUCURSAL_0001_NUMERO_00000050_LETRA_X", true, nullptr, "Detalle de PG 000100000050X", nullptr, "Pago con cheque"},
+        {"_tc_cb_sucursal_0001_numero_00000033_letra_x", true, nullptr, "Detalle de cb 000100000033x", nullptr,
+         "Cobranza en efectivo"},
+        {"_TC_CB_SUCURSAL_0001_NUMERO_00000034_LETRA_X#arriba", true, nullptr, "Detalle de CB 000100000034X#arriba", nullptr,
+         nullptr},
+        {"_TC_ZZ_SUCURSAL_0001_NUMERO_00000001_LETRA_A", true, nullptr, nullptr, nullptr, nullptr},
+        {"_TC_NCPE_SUCURSAL_0001_NUMERO_00000007_LETRA_X", true, nullptr, nullptr, nullptr, nullptr},
         {"_VER_ASIENTOTC_CB_SUCURSAL_0001_NUMERO_00000034_LETRA_X", true, nullptr, nullptr,
-         "Detalle del Comprobante Contable CB 000100000034X"},
-        {"ARTICULO_TOR-M8X40_TC_FC_SUCURSAL_0001_NUMERO_00000013_LETRA_A", true, nullptr, nullptr, nullptr},
-        {"FrmControlDiferenciasRECIBODetalle.htm", false, nullptr, nullptr, nullptr},
+         "Detalle del Comprobante Contable CB 000100000034X", "Tarjetas de cr"},
+        {"ARTICULO_TOR-M8X40_TC_FC_SUCURSAL_0001_NUMERO_00000013_LETRA_A", true, nullptr, nullptr, nullptr, nullptr},
+        {"FrmControlDiferenciasRECIBODetalle.htm", false, nullptr, nullptr, nullptr, nullptr},
     };
     for (const Caso& c : casos) {
         const auto comprobantes = Ventanas<FrmControlDiferenciasCBTEDetalle>();
@@ -282,6 +287,13 @@ TEST_F(PaginaReciboTest, Enrutador) {
         if (c.comprobante) EXPECT_EQ(nc[0]->windowTitle(), QString::fromLatin1(c.comprobante));
         if (c.recibo) EXPECT_EQ(nr[0]->windowTitle(), QString::fromLatin1(c.recibo));
         if (c.asiento) EXPECT_EQ(na[0]->windowTitle(), QString::fromLatin1(c.asiento));
+        if (c.contiene) {
+            detalle::MarcoDetalle* abierta = !nc.empty() ? static_cast<detalle::MarcoDetalle*>(nc[0])
+                                             : !nr.empty() ? static_cast<detalle::MarcoDetalle*>(nr[0])
+                                                           : static_cast<detalle::MarcoDetalle*>(na[0]);
+            EXPECT_TRUE(texto1252::Decodificar(soporte::LeerArchivo(abierta->RutaPagina())).contains(QString::fromUtf8(c.contiene)))
+                << c.enlace.toStdString();
+        }
     }
     // The first receipt window stays open with its own page.
     EXPECT_TRUE(w->isVisible());
