@@ -415,3 +415,27 @@ TEST_F(VentanasDetalle, VentanaDeCuenta) {
     FrmControlDiferenciasPopUp::FijarEnviarPagina({});
     EXPECT_EQ(enviada, "|" + c->RutaPagina());
 }
+
+TEST_F(VentanasDetalle, EnlaceDeArticuloArrancaElProgramaDeArticulos) {
+    auto* e = FrmControlDiferenciasCBTECTABLE::Instancia();
+    e->Mostrar("FC", "0001", "00001234", "A");
+    e->show();
+    // Without the article program nothing happens.
+    EXPECT_FALSE(e->Pagina()->DecidirNavegacion(Enlace(e, "ARTICULO_ART01")));
+    QTest::qWait(50);
+    EXPECT_TRUE(guion->mensajes().empty());
+    // With it, it starts with the article id at 25 characters and the parameter line.
+    const QString salida = Ruta("argumentos.txt");
+    const QString programa = plataforma::Entorno::CarpetaPrograma() + "ruvenal";
+    QFile f(programa);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QFile::encodeName("#!/bin/sh\nprintf '%s|' \"$@\" > '" + salida + "'\n"));
+    f.close();
+    QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(e->Pagina()->DecidirNavegacion(Enlace(e, "ARTICULO_ART%2001")));
+    ASSERT_TRUE(Esperar([&] { return soporte::LeerArchivo(salida).contains("|"); }));
+    const QString args = QString::fromUtf8(soporte::LeerArchivo(salida));
+    EXPECT_TRUE(args.startsWith(QStringLiteral("@idarticulo=ART 01") + QString(19, QLatin1Char(' ')) + "|")) << args.toStdString();
+    EXPECT_TRUE(args.contains(QStringLiteral("@DbName=DEMO"), Qt::CaseInsensitive)) << args.toStdString();
+    EXPECT_TRUE(guion->mensajes().empty());
+}
