@@ -21,7 +21,7 @@ protected:
         gBaseDatos->gUsuario = QStringLiteral("sa");
         // Debit and card accounts, and a cash account stored in lower case.
         Ejecutar("INSERT INTO MA_CUENTAS (Codigo, Descripcion, CodigoOpcional, TipoCuenta, Titulo, Imputable, "
-                 "TipoVista, MedioDePago) VALUES ('1110401', 'Débito Banco Nación', 'DEBNA', 'G', 0, 1, 'BC', 'DB')");
+                 "TipoVista, MedioDePago) VALUES ('1110601', 'Débito Banco Nación', 'DEBNA', 'G', 0, 1, 'BC', 'DB')");
         Ejecutar("INSERT INTO MA_CUENTAS (Codigo, Descripcion, CodigoOpcional, TipoCuenta, Titulo, Imputable, "
                  "MedioDePago) VALUES ('1110501', 'Tarjetas de crédito', 'TARJ', 'G', 0, 1, 'TJ')");
         Ejecutar("INSERT INTO MA_CUENTAS (Codigo, Descripcion, TipoCuenta, Titulo, Imputable, MedioDePago) "
@@ -158,7 +158,7 @@ TEST_F(PlanDeCuentas, TiposDeCuentaPorCodigo) {
         {"1150104", true, false, false, false, false, "Otras retenciones"},
         {"1110201", false, true, false, true, false, "Banco Nación cuenta corriente"},  // bank and cheque
         {"1110301", false, false, false, true, false, "Valores a depositar"},
-        {"1110401", false, false, true, false, false, "Débito Banco Nación"},
+        {"1110601", false, false, true, false, false, "Débito Banco Nación"},
         {"1110501", false, false, false, false, true, "Tarjetas de crédito"},
         {"4110101", false, false, false, false, false, "Ventas"},
         {" 1110101 ", true, false, false, false, false, "Caja mostrador"},  // the key is trimmed
@@ -195,7 +195,7 @@ TEST_F(PlanDeCuentas, TiposDeCuentaPorCodigoOpcional) {
     EXPECT_EQ(d, QString::fromUtf8("Banco Nación cuenta corriente"));
     cuenta.clear();
     EXPECT_TRUE(EsCuentaDebito(QStringLiteral("DEBNA"), cuenta, QString(), d));
-    EXPECT_EQ(cuenta, QStringLiteral("1110401"));
+    EXPECT_EQ(cuenta, QStringLiteral("1110601"));
     // Cheque and card use the alternative code only when the code is empty.
     d.clear();
     EXPECT_TRUE(EsCuentaCheque(QStringLiteral(" BNA "), d, QString()));
