@@ -3,11 +3,17 @@
 #include "platform/dialogos.h"
 
 #include <QApplication>
+#include <QFont>
 
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kaldorine");
+    // The windows are laid out in twips for the suite's small 8-point dialog font:
+    // keep the text at that size so captions fit their boxes.
+    QFont letra = QApplication::font();
+    letra.setPixelSize(11);
+    QApplication::setFont(letra);
     plataforma::ServicioDialogos::Instalar(std::make_shared<plataforma::DialogosQt>());
     // The main window's load runs the start-up (and ends the program when no
     // connection opens).
