@@ -1,7 +1,7 @@
 // Start-up of the program.
 #include "core/Inicio.h"
 
-#include "core/AccesoMinimo.h"
+#include "core/AccesoControl.h"
 #include "core/Configuracion.h"
 #include "core/Globales.h"
 #include "core/MascarasMinimo.h"
