@@ -1,9 +1,8 @@
 #include "database/frmAcceso.h"
 
+#include "database/frmAccesoVentana.h"
+
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLineEdit>
 
 namespace {
@@ -25,32 +24,22 @@ void frmAcceso::Show() {
 }
 
 void frmAcceso::MostrarVentana() {
-    QDialog dlg;
-    dlg.setWindowTitle(QStringLiteral("Conexión a Base de Datos"));
-    auto* form = new QFormLayout(&dlg);
-    auto* servidor = new QLineEdit(TxtServidor, &dlg);
-    auto* base = new QLineEdit(TxtDbName, &dlg);
-    auto* usuario = new QLineEdit(TxtUserId, &dlg);
-    auto* clave = new QLineEdit(TxtUserPassword, &dlg);
-    clave->setEchoMode(QLineEdit::Password);
-    auto* plataforma = new QComboBox(&dlg);
-    plataforma->addItems(Plataformas());
-    plataforma->setCurrentIndex(CboPlataformaDB >= 0 && CboPlataformaDB < plataforma->count() ? CboPlataformaDB : 0);
-    form->addRow(QStringLiteral("Plataforma"), plataforma);
-    form->addRow(QStringLiteral("Servidor"), servidor);
-    form->addRow(QStringLiteral("Base de Datos"), base);
-    form->addRow(QStringLiteral("Usuario"), usuario);
-    form->addRow(QStringLiteral("Contraseña"), clave);
-    auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    form->addRow(botones);
-    QObject::connect(botones, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(botones, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    if (dlg.exec() == QDialog::Accepted) {
-        TxtServidor = servidor->text();
-        TxtDbName = base->text();
-        TxtUserId = usuario->text();
-        TxtUserPassword = clave->text();
-        CboPlataformaDB = plataforma->currentIndex();
-        Aceptar = true;
+    // Loaded first (list filled, first entry in the boxes, prompts), then given the
+    // current values, shown modally and read back when accepted.
+    frmAccesoVentana dlg;
+    dlg.Form_Load();
+    dlg.TxtDbName->setText(TxtDbName);
+    dlg.TxtServidor->setText(TxtServidor);
+    dlg.TxtUserId->setText(TxtUserId);
+    dlg.TxtUserPassword->setText(TxtUserPassword);
+    dlg.CboPlataformaDB->setCurrentIndex(CboPlataformaDB > 0 && CboPlataformaDB < dlg.CboPlataformaDB->count() ? CboPlataformaDB : 0);
+    dlg.exec();
+    Aceptar = dlg.Aceptar;
+    if (Aceptar) {
+        TxtDbName = dlg.TxtDbName->text();
+        TxtServidor = dlg.TxtServidor->text();
+        TxtUserId = dlg.TxtUserId->text();
+        TxtUserPassword = dlg.TxtUserPassword->text();
+        CboPlataformaDB = dlg.CboPlataformaDB->currentIndex();
     }
 }

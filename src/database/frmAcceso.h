@@ -1,6 +1,7 @@
 #pragma once
 // frmAcceso: the connection dialog. The access layer fills its boxes, shows it
-// modally and reads back what the operator typed when `Aceptar` is True.
+// modally and reads back what the operator typed when `Aceptar` is True. The window
+// itself, with the registered connections of BASES.TXT, is frmAccesoVentana.
 //
 // How the dialog is shown can be replaced (tests fill the boxes and accept or
 // cancel without a window).

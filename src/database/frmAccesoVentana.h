@@ -69,9 +69,11 @@ public:
     QVariant Puerto;
     QString RutaArchivo;  // BASES.TXT, set by llenarlist
 
+    // Escape and the window's close: as bcCancelar.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
-    void reject() override;
 
 private:
     bool enMensaje_ = false;

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -316,4 +317,37 @@ TEST_F(FrmAcceso, AccesoDirectoEnElEscritorio) {
     }
     EXPECT_TRUE(Mensajes().empty());
     EXPECT_EQ(QDir(escritorio).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(FrmAcceso, LaConexionPideLosDatosEnLaVentana) {
+    CrearBase("PRUEBA");
+    texto1252::EscribirArchivo(Bases(), {"PRUEBA / (LOCALDB),PRUEBA,PRUEBA," + Cifrada("PRUEBA") + ",(localdb)"});
+    QStringList vistos;
+    QTimer::singleShot(0, [&] {
+        frmAccesoVentana* w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<frmAccesoVentana*>(t); v && v->isVisible()) w = v;
+        ASSERT_NE(w, nullptr);  // (no window: the modal wait has nothing to end)
+        // The boxes hold the connection layer's current values over the loaded entry.
+        vistos << w->TxtDbName->text() << w->TxtServidor->text() << w->TxtUserId->text()
+               << w->TxtUserPassword->text() << w->lstBases->item(0)->text();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        const QPoint centro = w->lstBases->visualItemRect(w->lstBases->item(0)).center();
+        QTest::mouseClick(w->lstBases->viewport(), Qt::LeftButton, {}, centro);
+        QTest::mouseDClick(w->lstBases->viewport(), Qt::LeftButton, {}, centro);
+        if (w->isVisible()) w->reject();
+    });
+    DB_Dll& db = *gBaseDatos;
+    db.gServidor = "SRV";
+    db.gDBName = "OTRA";
+    db.gUsuario = "u1";
+    db.gUserPassWord = "p1";
+    db.OpenServerADODB(true, ado::adUseClient, QString(), false, true);
+    EXPECT_EQ(vistos, (QStringList{"OTRA", "SRV", "u1", "p1", "PRUEBA / (LOCALDB)"}));
+    EXPECT_TRUE(db.gOpenFlag);
+    EXPECT_EQ(db.gServidor, QStringLiteral("(localdb)"));
+    EXPECT_EQ(db.gDBName, QStringLiteral("PRUEBA"));
+    EXPECT_EQ(db.gUsuario, QString());
+    EXPECT_EQ(db.gCnn->State(), ado::adStateOpen);
+    EXPECT_TRUE(Mensajes().empty());
 }
