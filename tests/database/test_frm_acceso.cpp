@@ -351,3 +351,24 @@ TEST_F(FrmAcceso, LaConexionPideLosDatosEnLaVentana) {
     EXPECT_EQ(db.gCnn->State(), ado::adStateOpen);
     EXPECT_TRUE(Mensajes().empty());
 }
+
+TEST_F(FrmAcceso, FalloAlGrabarSeInformaYSigueElRegistro) {
+    CrearBase("NUEVA");
+    QFile odbc(plataforma::Entorno::CarpetaPrograma() + QStringLiteral("Dormesta.exe"));
+    ASSERT_TRUE(odbc.open(QIODevice::WriteOnly));
+    odbc.close();
+    // BASES.TXT cannot be written: a folder stands in its place.
+    ASSERT_TRUE(QDir().mkpath(Bases()));
+    frmAccesoVentana f;
+    f.Form_Load();
+    f.TxtServidor->setText(QStringLiteral("(localdb)"));
+    f.TxtDbName->setText(QStringLiteral("NUEVA"));
+    f.CmdRegistrar->click();
+    const auto m = Mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_TRUE(m[0].texto.startsWith(QStringLiteral("SQL Server start failed.  \rSQL-DMO error:   75 "))) << m[0].texto.toStdString();
+    EXPECT_EQ(m[0].botones(), plataforma::vbOKOnly);
+    EXPECT_EQ(lanzados.size(), 1u);
+    EXPECT_EQ(gBaseDatos->gCnn->State(), ado::adStateClosed);
+    EXPECT_EQ(f.lstBases->count(), 0);
+}
