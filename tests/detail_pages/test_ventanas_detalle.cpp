@@ -439,3 +439,18 @@ TEST_F(VentanasDetalle, EnlaceDeArticuloArrancaElProgramaDeArticulos) {
     EXPECT_TRUE(args.contains(QStringLiteral("@DbName=DEMO"), Qt::CaseInsensitive)) << args.toStdString();
     EXPECT_TRUE(guion->mensajes().empty());
 }
+
+TEST_F(VentanasDetalle, LaPaginaSeLeeEnElCodigoDeLaEstacion) {
+    // The head's character set is no usable name: the browser reads the bytes as
+    // Windows-1252, as they were written.
+    FijarContenido(TipoPagina::Comprobante, [](const ClavePagina&) {
+        return std::vector<PasoPagina>{
+            Paso([](texto1252::Escritor& a) { a.EscribirLinea(QStringLiteral("<P>Año señor € – \u4e2d</P>")); })};
+    });
+    auto* v = FrmControlDiferenciasCBTEDetalle::Nueva();
+    v->Mostrar("FC", "0001", "00001234", "A", true);
+    v->show();
+    EXPECT_TRUE(soporte::LeerArchivo(v->RutaPagina()).contains("<P>A\xf1o se\xf1or \x80 \x96 &#20013;</P>"));
+    ASSERT_TRUE(Cargada(v));
+    EXPECT_TRUE(Texto(v).contains(QStringLiteral("Año señor € – \u4e2d"))) << Texto(v).toStdString();
+}
