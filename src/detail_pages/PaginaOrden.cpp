@@ -1,12 +1,12 @@
+#include "detail_pages/PaginaComprobante.h"
 #include "detail_pages/PaginasDetalle.h"
 
 namespace detalle {
 
-// Until the page's sections are written: the voucher key.
+// The order's page: the voucher page as the order's detail window writes it.
 std::vector<PasoPagina> ContenidoOrden(const ClavePagina& c) {
-    return {Paso([c](texto1252::Escritor& a) {
-        a.EscribirLinea(LineaClave(QStringLiteral("Detalle del Comprobante"), c.tc, c.sucursal, c.numero, c.letra));
-    })};
+    return PaginaComprobante(PaginaComprobante::Orden, c.tc, c.sucursal, c.numero, c.letra, c.esVenta, c.cuenta)
+        .Contenido();
 }
 
 }  // namespace detalle

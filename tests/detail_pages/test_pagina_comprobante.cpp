@@ -4,6 +4,7 @@
 // not exist, escaping of page values and statement literals, and the links.
 #include "core/Globales.h"
 #include "detail_pages/FrmControlDiferenciasCBTEDetalle.h"
+#include "detail_pages/FrmKaldoDetalle.h"
 #include "core/Inicio.h"
 #include "database/DB_Dll.h"
 #include "detail_pages/PaginaComprobante.h"
@@ -527,5 +528,22 @@ TEST_F(VentanaComprobante, ElEnlaceDeUnComprobanteRelacionadoAbreSuPagina) {
     const QString otra = texto1252::Decodificar(soporte::LeerArchivo(nueva->RutaPagina()));
     EXPECT_TRUE(otra.contains(QStringLiteral("Orden de Compra - 000100000103 A")));
     EXPECT_TRUE(otra.contains(QStringLiteral("COMPROBANTES QUE APLICAN A OC 000100000103 A")));
+    EXPECT_TRUE(guion_->mostrados.empty());
+}
+
+TEST_F(VentanaComprobante, LaVentanaDeLaOrdenEscribeLaPaginaDeLaOrden) {
+    const std::optional<QByteArray> temp =
+        qEnvironmentVariableIsSet("TEMP") ? std::optional<QByteArray>(qgetenv("TEMP")) : std::nullopt;
+    QDir().mkpath(Ruta(QStringLiteral("temp")));
+    qputenv("TEMP", QFile::encodeName(Ruta(QStringLiteral("temp"))));
+    FrmKaldoDetalle* w = FrmKaldoDetalle::Instancia();
+    w->Mostrar(QStringLiteral("OC"), QStringLiteral("0001"), QStringLiteral("00000103"), QStringLiteral("A"), false,
+               QStringLiteral("PROV001"));
+    bytes_ = soporte::LeerArchivo(w->RutaPagina());
+    FrmKaldoDetalle::Liberar();
+    if (temp) qputenv("TEMP", *temp);
+    else qunsetenv("TEMP");
+    // The same page as the order's page written alone, head of the list page's class included.
+    CompararGolden(QStringLiteral("orden_OC_000100000103A.htm"));
     EXPECT_TRUE(guion_->mostrados.empty());
 }

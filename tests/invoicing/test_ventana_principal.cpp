@@ -282,7 +282,7 @@ TEST_F(VentanaPrincipal, DetalleEnLaUnicaVentanaCompartida) {
     EXPECT_EQ(primera->windowTitle(), QStringLiteral("Detalle del Comprobante OC 000100000101A"));
     EXPECT_EQ(primera->wbExplorer->objectName(), QStringLiteral("wbExplorer"));
     const QString pagina = Pagina(Trabajo() + QStringLiteral("ControlDiferenciasCBTEdetalles.htm"));
-    EXPECT_TRUE(pagina.contains(QStringLiteral("OC 0001-00000101 A")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("Orden de Compra - 000100000101 A")));
 
     w->Pagina()->DecidirNavegacion(Enlace("_TCorigen_OC_CpteOrigen_000100000102A_Cuenta_PROV002"),
                                    QWebEnginePage::NavigationTypeLinkClicked, true);
