@@ -1,0 +1,127 @@
+#pragma once
+// FTP client of the messaging layer: one server connection at a time, block
+// transfers with progress, remote folders and directory listings.
+//
+// Every operation opens its own control connection with the credentials kept
+// by OpenConnection; the client keeps the current remote folder itself, so a
+// relative path is always taken from it.
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Batch flag of the FTP layer (True = -1): set by the batch transfer; while it is
+// on, server errors are only stored, never shown.
+extern int16_t gModoLote;
+
+// One entry of a remote directory listing.
+struct cDirItem {
+    bool ReadOnly = false;
+    bool Hidden = false;
+    bool System = false;
+    bool Directory = false;
+    bool Archive = false;
+    bool Normal = false;
+    bool Temporary = false;
+    bool Compressed = false;
+    bool Offline = false;
+    QDateTime CreationTime;
+    QDateTime LastAccessTime;
+    QDateTime LastWriteTime;
+    int32_t FileSize = 0;
+    QString Filename;
+};
+
+// Entries of a listing in the server's order, keyed by file name (letter case ignored).
+class cDirList {
+public:
+    // Adds an entry; a name already held (letter case ignored) throws std::invalid_argument.
+    void Add(int32_t lAttrib, const QDateTime& dtCreationTime, const QDateTime& dtLastAccessTime,
+             const QDateTime& dtLastWriteTime, int32_t lFileSize, const QString& sFilename);
+    // Empties the list.
+    void Clear() { items_.clear(); }
+    // Entry at a position counted from 1, or under a file name; a missing one throws std::out_of_range.
+    const cDirItem& Item(int indice) const;
+    const cDirItem& Item(const QString& nombre) const;
+    bool Contiene(const QString& nombre) const;
+    int Count() const { return static_cast<int>(items_.size()); }
+    std::vector<cDirItem>::const_iterator begin() const { return items_.begin(); }
+    std::vector<cDirItem>::const_iterator end() const { return items_.end(); }
+
+private:
+    std::vector<cDirItem> items_;
+};
+
+// A FILETIME (UTC, 100-nanosecond ticks since 1601-01-01) as a local date and time.
+QDateTime FileTimeAFecha(int64_t ft);
+
+class cFTP {
+public:
+    cFTP();
+    ~cFTP();
+    cFTP(const cFTP&) = delete;
+    cFTP& operator=(const cFTP&) = delete;
+
+    // Proxy for the connections (bypass list in pProxyPass); applied when not empty.
+    QVariant pProxyName;
+    QVariant pProxyPass;
+
+    // Raised during block transfers: bytes moved so far and the total.
+    std::function<void(int32_t& lCurrentBytes, int32_t& lTotalBytes)> FileTransferProgress;
+
+    // The entries of the last successful listing; an empty list when none is held.
+    cDirList& Directory();
+    // Last error text; a later success does not clear it.
+    QString GetLastErrorMessage() const { return ultimoError_; }
+
+    void CloseConnection();
+    bool SimpleFTPPutFile(const QString& sLocal, const QString& sRemote);
+    bool RenameFTPFile(const QString& sExisting, const QString& sNewName);
+    bool CreateFTPDirectory(const QString& sDirectory);
+    bool RemoveFTPDirectory(const QString& sDirectory);
+    bool DeleteFTPFile(const QString& sRemote);
+    // Logs in to the server; the port must fit a 16-bit signed integer
+    // (std::out_of_range otherwise). Replaces a connection already held.
+    bool OpenConnection(const QString& sServer, const QString& sUser, const QString& sPassword,
+                        const QVariant& sPort);
+    bool FTPUploadFile(const QString& sLocal, const QString& sRemote);
+    bool FTPDownloadFile(const QString& sLocal, const QString& sRemote);
+    bool SimpleFTPGetFile(const QString& sLocal, const QString& sRemote);
+    QString GetFTPDirectory();
+    bool SetFTPDirectory(const QString& sDir);
+    void FtpCreaArbolDirectorios(const QString& sDir);
+    // Size of a remote file; -1 when it does not exist, -2 on any other failure.
+    int32_t GetFTPFileSize(const QString& sFile);
+    // Lists the current remote folder through a name pattern ("*.*" for all);
+    // nullptr when nothing was found or the listing failed.
+    cDirList* GetDirectoryListing(const QString& sFilter);
+    void SetTransferASCII() { tipoTransferencia_ = 1; }
+    void SetTransferBinary() { tipoTransferencia_ = 2; }
+    void SetModeActive() { pasivo_ = false; }
+    void SetModePassive() { pasivo_ = true; }
+
+    bool Conectado() const { return conectado_; }
+
+    struct Sesion;
+
+private:
+    void RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* s);
+    bool CambiarDirectorio(const QString& sDir, bool registrar);
+    bool Comando(const QString& orden, const QString& contexto);
+    QString RutaAbsoluta(const QString& remoto) const;
+    QString UrlArchivo(const QString& remoto) const;
+
+    QString servidor_, usuario_, clave_;
+    int puerto_ = 21;
+    bool conectado_ = false;
+    bool pasivoConexion_ = false;
+    bool pasivo_ = false;
+    int tipoTransferencia_ = 1;
+    QString dirActual_ = QStringLiteral("/");
+    QString ultimoError_;
+    std::unique_ptr<cDirList> directorio_;
+};
