@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUrl>
@@ -89,6 +91,33 @@ bool CoincideFiltro(const QString& nombre, const QString& filtro) {
 }
 }  // namespace
 
+// ---- FrmMsg ---------------------------------------------------------------------
+
+FrmMsg::FrmMsg() {
+    // 6585 x 1605 twips at 15 twips a pixel; fixed dialog border, not in the taskbar.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
+    setFixedSize(439, 107);
+    setWindowTitle(QStringLiteral("FTP"));
+    lbllinea1 = new QLabel(QStringLiteral("..."), this);
+    lbllinea1->setAlignment(Qt::AlignCenter);
+    lbllinea1->setGeometry(8, 8, 425, 17);
+    Label1 = new QLabel(QStringLiteral("..."), this);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setGeometry(8, 32, 425, 17);
+    pb = new QProgressBar(this);
+    pb->setGeometry(8, 56, 425, 41);
+}
+
+FrmMsg& VentanaFrmMsg() {
+    static FrmMsg* ventana = new FrmMsg();
+    return *ventana;
+}
+
+namespace {
+// Progress bar of an interactive transfer (batch runs report through their own window).
+QProgressBar* BarraDeProgreso() { return gModoLote ? nullptr : VentanaFrmMsg().pb; }
+}  // namespace
+
 // ---- cDirList ------------------------------------------------------------------
 
 void cDirList::Add(int32_t lAttrib, const QDateTime& dtCreationTime, const QDateTime& dtLastAccessTime,
@@ -154,6 +183,10 @@ void cFTP::RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* 
     if (!rechazo.isEmpty()) {
         // The server answered with an error: its answer is the message.
         ultimoError_ = rechazo;
+        if (!gModoLote) {
+            VentanaFrmMsg().Label1->setText(ultimoError_);
+            VentanaFrmMsg().repaint();
+        }
         return;
     }
     QString texto = QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(codigo)));
@@ -368,7 +401,7 @@ struct Subida {
     int32_t total = 0;
     int32_t enviados = 0;
     bool porBloques = false;
-    cFTP* ftp = nullptr;
+    QProgressBar* barra = nullptr;
     std::function<void(int32_t&, int32_t&)>* avisar = nullptr;
 };
 
@@ -385,6 +418,7 @@ size_t LeerSubida(char* buf, size_t tam, size_t n, void* usuario) {
     if (leidos == kBloque) {
         DejarCorrerEventos();
         u->enviados += kBloque;
+        if (u->barra) u->barra->setValue(u->enviados);
         if (u->avisar && *u->avisar) {
             int32_t a = u->enviados, b = u->total;
             (*u->avisar)(a, b);
@@ -400,6 +434,7 @@ struct Bajada {
     int64_t recibidos = 0;
     int64_t avisados = 0;
     bool porBloques = false;
+    QProgressBar* barra = nullptr;
     std::function<void(int32_t&, int32_t&)>* avisar = nullptr;
 };
 
@@ -417,6 +452,7 @@ size_t EscribirBajada(char* datos, size_t tam, size_t n, void* usuario) {
                 int32_t x = static_cast<int32_t>(b->avisados), y = b->total;
                 (*b->avisar)(x, y);
             }
+            if (b->barra) b->barra->setValue(static_cast<int>(b->avisados));
         }
     }
     return largo;
@@ -439,6 +475,12 @@ bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {
     u.total = static_cast<int32_t>(archivo.size());
     u.porBloques = true;
     u.avisar = &FileTransferProgress;
+    u.barra = BarraDeProgreso();
+    if (u.barra) {
+        u.barra->setMaximum(u.total);
+        u.barra->setMinimum(0);
+        u.barra->setValue(0);
+    }
     Sesion s;
     if (!KAL_PREPARAR(s, UrlArchivo(remoto))) return false;
     curl_easy_setopt(s.h, CURLOPT_UPLOAD, 1L);
@@ -476,6 +518,12 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
     b.total = tam;
     b.porBloques = true;
     b.avisar = &FileTransferProgress;
+    b.barra = BarraDeProgreso();
+    if (b.barra) {
+        b.barra->setMaximum(b.total);
+        b.barra->setMinimum(0);
+        b.barra->setValue(0);
+    }
     Sesion s;
     if (!KAL_PREPARAR(s, UrlArchivo(remoto))) return false;
     curl_easy_setopt(s.h, CURLOPT_WRITEFUNCTION, &EscribirBajada);

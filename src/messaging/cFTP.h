@@ -6,6 +6,7 @@
 // by OpenConnection; the client keeps the current remote folder itself, so a
 // relative path is always taken from it.
 #include <QDateTime>
+#include <QDialog>
 #include <QString>
 #include <QVariant>
 
@@ -17,6 +18,22 @@
 // Batch flag of the FTP layer (True = -1): set by the batch transfer; while it is
 // on, server errors are only stored, never shown.
 extern int16_t gModoLote;
+
+class QLabel;
+class QProgressBar;
+
+// The client's progress and error window: the client writes its progress bar and
+// the server's error text into it; it is loaded on first use and not shown.
+class FrmMsg : public QDialog {
+public:
+    FrmMsg();
+    QLabel* lbllinea1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QProgressBar* pb = nullptr;
+};
+
+// The program's single progress and error window of the FTP client.
+FrmMsg& VentanaFrmMsg();
 
 // One entry of a remote directory listing.
 struct cDirItem {

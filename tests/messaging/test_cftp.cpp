@@ -3,6 +3,8 @@
 #include "support/soporte.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QProgressBar>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -249,6 +251,33 @@ TEST_F(FtpReal, BorrarRenombrarYCarpetas) {
     EXPECT_TRUE(f.SimpleFTPPutFile(Local("s.txt"), QStringLiteral("s.txt")));
     EXPECT_TRUE(f.SimpleFTPGetFile(Local("s2.txt"), QStringLiteral("s.txt")));
     EXPECT_EQ(soporte::LeerArchivo(Local("s2.txt")), QByteArray("simple"));
+}
+
+TEST_F(FtpReal, ErrorDelServidorEnLaVentanaSoloFueraDeLote) {
+    struct Caso { int16_t lote; bool enVentana; };
+    for (const Caso& c : {Caso{0, true}, Caso{-1, false}}) {
+        VentanaFrmMsg().Label1->setText(QStringLiteral("..."));
+        gModoLote = c.lote;
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        EXPECT_FALSE(f.DeleteFTPFile(QStringLiteral("no-hay.txt")));
+        EXPECT_TRUE(f.GetLastErrorMessage().startsWith("550")) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(VentanaFrmMsg().Label1->text(), c.enVentana ? f.GetLastErrorMessage() : QStringLiteral("..."));
+        EXPECT_FALSE(VentanaFrmMsg().isVisible());
+    }
+    gModoLote = 0;
+}
+
+TEST_F(FtpReal, BarraDeProgresoDeLaTransferencia) {
+    Escribir(Local("p.bin"), Bytes(600));
+    cFTP f;
+    ASSERT_TRUE(Conectar(f));
+    ASSERT_TRUE(f.FTPUploadFile(Local("p.bin"), QStringLiteral("p.bin")));
+    EXPECT_EQ(VentanaFrmMsg().pb->maximum(), 600);
+    EXPECT_EQ(VentanaFrmMsg().pb->value(), 510);  // the last full block
+    ASSERT_TRUE(f.FTPDownloadFile(Local("q.bin"), QStringLiteral("p.bin")));
+    EXPECT_EQ(VentanaFrmMsg().pb->maximum(), 600);
+    EXPECT_EQ(VentanaFrmMsg().pb->value(), 510);
 }
 
 TEST_F(FtpReal, ModoActivo) {
