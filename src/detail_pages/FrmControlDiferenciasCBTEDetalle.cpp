@@ -36,15 +36,9 @@ void FrmControlDiferenciasCBTEDetalle::OlvidarCompartida() {
 
 void FrmControlDiferenciasCBTEDetalle::Mostrar(const QString& iTc, const QString& iSucursal, const QString& iNumero,
                                                const QString& iLetra, bool EsVenta, const QString& Cuenta) {
-    if (!Intentar(QStringLiteral("Mostrar"), [&] { FijarCarpeta(detalle::CarpetaPredeterminadaPaginas(), kPagina); }) ||
-        CarpetaTrabajo().isEmpty())
-        return;
+    if (!PrepararCarpetaPagina(kPagina)) return;
     FijarTitulo(QStringLiteral("Detalle del Comprobante "), iTc, iSucursal, iNumero, iLetra);
-    if (!Intentar(QStringLiteral("Mostrar"), [&] {
-            if (!html_) html_ = std::make_unique<clsCtrlDiff_HTM>();
-            html_->writeStyleCSS(CarpetaTrabajo());
-        }))
-        return;
+    if (!EscribirHojaEstilo(html_)) return;
     Generar(RutaPagina(), iTc, iSucursal, iNumero, iLetra, EsVenta, Cuenta);
     NavegarArchivo(RutaPagina());
 }

@@ -53,14 +53,8 @@ void FrmControlDiferenciasPopUp::Mostrar(const QString& NombreArchivo_, const QV
     eCentrosCostos = eCentrosCostos_;
     eNormal = eNormal_;
     eCantidadNiveles = eCantidadNiveles_;
-    if (!Intentar(QStringLiteral("Mostrar"), [&] { FijarCarpeta(detalle::CarpetaPredeterminadaPaginas(), kPagina); }) ||
-        CarpetaTrabajo().isEmpty())
-        return;
-    if (!Intentar(QStringLiteral("Mostrar"), [&] {
-            if (!html_) html_ = std::make_unique<clsCtrlDiff_HTM>();
-            html_->writeStyleCSS(CarpetaTrabajo());
-        }))
-        return;
+    if (!PrepararCarpetaPagina(kPagina)) return;
+    if (!EscribirHojaEstilo(html_)) return;
     NavegarArchivo(RutaPagina());
 }
 

@@ -1,5 +1,7 @@
 #include "detail_pages/MarcoDetalle.h"
 
+#include "detail_pages/clsCtrlDiff_HTM.h"
+
 #include "core/Inicio.h"
 #include "database/DB_Dll.h"
 #include "invoicing/ProtocoloEnlaces.h"
@@ -465,6 +467,18 @@ void MarcoDetalle::ManejarEnlace(const Vinculo& e) {
         case Vinculo::Articulo: AbrirArticulo(e.articulo); break;
         default: break;
     }
+}
+
+bool MarcoDetalle::PrepararCarpetaPagina(const QString& archivo) {
+    return Intentar(QStringLiteral("Mostrar"), [&] { FijarCarpeta(detalle::CarpetaPredeterminadaPaginas(), archivo); }) &&
+           !CarpetaTrabajo().isEmpty();
+}
+
+bool MarcoDetalle::EscribirHojaEstilo(std::unique_ptr<clsCtrlDiff_HTM>& html) {
+    return Intentar(QStringLiteral("Mostrar"), [&] {
+        if (!html) html = std::make_unique<clsCtrlDiff_HTM>();
+        html->writeStyleCSS(CarpetaTrabajo());
+    });
 }
 
 }  // namespace detalle

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QAction;
+class clsCtrlDiff_HTM;
 class QLineEdit;
 class QToolBar;
 class QToolButton;
@@ -152,6 +153,11 @@ protected:
     // failure is shown in the error box instead of ending the program; true when it
     // went through.
     bool Intentar(const QString& procedimiento, const std::function<void()>& paso);
+    // The first steps of the detail windows' Mostrar: the private work folder with
+    // this window's page file, and the detail pages' style sheet written there.
+    // False when the step failed (the error box has been shown).
+    bool PrepararCarpetaPagina(const QString& archivo);
+    bool EscribirHojaEstilo(std::unique_ptr<clsCtrlDiff_HTM>& html);
 
     // What a recognised link does; the default routes voucher and entry links
     // through the routing table and does nothing with the other kinds.
