@@ -3,26 +3,29 @@
 
 #include "core/Errores.h"
 #include "database/DB_Dll.h"
+#include "platform/dialogos.h"
 #include "platform/error.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/vb.h"
 
 #include <QComboBox>
+#include <QCloseEvent>
 #include <QEvent>
-#include <QHBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 
 using plataforma::ErrorVB;
 
 namespace {
 
-constexpr int kTwipsPorPixel = 15;
+int Pixeles(double twips) { return static_cast<int>(std::lround(twips / vb::TwipsPorPixel)); }
 constexpr int kNiveles = 6;  // levels below a checked node that follow its state
 
 std::function<void(Lib_FrmCons3Tree&)>& Mostrador() {
@@ -60,36 +63,45 @@ QString TextoCampo(ado::Field& campo, bool nuloFalla) {
 
 Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Consulta..."));
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A sizable tool window without minimise and maximise buttons; tool windows stay
+    // out of the task bar.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    resize(5910 / kTwipsPorPixel, 4755 / kTwipsPorPixel);
+    resize(Pixeles(5910), Pixeles(4755));
 
-    auto* capa = new QVBoxLayout(this);
-    capa->setContentsMargins(0, 0, 0, 0);
-    CmbSearch = new QComboBox(this);
+    // The controls keep their places and sizes when the window is resized.
+    picFields = new QWidget(this);
+    picFields->setObjectName(QStringLiteral("picFields"));
+    picFields->setGeometry(0, 0, Pixeles(5955), Pixeles(4185));
+    CmbSearch = new QComboBox(picFields);
     CmbSearch->setObjectName(QStringLiteral("CmbSearch"));
     CmbSearch->setEditable(true);
     CmbSearch->setInsertPolicy(QComboBox::NoInsert);
     CmbSearch->setToolTip(QStringLiteral("F5 realiza nueva busqueda"));
-    TreeV = new QTreeWidget(this);
+    CmbSearch->setGeometry(0, 0, Pixeles(5895), Pixeles(315));
+    TreeV = new QTreeWidget(picFields);
     TreeV->setObjectName(QStringLiteral("TreeV"));
     TreeV->setHeaderHidden(true);
     TreeV->setRootIsDecorated(true);
-    capa->addWidget(CmbSearch);
-    capa->addWidget(TreeV, 1);
+    TreeV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeV->setGeometry(0, Pixeles(330), Pixeles(5895), Pixeles(3705));
 
-    auto* botones = new QHBoxLayout;
-    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    CmdNueva = new QPushButton(QStringLiteral("&Nueva Busqueda"), this);
+    auto* botones = new QWidget(this);
+    botones->setObjectName(QStringLiteral("fraBotones"));
+    botones->setGeometry(0, Pixeles(4095), Pixeles(6180), Pixeles(615));
+    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), botones);
+    CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), botones);
+    CmdNueva = new QPushButton(QStringLiteral("&Nueva Busqueda"), botones);
+    CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
+    CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
+    CmdNueva->setObjectName(QStringLiteral("CmdNueva"));
     CmdAceptar->setDefault(true);
     CmdAceptar->setAutoDefault(true);
-    for (QPushButton* b : {CmdAceptar, CmdCancelar, CmdNueva}) {
-        b->setFixedSize(1695 / kTwipsPorPixel, 495 / kTwipsPorPixel);
-        botones->addWidget(b);
-    }
-    botones->addStretch(1);
-    capa->addLayout(botones);
+    CmdCancelar->setAutoDefault(false);
+    CmdNueva->setAutoDefault(false);
+    CmdAceptar->setGeometry(Pixeles(120), 0, Pixeles(1695), Pixeles(495));
+    CmdCancelar->setGeometry(Pixeles(2040), 0, Pixeles(1695), Pixeles(495));
+    CmdNueva->setGeometry(Pixeles(3915), 0, Pixeles(1695), Pixeles(495));
 
     connect(CmdAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });
     connect(CmdCancelar, &QPushButton::clicked, this, [this] { Cancelar(); });
@@ -142,6 +154,9 @@ void Lib_FrmCons3Tree::Cargar() {
 
 int Lib_FrmCons3Tree::Mostrar() {
     Load();
+    // Centred on the screen.
+    if (const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen())
+        move(pantalla->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     if (Mostrador()) {
         Mostrador()(*this);
         return result();
@@ -154,6 +169,7 @@ void Lib_FrmCons3Tree::Limpiar() {
     TreeV->clear();
     propagando_ = false;
     nodos_.clear();
+    plegadas_.clear();
     orden_.clear();
 }
 
@@ -168,6 +184,8 @@ QTreeWidgetItem* Lib_FrmCons3Tree::AgregarNodo(QTreeWidgetItem* padre, const QSt
     if (CheckBoxes) nodo->setCheckState(0, Qt::Unchecked);
     propagando_ = false;
     nodos_.insert(clave, nodo);
+    const QString plegada = clave.toCaseFolded();
+    if (!plegadas_.contains(plegada)) plegadas_.insert(plegada, nodo);
     orden_.push_back(nodo);
     return nodo;
 }
@@ -247,16 +265,12 @@ void Lib_FrmCons3Tree::ArmarTreeVAutomatico() {
                                   const QString descripcion =
                                       rs->FieldCount() > 1 ? TextoCampo(rs->Fields(1), false) : QString();
                                   const QString clave = QStringLiteral("A") + codigo;
-                                  // The longest key already in the tree that begins the new one.
+                                  // The longest key already in the tree that begins the new
+                                  // one, case ignored; of equally long keys, the first added.
                                   QTreeWidgetItem* padre = nullptr;
-                                  int mejor = 0;
-                                  for (QTreeWidgetItem* n : orden_) {
-                                      const QString k = ClaveNodo(n);
-                                      if (k.size() > mejor && Igual(clave.left(k.size()), k)) {
-                                          padre = n;
-                                          mejor = static_cast<int>(k.size());
-                                      }
-                                  }
+                                  const QString plegada = clave.toCaseFolded();
+                                  for (qsizetype largo = plegada.size(); largo > 0 && !padre; --largo)
+                                      padre = plegadas_.value(plegada.left(largo));
                                   AgregarNodo(padre, clave, codigo + QStringLiteral(" - ") + descripcion);
                               }},
                               rutina);
@@ -355,9 +369,8 @@ void Lib_FrmCons3Tree::Aceptar() {
         QString codigo;
         const bool ok = Pasos(
             {[&] {
-                 QTreeWidgetItem* n = TreeV->currentItem();
-                 if (!n) throw ErrorVB(91, QStringLiteral("Variable de objeto no establecida"));
-                 codigo = ClaveNodo(n).mid(1);
+                 // Nothing selected: an empty code, which no table holds.
+                 if (QTreeWidgetItem* n = NodoSeleccionado()) codigo = ClaveNodo(n).mid(1);
              },
              [&] {
                  QVariant valor;
@@ -409,6 +422,26 @@ void Lib_FrmCons3Tree::Cancelar() {
 }
 
 void Lib_FrmCons3Tree::reject() { Cancelar(); }
+
+QTreeWidgetItem* Lib_FrmCons3Tree::NodoSeleccionado() const {
+    QTreeWidgetItem* n = TreeV->currentItem();
+    if (n && n->isSelected()) return n;
+    const QList<QTreeWidgetItem*> elegidos = TreeV->selectedItems();
+    return elegidos.isEmpty() ? nullptr : elegidos.front();
+}
+
+void Lib_FrmCons3Tree::closeEvent(QCloseEvent* evento) {
+    // The close box unloads the window: the nodes go, the results stay as they are.
+    try {
+        Limpiar();
+    } catch (const std::exception& e) {
+        plataforma::MsgBox(QString::fromLocal8Bit(e.what()), 16, QStringLiteral("Aviso al Operador"));
+    }
+    cargada_ = false;
+    setResult(QDialog::Rejected);
+    hide();
+    evento->accept();
+}
 
 bool Lib_FrmCons3Tree::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress &&

@@ -42,6 +42,7 @@ public:
     bool UsaCantidades = false;               // not used by the window
 
     // ---- Controls -----------------------------------------------------------------
+    QWidget* picFields = nullptr;
     QComboBox* CmbSearch = nullptr;
     QTreeWidget* TreeV = nullptr;
     QPushButton* CmdAceptar = nullptr;
@@ -73,6 +74,8 @@ public:
     QString ClaveNodo(const QTreeWidgetItem* nodo) const;
     int CantidadNodos() const { return static_cast<int>(orden_.size()); }
     void Seleccionar(const QString& clave);
+    // The selected node, or none.
+    QTreeWidgetItem* NodoSeleccionado() const;
 
     // The family statement.
     static QString SentenciaFamilias();
@@ -85,6 +88,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
 
 private:
     void Cargar();
@@ -95,6 +99,9 @@ private:
     bool cargada_ = false;
     bool propagando_ = false;
     QHash<QString, QTreeWidgetItem*> nodos_;
+    // Case-folded key -> the first node added with it: the parent search of the
+    // automatic tree tries the new key's prefixes from the longest down.
+    QHash<QString, QTreeWidgetItem*> plegadas_;
     std::vector<QTreeWidgetItem*> orden_;  // nodes in the order they were added
 };
 
