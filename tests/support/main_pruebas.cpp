@@ -4,6 +4,8 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Tests find their reviewed files under the source folder, whatever folder they run in.
+    if (qEnvironmentVariableIsEmpty("KAL_SOURCE_DIR")) qputenv("KAL_SOURCE_DIR", KAL_CARPETA_FUENTE);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the browser windows need it
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
