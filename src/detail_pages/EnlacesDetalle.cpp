@@ -1,6 +1,6 @@
 #include "detail_pages/EnlacesDetalle.h"
 
-#include "invoicing/ProtocoloEnlaces.h"
+#include "pages/ProtocoloEnlaces.h"
 #include "platform/entorno.h"
 #include "platform/lib/LibFunciones.h"
 

@@ -1,7 +1,7 @@
 #include "detail_pages/FrmKaldoDetalle.h"
 
 #include "detail_pages/PaginasDetalle.h"
-#include "invoicing/clsKaldo.h"
+#include "pages/EstiloListado.h"
 #include "platform/entorno.h"
 #include "platform/lib/LibSistema.h"
 #include "platform/lib/vb.h"
@@ -50,10 +50,7 @@ void FrmKaldoDetalle::Mostrar(const QString& iTc, const QString& iSucursal, cons
         MarcoDetalle::CarpetaTrabajo().isEmpty())
         return;
     FijarTitulo(QStringLiteral("Detalle del Comprobante "), iTc, iSucursal, iNumero, iLetra);
-    if (!Intentar(QStringLiteral("Mostrar"), [&] {
-            if (!kaldo_) kaldo_ = std::make_unique<clsKaldo>();
-            kaldo_->writeStyleCSS(MarcoDetalle::CarpetaTrabajo());
-        }))
+    if (!Intentar(QStringLiteral("Mostrar"), [&] { paginas::EscribirEstiloListado(MarcoDetalle::CarpetaTrabajo()); }))
         return;
     Generar(RutaPagina(), iTc, iSucursal, iNumero, iLetra, EsVenta, Cuenta);
     NavegarArchivo(RutaPagina());
@@ -62,6 +59,6 @@ void FrmKaldoDetalle::Mostrar(const QString& iTc, const QString& iSucursal, cons
 void FrmKaldoDetalle::Generar(const QString& ruta, const QString& iTc, const QString& iSucursal,
                               const QString& iNumero, const QString& iLetra, bool EsVenta, const QString& Cuenta) {
     const detalle::ClavePagina clave{iTc, iSucursal, iNumero, iLetra, EsVenta, Cuenta};
-    detalle::GenerarPagina(ruta, kaldo_->getCabeceraHTML(QStringLiteral("BSC001CBTEdetalle"), false),
+    detalle::GenerarPagina(ruta, paginas::CabeceraListado(QStringLiteral("BSC001CBTEdetalle"), false),
                            detalle::Contenido(detalle::TipoPagina::Orden, clave));
 }

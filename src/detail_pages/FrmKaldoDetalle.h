@@ -6,9 +6,6 @@
 #include "detail_pages/MarcoDetalle.h"
 
 #include <QString>
-#include <memory>
-
-class clsKaldo;
 
 class FrmKaldoDetalle : public detalle::MarcoDetalle {
     Q_OBJECT
@@ -40,6 +37,4 @@ private:
     ~FrmKaldoDetalle() override;
     void Generar(const QString& ruta, const QString& iTc, const QString& iSucursal, const QString& iNumero,
                  const QString& iLetra, bool EsVenta, const QString& Cuenta);
-
-    std::unique_ptr<clsKaldo> kaldo_;
 };

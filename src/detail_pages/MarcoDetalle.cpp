@@ -4,7 +4,7 @@
 
 #include "core/Inicio.h"
 #include "database/DB_Dll.h"
-#include "invoicing/ProtocoloEnlaces.h"
+#include "pages/ProtocoloEnlaces.h"
 #include "platform/entorno.h"
 #include "platform/error.h"
 #include "platform/lib/LibFunciones.h"

@@ -2,7 +2,7 @@
 // The program's start-up and main window: the filters of the pending-order list,
 // the list page in the embedded browser, and the dispatcher of the page's links
 // (apply the order to a supplier invoice, show the order's detail, lock or unlock).
-#include "invoicing/ProtocoloEnlaces.h"
+#include "pages/ProtocoloEnlaces.h"
 #include "platform/ado/ado.h"
 
 #include <QList>

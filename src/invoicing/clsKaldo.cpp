@@ -3,8 +3,8 @@
 #include "core/Globales.h"
 #include "core/ast.h"
 #include "database/DB_Dll.h"
-#include "invoicing/ProtocoloEnlaces.h"
-#include "platform/entorno.h"
+#include "pages/EstiloListado.h"
+#include "pages/ProtocoloEnlaces.h"
 #include "platform/error.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/Texto1252.h"
@@ -17,9 +17,6 @@
 using plataforma::ErrorVB;
 
 namespace {
-
-const QString kNombreProducto = QStringLiteral("KALDORINE");
-const QString kHojaEstilo = QStringLiteral("Style_CtrlDIFF.css");
 
 // A text filter with the name and user rule: "=" unless it holds "*" or "%", then
 // "like" with every "*" as "%".
@@ -54,65 +51,12 @@ QString clsKaldo::LiteralFecha(const QString& texto) {
 
 QString clsKaldo::Html(const QString& texto) { return texto.toHtmlEscaped(); }
 
-QStringList clsKaldo::LineasEstilo() {
-    return {
-        QStringLiteral("/* Control de Diferencias: style sheet */"),
-        QStringLiteral("/* Define colores, fuentes y atributos de estilo  */"),
-        QStringLiteral("/* Background de página */"),
-        QStringLiteral("body { background-color: #FFFFFF }"),
-        QStringLiteral("/* Colores de los enlaces */"),
-        QStringLiteral("A:active { COLOR: red; text-decoration: none}"),
-        QStringLiteral("A:link { COLOR: black; text-decoration: none }"),
-        QStringLiteral("A:visited { COLOR: black; text-decoration: none }"),
-        QStringLiteral("A {COLOR: black; text-decoration: none }"),
-        QStringLiteral("/* Colores generales */"),
-        QStringLiteral(".Header { background: #EEEEEE; font-size: 17; FONT-WEIGHT: bolder; color: black;}"),
-        QStringLiteral(".SubroutineHeader { COLOR: #3333cc; FONT-SIZE: 15; FONT-WEIGHT: bolder; Text-Decoration: Underline;}"),
-        QStringLiteral("/* Colores de tabla */"),
-        QStringLiteral(".TableTitulo{ background: #000066; font-size: 11; FONT-FAMILY: Verdana; Text-Decoration: Bold; color: #FFFFFF; }"),
-        QStringLiteral(".TableCaption { background: #000066; font-size: 10; FONT-FAMILY: Verdana; color: #FFFFFF;}"),
-        QStringLiteral(".TableSubcaption { background: #EEEEEE; font-size: 12; FONT-WEIGHT: bolder; color: #AA00AA;}"),
-        QStringLiteral(".TableDetalles{ Border=0 CellPadding=3 CellSpacing=1;}"),
-        QStringLiteral(".TableRow{ background: #34cccc; font-size: 10; FONT-FAMILY: Verdana; font-color: black;}"),
-        QStringLiteral(".TableRow2{ background: #EEEEEE; font-size: 10; FONT-FAMILY: Verdana; font-color: black;}"),
-        QStringLiteral(".TableRowAbierto{  font-size: 10; FONT-FAMILY: Verdana; font-color: black;}"),
-        QStringLiteral(".TableRowColor { background: #FFFFFF; }"),
-        QStringLiteral(".RowHeader { background: #EEEEFF;}"),
-        QStringLiteral(".TableCABDetalle{ font-size: 10; FONT-FAMILY: verdana; font-color: black; Text-Decoration: Bold;}"),
-        QStringLiteral(".TableRowDetalle{ font-size: 10; FONT-FAMILY: verdana; font-color: black; Text-Decoration: Italic;}"),
-        QStringLiteral(".TableCabeceraCaption{ font-size: 11; FONT-FAMILY: arial; font-color: black; Text-Decoration: Bold;}"),
-        QStringLiteral(".TableCabeceraValor{ font-size: 10; FONT-FAMILY: arial; font-color: black; Text-Decoration: Bold;}"),
-        QStringLiteral(".TableCABpIE{ font-size: 10; FONT-FAMILY: verdana; font-color: black; Text-Decoration: Bold;}"),
-        QStringLiteral("/* Barra de navegación */"),
-        QStringLiteral(".BotonEnabled {background-color:#EEEEFF; color:#0000FF;}"),
-        QStringLiteral(".BotonDisabled {background-color:#CCCCFF; color:#000000;}"),
-    };
-}
+QStringList clsKaldo::LineasEstilo() { return paginas::LineasEstiloListado(); }
 
-void clsKaldo::writeStyleCSS(const QString& strDirectorio) {
-    const QString carpeta = gLibFunciones().NormalizarCarpeta(strDirectorio);
-    texto1252::EscribirArchivo(carpeta + kHojaEstilo, LineasEstilo());
-}
+void clsKaldo::writeStyleCSS(const QString& strDirectorio) { paginas::EscribirEstiloListado(strDirectorio); }
 
 QString clsKaldo::getCabeceraHTML(const QString& Titulo, bool blnWithFrames) {
-    const QString dq = QStringLiteral("\"\"");
-    const QString q = QStringLiteral("\"");
-    QString s;
-    s += QStringLiteral("<HTML>") + QStringLiteral("<HEAD>");
-    s += QStringLiteral("<META NAME=") + dq + QStringLiteral("; GENERATOR; ") + dq + QStringLiteral("; CONTENT = ") + dq;
-    s += kNombreProducto;
-    s += dq + QStringLiteral(" > ");
-    s += QStringLiteral("<META HTTP-EQUIV=") + dq + QStringLiteral("Content-Type") + dq + QStringLiteral("; CONTENT = ") + dq +
-         QStringLiteral("; Text / html; Charset = iso - 8859 - 1; ") + dq + QStringLiteral(" > ");
-    s += QStringLiteral("<!-- Generado por Control de Diferencias - ") +
-         plataforma::Entorno::Ahora().date().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral("-->");
-    s += QStringLiteral("<TITLE> ") + Html(Titulo) + QStringLiteral("</TITLE>");
-    s += QStringLiteral("<LINK REL =") + q + QStringLiteral("stylesheet") + q + QStringLiteral(" TYPE=") + q +
-         QStringLiteral("text/css") + q + QStringLiteral(" HREF=") + q + kHojaEstilo + q + QStringLiteral(" TITLE=") + q +
-         QStringLiteral("Style") + q + QStringLiteral(">");
-    s += QStringLiteral("</HEAD>");
-    if (!blnWithFrames) s += QStringLiteral("<BODY>");
-    return s;
+    return paginas::CabeceraListado(Titulo, blnWithFrames);
 }
 
 QString clsKaldo::CondicionListado(const Filtros& f) {

@@ -9,7 +9,7 @@
 #include "database/DB_Dll.h"
 #include "detail_pages/PaginaComprobante.h"
 #include "detail_pages/SeccionesDetalle.h"
-#include "invoicing/clsKaldo.h"
+#include "pages/EstiloListado.h"
 #include "platform/dialogos.h"
 #include "platform/lib/Texto1252.h"
 #include "support/soporte.h"
@@ -59,7 +59,7 @@ protected:
         const QString ruta = Ruta(QStringLiteral("pagina.htm"));
         PaginaComprobante p(v, tc, suc, num, letra, venta, cuenta);
         guion_->Limpiar();
-        EXPECT_TRUE(p.Generar(ruta, clsKaldo().getCabeceraHTML(PaginaComprobante::IdPagina(), false)));
+        EXPECT_TRUE(p.Generar(ruta, paginas::CabeceraListado(PaginaComprobante::IdPagina(), false)));
         usada_ = p.CuentaUsada();
         EXPECT_TRUE(guion_->mostrados.empty()) << "a box was shown: " << guion_->mostrados.size();
         bytes_ = soporte::LeerArchivo(ruta);

@@ -1,7 +1,7 @@
 // The pending-order list page: style sheet, page head, the list statement with its
 // filters, and the page written from the demo company.
 #include "core/ast.h"
-#include "invoicing/ProtocoloEnlaces.h"
+#include "pages/ProtocoloEnlaces.h"
 #include "platform/lib/ValorTexto.h"
 #include "invoicing/clsKaldo.h"
 #include "prueba_facturacion.h"

@@ -1,4 +1,4 @@
-#include "invoicing/ProtocoloEnlaces.h"
+#include "pages/ProtocoloEnlaces.h"
 
 #include <QPointer>
 #include <QTimer>

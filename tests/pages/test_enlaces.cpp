@@ -1,5 +1,5 @@
 // Page links: encoding, decoding, and the browser page's navigation decision.
-#include "invoicing/ProtocoloEnlaces.h"
+#include "pages/ProtocoloEnlaces.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
