@@ -1,5 +1,7 @@
 #include "messaging/cFTP.h"
 
+#include "messaging/ModNotificacion.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -114,8 +116,8 @@ FrmMsg& VentanaFrmMsg() {
 }
 
 namespace {
-// Progress bar of an interactive transfer (batch runs report through their own window).
-QProgressBar* BarraDeProgreso() { return gModoLote ? nullptr : VentanaFrmMsg().pb; }
+// Progress bar of a transfer: the notification window's in batch runs, else the client's window's.
+QProgressBar* BarraDeProgreso() { return gModoLote ? VentanaNotificacion().pb : VentanaFrmMsg().pb; }
 }  // namespace
 
 // ---- cDirList ------------------------------------------------------------------

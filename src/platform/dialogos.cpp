@@ -99,13 +99,25 @@ std::optional<QString> DialogosQt::InputBox(const QString& texto, const QString&
     return r;
 }
 
-std::optional<QString> DialogosQt::AbrirArchivo(const QString& tit, const QString& filtro, const QString& carpeta) {
-    // "Description |*.EXT" → "Description (*.EXT)"
+namespace {
+// "Description |*.EXT" → "Description (*.EXT)"
+QString FiltroQt(const QString& filtro) {
     QStringList partes = filtro.split('|');
     QStringList filtros;
     for (int i = 0; i + 1 < partes.size(); i += 2)
         filtros << partes[i].trimmed() + " (" + QString(partes[i + 1]).replace(';', ' ') + ")";
-    QString r = QFileDialog::getOpenFileName(QApplication::activeWindow(), tit, carpeta, filtros.join(";;"));
+    return filtros.join(";;");
+}
+}  // namespace
+
+std::optional<QString> DialogosQt::AbrirArchivo(const QString& tit, const QString& filtro, const QString& carpeta) {
+    QString r = QFileDialog::getOpenFileName(QApplication::activeWindow(), tit, carpeta, FiltroQt(filtro));
+    if (r.isEmpty()) return std::nullopt;
+    return r;
+}
+
+std::optional<QString> DialogosQt::GuardarArchivo(const QString& tit, const QString& filtro, const QString& carpeta) {
+    QString r = QFileDialog::getSaveFileName(QApplication::activeWindow(), tit, carpeta, FiltroQt(filtro));
     if (r.isEmpty()) return std::nullopt;
     return r;
 }
@@ -156,6 +168,11 @@ std::optional<QString> DialogosGuionados::AbrirArchivo(const QString& tit, const
     }
     mostrados.push_back({DialogoMostrado::Archivo, tit, filtro, 0, r ? vbOK : vbCancel});
     return r;
+}
+
+std::optional<QString> DialogosGuionados::GuardarArchivo(const QString& tit, const QString& filtro,
+                                                         const QString& carpeta) {
+    return AbrirArchivo(tit, filtro, carpeta);
 }
 
 std::optional<QDate> DialogosGuionados::ElegirFecha(const QDate& inicial, const QString& tit) {

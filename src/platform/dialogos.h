@@ -40,6 +40,9 @@ public:
     virtual std::optional<QString> AbrirArchivo(const QString& titulo, const QString& filtro,
                                                 const QString& carpeta) = 0;
     virtual std::optional<QDate> ElegirFecha(const QDate& inicial, const QString& titulo) = 0;
+    // The save dialog: the path to write, nullopt when the operator cancels.
+    virtual std::optional<QString> GuardarArchivo(const QString& titulo, const QString& filtro,
+                                                  const QString& carpeta) = 0;
 
     static ServicioDialogos& Actual();
     static void Instalar(std::shared_ptr<ServicioDialogos> servicio);
@@ -64,11 +67,14 @@ public:
     std::optional<QString> AbrirArchivo(const QString& titulo, const QString& filtro,
                                         const QString& carpeta) override;
     std::optional<QDate> ElegirFecha(const QDate& inicial, const QString& titulo) override;
+    std::optional<QString> GuardarArchivo(const QString& titulo, const QString& filtro,
+                                          const QString& carpeta) override;
 };
 
 // Scripted dialogs: each call takes the next queued answer of its kind. A message box
 // with no queued answer gets its first button (OK, Abort, Yes or Retry); an input box
-// or picker with nothing queued is cancelled. Everything shown is recorded.
+// or picker with nothing queued is cancelled. Open and save dialogs share one queue of
+// answers. Everything shown is recorded.
 class DialogosGuionados : public ServicioDialogos {
 public:
     void ResponderMensaje(int respuesta) { mensajes_.push_back(respuesta); }
@@ -82,6 +88,8 @@ public:
     std::optional<QString> AbrirArchivo(const QString& titulo, const QString& filtro,
                                         const QString& carpeta) override;
     std::optional<QDate> ElegirFecha(const QDate& inicial, const QString& titulo) override;
+    std::optional<QString> GuardarArchivo(const QString& titulo, const QString& filtro,
+                                          const QString& carpeta) override;
 
     std::vector<DialogoMostrado> mostrados;
     std::vector<DialogoMostrado> mensajes() const;  // only the message boxes

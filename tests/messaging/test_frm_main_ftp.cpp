@@ -1,0 +1,229 @@
+// The FTP browser window driven against a real FTP server on 127.0.0.1, with
+// scripted dialogs.
+#include "messaging/cFTP.h"
+#include "messaging/frmMainFTP.h"
+#include "platform/dialogos.h"
+#include "servidor_ftp.h"
+#include "support/soporte.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+using servidor_ftp::Bytes;
+using servidor_ftp::kClave;
+using servidor_ftp::kUsuario;
+using plataforma::vbCritical;
+using plataforma::vbInformation;
+using plataforma::vbNo;
+using plataforma::vbQuestion;
+using plataforma::vbYes;
+using plataforma::vbYesNo;
+
+class VentanaFtp : public FtpReal {
+protected:
+    void SetUp() override {
+        FtpReal::SetUp();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Ruta(QStringLiteral("ajustes")));
+        qputenv("KALDORINE_ARCHIVO_CLAVE", Ruta(QStringLiteral("kaldorine.clave")).toUtf8());
+    }
+    void TearDown() override {
+        qunsetenv("KALDORINE_ARCHIVO_CLAVE");
+        FtpReal::TearDown();
+    }
+    std::unique_ptr<frmMainFTP> Abrir(const QString& clave = kClave) {
+        auto v = std::make_unique<frmMainFTP>();
+        v->Puerto = puerto_;
+        v->txtServer->setText(QStringLiteral("127.0.0.1"));
+        v->txtUser->setText(kUsuario);
+        v->txtPassword->setText(clave);
+        return v;
+    }
+    static QStringList Filas(const frmMainFTP& v) {
+        QStringList r;
+        for (int i = 0; i < v.lv->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* it = v.lv->topLevelItem(i);
+            r << it->text(0) + "|" + it->text(1);
+        }
+        return r;
+    }
+    static void Elegir(frmMainFTP& v, const QString& nombre) {
+        v.lv->clearSelection();
+        for (int i = 0; i < v.lv->topLevelItemCount(); ++i)
+            if (v.lv->topLevelItem(i)->text(0) == nombre) v.lv->topLevelItem(i)->setSelected(true);
+    }
+    static QString Ultimo(plataforma::GuionDialogos& g) {
+        const auto m = g->mensajes();
+        return m.empty() ? QString() : m.back().texto;
+    }
+};
+
+TEST_F(VentanaFtp, CargaConectaYRecuerdaLaConexion) {
+    plataforma::GuionDialogos guion;
+    {
+        frmMainFTP v;
+        EXPECT_EQ(v.windowTitle(), "No Conectado.");
+        EXPECT_TRUE(v.txtServer->text().isEmpty());
+        EXPECT_TRUE(v.txtPassword->text().isEmpty());
+        // The options show the modes in force: passive, binary.
+        EXPECT_TRUE(v.optPassive->isChecked());
+        EXPECT_TRUE(v.optBin->isChecked());
+        // The window is never smaller than its design (8925 x 7185 twips).
+        EXPECT_GE(v.width(), 595);
+        EXPECT_GE(v.height(), 479);
+    }
+    // A failed connection: its own message; nothing remembered.
+    auto mala = Abrir(QStringLiteral("equivocada"));
+    mala->cmdConnect->click();
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0].texto, "No se pudo conectar");
+    EXPECT_EQ(guion->mensajes()[0].titulo, "Aviso al Operador");
+    EXPECT_EQ(guion->mensajes()[0].icono(), vbCritical);
+    EXPECT_FALSE(QSettings(QSettings::IniFormat, QSettings::UserScope, "ROZERAridore", "ROZERAridore")
+                     .contains(QStringLiteral("Settings/Server")));
+
+    QDir().mkpath(EnServidor("carpeta"));
+    Escribir(EnServidor("archivo.txt"), "hola");
+    auto v = Abrir();
+    v->cmdConnect->click();
+    EXPECT_TRUE(v->windowTitle().startsWith("Conectado a 127.0.0.1 como envios a la hora: ")) << v->windowTitle().toStdString();
+    EXPECT_EQ(v->TxtDir->text(), "/");
+    const QStringList filas = Filas(*v);
+    ASSERT_EQ(filas.size(), 3);
+    EXPECT_EQ(filas[0], "..|");
+    EXPECT_TRUE(filas.contains("carpeta|< DIRECTORIO >"));
+    EXPECT_TRUE(filas.contains("archivo.txt|4"));
+
+    // Server and user in the clear, the password enciphered; a new window reads them back.
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, "ROZERAridore", "ROZERAridore");
+    EXPECT_EQ(s.value("Settings/Server").toString(), "127.0.0.1");
+    EXPECT_EQ(s.value("Settings/User").toString(), kUsuario);
+    const QString guardada = s.value("Settings/Password").toString();
+    EXPECT_FALSE(guardada.isEmpty());
+    EXPECT_FALSE(guardada.contains(kClave));
+    frmMainFTP otra;
+    EXPECT_EQ(otra.txtServer->text(), "127.0.0.1");
+    EXPECT_EQ(otra.txtUser->text(), kUsuario);
+    EXPECT_EQ(otra.txtPassword->text(), kClave);
+
+    v->cmdDisconnect->click();
+    EXPECT_EQ(v->windowTitle(), "No Conectado");
+    EXPECT_EQ(v->lv->topLevelItemCount(), 0);
+    EXPECT_EQ(v->TxtDir->text(), "/");
+}
+
+TEST(VentanaFtpMarcas, AtributosDeUnArchivo) {
+    EXPECT_EQ(frmMainFTP::MarcasAtributos(true, false, false, false, false, false, true, false, false),
+              " A  -  -  -  -  -  R  -  - ");
+    EXPECT_EQ(frmMainFTP::MarcasAtributos(true, true, true, true, true, true, true, true, true),
+              " A  C  D  H  N  O  R  S  T ");
+}
+
+TEST_F(VentanaFtp, RecorreCarpetas) {
+    QDir().mkpath(EnServidor("a/b"));
+    plataforma::GuionDialogos guion;
+    auto v = Abrir();
+    v->cmdConnect->click();
+    // Double click on a folder enters it; ".." goes up.
+    Elegir(*v, "a");
+    emit v->lv->itemDoubleClicked(v->lv->selectedItems().first(), 0);
+    EXPECT_EQ(v->TxtDir->text(), "/a");
+    EXPECT_EQ(Filas(*v), (QStringList{"..|", "b|< DIRECTORIO >"}));
+    Elegir(*v, "..");
+    emit v->lv->itemDoubleClicked(v->lv->selectedItems().first(), 0);
+    EXPECT_EQ(v->TxtDir->text(), "/");
+    // Enter on a folder typed by name; one that does not exist changes nothing and says nothing.
+    v->TxtDir->setText(QStringLiteral("/a/b"));
+    QTest::keyClick(v->TxtDir, Qt::Key_Return);
+    EXPECT_EQ(v->TxtDir->text(), "/a/b");
+    EXPECT_EQ(Filas(*v), QStringList{"..|"});
+    v->TxtDir->setText(QStringLiteral("/no-existe"));
+    QTest::keyClick(v->TxtDir, Qt::Key_Return);
+    EXPECT_EQ(v->TxtDir->text(), "/no-existe");
+    v->cmdRefresh->click();
+    EXPECT_EQ(v->TxtDir->text(), "/a/b");
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
+TEST_F(VentanaFtp, SubeBajaRenombraBorraYCreaCarpetas) {
+    QDir().mkpath(EnServidor("vieja"));
+    Escribir(Local("subir.bin"), Bytes(1000));
+    plataforma::GuionDialogos guion;
+    auto v = Abrir();
+    v->cmdConnect->click();
+
+    // Upload through the open dialog.
+    guion->ResponderArchivo(Local("subir.bin"));
+    v->cmdUpload->click();
+    EXPECT_TRUE(Ultimo(guion).startsWith("Subida de archivos completa en ")) << Ultimo(guion).toStdString();
+    EXPECT_TRUE(Ultimo(guion).endsWith(" segundos."));
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("subir.bin")), Bytes(1000));
+    EXPECT_FALSE(v->pb->isVisible());
+    EXPECT_TRUE(Filas(*v).contains("subir.bin|1000"));
+
+    // Download through the save dialog.
+    Elegir(*v, "subir.bin");
+    guion->ResponderArchivo(Local("bajado.bin"));
+    v->cmdDownload->click();
+    EXPECT_TRUE(Ultimo(guion).startsWith("Bajada completada en "));
+    EXPECT_TRUE(Ultimo(guion).endsWith(" Segundos."));
+    EXPECT_EQ(soporte::LeerArchivo(Local("bajado.bin")), Bytes(1000));
+
+    // Rename a file; a folder selected does nothing.
+    Elegir(*v, "subir.bin");
+    guion->ResponderEntrada(QStringLiteral("  renombrado.bin "));
+    v->cmdRename->click();
+    EXPECT_EQ(Ultimo(guion), "Se ha renombrado al archivo correctamente");
+    EXPECT_TRUE(QFileInfo::exists(EnServidor("renombrado.bin")));
+    const size_t antes = guion->mostrados.size();
+    Elegir(*v, "vieja");
+    v->cmdRename->click();
+    v->cmdDownload->click();
+    Elegir(*v, "..");
+    v->cmdDelete->click();
+    EXPECT_EQ(guion->mostrados.size(), antes);
+
+    // Create a folder; creating it again shows the server's answer.
+    guion->ResponderEntrada(QStringLiteral("nueva"));
+    v->cmdCreateDir->click();
+    EXPECT_EQ(Ultimo(guion), "El Directorio nueva fue creado correctamente");
+    EXPECT_EQ(guion->mensajes().back().icono(), vbInformation);
+    EXPECT_TRUE(QFileInfo(EnServidor("nueva")).isDir());
+    guion->ResponderEntrada(QStringLiteral("nueva"));
+    v->cmdCreateDir->click();
+    EXPECT_EQ(Ultimo(guion), v->mFTP().GetLastErrorMessage());
+    EXPECT_TRUE(Ultimo(guion).startsWith("550")) << Ultimo(guion).toStdString();
+
+    // Delete asks first; No keeps the file.
+    Elegir(*v, "renombrado.bin");
+    guion->ResponderMensaje(vbNo);
+    v->cmdDelete->click();
+    EXPECT_EQ(guion->mensajes().back().texto, "Esta usted seguro que desea eliminarrenombrado.bin?");
+    EXPECT_EQ(guion->mensajes().back().titulo, "Delete?");
+    EXPECT_EQ(guion->mensajes().back().estilo, vbQuestion | vbYesNo);
+    EXPECT_TRUE(QFileInfo::exists(EnServidor("renombrado.bin")));
+    Elegir(*v, "renombrado.bin");
+    guion->ResponderMensaje(vbYes);
+    v->cmdDelete->click();
+    EXPECT_EQ(Ultimo(guion), "El Archivo renombrado.bin fue eliminado correctamente.");
+    EXPECT_FALSE(QFileInfo::exists(EnServidor("renombrado.bin")));
+    Elegir(*v, "vieja");
+    guion->ResponderMensaje(vbYes);
+    v->cmdDelete->click();
+    EXPECT_EQ(Ultimo(guion), "El directorio vieja fue eliminado correctamente");
+    EXPECT_FALSE(QFileInfo::exists(EnServidor("vieja")));
+
+    // A cancelled dialog still refreshes the list and leaves the bar hidden.
+    v->cmdUpload->click();
+    EXPECT_FALSE(v->pb->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+// The batch FTP job against a real FTP server on 127.0.0.1, and the placement of its
+// notification window beside the desktop's panel.
+#include "messaging/ModNotificacion.h"
+#include "messaging/TransferirFTP.h"
+#include "messaging/cFTP.h"
+#include "messaging/frmMainFTP.h"
+#include "platform/dialogos.h"
+#include "platform/entorno.h"
+#include "platform/error.h"
+#include "servidor_ftp.h"
+#include "support/soporte.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using servidor_ftp::Bytes;
+using servidor_ftp::kClave;
+using servidor_ftp::kUsuario;
+
+// ---- the parameter line -------------------------------------------------------
+
+TEST(ParametrosFTP, ParesExactosClaveValor) {
+    struct Caso {
+        const char* linea;
+        const char* clave;
+        std::optional<QString> valor;
+    };
+    const std::vector<Caso> casos = {
+        {"DOWNLOAD=NO;PUERTO=21;SERVER=docs;", "server", QStringLiteral("docs")},
+        {"DOWNLOAD=NO;PUERTO=21;SERVER=docs;", "PUERTO", QStringLiteral("21")},
+        {"download=si;", "DOWNLOAD", QStringLiteral("si")},
+        // A value holding another key's name does not move that key.
+        {"ARCHIVO=DIRWEB.txt;DIRWEB=/web;", "DIRWEB", QStringLiteral("/web")},
+        {"ARCHIVO=DIRWEB.txt;DIRWEB=/web;", "ARCHIVO", QStringLiteral("DIRWEB.txt")},
+        // PROXYPASS before PROXY: each key finds its own pair.
+        {"PROXYPASS=clave;PROXY=proxy:8080;", "PROXY", QStringLiteral("proxy:8080")},
+        {"PROXYPASS=clave;PROXY=proxy:8080;", "PROXYPASS", QStringLiteral("clave")},
+        {"SERVER=;", "SERVER", QStringLiteral("")},
+        {"PUERTO=   ;", "PUERTO", QStringLiteral("   ")},
+        {"SERVER=a;SERVER=b;", "SERVER", QStringLiteral("a")},
+        {"SERVER=a;", "USUARIO", std::nullopt},
+        {"", "SERVER", std::nullopt},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(LeerClaveFTP(QString::fromLatin1(c.linea), QString::fromLatin1(c.clave)), c.valor)
+            << c.linea << " / " << c.clave;
+    // A pair without its closing ";" is an error of the line.
+    EXPECT_THROW(LeerClaveFTP(QStringLiteral("SERVER=docs"), QStringLiteral("SERVER")), plataforma::ErrorVB);
+    // ... but only for the key read there.
+    EXPECT_EQ(LeerClaveFTP(QStringLiteral("USUARIO=u;SERVER=docs"), QStringLiteral("USUARIO")), QStringLiteral("u"));
+}
+
+// ---- the placement ------------------------------------------------------------
+
+TEST(UbicacionNotificacion, SegunLaBarraDeTareas) {
+    // Screen 1920 x 1080 pixels = 28800 x 16200 twips; window 6375 x 2190 twips.
+    const int W = 28800, H = 16200, w = 6375, h = 2190;
+    struct Caso {
+        const char* nombre;
+        std::optional<RectanguloBarra> barra;
+        int16_t posicion;
+        bool mover;
+        int left, top;
+    };
+    const std::vector<Caso> casos = {
+        // Along the bottom, 40 px high: right edge on the screen's, bottom edge on the panel's top.
+        {"abajo", RectanguloBarra{0, 1040, 1920, 1080}, BarraAbajo, true, W - w, H - h - 600},
+        // At the right, 60 px wide: right edge on the panel's left edge, at the bottom of the screen.
+        {"derecha", RectanguloBarra{1860, 0, 1920, 1080}, BarraDerecha, true, W - w - 900, H - h},
+        // At the left, 70 px wide.
+        {"izquierda", RectanguloBarra{0, 0, 70, 1080}, BarraIzquierda, true, 1050, H - h},
+        // At the top, 30 px high: right under it, at the right edge.
+        {"arriba", RectanguloBarra{0, 0, 1920, 30}, BarraArriba, true, W - w, 450},
+        // A left panel exactly 600 px wide falls in no case: not moved.
+        {"600", RectanguloBarra{0, 0, 600, 1080}, BarraNinguna, false, 0, 0},
+        // No panel: bottom-right corner, no offset.
+        {"ninguna", std::nullopt, BarraAbajo, true, W - w, H - h},
+    };
+    for (const Caso& c : casos) {
+        const UbicacionCalculada u = CalcularUbicacion(c.barra, W, H, w, h);
+        EXPECT_EQ(u.posicionBarra, c.posicion) << c.nombre;
+        EXPECT_EQ(u.mover, c.mover) << c.nombre;
+        if (c.mover) {
+            EXPECT_EQ(u.left, c.left) << c.nombre;
+            EXPECT_EQ(u.top, c.top) << c.nombre;
+        }
+    }
+}
+
+TEST(UbicacionNotificacion, BarraDesdeLaGeometriaDisponible) {
+    const QRect pantalla(0, 0, 1920, 1080);
+    struct Caso {
+        QRect disponible;
+        std::optional<RectanguloBarra> barra;
+    };
+    const std::vector<Caso> casos = {
+        {QRect(0, 0, 1920, 1040), RectanguloBarra{0, 1040, 1920, 1080}},
+        {QRect(0, 0, 1860, 1080), RectanguloBarra{1860, 0, 1920, 1080}},
+        {QRect(70, 0, 1850, 1080), RectanguloBarra{0, 0, 70, 1080}},
+        {QRect(0, 30, 1920, 1050), RectanguloBarra{0, 0, 1920, 30}},
+        {QRect(0, 0, 1920, 1080), std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        const auto b = BarraDePantalla(pantalla, c.disponible);
+        ASSERT_EQ(b.has_value(), c.barra.has_value());
+        if (!b) continue;
+        EXPECT_EQ(b->left, c.barra->left);
+        EXPECT_EQ(b->top, c.barra->top);
+        EXPECT_EQ(b->right, c.barra->right);
+        EXPECT_EQ(b->bottom, c.barra->bottom);
+    }
+    // The panel's side and offset follow from it (a bottom panel 40 px high).
+    const auto u = CalcularUbicacion(BarraDePantalla(pantalla, QRect(0, 0, 1920, 1040)), 28800, 16200, 6375, 2190);
+    EXPECT_EQ(u.posicionBarra, BarraAbajo);
+    EXPECT_EQ(u.desplazamiento, 600);
+}
+
+TEST(UbicacionNotificacion, MostrarYCerrar) {
+    // Shown: on top, semi-transparent, without the focus, at its size.
+    FrmNotificacionRecepcioon& v = VentanaNotificacion();
+    UbicarNotificacion(v, 0, 220, 5, 6375, 2190);
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_TRUE(v.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(v.windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(v.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_NEAR(v.windowOpacity(), 220 / 255.0, 0.01);
+    EXPECT_GT(v.AltoTwips(), 1515);
+    // Closed: shrunk step by step, then unloaded.
+    UbicarNotificacion(v, 1, 220, 5, 6375, 2190);
+    EXPECT_FALSE(NotificacionCargada());
+
+    // A window lower than 520 twips is unloaded at once.
+    FrmNotificacionRecepcioon& w = VentanaNotificacion();
+    w.FijarTamanio(6375, 400);
+    w.Mover(0, 1000);
+    UbicarNotificacion(w, 1, 220, 5, 6375, 400);
+    EXPECT_FALSE(NotificacionCargada());
+}
+
+// ---- the job against a real server ------------------------------------------------
+
+class LoteFtp : public FtpReal {
+protected:
+    void SetUp() override {
+        FtpReal::SetUp();
+        programa_ = Ruta(QStringLiteral("programa/"));
+        QDir().mkpath(programa_);
+        plataforma::Entorno::FijarCarpetaPrograma(programa_);
+        qputenv("KALDORINE_FTP_SERVIDOR_LOCAL", "127.0.0.1");
+    }
+    // Records every step the notification window of the next job shows.
+    void Observar() {
+        VentanaNotificacion().AlMostrarPaso = [this](const QString& t, const QString& a, const QString& b) {
+            pasos_.push_back({t, a, b});
+            if (alFallar_ && b.startsWith(QStringLiteral("** FALLO"))) alFallar_();
+        };
+    }
+    void TearDown() override {
+        DescargarNotificacion();
+        DescargarVentanaFTP();
+        qunsetenv("KALDORINE_FTP_SERVIDOR_LOCAL");
+        gModoLote = 0;
+        FtpReal::TearDown();
+    }
+    QString Linea(const QString& servidor, const QString& resto) const {
+        return QStringLiteral("DOWNLOAD=NO;PUERTO=%1;SERVER=%2;USUARIO=%3;PASSWORD=%4;")
+                   .arg(puerto_)
+                   .arg(servidor, kUsuario, kClave) +
+               resto;
+    }
+    int16_t Correr(QString linea) {
+        Observar();
+        int16_t r = 99;
+        TransferirFTP(linea, r);
+        return r;
+    }
+    void Lista(const QByteArray& contenido) { Escribir(programa_ + "ComandosI.txt", contenido); }
+    QStringList Infos() const {
+        QStringList r;
+        for (const auto& p : pasos_) r << p[1] + " | " + p[2];
+        return r;
+    }
+
+    QString programa_;
+    std::vector<std::array<QString, 3>> pasos_;
+    std::function<void()> alFallar_;
+};
+
+TEST_F(LoteFtp, LineaVaciaAbreLaVentanaFtp) {
+    plataforma::GuionDialogos guion;
+    gModoLote = -1;
+    EXPECT_EQ(Correr(QStringLiteral("   ")), -1);
+    EXPECT_EQ(gModoLote, 0);
+    ASSERT_NE(VentanaFTPCargada(), nullptr);
+    EXPECT_TRUE(VentanaFTPCargada()->isVisible());
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
+TEST_F(LoteFtp, ModoListaSubeCadaArchivoConSusPasos) {
+    const QString destino = Local("");
+    Escribir(Local("a.pdf"), Bytes(700));
+    Escribir(Local("c.jpg"), Bytes(40));
+    // Three lines, the second one empty; the name of the list in lower case.
+    Lista("a.pdf\r\n\r\nc.jpg\r\n");
+    plataforma::GuionDialogos guion;
+    const int16_t r = Correr(Linea("127.0.0.1", "ARCHIVO=comandosi.txt;DIRWEB=DOC_ONLINE/0042/202403;DIRDESTINO=" +
+                                                    destino + ";"));
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(gModoLote, -1);
+    EXPECT_TRUE(guion->mostrados.empty());
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("DOC_ONLINE/0042/202403/a.pdf")), Bytes(700));
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("DOC_ONLINE/0042/202403/c.jpg")), Bytes(40));
+    EXPECT_EQ(Infos(), (QStringList{"Subiendo 1 de 3 | Subiendo a.pdf", "Subiendo 3 de 3 | Subiendo c.jpg"}));
+    EXPECT_EQ(pasos_.front()[0], "||FTP Subiendo||");
+    // The job's windows are gone.
+    EXPECT_FALSE(NotificacionCargada());
+    EXPECT_EQ(VentanaFTPCargada(), nullptr);
+}
+
+TEST_F(LoteFtp, ModoListaReintentaUnaVezTrasReconectar) {
+    // b.txt is missing when first sent and appears before the retry.
+    Escribir(Local("a.txt"), "uno");
+    Lista("a.txt\r\nb.txt\r\n");
+    alFallar_ = [this] { Escribir(Local("b.txt"), "dos"); };
+    plataforma::GuionDialogos guion;
+    EXPECT_EQ(Correr(Linea("127.0.0.1", "ARCHIVO=ComandosI.txt;DIRWEB=;DIRDESTINO=" + Local("") + ";")), 0);
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("b.txt")), "dos");
+    EXPECT_EQ(Infos(), (QStringList{"Subiendo 1 de 2 | Subiendo a.txt", "Subiendo 2 de 2 | Subiendo b.txt",
+                                    "Subiendo 2 de 2 | ** FALLO  b.txt", "Subiendo 2 de 2 | ** REINTENTANDO  b.txt",
+                                    "Subiendo 2 de 2 | ** OK  b.txt"}));
+
+    // Every upload failing twice leaves -1.
+    pasos_.clear();
+    alFallar_ = nullptr;
+    Lista("x.txt\r\ny.txt\r\n");
+    EXPECT_EQ(Correr(Linea("127.0.0.1", "ARCHIVO=ComandosI.txt;DIRWEB=/;DIRDESTINO=" + Local("") + ";")), -1);
+    EXPECT_EQ(Infos().filter(QStringLiteral("** REINTENTANDO")).size(), 2);
+    EXPECT_TRUE(Infos().filter(QStringLiteral("** OK")).isEmpty());
+}
+
+TEST_F(LoteFtp, ServidorQueNoRespondeCaeAlServidorLocal) {
+    Escribir(Local("f.txt"), "respaldo");
+    Lista("f.txt\r\n");
+    plataforma::GuionDialogos guion;
+    // Nothing listens on 127.0.0.2: the job goes on with the configured local host.
+    EXPECT_EQ(Correr(Linea("127.0.0.2", "ARCHIVO=ComandosI.txt;DIRWEB=/docs;DIRDESTINO=" + Local("") + ";")), 0);
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/f.txt")), "respaldo");
+
+    // Neither answers: nothing transferred, -1, no window left.
+    qputenv("KALDORINE_FTP_SERVIDOR_LOCAL", "127.0.0.3");
+    pasos_.clear();
+    EXPECT_EQ(Correr(Linea("127.0.0.2", "ARCHIVO=ComandosI.txt;DIRWEB=/otra;DIRDESTINO=" + Local("") + ";")), -1);
+    EXPECT_TRUE(pasos_.empty());
+    EXPECT_FALSE(QFileInfo::exists(EnServidor("otra")));
+    EXPECT_FALSE(NotificacionCargada());
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
+TEST_F(LoteFtp, ArchivoUnicoYTodos) {
+    const QString local = Local("");
+    Escribir(Local("uno.txt"), "1");
+    Escribir(Local("dos.txt"), "22");
+    Escribir(Local(".oculto"), "333");
+    plataforma::GuionDialogos guion;
+    // One file up (PUERTO given as blanks would mean 21: here the test's port).
+    EXPECT_EQ(Correr(Linea("127.0.0.1", "ARCHIVO=uno.txt;DIRWEB=/una;DIRDESTINO=" + local + ";")), 0);
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("una/uno.txt")), "1");
+    EXPECT_EQ(Infos(), QStringList{"Subiendo Información | Subiendo uno.txt"});
+    // Every file up, hidden ones too.
+    EXPECT_EQ(Correr(Linea("127.0.0.1", "ARCHIVO=todos;DIRWEB=/todos;DIRDESTINO=" + local + ";")), 0);
+    for (const char* n : {"uno.txt", "dos.txt", ".oculto"})
+        EXPECT_TRUE(QFileInfo::exists(EnServidor(QStringLiteral("todos/") + n))) << n;
+    // Every file down into a folder that does not exist yet: created, writable.
+    const QString bajada = Ruta(QStringLiteral("bajada/sub/"));
+    QString linea = Linea("127.0.0.1", "ARCHIVO=TODOS;DIRWEB=/todos;DIRDESTINO=" + bajada + ";");
+    linea.replace(QStringLiteral("DOWNLOAD=NO"), QStringLiteral("DOWNLOAD=si"));
+    EXPECT_EQ(Correr(linea), 0);
+    EXPECT_EQ(soporte::LeerArchivo(bajada + "dos.txt"), "22");
+    EXPECT_TRUE(QFileInfo(bajada).isWritable());
+    // One file down, "si" in lower case.
+    linea = Linea("127.0.0.1", "ARCHIVO=uno.txt;DIRWEB=una;DIRDESTINO=" + bajada + ";");
+    linea.replace(QStringLiteral("DOWNLOAD=NO"), QStringLiteral("DOWNLOAD=si"));
+    QFile::remove(bajada + "uno.txt");
+    EXPECT_EQ(Correr(linea), 0);
+    EXPECT_EQ(soporte::LeerArchivo(bajada + "uno.txt"), "1");
+    // Delete, and a download that fails leaves -1.
+    linea.replace(QStringLiteral("DOWNLOAD=si"), QStringLiteral("DOWNLOAD=BORRAR"));
+    EXPECT_EQ(Correr(linea), 0);
+    EXPECT_FALSE(QFileInfo::exists(EnServidor("una/uno.txt")));
+    linea.replace(QStringLiteral("DOWNLOAD=BORRAR"), QStringLiteral("DOWNLOAD=SI"));
+    EXPECT_EQ(Correr(linea), -1);
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
+TEST_F(LoteFtp, ErroresDelTrabajoEnLaCajaDeAtencion) {
+    // No list file: the error box, "Abort" leaves -1 and no window behind.
+    plataforma::GuionDialogos guion;
+    guion->ResponderMensaje(plataforma::vbAbort);
+    EXPECT_EQ(Correr(Linea("127.0.0.1", "ARCHIVO=ComandosI.txt;DIRWEB=/web;DIRDESTINO=/tmp/destino/;")), -1);
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    const auto caja = guion->mensajes()[0];
+    EXPECT_EQ(caja.titulo, "Atencion");
+    EXPECT_EQ(caja.botones(), plataforma::vbAbortRetryIgnore);
+    EXPECT_TRUE(caja.texto.startsWith("Error "));
+    EXPECT_TRUE(caja.texto.endsWith(QStringLiteral("\r\nArchivo:") + programa_ + "ComandosI.txt" +
+                                    "\r\nDest: /tmp/destino/\r\nimagen: \r\nDirWeb /web"))
+        << caja.texto.toStdString();
+    EXPECT_FALSE(NotificacionCargada());
+
+    // A pair without its closing ";" is an error of the line; Ignore goes on without that value.
+    guion->Limpiar();
+    Escribir(Local("r.txt"), "r");
+    guion->ResponderMensaje(plataforma::vbIgnore);
+    Lista("r.txt\r\n");
+    QString linea = Linea("127.0.0.1", "ARCHIVO=ComandosI.txt;DIRDESTINO=" + Local("") + ";DIRWEB=/sin");
+    EXPECT_EQ(Correr(linea), 0);
+    EXPECT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("r.txt")), "r");  // DIRWEB blank: the root
+}
+
+}  // namespace
