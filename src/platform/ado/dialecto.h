@@ -73,4 +73,8 @@ QString FechaIso(const QString& texto, bool diaPrimero = true);
 // Returns false (and leaves a message in *error) when SQLite refuses one.
 bool RegistrarExtensiones(sqlite3* db, QString* error = nullptr);
 
+// Makes joins on CI_AS keys give the rows the collation says match (called by
+// RegistrarExtensiones): the engine's Bloom filter of automatic indexes is turned off.
+void ProtegerUnionesConColacion(sqlite3* db);
+
 }  // namespace ado::dialecto

@@ -720,6 +720,21 @@ const Funcion kFunciones[] = {
 
 }  // namespace
 
+void ProtegerUnionesConColacion(sqlite3* db) {
+    // The engine's optimization bit of the Bloom filter (its internal SQLITE_BloomFilter).
+    constexpr int kFiltroBloom = 0x00080000;
+    // A Bloom filter, built beside an automatic index for a join, hashes the key's
+    // bytes instead of comparing through the column's collation: under CI_AS, keys
+    // that differ only in letter case or trailing blanks ('FC  ' and 'FC') would stop
+    // matching. The filter is turned off; an engine built without its test interface
+    // cannot do that, so it builds no automatic indexes at all there.
+    if (sqlite3_compileoption_used("UNTESTABLE")) {
+        sqlite3_exec(db, "PRAGMA automatic_index=OFF", nullptr, nullptr, nullptr);
+        return;
+    }
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kFiltroBloom);
+}
+
 bool RegistrarExtensiones(sqlite3* db, QString* error) {
     if (!db) {
         if (error) *error = QStringLiteral("no database handle");
@@ -743,6 +758,7 @@ bool RegistrarExtensiones(sqlite3* db, QString* error) {
         if (error) *error = QStringLiteral("%1: %2").arg(QString::fromLatin1(kColacion), QString::fromUtf8(sqlite3_errstr(rc)));
         return false;
     }
+    ProtegerUnionesConColacion(db);
     return true;
 }
 
