@@ -42,14 +42,36 @@ int ByteDe(char32_t c) {
 bool EnCodigo(char32_t caracter) { return ByteDe(caracter) >= 0; }
 
 QByteArray Codificar(const QString& texto, Fuera fuera) {
-    QByteArray r;
-    r.reserve(texto.size());
-    for (char32_t c : texto.toUcs4()) {
-        const int b = ByteDe(c);
-        if (b >= 0) r += static_cast<char>(b);
-        else if (fuera == Fuera::EntidadHtml) r += "&#" + QByteArray::number(static_cast<quint32>(c)) + ';';
-        else r += '?';
+    // Whole runs of ASCII and Latin-1 characters are copied byte for byte; only the
+    // rest (the few code-page letters above U+00FF, surrogate pairs) is looked up.
+    const qsizetype n = texto.size();
+    const char16_t* u = reinterpret_cast<const char16_t*>(texto.constData());
+    QByteArray r(n, Qt::Uninitialized);
+    char* out = r.data();
+    qsizetype o = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out[o++] = static_cast<char>(c);
+            continue;
+        }
+        char32_t punto = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) punto = QChar::surrogateToUcs4(c, u[++i]);
+        else if (QChar::isSurrogate(c)) punto = 0xFFFD;  // half a pair is no character
+        const int b = ByteDe(punto);
+        if (b >= 0) {
+            out[o++] = static_cast<char>(b);
+            continue;
+        }
+        QByteArray sustituto = fuera == Fuera::EntidadHtml ? "&#" + QByteArray::number(static_cast<quint32>(punto)) + ';' : "?";
+        // The reference is longer than the character: grow the room that is left.
+        r.resize(o);
+        r += sustituto;
+        r.resize(r.size() + (n - i - 1));
+        out = r.data();
+        o += sustituto.size();
     }
+    r.resize(o);
     return r;
 }
 
