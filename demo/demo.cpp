@@ -13,7 +13,11 @@
 #include <QRegularExpression>
 #include <QStringBuilder>
 
+#include <algorithm>
+#include <cstdio>
 #include <exception>
+
+#include <sqlite3.h>
 
 // Resources of a static library must be registered by hand.
 static void IniciarRecursosDemo() {
@@ -196,14 +200,57 @@ QString CerrarConError(ado::Connection& cn, const QString& error) {
     return error;
 }
 
-QString Texto(const QString& s) {
-    QString r = s;
-    r.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') % r % QLatin1Char('\'');
+// One prepared statement of the volume generator, run through the engine's own
+// interface: the rows are plain values, so the dialect has nothing to rewrite, and
+// a million rows go in seconds instead of minutes.
+class Insercion {
+public:
+    Insercion(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) error_ = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    ~Insercion() { sqlite3_finalize(st_); }
+    Insercion(const Insercion&) = delete;
+    Insercion& operator=(const Insercion&) = delete;
+
+    Insercion& Texto(const QByteArray& v) {
+        sqlite3_bind_text(st_, ++n_, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Insercion& Numero(double v) {
+        sqlite3_bind_double(st_, ++n_, v);
+        return *this;
+    }
+    Insercion& Entero(qint64 v) {
+        sqlite3_bind_int64(st_, ++n_, v);
+        return *this;
+    }
+    // Runs the row; keeps the first error.
+    void Fila() {
+        if (error_.isEmpty() && sqlite3_step(st_) != SQLITE_DONE) error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_reset(st_);
+        n_ = 0;
+    }
+    const QString& Error() const { return error_; }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+    int n_ = 0;
+    QString error_;
+};
+
+QByteArray Id(int sucursal, int numero, char letra) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%04d%08d%c", sucursal, numero, letra);
+    return QByteArray(b);
 }
 
-// The pending orders of the volume database, written as multi-row INSERTs.
-QString InsertarPendientes(ado::Connection& cn, int pendientes) {
+// The company of the volume database: `ordenes` purchase orders spread over the
+// year, each with its item and its stock receipt; the older three quarters are
+// invoiced (the supplier's invoice with its item and entry, the application and the
+// receipt marked with the invoice, paid by payment orders of ten invoices each), and
+// the invoices of the newest quarter came in but are not applied yet. Every voucher has its history rows.
+QString InsertarCompania(ado::Connection& cn, int ordenes) {
     struct Proveedor {
         const char* cuenta;
         const char* nombre;
@@ -212,76 +259,125 @@ QString InsertarPendientes(ado::Connection& cn, int pendientes) {
                                             {"PROV002", "O'Brien Hnos."},
                                             {"PROV003", "Aceros Patagónicos S.R.L."},
                                             {"PROV004", "Pinturerías Núñez"}};
-    static const char* usuarios[] = {"operador", "sa"};
-    const QDate inicio(2024, 1, 1);
-    constexpr int kFilasPorSentencia = 500;
-
-    const QString cabeceraOc = QStringLiteral(
-        "INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA, NOMBRE, FECHA, UNEGOCIO, "
-        "IDDEPOSITO, IMPORTE_S_IVA, ALICIVA, IMPORTEIVA, IMPORTE, USUARIO) VALUES ");
-    const QString cabeceraIr = QStringLiteral(
-        "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, FECHA, CUENTAPROVEEDOR, "
-        "IDDEPOSITO, UNEGOCIO, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD, COSTO, PRECIOVENTA, TC_ORIGEN, "
-        "IDCOMPROBANTE_ORIGEN) VALUES ");
-
-    QString oc, ir;
-    int enLote = 0;
-    auto enviar = [&]() -> QString {
-        for (const QString* s : {&oc, &ir}) {
-            try {
-                cn.Execute(*s, nullptr, ado::adCmdText | ado::adExecuteNoRecords);
-            } catch (const plataforma::ErrorVB& e) {
-                return TextoError(QStringLiteral("volumen"), e.Description, s->left(2000));
-            } catch (const std::exception& e) {
-                return TextoError(QStringLiteral("volumen"), QString::fromLocal8Bit(e.what()), s->left(2000));
-            }
-        }
-        oc.clear();
-        ir.clear();
-        enLote = 0;
-        return {};
+    struct Articulo {
+        const char* id;
+        const char* descripcion;
+        const char* unidad;
     };
+    static const Articulo articulos[] = {{"TOR-M8X40", "Tornillo hexagonal M8 x 40 mm (caja x 100)", "CJ"},
+                                         {"PINT-LAT-20", "Pintura látex interior blanco 20 l", "UN"},
+                                         {"CANO-PVC-110", "Caño PVC 110 mm x 4 m", "UN"}};
+    static const char* usuarios[] = {"operador", "sa"};
 
-    for (int i = 0; i < pendientes; ++i) {
+    auto* db = static_cast<sqlite3*>(cn.ManejadorNativo());
+    if (!db) return QStringLiteral("volumen: la conexión no es del motor embebido");
+    Insercion cpte(db,
+                   "INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA, NOMBRE, FECHA, UNEGOCIO, IDDEPOSITO, "
+                   "IDCOND_CPRA_VTA, IMPORTE_S_IVA, ALICIVA, IMPORTEIVA, IMPORTE, USUARIO, FECHAHORA_GRABACION) "
+                   "VALUES (?, ?, 0, ?, ?, ?, '   1', '01', '02', ?, 21, ?, ?, ?, ?)");
+    Insercion insumo(db,
+                     "INSERT INTO C_MV_CPTEINSUMOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA, IDARTICULO, DESCRIPCION, "
+                     "IDUNIDAD, CANTIDAD, IMPORTE, ALICIVA, TOTAL) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, 21, ?)");
+    Insercion stock(db,
+                    "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, FECHA, CUENTAPROVEEDOR, "
+                    "IDDEPOSITO, UNEGOCIO, CONTROLADOPOR, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD, COSTO, PRECIOVENTA, "
+                    "TC_ORIGEN, IDCOMPROBANTE_ORIGEN, NROFCC, USUARIO) "
+                    "VALUES ('IR', ?, 0, 1, ?, ?, '01', '   1', 'Jorge Medina', ?, ?, ?, ?, ?, ?, 'OC', ?, ?, ?)");
+    Insercion aplicacion(db,
+                         "INSERT INTO MV_APLICACION (CUENTA, TC, SUCURSAL, NUMERO, LETRA, TCO_ORIGEN, SUCURSAL_ORIGEN, "
+                         "NUMERO_ORIGEN, LETRA_ORIGEN, IMPORTE, FECHA) VALUES (?, 'FCC', ?, ?, 'A', 'OC', ?, ?, 'A', ?, ?)");
+    Insercion pago(db,
+                   "INSERT INTO MV_APLICACION (CUENTA, TC, SUCURSAL, NUMERO, LETRA, TCO_ORIGEN, SUCURSAL_ORIGEN, "
+                   "NUMERO_ORIGEN, LETRA_ORIGEN, IMPORTE, FECHA, TC_PRINT, IDCOMPROBANTE_PRINT) "
+                   "VALUES (?, 'PG', ?, ?, 'X', 'FCC', ?, ?, 'A', ?, ?, 'PG', ?)");
+    Insercion asiento(db,
+                      "INSERT INTO MV_ASIENTOS (PERIODO, TC, SUCURSAL, NUMERO, LETRA, IDCOMPLEMENTO, TIPO_REG, "
+                      "MES_OPERATIVO, \"NUMERO ASIENTO\", SECUENCIA, FECHA, DETALLE, CUENTA, \"DEBE-HABER\", IMPORTE, "
+                      "UNEGOCIO, CHPROPIO, USUARIO) VALUES ('2024', 'FCC', ?, ?, 'A', 0, 'CO', ?, ?, ?, ?, ?, ?, ?, ?, "
+                      "'   1', 0, ?)");
+    Insercion accion(db,
+                     "INSERT INTO V_MV_CPTEACCIONES (TC, IDCOMPROBANTE, IDCOMPLEMENTO, TIPO_ACCION, FECHAHORA, USUARIO, "
+                     "PC, SYSTEMUSER) VALUES (?, ?, 0, ?, ?, ?, 'PC-COMPRAS', ?)");
+    for (const Insercion* i : {&cpte, &insumo, &stock, &aplicacion, &pago, &asiento, &accion})
+        if (!i->Error().isEmpty()) return TextoError(QStringLiteral("volumen"), i->Error(), {});
+
+    const QDate inicio(2024, 1, 1);
+    const int facturadas = static_cast<int>(qint64(ordenes) * 3 / 4);
+    const QByteArray oc = "OC", fcc = "FCC", ir = "IR";
+    for (int i = 0; i < ordenes; ++i) {
         const Proveedor& p = proveedores[i % 4];
+        const Articulo& a = articulos[(i / 4) % 3];
+        const QByteArray cuenta(p.cuenta), nombre(p.nombre), usuario(usuarios[i % 2]);
+        // Orders numbered per branch; the year's days run with the numbers.
         const int sucursal = 1 + i / 99999999;
         const int numero = 1 + i % 99999999;
-        const QString id = QStringLiteral("%1%2A").arg(sucursal, 4, 10, QLatin1Char('0')).arg(numero, 8, 10, QLatin1Char('0'));
-        const QString idIr = QStringLiteral("%1%2X").arg(sucursal, 4, 10, QLatin1Char('0')).arg(numero, 8, 10, QLatin1Char('0'));
-        const QString fecha = inicio.addDays(i % 366).toString(QStringLiteral("dd/MM/yyyy"));
-        const QString fechaIr = inicio.addDays(i % 366 + 2).toString(QStringLiteral("dd/MM/yyyy"));
+        const QDate dia = inicio.addDays(static_cast<qint64>(i) * 366 / std::max(ordenes, 1));
+        const QByteArray fecha = dia.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toLatin1();
+        const QByteArray fechaIr = dia.addDays(2).toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toLatin1();
+        const QByteArray fechaFc = dia.addDays(5).toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toLatin1();
+        const QByteArray alta = dia.toString(QStringLiteral("yyyy-MM-dd 09:30:00")).toLatin1();
         const int cantidad = 1 + i % 20;
-        const int costo = 1000 + (i % 97) * 150;
-        const qint64 neto = qint64(cantidad) * costo;
-        const QString netoTxt = QString::number(neto);
-        const QString ivaTxt = QString::number(neto * 21 / 100.0, 'f', 2);
-        const QString totalTxt = QString::number(neto * 121 / 100.0, 'f', 2);
+        const double costo = 1000 + (i % 97) * 150;
+        const double neto = cantidad * costo;
+        const double iva = neto * 21 / 100.0;
+        const double total = neto + iva;
+        const QByteArray idOc = Id(sucursal, numero, 'A');
+        const QByteArray idIr = Id(sucursal, numero, 'X');
+        // The supplier's invoice: its own branch and numbering per supplier.
+        const int sucFc = 3 + i % 4;
+        const int nroFc = 1 + i / 4;
+        const QByteArray idFc = Id(sucFc, nroFc, 'A');
+        const bool aplicada = i < facturadas;
 
-        if (enLote == 0) {
-            oc = cabeceraOc;
-            ir = cabeceraIr;
-        } else {
-            oc += QLatin1Char(',');
-            ir += QLatin1Char(',');
+        cpte.Texto(oc).Texto(idOc).Texto(cuenta).Texto(nombre).Texto(fecha).Numero(neto).Numero(iva).Numero(total).Texto(usuario).Texto(alta).Fila();
+        insumo.Texto(oc).Texto(idOc).Texto(cuenta).Texto(a.id).Texto(a.descripcion).Texto(a.unidad).Numero(cantidad).Numero(costo).Numero(neto).Fila();
+        stock.Texto(idIr).Texto(fechaIr).Texto(cuenta).Texto(a.id).Texto(a.descripcion).Texto(a.unidad).Numero(cantidad).Numero(costo).Numero(costo).Texto(idOc);
+        if (aplicada) stock.Texto(idFc);
+        else stock.Texto(QByteArray());
+        stock.Texto(usuario).Fila();
+        accion.Texto(oc).Texto(idOc).Texto("A").Texto(alta).Texto(usuario).Texto("Alta del comprobante").Fila();
+
+        cpte.Texto(fcc).Texto(idFc).Texto(cuenta).Texto(nombre).Texto(fechaFc).Numero(neto).Numero(iva).Numero(total).Texto(usuario).Texto(fechaFc).Fila();
+        insumo.Texto(fcc).Texto(idFc).Texto(cuenta).Texto(a.id).Texto(a.descripcion).Texto(a.unidad).Numero(cantidad).Numero(costo).Numero(neto).Fila();
+        accion.Texto(fcc).Texto(idFc).Texto("A").Texto(fechaFc).Texto(usuario).Texto("Alta del comprobante").Fila();
+        const QByteArray detalle = "Factura de compra " + nombre;
+        const struct {
+            const char* cuenta;
+            const char* lado;
+            double importe;
+        } renglones[] = {{"1130101", "D", neto}, {"1140101", "D", iva}, {p.cuenta, "H", total}};
+        for (int r = 0; r < 3; ++r)
+            asiento.Texto(Id(sucFc, nroFc, 'A').left(4)).Texto(Id(sucFc, nroFc, 'A').mid(4, 8)).Entero(dia.month()).Entero(i + 1)
+                .Entero(r + 1).Texto(fechaFc).Texto(detalle).Texto(renglones[r].cuenta).Texto(renglones[r].lado)
+                .Numero(renglones[r].importe).Texto(usuario).Fila();
+        if (aplicada) {
+            aplicacion.Texto(cuenta).Texto(idFc.left(4)).Texto(idFc.mid(4, 8)).Texto(idOc.left(4)).Texto(idOc.mid(4, 8))
+                .Numero(total).Texto(fechaFc).Fila();
+            accion.Texto(oc).Texto(idOc).Texto("M").Texto(fechaFc).Texto(usuario)
+                .Texto("Aplicación manual de Factura Nro: " + idFc).Fila();
+            // Paid: one payment order settles ten invoices of its supplier.
+            const QByteArray idPg = Id(1, (i / 40) * 4 + i % 4 + 1, 'X');
+            pago.Texto(cuenta).Texto(idPg.left(4)).Texto(idPg.mid(4, 8)).Texto(idFc.left(4)).Texto(idFc.mid(4, 8))
+                .Numero(total).Texto(dia.addDays(30).toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toLatin1()).Texto(idPg).Fila();
         }
-        oc += QStringLiteral("('OC', '") % id % QStringLiteral("', 0, '") % QLatin1String(p.cuenta) %
-              QStringLiteral("', ") % Texto(QString::fromUtf8(p.nombre)) % QStringLiteral(", '") % fecha %
-              QStringLiteral("', '   1', '01', ") % netoTxt % QStringLiteral(", 21, ") % ivaTxt %
-              QStringLiteral(", ") % totalTxt % QStringLiteral(", '") % QLatin1String(usuarios[i % 2]) %
-              QStringLiteral("')");
-        ir += QStringLiteral("('IR', '") % idIr % QStringLiteral("', 0, 1, '") % fechaIr %
-              QStringLiteral("', '") % QLatin1String(p.cuenta) %
-              QStringLiteral("', '01', '   1', 'TOR-M8X40', 'Tornillo hexagonal M8 x 40 mm (caja x 100)', "
-                             "'CJ', ") %
-              QString::number(cantidad) % QStringLiteral(", ") % QString::number(costo) %
-              QStringLiteral(", ") % QString::number(costo) % QStringLiteral(", 'OC', '") % id %
-              QStringLiteral("')");
-        if (++enLote == kFilasPorSentencia) {
-            const QString error = enviar();
-            if (!error.isEmpty()) return error;
-        }
+        for (const Insercion* x : {&cpte, &insumo, &stock, &aplicacion, &pago, &asiento, &accion})
+            if (!x->Error().isEmpty())
+                return TextoError(QStringLiteral("volumen"), x->Error(), QStringLiteral("orden %1").arg(i + 1));
     }
-    if (enLote > 0) return enviar();
+    return {};
+}
+
+// Planner statistics of the whole database, so that the first statements of the
+// program pick the right indexes.
+QString Analizar(ado::Connection& cn) {
+    auto* db = static_cast<sqlite3*>(cn.ManejadorNativo());
+    if (!db) return {};
+    char* err = nullptr;
+    if (sqlite3_exec(db, "ANALYZE", nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString e = TextoError(QStringLiteral("ANALYZE"), QString::fromUtf8(err ? err : "error"), {});
+        sqlite3_free(err);
+        return e;
+    }
     return {};
 }
 
@@ -313,7 +409,7 @@ QString CrearBaseDemo(const QString& archivo) {
             const QString e = EjecutarScript(*cn, nombre, Script(nombre));
             if (!e.isEmpty()) return e;
         }
-        return {};
+        return Analizar(*cn);
     });
     return CerrarConError(*cn, error);
 }
@@ -328,7 +424,7 @@ QString CrearBaseEstadisticas(const QString& archivo) {
     return CerrarConError(*cn, error);
 }
 
-QString CrearBaseVolumen(const QString& archivo, int pendientes) {
+QString CrearBaseVolumen(const QString& archivo, int ordenes) {
     QString error;
     auto cn = AbrirNueva(archivo, &error);
     if (!cn) return error;
@@ -338,7 +434,8 @@ QString CrearBaseVolumen(const QString& archivo, int pendientes) {
             const QString e = EjecutarScript(*cn, nombre, Script(nombre));
             if (!e.isEmpty()) return e;
         }
-        return InsertarPendientes(*cn, pendientes);
+        const QString e = InsertarCompania(*cn, ordenes);
+        return e.isEmpty() ? Analizar(*cn) : e;
     });
     return CerrarConError(*cn, error);
 }

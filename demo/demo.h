@@ -16,8 +16,10 @@ QString Script(const QString& nombre);
 QString CrearBaseDemo(const QString& archivo);
 // Creates the statistics database QV_ESTADISTICAS in `archivo`.
 QString CrearBaseEstadisticas(const QString& archivo);
-// Creates, in `archivo`, a database with the schema, the base data and `pendientes`
-// pending purchase orders, each with one stock receipt (for benchmarks).
-QString CrearBaseVolumen(const QString& archivo, int pendientes);
+// Creates, in `archivo`, a company of real size on the schema and base data:
+// `ordenes` purchase orders over the year, each with its stock receipt and its
+// supplier invoice; the older three quarters (ordenes * 3 / 4, rounded down) are
+// applied to their invoices, the rest are pending with their invoices still open.
+QString CrearBaseVolumen(const QString& archivo, int ordenes);
 
 }  // namespace demo

@@ -1,6 +1,7 @@
 // kaldorine-demo <file> [--estadisticas <file>] [--volumen N]
-// Creates the demo company database in <file> (with --volumen, a database holding the
-// schema, the base data and N pending purchase orders instead of the sample vouchers),
+// Creates the demo company database in <file> (with --volumen, a company of real size
+// instead of the sample vouchers: N purchase orders with their receipts and invoices,
+// three quarters of them applied),
 // and, when asked, the statistics database.
 #include "demo/demo.h"
 

@@ -497,18 +497,35 @@ TEST_F(BaseDemo, LasConsultasPorNombreDeTablaListanFilas) {
 
 class BaseVolumen : public soporte::PruebaConCarpeta {};
 
-TEST_F(BaseVolumen, TieneLasOrdenesPendientesPedidas) {
+TEST_F(BaseVolumen, TieneLasOrdenesPedidasConTresCuartosAplicados) {
     struct Caso {
-        int pendientes;
-    } casos[] = {{0}, {1}, {1234}};
+        int ordenes, pendientes;
+    } casos[] = {{0, 0}, {1, 1}, {1234, 309}};
     for (const Caso& c : casos) {
-        const QString archivo = Ruta(QStringLiteral("VOL%1.sqlite").arg(c.pendientes));
-        const QString e = demo::CrearBaseVolumen(archivo, c.pendientes);
+        const QString archivo = Ruta(QStringLiteral("VOL%1.sqlite").arg(c.ordenes));
+        const QString e = demo::CrearBaseVolumen(archivo, c.ordenes);
         ASSERT_TRUE(e.isEmpty()) << e.toStdString();
         auto cn = AbrirEmbebida(archivo);
+        const int aplicadas = c.ordenes - c.pendientes;
         EXPECT_EQ(Contar(cn, "SELECT * FROM CO_OC_RecibidasPendienteFac2"), c.pendientes);
         EXPECT_EQ(Contar(cn, kListaPendientes), std::min(c.pendientes, 1000));
         EXPECT_EQ(Contar(cn, "SELECT * FROM MA_CUENTAS WHERE TipoCuenta='P'"), 5);
+        EXPECT_EQ(Contar(cn, "SELECT * FROM C_MV_CPTE WHERE TC='OC'"), c.ordenes);
+        EXPECT_EQ(Contar(cn, "SELECT * FROM V_MV_STOCK WHERE TC='IR' AND TC_ORIGEN='OC'"), c.ordenes);
+        EXPECT_EQ(Contar(cn, "SELECT * FROM C_MV_CPTE WHERE TC='FCC'"), c.ordenes);
+        // every application joins its invoice and its order, and the order's receipt
+        // carries the invoice's number
+        EXPECT_EQ(Contar(cn, "SELECT * FROM MV_APLICACION A INNER JOIN C_MV_CPTE F ON F.TC=A.TC AND "
+                             "F.IDCOMPROBANTE=A.IDCOMPROBANTE AND F.CUENTA=A.CUENTA INNER JOIN C_MV_CPTE O ON "
+                             "O.TC=A.TCO_ORIGEN AND O.IDCOMPROBANTE=A.IDCOMPROBANTE_ORIGEN AND O.CUENTA=A.CUENTA "
+                             "INNER JOIN V_MV_STOCK S ON S.TC_ORIGEN=O.TC AND S.IDCOMPROBANTE_ORIGEN=O.IDCOMPROBANTE "
+                             "AND S.NROFCC=F.IDCOMPROBANTE"),
+                  aplicadas);
+        // the pending quarter's invoices are open
+        EXPECT_EQ(Contar(cn, "SELECT * FROM C_MV_CPTE F WHERE F.TC='FCC' AND NOT EXISTS (SELECT 1 FROM MV_APLICACION A "
+                             "WHERE A.TC='FCC' AND A.CUENTA=F.CUENTA AND A.IDCOMPROBANTE=F.IDCOMPROBANTE)"),
+                  c.pendientes);
+        EXPECT_EQ(Contar(cn, "SELECT * FROM MV_ASIENTOS WHERE TC='FCC'"), 3 * c.ordenes);
         cn->Close();
     }
 }

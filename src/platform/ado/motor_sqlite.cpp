@@ -154,6 +154,7 @@ public:
         sqlite3_busy_timeout(db_, tiempo_ * 1000);
         EjecutarDirecto("PRAGMA journal_mode=WAL");
         EjecutarDirecto("PRAGMA foreign_keys=ON");
+        ReunirEstadisticas();
         profundidad_ = 0;
         RegistrarMotorAbierto(this);
     }
@@ -161,6 +162,12 @@ public:
     void Cerrar() override {
         OlvidarMotor(this);
         if (!nombre_.isEmpty()) {
+            // Statistics of the tables this connection's statements used, refreshed
+            // where they have grown apart from the data (cheap when nothing changed).
+            if (db_ && sqlite3_get_autocommit(db_) && !sqlite3_db_readonly(db_, "main")) {
+                sqlite3_busy_timeout(db_, 0);
+                EjecutarDirecto("PRAGMA optimize");
+            }
             db_ = nullptr;
             {
                 QSqlDatabase db = QSqlDatabase::database(nombre_, false);
@@ -239,6 +246,25 @@ public:
     }
 
 private:
+    // A database without planner statistics gets them when it is opened, so that
+    // its statements pick their indexes from the first run; a sample of each index
+    // is enough. Another workstation holding the write lock is not waited for: the
+    // next opening gathers them.
+    void ReunirEstadisticas() {
+        if (sqlite3_db_readonly(db_, "main")) return;
+        sqlite3_stmt* st = nullptr;
+        bool hay = false;
+        if (sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'", -1, &st, nullptr) == SQLITE_OK)
+            hay = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+        if (hay) return;
+        sqlite3_busy_timeout(db_, 0);
+        EjecutarDirecto("PRAGMA analysis_limit=1000");
+        EjecutarDirecto("ANALYZE");
+        EjecutarDirecto("PRAGMA analysis_limit=0");
+        sqlite3_busy_timeout(db_, tiempo_ * 1000);
+    }
+
     void EjecutarDirecto(const char* sql, bool fallar = false) {
         char* err = nullptr;
         int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
