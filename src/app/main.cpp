@@ -1,5 +1,6 @@
 // The program: starts on the parameter line the suite's programs pass each other.
 #include "invoicing/FrmKaldorine.h"
+#include "messaging/EnvioPaginas.h"
 #include "platform/dialogos.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     letra.setPixelSize(11);
     QApplication::setFont(letra);
     plataforma::ServicioDialogos::Instalar(std::make_shared<plataforma::DialogosQt>());
+    InstalarEnvioDePaginas();
     // The main window's load runs the start-up (and ends the program when no
     // connection opens).
     FrmKaldorine w;
