@@ -6,9 +6,24 @@
 #include "platform/informes/salida.h"
 #include "platform/lib/Texto1252.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 namespace {
 
 class RutinasCorreo : public PruebaEnvio {};
+
+// A reviewed file of tests/messaging/golden: under the source folder the test run names,
+// else found from the test program's folder upwards.
+QString ArchivoRevisado(const QString& nombre) {
+    const QString relativo = QStringLiteral("/tests/messaging/golden/") + nombre;
+    const QString fuente = qEnvironmentVariable("KAL_SOURCE_DIR");
+    if (!fuente.isEmpty()) return fuente + relativo;
+    QDir d(QCoreApplication::applicationDirPath());
+    for (int i = 0; i < 5; ++i, d.cdUp())
+        if (QFileInfo::exists(d.absolutePath() + relativo)) return d.absolutePath() + relativo;
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/golden/") + nombre;
+}
 
 TEST_F(RutinasCorreo, ColorHtmlPasaDeRojoEnElByteBajoARRGGBB) {
     const struct {
@@ -56,10 +71,7 @@ TEST_F(RutinasCorreo, ArchivoTemporalEnLaCarpetaTemporal) {
 TEST_F(RutinasCorreo, HojaDeEstiloComoElArchivoRevisado) {
     GenerarEstiloCtrlDiff(Trabajo());
     const QByteArray hecho = soporte::LeerArchivo(Trabajo() + QStringLiteral("Style_CtrlDIFF.css"));
-    const QString fuente = qEnvironmentVariable("KAL_SOURCE_DIR");
-    const QString ruta = (fuente.isEmpty() ? QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                                           : fuente + QStringLiteral("/tests/messaging")) +
-                         QStringLiteral("/golden/Style_CtrlDIFF.css");
+    const QString ruta = ArchivoRevisado(QStringLiteral("Style_CtrlDIFF.css"));
     if (qEnvironmentVariableIntValue("KAL_REGENERAR_GOLDEN") == 1) {
         QFile f(ruta);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
