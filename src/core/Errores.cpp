@@ -4,8 +4,10 @@
 #include "core/Fechas.h"
 #include "database/AvisoError.h"
 #include "database/DB_Dll.h"
+#include "database/frmAcceso.h"
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
+#include "platform/lib/ArchivosPrivados.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/LibSistema.h"
 #include "platform/lib/Texto1252.h"
@@ -57,7 +59,9 @@ int16_t ManejoErrores(const ErrorVB& ObjErr, const QVariant& Botones, const QVar
     int respuesta = 0;
     texto1252::Escritor log;
     try {
-        log.Abrir(CarpetaTemporal() + QStringLiteral("QVERR.LOG"), texto1252::Escritor::Agregar);
+        // In this user's private folder inside the temporary one: TMP is shared.
+        log.Abrir(archivos_privados::CarpetaPrivada(CarpetaTemporal()) + QStringLiteral("QVERR.LOG"),
+                  texto1252::Escritor::Agregar);
     } catch (...) {
     }
     try {
@@ -84,6 +88,12 @@ int16_t ManejoErrores(const ErrorVB& ObjErr, const QVariant& Botones, const QVar
     } catch (...) {
     }
     return static_cast<int16_t>(respuesta);
+}
+
+void ConectarManejoErroresAcceso() {
+    frmAcceso::FijarManejoErrores([](const ErrorVB& e, const QString& rutina) {
+        return static_cast<int>(ManejoErrores(e, QVariant(), rutina));
+    });
 }
 
 void RegistrarErrorSQL(const QString& Sentencia, QString& Proceso, int32_t NumeroError, const QString& Descripcion) {

@@ -19,6 +19,10 @@ QString CarpetaTemporal();
 int16_t ManejoErrores(const plataforma::ErrorVB& ObjErr, const QVariant& Botones = QVariant(),
                       const QVariant& Rutina = QVariant());
 
+// Hands the connection dialog's errors to ManejoErrores (done when the application
+// starts).
+void ConectarManejoErroresAcceso();
+
 // The QVERR.LOG line of one answered error (without its CR LF).
 QString LineaRegistroError(const QString& rutina, const QString& mensaje, int respuesta);
 

@@ -1,6 +1,8 @@
 // Start-up of the program.
 #include "core/Inicio.h"
 
+#include "core/Errores.h"
+
 #include "core/AccesoControl.h"
 #include "core/Configuracion.h"
 #include "core/Globales.h"
@@ -123,6 +125,7 @@ void AbrirConexionEstadisticas() {
 }
 
 void InicializarAplicacion(bool UsarIni, const QString& Parametros, QString& ConnString, int32_t lCursor) {
+    ConectarManejoErroresAcceso();
     LibFunciones& f = gLibFunciones();
     const QString F = f.NormalizarCarpeta(plataforma::Entorno::CarpetaPrograma());
     QString T;

@@ -48,8 +48,18 @@ void AplicarSkin(QWidget* form) {
     form->setStyleSheet(hoja);
 }
 
+// The program's icon lives in a static library: make sure it is linked in.
+static void IniciarRecursosNucleo() {
+    static bool hecho = [] {
+        Q_INIT_RESOURCE(core);
+        return true;
+    }();
+    (void)hecho;
+}
+
 void EstablecerIconoFormulario(QWidget* form) {
     if (!form) return;
+    IniciarRecursosNucleo();
     try {
         for (const char* recurso : {":/ICONQUORVAN", ":/ICONQUORVAN.ico"}) {
             if (QFile::exists(QString::fromLatin1(recurso))) {

@@ -1,5 +1,6 @@
 #include "database/frmAcceso.h"
 
+#include "database/DB_Dll.h"
 #include "database/frmAccesoVentana.h"
 
 #include <QComboBox>
@@ -10,7 +11,18 @@ frmAcceso::Mostrador& mostradorActual() {
     static frmAcceso::Mostrador m;
     return m;
 }
+frmAcceso::ManejoErrores& manejoActual() {
+    static frmAcceso::ManejoErrores m;
+    return m;
+}
 }  // namespace
+
+void frmAcceso::FijarManejoErrores(ManejoErrores manejo) { manejoActual() = std::move(manejo); }
+
+int frmAcceso::ManejarError(const plataforma::ErrorVB& error, const QString& rutina) {
+    if (const auto& m = manejoActual()) return m(error, rutina);
+    return static_cast<int>(gBaseDatos->TratamientoErrores(error, QVariant(), rutina));
+}
 
 void frmAcceso::FijarMostrador(Mostrador mostrador) { mostradorActual() = std::move(mostrador); }
 

@@ -5,6 +5,8 @@
 //
 // How the dialog is shown can be replaced (tests fill the boxes and accept or
 // cancel without a window).
+#include "platform/error.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,6 +31,14 @@ public:
     using Mostrador = std::function<void(frmAcceso&)>;
     // Replaces the way the dialog is shown; an empty function restores the window.
     static void FijarMostrador(Mostrador mostrador);
+
+    // The error box of the window's list loading ("FormLoad"): the application
+    // core's error routine once the core has set it, until then the access layer's
+    // own box. Returns the answer (4 retry, 5 go on, anything else leave).
+    using ManejoErrores = std::function<int(const plataforma::ErrorVB& error, const QString& rutina)>;
+    // An empty function restores the access layer's box.
+    static void FijarManejoErrores(ManejoErrores manejo);
+    static int ManejarError(const plataforma::ErrorVB& error, const QString& rutina);
 
 private:
     void MostrarVentana();

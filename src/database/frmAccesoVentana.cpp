@@ -3,6 +3,7 @@
 
 #include "database/ConexionesRegistradas.h"
 #include "database/DB_Dll.h"
+#include "database/frmAcceso.h"
 #include "platform/dialogos.h"
 #include "platform/error.h"
 #include "platform/lib/LibFunciones.h"
@@ -177,9 +178,7 @@ void frmAccesoVentana::llenarlist() {
             if (!sinArchivo && lstBases->count() > 0) lstBases->setCurrentRow(0);
         },
     };
-    plataforma::EjecutarPasos(pasos, [](const ErrorVB& e) {
-        return static_cast<int>(gBaseDatos->TratamientoErrores(e, QVariant(), QStringLiteral("FormLoad")));
-    });
+    plataforma::EjecutarPasos(pasos, [](const ErrorVB& e) { return frmAcceso::ManejarError(e, QStringLiteral("FormLoad")); });
 }
 
 void frmAccesoVentana::DatosBase(const QString& Nombre) {

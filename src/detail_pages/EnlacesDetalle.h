@@ -10,8 +10,8 @@
 //   account link  "CUENTA_" account code
 // Markers are found without regard to letter case, in the link text only (the last
 // part of the address, after the last "/" or "\"), so the folder of the page never
-// counts. Values are cut between the markers and then percent-decoded, so a value the
-// browser escaped (a blank, "#", "%") comes back as written.
+// counts. Values are cut between the markers and then decoded (enlaces::Decodificar),
+// so a value the browser escaped (a blank, "#", "%") comes back as written.
 #include <QString>
 #include <QUrl>
 
@@ -84,8 +84,9 @@ inline Vinculo Decodificar(Perfil perfil, const QUrl& direccion) {
 // (`Ventana::Ninguna` when it opens nothing). The type is trimmed.
 Destino Rutear(Perfil perfil, const Vinculo& enlace);
 
-// The link addresses as the pages write them (relative, values percent-encoded so
-// that any value survives an unquoted address and the browser's trip).
+// The link addresses as the pages write them (relative, values escaped by
+// enlaces::Codificar so that any value survives an unquoted address and the browser's
+// trip, and none holds a marker).
 QString DireccionComprobante(const QString& tc, const QString& sucursal, const QString& numero, const QString& letra,
                           const QString& cuenta = QString(), bool conCuenta = false);
 // `marcaCuenta` is kMarcaCuenta (order page), kMarcaCabCuenta (voucher page) or empty

@@ -7,6 +7,7 @@
 #include "pages/ProtocoloEnlaces.h"
 #include "platform/entorno.h"
 #include "platform/error.h"
+#include "platform/lib/ArchivosPrivados.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/LibSistema.h"
 #include "platform/lib/vb.h"
@@ -42,41 +43,7 @@ namespace detalle {
 
 // ---- Work folder -----------------------------------------------------------------------
 
-namespace {
-
-// A real folder (not a link) of this user that nobody else can write into, so no one
-// can plant a file or a link under a page's name.
-bool EsPrivada(const QString& carpeta) {
-    struct stat st {};
-    const QByteArray c = QFile::encodeName(carpeta);
-    if (::lstat(c.constData(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
-}
-
-QString SinBarraFinal(QString c) {
-    while (c.size() > 1 && (c.endsWith('/') || c.endsWith('\\'))) c.chop(1);
-    return c;
-}
-
-}  // namespace
-
-QString CarpetaPrivada(const QString& carpetaDada) {
-    const QString carpeta = SinBarraFinal(gLibFunciones().NormalizarCarpeta(carpetaDada));
-    if (EsPrivada(carpeta)) return gLibFunciones().NormalizarCarpeta(carpeta);
-    const QString sub = carpeta + QStringLiteral("/kaldorine-") + QString::number(::geteuid());
-    const QByteArray s = QFile::encodeName(sub);
-    if (::mkdir(s.constData(), 0700) != 0 && errno != EEXIST)
-        throw ErrorVB(texto1252::ErrAccesoRuta, QStringLiteral("No se puede crear la carpeta ") + sub);
-    if (!EsPrivada(sub)) {
-        // Ours but left open: close it.
-        struct stat st {};
-        if (::lstat(s.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
-            ::chmod(s.constData(), 0700);  // ours, and lstat said it is no link
-        if (!EsPrivada(sub))
-            throw ErrorVB(texto1252::ErrAccesoRuta, QStringLiteral("La carpeta de trabajo no es privada: ") + sub);
-    }
-    return sub + QLatin1Char('/');
-}
+QString CarpetaPrivada(const QString& carpeta) { return archivos_privados::CarpetaPrivada(carpeta); }
 
 QString CarpetaPredeterminadaPaginas() { return CarpetaPrivada(gLibSistema().CarpetaPredeterminada()); }
 

@@ -2,6 +2,7 @@
 
 #include "core/Configuracion.h"
 #include "database/DB_Dll.h"
+#include "pages/ProtocoloEnlaces.h"
 #include "platform/entorno.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/ValorTexto.h"
@@ -20,8 +21,8 @@ QString Html(const QVariant& valor) { return vb::ValorTexto(valor).toHtmlEscaped
 QString HtmlRecortado(const QVariant& valor) { return vb::Trim(vb::ValorTexto(valor)).toHtmlEscaped(); }
 
 QString Enlace(const QVariant& valor) {
-    // "_" is encoded too, so a value never reads as a marker.
-    return QString::fromLatin1(QUrl::toPercentEncoding(vb::ValorTexto(valor), QByteArray(), QByteArrayLiteral("_~")));
+    // Escaped so that no value, however the browser rewrites the address, reads as a marker.
+    return enlaces::Codificar(vb::ValorTexto(valor));
 }
 
 QString Sql(const QString& texto) {

@@ -31,17 +31,23 @@ QRect Twips(int izq, int arriba, int ancho, int alto) {
 }
 
 // The rows of a statement, counted (nullopt when it could not be read).
-std::optional<long> Contar(const QString& sql) {
-    ado::RecordsetPtr rs;
-    gBaseDatos->AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdUnspecified, true);
-    if (!rs || rs->State() != ado::adStateOpen) return std::nullopt;
+// A count read inside the apply transaction, straight from the connection: a failure
+// comes back as its text (the data layer's reconnect and retry make no sense halfway
+// through a transaction).
+struct Recuento {
     std::optional<long> n;
+    QString error;
+};
+Recuento ContarEnTransaccion(const QString& sql) {
     try {
-        n = rs->Eof() ? 0L : static_cast<long>(vb::Val(vb::ValorTexto(rs->Value(0))));
-    } catch (const plataforma::ErrorVB&) {
+        ado::RecordsetPtr rs = gBaseDatos->gCnn->Execute(gBaseDatos->SS_TSinonimos(sql));
+        if (!rs || rs->State() != ado::adStateOpen) return {std::nullopt, QStringLiteral("la consulta no devolvió filas")};
+        const long n = rs->Eof() ? 0L : static_cast<long>(vb::Val(vb::ValorTexto(rs->Value(0))));
+        rs->Close();
+        return {n, QString()};
+    } catch (const plataforma::ErrorVB& e) {
+        return {std::nullopt, e.Description};
     }
-    gBaseDatos->CierraRecordset(rs);
-    return n;
 }
 
 // The rows of an open recordset, counted from the first (left at its end).
@@ -241,30 +247,18 @@ void FrmKaldoSel::cmdGuardar_Click() {
     }
     gBaseDatos->CierraRecordset(rs);
 
-    // An order that already has an application with this supplier (another
-    // workstation may have applied it since the list was built): the operator
-    // decides too, so a second application is never added unnoticed.
+    // What the order already has with this supplier (an earlier delivery's invoice
+    // is an ordinary case and asks nothing): counted, so that the transaction finds
+    // exactly one more.
     const QString condOrden = QStringLiteral(" WHERE TCO_ORIGEN=") + Lit(TC) + QStringLiteral(" AND IDCOMPROBANTE_ORIGEN=") +
                               Lit(orden) + QStringLiteral(" AND CUENTA=") + Lit(Proveedor);
     std::optional<long> vistasOrden;
     gBaseDatos->AbrirRecordset(QStringLiteral("SELECT TC, IDCOMPROBANTE FROM MV_APLICACION") + condOrden, rs, nullptr,
                                ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdUnspecified, true);
-    if (rs && rs->State() == ado::adStateOpen) {
-        vistasOrden = Filas(rs);
-        if (*vistasOrden > 0) {
-            rs->MoveFirst();
-            const QString texto = QStringLiteral("La Orden de Compra ya posee una aplicación.") + kCrLf +
-                                  QStringLiteral("-Desea aplicarla de todas formas?") + kCrLf +
-                                  QStringLiteral("Comprobante aplicado: ") +
-                                  vb::ValorTexto(lib.ValorCampo(rs, QStringLiteral("TC"))) + QStringLiteral(" ") +
-                                  vb::ValorTexto(lib.ValorCampo(rs, QStringLiteral("IDCOMPROBANTE")));
-            gBaseDatos->CierraRecordset(rs);
-            if (MsgBox(texto, plataforma::vbQuestion + plataforma::vbYesNo, QStringLiteral("Aviso al operador")) ==
-                plataforma::vbNo)
-                return;
-        }
-    }
+    if (rs && rs->State() == ado::adStateOpen) vistasOrden = Filas(rs);
     gBaseDatos->CierraRecordset(rs);
+    // Counts that could not be read were reported by the data layer; nothing is done.
+    if (!vistasFactura || !vistasOrden) return;
     const QString contarFactura = QStringLiteral("SELECT COUNT(*) FROM MV_APLICACION") + condFactura;
     const QString contarOrden = QStringLiteral("SELECT COUNT(*) FROM MV_APLICACION") + condOrden;
 
@@ -284,10 +278,15 @@ void FrmKaldoSel::cmdGuardar_Click() {
     // Inside the transaction (which holds the write lock since BEGIN TRANSACTION, or
     // the rows' locks on a server), another workstation's application made between
     // the checks and now shows up as one row too many.
-    const std::optional<long> hayFactura = Contar(contarFactura);
-    const std::optional<long> hayOrden = Contar(contarOrden);
-    if (!vistasFactura || !vistasOrden || !hayFactura || !hayOrden || *hayFactura != *vistasFactura + 1 ||
-        *hayOrden != *vistasOrden + 1) {
+    const Recuento hayFactura = ContarEnTransaccion(contarFactura);
+    const Recuento hayOrden = hayFactura.n ? ContarEnTransaccion(contarOrden) : Recuento{};
+    if (!hayFactura.n || !hayOrden.n) {
+        const QString error = hayFactura.n ? hayOrden.error : hayFactura.error;
+        deshacer(QStringLiteral("No se pudo verificar la aplicación antes de confirmarla:") + kCrLf + error + kCrLf +
+                 QStringLiteral("No se grabó ningún cambio; vuelva a intentarlo."));
+        return;
+    }
+    if (*hayFactura.n != *vistasFactura + 1 || *hayOrden.n != *vistasOrden + 1) {
         deshacer(QStringLiteral("Otro usuario registró una aplicación de este comprobante mientras se grababa.") + kCrLf +
                  QStringLiteral("No se grabó ningún cambio; vuelva a intentarlo."));
         return;

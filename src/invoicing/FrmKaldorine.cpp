@@ -12,6 +12,7 @@
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
 #include "platform/lib/LibControles.h"
+#include "platform/lib/ArchivosPrivados.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/LibSistema.h"
 #include "platform/lib/ValorTexto.h"
@@ -179,7 +180,9 @@ void FrmKaldorine::Form_Load() {
     paso("Form_Load", [this] {
         QString carpeta = plataforma::Entorno::Variable(QStringLiteral("TEMP"));
         if (vb::Trim(carpeta).isEmpty()) carpeta = gLibSistema().CarpetaPredeterminada();
-        carpetaTrabajo_ = gLibFunciones().NormalizarCarpeta(carpeta);
+        // A private folder of this user: no one else can plant a link under the
+        // list page's or its style sheet's name.
+        carpetaTrabajo_ = archivos_privados::CarpetaPrivada(carpeta);
         rutaLista_ = carpetaTrabajo_ + QStringLiteral("CtrlDIFF.htm");
     });
     paso("Form_Load", [this] {

@@ -3,7 +3,7 @@
 // it and the order's detail page link, and the page head every such page starts with.
 //
 // Both files are Windows-1252 text with CR LF line ends, replaced whole on each
-// write. Database text on the page is HTML-escaped, link values are percent-encoded
+// write. Database text on the page is HTML-escaped, link values are escaped (enlaces::Codificar)
 // in quoted attributes, and filter texts reach the statement as escaped literals.
 #include <QString>
 #include <QStringList>

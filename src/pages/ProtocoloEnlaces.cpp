@@ -6,12 +6,47 @@
 
 namespace enlaces {
 
+// Values are written with "~" and two hex digits for every byte that is not a letter,
+// a digit, "-" or ".": no encoded value holds a "_" or "@", so none can read as a
+// marker, and the browser leaves "~" and hex digits as they are (it would decode a
+// percent-escaped "_" before the address reaches the page).
 QString Codificar(const QString& valor) {
-    // "_" is encoded too, so a value never reads as a marker.
-    return QString::fromLatin1(QUrl::toPercentEncoding(valor, QByteArray(), QByteArrayLiteral("_~")));
+    static const char kHex[] = "0123456789ABCDEF";
+    QString r;
+    for (const char c : valor.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '.') {
+            r += QLatin1Char(c);
+        } else {
+            r += QLatin1Char('~');
+            r += QLatin1Char(kHex[u >> 4]);
+            r += QLatin1Char(kHex[u & 15]);
+        }
+    }
+    return r;
 }
 
-QString Decodificar(const QString& valor) { return QUrl::fromPercentEncoding(valor.toUtf8()); }
+QString Decodificar(const QString& valor) {
+    // What the browser escaped on its way, then our own escapes.
+    const QByteArray b = QUrl::fromPercentEncoding(valor.toUtf8()).toUtf8();
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    QByteArray r;
+    r.reserve(b.size());
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        if (b[i] == '~' && i + 2 < b.size() && hex(b[i + 1]) >= 0 && hex(b[i + 2]) >= 0) {
+            r += static_cast<char>(hex(b[i + 1]) * 16 + hex(b[i + 2]));
+            i += 2;
+        } else {
+            r += b[i];
+        }
+    }
+    return QString::fromUtf8(r);
+}
 
 namespace {
 
@@ -68,12 +103,13 @@ Enlace DecodificarSegmento(const QString& segmento) {
         e.tc = Decodificar(fin < 0 ? cabeza.mid(ini) : cabeza.mid(ini, fin - ini));
     }
     if (pCpte >= 0) {
-        const int ini = pCpte + kCpteOrigen.size();
-        QString id = Decodificar(cabeza.mid(ini));
-        e.finalizada = id.contains(kFinalizada);
-        e.idComprobante = id.left(13);
+        // "@1" is looked for in the address as written: an encoded value holds no "@".
+        const QString crudo = cabeza.mid(pCpte + kCpteOrigen.size());
+        const int pFin = crudo.indexOf(kFinalizada);
+        e.finalizada = pFin >= 0;
+        e.idComprobante = Decodificar(pFin < 0 ? crudo : crudo.left(pFin)).left(13);
     }
-    if (!e.finalizada) e.finalizada = Decodificar(cabeza).contains(kFinalizada);
+    if (!e.finalizada) e.finalizada = cabeza.contains(kFinalizada);
     e.sucursal = e.idComprobante.left(4);
     e.numero = e.idComprobante.mid(4, 8);
     e.letra = e.idComprobante.size() >= 13 ? e.idComprobante.right(1) : QString();

@@ -4,10 +4,12 @@
 // decodes every address it is about to open, cancels the recognised ones and hands
 // the action to the window once the navigation callback has returned.
 //
-// Values are percent-encoded when written (everything but letters, digits, "-" and
-// "."), so an account holding a blank, "#", "%" or "/" survives the trip through the
-// browser; markers are looked for only in the address's last path segment, so the
-// folder the page lives in never counts.
+// Values are escaped when written: every byte but letters, digits, "-" and "." as "~"
+// and two hex digits. So an account holding a blank, "#", "%" or "/" survives the trip
+// through the browser, and no value, however the browser rewrites the address, holds
+// a "_" or "@" that could read as a marker. Addresses are split at the markers first
+// and each value decoded after; markers are looked for only in the address's last
+// path segment, so the folder the page lives in never counts.
 #include <QString>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -26,7 +28,7 @@ inline const QString kFinalizada = QStringLiteral("@1");
 
 // A value as it goes into an address.
 QString Codificar(const QString& valor);
-// A value as it came out of one.
+// A value as it came out of one (percent escapes the browser added, then ours).
 QString Decodificar(const QString& valor);
 
 // The two list links (relative addresses, values encoded).

@@ -1,6 +1,7 @@
 // The core's error box, its QVERR.LOG line, the temporary folder and AUX_ERR.
 #include "ayuda_core.h"
 #include "core/Errores.h"
+#include "database/frmAcceso.h"
 #include "platform/lib/Texto1252.h"
 
 #include <QDir>
@@ -141,4 +142,23 @@ TEST_F(Errores, RegistrarErrorSQLEscribeLaFila) {
         rs->MoveNext();
     }
     EXPECT_TRUE(rs->Eof());
+}
+
+// The connection dialog's list loading answers through the core's box once the core
+// has connected it (the program does so on start-up): its title mark and its log
+// line in the core's temporary folder; disconnected, the access layer's own box.
+TEST_F(Errores, ElDialogoDeConexionUsaElCuadroDelNucleo) {
+    const plataforma::ErrorVB e(53, QStringLiteral("No se encontró el archivo"), QStringLiteral("frmAcceso"));
+    ConectarManejoErroresAcceso();
+    guion->ResponderMensaje(5);
+    EXPECT_EQ(frmAcceso::ManejarError(e, QStringLiteral("FormLoad")), 5);
+    frmAcceso::FijarManejoErrores({});
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0].titulo, QStringLiteral("frmAcceso - FormLoad Aviso al operador!!! - 2 "));
+    EXPECT_TRUE(Log(Usuario()).contains("Rutina: - FormLoad Mensaje Ha ocurrido el Siguiente Error (53)"));
+    guion->Limpiar();
+    guion->ResponderMensaje(3);
+    EXPECT_EQ(frmAcceso::ManejarError(e, QStringLiteral("FormLoad")), 3);
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_TRUE(guion->mensajes()[0].titulo.endsWith(QStringLiteral(" - 5 "))) << guion->mensajes()[0].titulo.toStdString();
 }

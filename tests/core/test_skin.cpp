@@ -89,25 +89,27 @@ TEST_F(Skin, HojaFaltanteLlegaAlLlamador) {
     EXPECT_TRUE(w.styleSheet().isEmpty());
 }
 
-TEST_F(Skin, IconoDelArchivoSoloSiNoTieneUno) {
-    QWidget sinIcono;
-    EstablecerIconoFormulario(&sinIcono);
-    EXPECT_TRUE(sinIcono.windowIcon().isNull());
+// The program ships its icon as the resource the windows look up: every window gets
+// it, one with an icon of its own too, and a "quorvan.ico" beside the program does not
+// replace it.
+TEST_F(Skin, IconoDelRecursoDelPrograma) {
+    ASSERT_TRUE(QFile::exists(QStringLiteral(":/ICONQUORVAN")));
+    const QImage programa = QIcon(QStringLiteral(":/ICONQUORVAN")).pixmap(32).toImage();
+    ASSERT_FALSE(programa.isNull());
 
     QPixmap verde(16, 16);
     verde.fill(Qt::green);
     ASSERT_TRUE(verde.save(Ruta("quorvan.ico"), "ICO"));
+    QWidget sinIcono;
     EstablecerIconoFormulario(&sinIcono);
-    EXPECT_FALSE(sinIcono.windowIcon().isNull());
+    EXPECT_EQ(sinIcono.windowIcon().pixmap(32).toImage().convertToFormat(programa.format()), programa);
 
     QWidget conIcono;
     QPixmap rojo(24, 24);
     rojo.fill(Qt::red);
-    const QIcon propio(rojo);
-    conIcono.setWindowIcon(propio);
+    conIcono.setWindowIcon(QIcon(rojo));
     EstablecerIconoFormulario(&conIcono);
-    EXPECT_EQ(conIcono.windowIcon().availableSizes(), propio.availableSizes());
-    EXPECT_EQ(conIcono.windowIcon().pixmap(24).toImage().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(conIcono.windowIcon().pixmap(32).toImage().convertToFormat(programa.format()), programa);
 }
 
 TEST_F(Skin, FinalizarSistemaSellaLaSalidaYLiberaLosObjetos) {

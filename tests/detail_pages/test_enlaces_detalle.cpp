@@ -236,7 +236,7 @@ TEST(EnlacesDetalle, RutasDeDireccionesCompletas) {
 TEST(EnlacesDetalle, DireccionesEscritasSeLeenIgual) {
     const QString v = DireccionComprobante(QStringLiteral("FC  "), QStringLiteral("0001"), QStringLiteral("00001234"),
                                            QStringLiteral("A"), QStringLiteral("P 1_CUENTA_#"), true);
-    EXPECT_EQ(v, QStringLiteral("_TC_FC%20%20_SUCURSAL_0001_NUMERO_00001234_LETRA_A_CUENTA_P%201%5FCUENTA%5F%23"));
+    EXPECT_EQ(v, QStringLiteral("_TC_FC~20~20_SUCURSAL_0001_NUMERO_00001234_LETRA_A_CUENTA_P~201~5FCUENTA~5F~23"));
     const Vinculo e = Decodificar(Perfil::Orden, En(v));
     EXPECT_EQ(e.tc, QStringLiteral("FC  "));
     EXPECT_EQ(e.cuenta, QStringLiteral("P 1_CUENTA_#"));

@@ -10,6 +10,7 @@
 #include "detail_pages/PaginaComprobante.h"
 #include "detail_pages/SeccionesDetalle.h"
 #include "pages/EstiloListado.h"
+#include "pages/ProtocoloEnlaces.h"
 #include "platform/dialogos.h"
 #include "platform/lib/Texto1252.h"
 #include "support/soporte.h"
@@ -113,7 +114,7 @@ std::optional<EnlaceLeido> LeerEnlace(const QString& direccion) {
         QStringLiteral("_TC_(.*)_SUCURSAL_(.*)_NUMERO_(.*)_LETRA_(.)(?:_CUENTA_(.*))?$"));
     const auto m = re.match(direccion);
     if (!m.hasMatch()) return std::nullopt;
-    const auto d = [&](int i) { return QUrl::fromPercentEncoding(m.captured(i).toUtf8()); };
+    const auto d = [&](int i) { return enlaces::Decodificar(m.captured(i)); };
     return EnlaceLeido{d(1), d(2), d(3), d(4), d(5)};
 }
 
@@ -340,17 +341,17 @@ TEST_F(PaginaComprobanteTest, TextoDeLaBaseSeMuestraLiteralmente) {
     EXPECT_TRUE(p.contains(QStringLiteral("&lt;script&gt;x&lt;/script&gt;")));
     EXPECT_TRUE(p.contains(QStringLiteral("A&amp;B")));
     EXPECT_TRUE(p.contains(QStringLiteral("1 &lt; 2 &gt; 0")));
-    // Link values are percent-encoded: the address holds no blank or bracket and
+    // Link values are escaped: the address holds no blank or bracket and
     // reads back whole.
     const QStringList enlaces = Enlaces(p);
     ASSERT_EQ(enlaces.size(), 2);
-    EXPECT_EQ(enlaces[0], QStringLiteral("_TC_F%20C_SUCURSAL_00%201_NUMERO_0000%3E002_LETRA_A_CUENTA_PROV%20009"));
+    EXPECT_EQ(enlaces[0], QStringLiteral("_TC_F~20C_SUCURSAL_00~201_NUMERO_0000~3E002_LETRA_A_CUENTA_PROV~20009"));
     const auto e = LeerEnlace(enlaces[0]);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->tc, QStringLiteral("F C"));
     EXPECT_EQ(e->numero, QStringLiteral("0000>002"));
     EXPECT_EQ(e->cuenta, QStringLiteral("PROV 009"));
-    EXPECT_TRUE(p.contains(QStringLiteral("_LETRA_A_CUENTA_PROV%20009> [VER ASIENTO]")));
+    EXPECT_TRUE(p.contains(QStringLiteral("_LETRA_A_CUENTA_PROV~20009> [VER ASIENTO]")));
 }
 
 // ---- Sections ----------------------------------------------------------------------------

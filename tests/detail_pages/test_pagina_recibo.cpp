@@ -163,7 +163,7 @@ TEST_F(PaginaReciboTest, ValoresEscapados) {
     EXPECT_TRUE(guion->mensajes().empty());
     EXPECT_FALSE(otra.contains(QStringLiteral("Sr/s.:")));  // nothing found
     EXPECT_TRUE(otra.contains(QStringLiteral("Recibo de Cobranza - 0001' OR '1'='1&lt;x&gt; X")));
-    EXPECT_TRUE(otra.contains(QStringLiteral("_SUCURSAL_0001%27%20OR%20%271%27%3D%271_NUMERO_%3Cx%3E_LETRA_X>")));
+    EXPECT_TRUE(otra.contains(QStringLiteral("_SUCURSAL_0001~27~20OR~20~271~27~3D~271_NUMERO_~3Cx~3E_LETRA_X>")));
 }
 
 // The statements: the fitted key, the party's account left out, the settled

@@ -176,7 +176,7 @@ TEST_F(PaginaStockTest, Sentencias) {
 TEST_F(PaginaStockTest, ClaveConMarcadoYComillasNoRompeLaPagina) {
     const QString p = Stock(QStringLiteral("I'R"), QStringLiteral("<b>"), QStringLiteral("0 1"), QStringLiteral("&"));
     EXPECT_TRUE(p.contains(QStringLiteral("<U>I'R &lt;b&gt;0 1 &amp;</U>")));
-    EXPECT_TRUE(p.contains(QStringLiteral("<A HREF=_VER_ASIENTOTC_I%27R_SUCURSAL_%3Cb%3E_NUMERO_0%201_LETRA_%26>")));
+    EXPECT_TRUE(p.contains(QStringLiteral("<A HREF=_VER_ASIENTOTC_I~27R_SUCURSAL_~3Cb~3E_NUMERO_0~201_LETRA_~26>")));
 }
 
 TEST_F(PaginaStockTest, LaVentanaEscribeLaPaginaYSuEnlaceAbreElAsiento) {

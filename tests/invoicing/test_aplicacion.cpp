@@ -3,9 +3,11 @@
 #include "invoicing/FrmKaldoSel.h"
 #include "prueba_facturacion.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <sqlite3.h>
 
 using prueba_facturacion::PruebaFacturacion;
 
@@ -169,7 +171,7 @@ TEST_F(Aplicacion, FallaEnLaTerceraSentenciaNoDejaNingunCambio) {
     auto d = Dialogo("000100000101A", "PROV001", "3", "4530", "A");
     QTest::keyClick(d.get(), Qt::Key_F2);
     ASSERT_EQ(guion->mensajes().size(), 1u);
-    const auto& m = guion->mensajes()[0];
+    const plataforma::DialogoMostrado m = guion->mensajes()[0];  // a copy: the list is a temporary
     EXPECT_EQ(m.titulo, QStringLiteral("ATENCIÓN"));
     EXPECT_EQ(m.icono(), plataforma::vbCritical);
     EXPECT_FALSE(m.texto.trimmed().isEmpty());
@@ -237,32 +239,31 @@ public:
     }
 };
 
-TEST_F(Aplicacion, LaSegundaEstacionVeLaAplicacionDeLaPrimera) {
+TEST_F(Aplicacion, UnaSegundaEntregaDeLaOrdenSeAplicaSinPreguntar) {
     // A third invoice of the supplier.
     Ejecutar("INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA, NOMBRE, FECHA, IMPORTE, ANULADA) VALUES "
              "('FCC', '000300004600A', 0, 'PROV001', 'Distribuidora del Sur S.A.', '14/03/2024', 140360, 0)");
-    // This workstation opens the dialog on order 101; the other one applies the same
-    // order (to another invoice) and commits first.
+    // Order 101 already has the invoice of its first delivery (applied by the other
+    // workstation after this dialog opened); the second delivery's invoice is applied
+    // without a question: only an invoice that is already applied asks.
     auto d = Dialogo("000100000101A", "PROV001", "3", "4600", "A");
     Ejecutar("INSERT INTO MV_APLICACION (CUENTA,TC,SUCURSAL,NUMERO,LETRA,TCO_ORIGEN,SUCURSAL_ORIGEN,NUMERO_ORIGEN,LETRA_ORIGEN) "
              "VALUES ('PROV001','FCC','0003','00004530','A','OC','0001','00000101','A')");
-    guion->ResponderMensaje(plataforma::vbNo);
     QTest::keyClick(d.get(), Qt::Key_F2);
     ASSERT_EQ(guion->mensajes().size(), 1u);
-    EXPECT_EQ(guion->mensajes()[0].texto,
-              QStringLiteral("La Orden de Compra ya posee una aplicación.\r\n-Desea aplicarla de todas formas?\r\n"
-                             "Comprobante aplicado: FCC 000300004530A"));
-    EXPECT_EQ(Aplicaciones(" WHERE TCO_ORIGEN='OC' AND NUMERO_ORIGEN='00000101'"), 1);
-    EXPECT_FALSE(d->Grabo);
+    EXPECT_EQ(guion->mensajes()[0].texto, QStringLiteral("Proceso Finalizado"));
+    EXPECT_EQ(Aplicaciones(" WHERE TCO_ORIGEN='OC' AND NUMERO_ORIGEN='00000101'"), 2);
+    EXPECT_TRUE(d->Grabo);
 }
 
 TEST_F(Aplicacion, UnaAplicacionAjenaEntreLaVerificacionYLaGrabacionSeDeshace) {
     Ejecutar("INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA, NOMBRE, FECHA, IMPORTE, ANULADA) VALUES "
              "('FCC', '000300004600A', 0, 'PROV001', 'Distribuidora del Sur S.A.', '14/03/2024', 140360, 0)");
-    // Order 101 already has an application, so this workstation is asked; while the
-    // question is on screen the other workstation applies 101 to the same invoice.
+    // Invoice 4600 already has an application (of another order), so this workstation
+    // is asked; while the question is on screen the other workstation applies order
+    // 101 to the same invoice.
     Ejecutar("INSERT INTO MV_APLICACION (CUENTA,TC,SUCURSAL,NUMERO,LETRA,TCO_ORIGEN,SUCURSAL_ORIGEN,NUMERO_ORIGEN,LETRA_ORIGEN) "
-             "VALUES ('PROV001','FCC','0003','00004530','A','OC','0001','00000101','A')");
+             "VALUES ('PROV001','FCC','0003','00004600','A','OC','0001','00000099','A')");
     auto dialogos = std::make_shared<DialogosConAccion>();
     dialogos->alPreguntar = [this](const QString&) {
         Ejecutar("INSERT INTO MV_APLICACION (CUENTA,TC,SUCURSAL,NUMERO,LETRA,TCO_ORIGEN,SUCURSAL_ORIGEN,NUMERO_ORIGEN,"
@@ -281,8 +282,51 @@ TEST_F(Aplicacion, UnaAplicacionAjenaEntreLaVerificacionYLaGrabacionSeDeshace) {
     EXPECT_TRUE(m[1].texto.startsWith(QStringLiteral("Otro usuario registró una aplicación")));
     EXPECT_FALSE(d->Grabo);
     EXPECT_TRUE(d->isVisible());
-    // Only the other workstation's row; nothing of this one's.
-    EXPECT_EQ(Aplicaciones(" WHERE NUMERO='00004600'"), 1);
+    // The earlier row and the other workstation's; nothing of this one's.
+    EXPECT_EQ(Aplicaciones(" WHERE NUMERO='00004600'"), 2);
     EXPECT_EQ(Marcadas("000300004600A"), 0);
+    EXPECT_EQ(Historia(), historiaAntes);
+}
+
+TEST_F(Aplicacion, UnRecuentoIlegibleEnLaTransaccionDiceSuError) {
+    // The applications seen through a view that fails to read once invoice 4530 has
+    // one: the checks before the transaction read it, the re-count inside cannot.
+    // Straight on the database file: the data layer takes no such schema change.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(base).constData(), &db), SQLITE_OK);
+    // The collation the schema names (the program registers its own).
+    sqlite3_create_collation(db, "CI_AS", SQLITE_UTF8, nullptr, [](void*, int n1, const void* a, int n2, const void* b) {
+        const int r = sqlite3_strnicmp(static_cast<const char*>(a), static_cast<const char*>(b), std::min(n1, n2));
+        return r != 0 ? r : n1 - n2;
+    });
+    char* error = nullptr;
+    const int rc = sqlite3_exec(
+        db,
+        "ALTER TABLE MV_APLICACION RENAME TO MV_APLICACION_T;"
+        "CREATE VIEW MV_APLICACION AS SELECT * FROM MV_APLICACION_T WHERE CASE WHEN EXISTS (SELECT 1 FROM "
+        "MV_APLICACION_T WHERE NUMERO='00004530') THEN abs(rowid - rowid - 9223372036854775807 - 1) ELSE 1 END;"
+        "CREATE TRIGGER MV_APLICACION_ALTA INSTEAD OF INSERT ON MV_APLICACION BEGIN INSERT INTO MV_APLICACION_T "
+        "(CUENTA,TC,SUCURSAL,NUMERO,LETRA,TCO_ORIGEN,SUCURSAL_ORIGEN,NUMERO_ORIGEN,LETRA_ORIGEN) VALUES (NEW.CUENTA,"
+        "NEW.TC,NEW.SUCURSAL,NEW.NUMERO,NEW.LETRA,NEW.TCO_ORIGEN,NEW.SUCURSAL_ORIGEN,NEW.NUMERO_ORIGEN,"
+        "NEW.LETRA_ORIGEN); END;",
+        nullptr, nullptr, &error);
+    const std::string mensaje = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << mensaje;
+    const int antes = Cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_APLICACION_T"));
+    const int historiaAntes = Historia();
+    auto d = Dialogo("000100000101A", "PROV001", "3", "4530", "A");
+    QTest::keyClick(d.get(), Qt::Key_F2);
+    const auto m = guion->mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].titulo, QStringLiteral("ATENCIÓN"));
+    EXPECT_EQ(m[0].icono(), plataforma::vbCritical);
+    EXPECT_TRUE(m[0].texto.startsWith(QStringLiteral("No se pudo verificar la aplicación"))) << m[0].texto.toStdString();
+    EXPECT_TRUE(m[0].texto.contains(QStringLiteral("overflow"), Qt::CaseInsensitive)) << m[0].texto.toStdString();
+    EXPECT_FALSE(m[0].texto.contains(QStringLiteral("Otro usuario")));
+    EXPECT_FALSE(d->Grabo);
+    EXPECT_EQ(Cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_APLICACION_T")), antes);
+    EXPECT_EQ(Marcadas("000300004530A"), 0);
     EXPECT_EQ(Historia(), historiaAntes);
 }

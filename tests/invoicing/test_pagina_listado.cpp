@@ -229,7 +229,7 @@ TEST_F(PaginaListado, TextoDeLaBaseEscapadoYEnlacesCodificados) {
     Listar();
     EXPECT_TRUE(pagina.contains(QStringLiteral("<TD CLASS=TableRow2>&lt;b&gt;Díaz &amp; Cía&lt;/b&gt;</TD>")));
     EXPECT_FALSE(pagina.contains(QStringLiteral("<b>Díaz")));
-    const QString href = QStringLiteral("Facturar_TCorigen_OC_CpteOrigen_000100000101A_Cuenta_PR%20V%231%25");
+    const QString href = QStringLiteral("Facturar_TCorigen_OC_CpteOrigen_000100000101A_Cuenta_PR~20V~231~25");
     ASSERT_TRUE(pagina.contains(QStringLiteral("HREF=\"") + href + QStringLiteral("\"")));
     EXPECT_TRUE(pagina.contains(QStringLiteral("<TD CLASS=TableRow2>PR V#1%</TD>")));
     // The address the browser resolves against the page comes back whole.

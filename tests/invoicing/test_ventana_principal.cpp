@@ -5,9 +5,11 @@
 #include "invoicing/FrmKaldorine.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/Lib_FrmCons3.h"
+#include "core/Errores.h"
 #include "platform/lib/vb.h"
 #include "prueba_facturacion.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
+#include <sys/stat.h>
 
 using prueba_facturacion::PruebaFacturacion;
 
@@ -85,6 +88,47 @@ TEST_F(VentanaPrincipal, SinTempLaCarpetaDeLaBiblioteca) {
     const QString carpeta = plataforma::Entorno::CarpetaPredeterminada();
     EXPECT_EQ(w->CarpetaTrabajo(), carpeta.endsWith('/') ? carpeta : carpeta + '/');
     EXPECT_TRUE(QFileInfo::exists(w->CarpetaTrabajo() + QStringLiteral("Style_CtrlDIFF.css")));
+}
+
+// TEMP and TMP shared with other users, with links planted under the names of the
+// list page, its style sheet and the error log: the program writes into a private
+// folder of its own inside, and what the links point at is left untouched.
+TEST_F(VentanaPrincipal, EnlacesPlantadosEnTempYTmpCompartidosQuedanIntactos) {
+    w.reset();
+    const QString compartida = Carpeta() + QStringLiteral("compartida/");
+    ASSERT_TRUE(QDir().mkpath(compartida));
+    ASSERT_EQ(::chmod(QFile::encodeName(compartida).constData(), 01777), 0);
+    const QString victima = Carpeta() + QStringLiteral("victima.txt");
+    {
+        QFile f(victima);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("intacto");
+    }
+    const QStringList nombres{"CtrlDIFF.htm", "Style_CtrlDIFF.css", "QVERR.LOG"};
+    for (const QString& n : nombres) ASSERT_TRUE(QFile::link(victima, compartida + n));
+    const std::optional<QByteArray> tmpAnterior =
+        qEnvironmentVariableIsSet("TMP") ? std::optional<QByteArray>(qgetenv("TMP")) : std::nullopt;
+    qputenv("TEMP", QFile::encodeName(compartida));
+    qputenv("TMP", QFile::encodeName(compartida));
+    w = std::make_unique<FrmKaldorine>();
+    w->show();
+    const QString propia = w->CarpetaTrabajo();
+    EXPECT_TRUE(propia.startsWith(compartida + QStringLiteral("kaldorine-"))) << propia.toStdString();
+    QSignalSpy cargada(w->wbExplorer, &QWebEngineView::loadFinished);
+    QTest::keyClick(w->txtFields[0], Qt::Key_F9);
+    ASSERT_TRUE(Esperar([&] { return !cargada.isEmpty() && w->wbExplorer->url() == QUrl::fromLocalFile(w->RutaLista()); }));
+    guion->ResponderMensaje(5);
+    EXPECT_EQ(ManejoErrores(plataforma::ErrorVB(53, QStringLiteral("No se encontró el archivo")), QVariant(),
+                            QStringLiteral("Prueba")),
+              5);
+    EXPECT_EQ(Pagina(victima), QStringLiteral("intacto"));
+    for (const QString& n : nombres) {
+        EXPECT_TRUE(QFileInfo(compartida + n).isSymLink()) << n.toStdString();
+        EXPECT_TRUE(QFileInfo(propia + n).isFile()) << n.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(propia).permissions() & (QFile::WriteGroup | QFile::WriteOther), QFileDevice::Permissions());
+    if (tmpAnterior) qputenv("TMP", *tmpAnterior);
+    else qunsetenv("TMP");
 }
 
 TEST_F(VentanaPrincipal, F9MuestraLasOrdenesPendientesEnElNavegador) {

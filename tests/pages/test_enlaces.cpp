@@ -2,6 +2,11 @@
 #include "pages/ProtocoloEnlaces.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
 #include <QTemporaryDir>
 #include <QWebEngineSettings>
 #include <gtest/gtest.h>
@@ -92,4 +97,69 @@ TEST(Enlaces, LaPaginaCancelaLosEnlacesYPostergaLaAccion) {
     EXPECT_EQ(recibidos[0].verbo, Enlace::Facturar);
     EXPECT_EQ(recibidos[1].verbo, Enlace::Detalle);
     EXPECT_EQ(recibidos[1].tc, QStringLiteral("RM"));
+}
+
+// Values holding markers, clicked in the real browser: the page's link area is one
+// block per link, clicked with the mouse, and each click hands over the link as written
+// (the browser decodes a percent-escaped "_" before the page sees the address).
+TEST(Enlaces, LosValoresConMarcasNoFalseanElEnlaceEnElNavegador) {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    struct Caso {
+        bool facturar;
+        QString tc, id, cuenta;
+    };
+    const std::vector<Caso> casos = {
+        {false, "OC", "_Bloquear_@1", "PROV1"},
+        {false, "OC", "Facturar_0001", "PROV1"},
+        {true, "OC", "0001_cuenta_X", "PROV1"},
+        {false, "OC", "000100000123A", "_CpteOrigen_9"},
+        {true, "_TCorigen_RM", "000100000123A", "P_Cuenta_Q"},
+        {false, "OC", "000100000123A", "%5FBloquear%5F ~41 ñ"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString carpeta = dir.path() + QStringLiteral("/");
+    QString html = QStringLiteral("<html><head><style>body{margin:0} a{display:block;height:40px;width:400px}"
+                                  "</style></head><body>");
+    for (const Caso& c : casos)
+        html += QStringLiteral("<a href=\"") +
+                (c.facturar ? enlaces::EnlaceFacturar(c.tc, c.id, c.cuenta) : enlaces::EnlaceDetalle(c.tc, c.id, c.cuenta)) +
+                QStringLiteral("\">enlace</a>");
+    html += QStringLiteral("</body></html>");
+    {
+        QFile f(carpeta + QStringLiteral("CtrlDIFF.htm"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(html.toUtf8());
+    }
+    QWebEngineView vista;
+    auto* pagina = new enlaces::PaginaEnlaces(&vista);
+    vista.setPage(pagina);
+    std::vector<Enlace> recibidos;
+    pagina->FijarManejador([&](const Enlace& e) { recibidos.push_back(e); });
+    vista.resize(500, 400);
+    vista.show();
+    QSignalSpy cargada(&vista, &QWebEngineView::loadFinished);
+    vista.load(QUrl::fromLocalFile(carpeta + QStringLiteral("CtrlDIFF.htm")));
+    ASSERT_TRUE(cargada.wait(30000));
+    ASSERT_TRUE(cargada.front().front().toBool());
+    for (size_t i = 0; i < casos.size(); ++i) {
+        const Caso& c = casos[i];
+        SCOPED_TRACE(c.id.toStdString() + " " + c.cuenta.toStdString());
+        const size_t antes = recibidos.size();
+        const QPoint punto(100, 20 + 40 * static_cast<int>(i));
+        QDeadlineTimer plazo(20000);
+        // The browser may drop a click before the page has laid out: click again until one arrives.
+        while (recibidos.size() == antes && !plazo.hasExpired()) {
+            QWidget* destino = vista.focusProxy() ? vista.focusProxy() : &vista;
+            QTest::mouseClick(destino, Qt::LeftButton, {}, punto);
+            for (int k = 0; k < 20 && recibidos.size() == antes; ++k) QTest::qWait(50);
+        }
+        ASSERT_EQ(recibidos.size(), antes + 1);
+        const Enlace& e = recibidos.back();
+        EXPECT_EQ(e.verbo, c.facturar ? Enlace::Facturar : Enlace::Detalle);
+        EXPECT_FALSE(e.finalizada);
+        EXPECT_EQ(e.tc, c.tc);
+        EXPECT_EQ(e.idComprobante, c.id.left(13));
+        EXPECT_EQ(e.cuenta, c.cuenta);
+    }
 }

@@ -192,12 +192,25 @@ private:
         }
         return s;
     }
+    // Every NOT and "(" goes one level deeper; a formula nested deeper than any
+    // selection needs is refused before it can exhaust the stack.
+    struct Nivel {
+        Parser& p;
+        explicit Nivel(Parser& parser) : p(parser) {
+            if (++p.nivel_ > kNivelMaximoSeleccion)
+                Falla(p.f_, p.Actual().pos,
+                      QStringLiteral("tiene más de %1 paréntesis o NOT anidados").arg(kNivelMaximoSeleccion));
+        }
+        ~Nivel() { --p.nivel_; }
+    };
     QString Unario() {
         if (Actual().tipo == Tok::No) {
+            Nivel n(*this);
             Tomar();
             return QStringLiteral("NOT ") + Unario();
         }
         if (Actual().tipo == Tok::Abre) {
+            Nivel n(*this);
             Tomar();
             QString s = Expresion();
             if (Actual().tipo != Tok::Cierra) Falla(f_, Actual().pos, QStringLiteral("falta el paréntesis de cierre"));
@@ -239,6 +252,7 @@ private:
     const QString& f_;
     std::vector<Token> t_;
     size_t k_ = 0;
+    int nivel_ = 0;
     QHash<QString, QString> permitidas_;
     QStringList tablas_;
 };

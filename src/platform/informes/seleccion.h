@@ -25,6 +25,9 @@ struct Condicion {
     QStringList tablas;    // tables named, upper-cased, in order of first use
 };
 
+// How deep parentheses and NOT may nest; deeper formulas are refused.
+inline constexpr int kNivelMaximoSeleccion = 100;
+
 // Parses `formula`. `tablasPermitidas` are the tables the layout reads (letter case
 // ignored); naming another one is refused. Throws plataforma::ErrorVB
 // (ErrSeleccionInvalida) with the reason and the position.

@@ -1,5 +1,7 @@
 #include "platform/lib/Texto1252.h"
 
+#include "platform/lib/ArchivosPrivados.h"
+
 #include "platform/error.h"
 
 #include <QDir>
@@ -103,9 +105,8 @@ void Escritor::Abrir(const QString& ruta, Modo modo, Fuera fuera) {
     if (ruta.isEmpty() || info.isDir()) Fallar(ErrAccesoRuta, ruta);
     if (!info.absoluteDir().exists()) Fallar(ErrRutaNoEncontrada, ruta);
     auto f = std::make_unique<QFile>(ruta);
-    const QIODevice::OpenMode m = modo == Agregar ? (QIODevice::WriteOnly | QIODevice::Append)
-                                                  : (QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!f->open(m)) Fallar(ErrAccesoRuta, ruta);
+    // A link planted under the file's name is never followed.
+    if (!archivos_privados::AbrirSinEnlaces(*f, modo == Agregar)) Fallar(ErrAccesoRuta, ruta);
     archivo_ = std::move(f);
     fuera_ = fuera;
 }

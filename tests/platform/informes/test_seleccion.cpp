@@ -101,6 +101,29 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoInvalido{"{MV_ASIENTOS.TC} = 'x' -- comentario", "apóstrofo de cierre"},
                       CasoInvalido{"{MV_ASIENTOS.TC} = 1 -- comentario", "no se admite \"-\""}));
 
+// Nesting: as deep as the limit is read; one level more, or a flood of "(" or NOT
+// (which would exhaust the stack of a recursive reader), is refused with the reason.
+TEST(SeleccionAnidada, ElLimiteSeLeeYLoMasProfundoSeRechaza) {
+    const int n = informes::kNivelMaximoSeleccion;
+    const QString cmp = QStringLiteral("{MV_ASIENTOS.TC} = 'FC'");
+    const auto anidada = [&](int niveles) {
+        return QString(niveles, '(') + cmp + QString(niveles, ')');
+    };
+    EXPECT_EQ(TraducirSeleccion(anidada(n), kTablas).sql, QString(n, '(') + "MV_ASIENTOS.[TC] = 'FC'" + QString(n, ')'));
+    EXPECT_NO_THROW(TraducirSeleccion(QStringLiteral("NOT ").repeated(n) + cmp, kTablas));
+    const QString masDeUnNivel = QStringLiteral("(NOT ").repeated(n / 2) + QStringLiteral("(") + cmp;
+    for (const QString& f : {anidada(n + 1), QString(100000, '('), QStringLiteral("NOT ").repeated(100000) + cmp,
+                             masDeUnNivel}) {
+        try {
+            TraducirSeleccion(f, kTablas);
+            ADD_FAILURE() << "accepted a formula of " << f.size() << " characters";
+        } catch (const plataforma::ErrorVB& e) {
+            EXPECT_EQ(e.Number, informes::ErrSeleccionInvalida);
+            EXPECT_TRUE(e.Description.contains(QStringLiteral("anidados"))) << e.Description.toStdString();
+        }
+    }
+}
+
 // The forms the voucher, receipt and mailing prints build, on the tables their
 // layouts read.
 TEST(SeleccionDeComprobantes, LasFormasDeLasImpresionesSeLeen) {

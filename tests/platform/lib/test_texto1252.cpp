@@ -4,6 +4,8 @@
 #include "support/soporte.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
 
 using namespace texto1252;
 
@@ -103,4 +105,33 @@ TEST_F(Texto1252, ErroresDeArchivo) {
     EXPECT_EQ(NumeroError([&] { EscribirArchivo(Carpeta(), {"a"}); }), ErrAccesoRuta);
     Escritor cerrado;
     EXPECT_EQ(NumeroError([&] { cerrado.EscribirLinea("a"); }), ErrNumeroArchivo);
+}
+
+// A link or a pipe planted under the name of a file the program appends to or replaces
+// is not followed: the write fails (75) and what the link points at stays as it was; a
+// plain file is replaced or appended to as before.
+TEST_F(Texto1252, NoSigueEnlacesPlantados) {
+    const QString victima = Ruta(QStringLiteral("victima.txt"));
+    texto1252::EscribirArchivo(victima, {QStringLiteral("intacto")});
+    const QByteArray antes = soporte::LeerArchivo(victima);
+    ASSERT_TRUE(QFile::link(victima, Ruta(QStringLiteral("enlace.log"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Ruta(QStringLiteral("tubo.log"))).constData(), 0600), 0);
+    for (const char* nombre : {"enlace.log", "tubo.log"}) {
+        SCOPED_TRACE(nombre);
+        for (auto escribir : {+[](const QString& r) { texto1252::EscribirArchivo(r, {QStringLiteral("x")}); },
+                              +[](const QString& r) { texto1252::AgregarLinea(r, QStringLiteral("x")); }}) {
+            try {
+                escribir(Ruta(QString::fromLatin1(nombre)));
+                ADD_FAILURE() << "written through";
+            } catch (const plataforma::ErrorVB& e) {
+                EXPECT_EQ(e.Number, texto1252::ErrAccesoRuta);
+            }
+        }
+    }
+    EXPECT_EQ(soporte::LeerArchivo(victima), antes);
+    EXPECT_TRUE(QFileInfo(Ruta(QStringLiteral("enlace.log"))).isSymLink());
+    texto1252::AgregarLinea(victima, QStringLiteral("más"));
+    EXPECT_EQ(soporte::LeerArchivo(victima), antes + texto1252::Codificar(QStringLiteral("más")) + "\r\n");
+    texto1252::EscribirArchivo(victima, {QStringLiteral("nuevo")});
+    EXPECT_EQ(soporte::LeerArchivo(victima), QByteArray("nuevo\r\n"));
 }

@@ -1,0 +1,23 @@
+#pragma once
+// Files the program writes into folders other users can write into too (TEMP, TMP):
+// a private folder of this user inside such a folder, and opening a file to append to
+// or to replace without following a link planted under its name.
+#include <QFile>
+#include <QString>
+
+namespace archivos_privados {
+
+// A folder of this user for work files: `carpeta` itself when it is a real folder (no
+// link) owned by the user that no one else can write into; otherwise (a shared folder
+// such as /tmp) the folder "kaldorine-<user id>" inside it, created with owner-only
+// rights without following links. Ends in "/". Raises plataforma::ErrorVB (75) when no
+// such folder can be had.
+QString CarpetaPrivada(const QString& carpeta);
+
+// Opens `archivo` (its file name set) for writing, appending or emptying it, created
+// when missing (rights as umask allows). A link under the name, or anything that is no
+// plain file, is not opened: false. The file is emptied only once it is known to be
+// a plain file.
+bool AbrirSinEnlaces(QFile& archivo, bool agregar);
+
+}  // namespace archivos_privados
