@@ -42,6 +42,9 @@ public:
         bool nulos = true;
     };
     virtual std::vector<Columna> Columnas(const QString& tabla) = 0;
+    // A cursor on a statement that returns rows, stepped as the caller moves; null
+    // when the statement returned none (it has run). This one reads the rows whole.
+    virtual std::unique_ptr<CursorMotor> AbrirCursor(const QString& sql);
 };
 
 // Engines still open when the application object goes are closed then: the
