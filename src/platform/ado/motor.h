@@ -47,6 +47,14 @@ public:
     virtual std::unique_ptr<CursorMotor> AbrirCursor(const QString& sql);
 };
 
+// A cursor that converts a value only when it is read: Siguiente moves to the next
+// row without filling the row it is given, and the recordset reads through Valor.
+class CursorPerezoso : public CursorMotor {
+public:
+    // A value of the current row (the same value when read again).
+    virtual Variant Valor(int indice) = 0;
+};
+
 // Engines still open when the application object goes are closed then: the
 // database drivers' own globals do not outlive it, and a connection held by a
 // program-wide object would otherwise be closed after them.

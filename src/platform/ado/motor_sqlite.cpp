@@ -12,6 +12,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 
 #include <sqlite3.h>
@@ -110,8 +112,25 @@ public:
         return d;
     }
 
+    // A date column's text as the engine hands it: the same text as the row before
+    // (dates run in order through most results) is answered from its bytes alone.
+    // Returns false when the text is no date (the caller keeps it as text).
+    bool LeerBytes(const char* datos, int largo, QDateTime* fecha) {
+        if (largo == ultimo_.size() && largo > 0 && std::memcmp(datos, ultimo_.constData(), static_cast<size_t>(largo)) == 0) {
+            *fecha = ultima_;
+            return ultima_.isValid();
+        }
+        const QDateTime d = Leer(QString::fromUtf8(datos, largo));
+        ultimo_ = QByteArray(datos, largo);
+        ultima_ = d;
+        *fecha = d;
+        return d.isValid();
+    }
+
 private:
     QHash<QString, QDateTime> cache_;
+    QByteArray ultimo_;
+    QDateTime ultima_;
 };
 
 bool EsTipoFecha(int t) { return t == adDBTimeStamp || t == adDate || t == adDBDate; }
@@ -132,40 +151,47 @@ void LeerCampos(sqlite3_stmt* st, std::vector<Field>& campos, std::vector<bool>&
     }
 }
 
+// One value of the statement's current row, as the column's type reads it.
+void LeerValor(sqlite3_stmt* st, int i, int tipo, Variant& valor, CacheFechas& fechas) {
+    switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL: valor = Variant(); break;
+        case SQLITE_INTEGER: {
+            const qlonglong v = sqlite3_column_int64(st, i);
+            if (tipo == adBoolean) valor = v != 0;
+            else if (tipo == adCurrency || tipo == adNumeric || tipo == adDouble || tipo == adSingle)
+                valor = static_cast<double>(v);
+            else valor = v;
+            break;
+        }
+        case SQLITE_FLOAT: valor = sqlite3_column_double(st, i); break;
+        case SQLITE_TEXT: {
+            const char* datos = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            const int largo = sqlite3_column_bytes(st, i);
+            if (EsTipoFecha(tipo)) {
+                QDateTime f;
+                if (fechas.LeerBytes(datos, largo, &f)) valor = f;
+                else valor = QString::fromUtf8(datos, largo);
+                break;
+            }
+            QString s = QString::fromUtf8(datos, largo);
+            if (tipo == adEmpty && reFecha().match(s).hasMatch()) {
+                QDateTime f = fechas.Leer(s);
+                valor = f.isValid() ? Variant(f) : Variant(s);
+            } else {
+                valor = std::move(s);
+            }
+            break;
+        }
+        case SQLITE_BLOB:
+            valor = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+            break;
+    }
+}
+
 // The current row of the statement into `fila`, each value as the column's type reads.
 void LeerFila(sqlite3_stmt* st, const std::vector<Field>& campos, std::vector<Variant>& fila, CacheFechas& fechas) {
-    const int ncol = static_cast<int>(campos.size());
     fila.resize(campos.size());
-    for (int i = 0; i < ncol; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        const int tipo = campos[k].Type;
-        switch (sqlite3_column_type(st, i)) {
-            case SQLITE_NULL: fila[k] = Variant(); break;
-            case SQLITE_INTEGER: {
-                const qlonglong v = sqlite3_column_int64(st, i);
-                if (tipo == adBoolean) fila[k] = v != 0;
-                else if (tipo == adCurrency || tipo == adNumeric || tipo == adDouble || tipo == adSingle)
-                    fila[k] = static_cast<double>(v);
-                else fila[k] = v;
-                break;
-            }
-            case SQLITE_FLOAT: fila[k] = sqlite3_column_double(st, i); break;
-            case SQLITE_TEXT: {
-                QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                              sqlite3_column_bytes(st, i));
-                if (EsTipoFecha(tipo) || (tipo == adEmpty && reFecha().match(s).hasMatch())) {
-                    QDateTime f = fechas.Leer(s);
-                    fila[k] = f.isValid() ? Variant(f) : Variant(s);
-                } else {
-                    fila[k] = std::move(s);
-                }
-                break;
-            }
-            case SQLITE_BLOB:
-                fila[k] = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
-                break;
-        }
-    }
+    for (size_t k = 0; k < campos.size(); ++k) LeerValor(st, static_cast<int>(k), campos[k].Type, fila[k], fechas);
 }
 
 // Type and size of an expression column from one value it holds (text: its length).
@@ -179,38 +205,50 @@ void TipoDeValor(const Variant& v, Field& f) {
     }
 }
 
-// A statement stepped as the recordset moves. The engine lets go of the open cursors
-// when it closes; reading one after that is an error, never a short result.
-class CursorSqlite : public CursorMotor {
+// A statement stepped as the recordset moves; a value is converted when it is first
+// read on its row. The engine lets go of the open cursors when it closes; reading
+// one after that is an error, never a short result.
+class CursorSqlite : public CursorPerezoso {
 public:
     CursorSqlite(sqlite3* db, sqlite3_stmt* st, QString original, std::set<CursorSqlite*>* registro)
         : db_(db), st_(st), original_(std::move(original)), registro_(registro) {
         registro_->insert(this);
         std::vector<bool> sinDeclarar;
         LeerCampos(st_, campos_, sinDeclarar);
-        // The first row is read now: a failing statement fails when it is opened, and
-        // the expressions take their types from it.
-        hayPrimera_ = Paso();
-        if (hayPrimera_) LeerFila(st_, campos_, primera_, fechas_);
+        fila_.resize(campos_.size());
+        leido_.assign(campos_.size(), 0);
+        // The first row is stepped to now: a failing statement fails when it is
+        // opened, and the expressions take their types from it.
+        pendiente_ = Paso();
         for (size_t k = 0; k < campos_.size(); ++k)
-            if (sinDeclarar[k]) TipoDeValor(hayPrimera_ ? primera_[k] : Variant(), campos_[k]);
-        pendiente_ = hayPrimera_;
+            if (sinDeclarar[k]) {
+                const Variant v = pendiente_ ? Valor(static_cast<int>(k)) : Variant();
+                TipoDeValor(v, campos_[k]);
+                leido_[k] = 0;  // read again with its type
+            }
     }
     ~CursorSqlite() override { Soltar(); }
 
     const std::vector<Field>& Campos() const override { return campos_; }
 
-    bool Siguiente(std::vector<Variant>& fila) override {
+    bool Siguiente(std::vector<Variant>&) override {
         if (pendiente_) {
             pendiente_ = false;
-            fila = std::move(primera_);
             return true;
         }
-        if (cerradoPorMotor_)
-            throw FalloMotor{ErrorProveedor(E_FAIL, 0, "HY000", "The connection was closed while its rows were being read.")};
+        if (cerradoPorMotor_) throw FalloMotor{Cerrado()};
         if (!st_ || !Paso()) return false;
-        LeerFila(st_, campos_, fila, fechas_);
+        std::fill(leido_.begin(), leido_.end(), 0);
         return true;
+    }
+
+    Variant Valor(int i) override {
+        const size_t k = static_cast<size_t>(i);
+        if (leido_[k]) return fila_[k];
+        if (!st_) throw plataforma::ErrorVB(Cerrado().Number, Cerrado().Description, Cerrado().Source);
+        LeerValor(st_, i, campos_[k].Type, fila_[k], fechas_);
+        leido_[k] = 1;
+        return fila_[k];
     }
 
     // The engine closes: the statement goes before the handle does.
@@ -220,6 +258,9 @@ public:
     }
 
 private:
+    static Error Cerrado() {
+        return ErrorProveedor(E_FAIL, 0, "HY000", "The connection was closed while its rows were being read.");
+    }
     bool Paso() {
         const int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) return true;
@@ -242,8 +283,8 @@ private:
     QString original_;
     std::set<CursorSqlite*>* registro_;
     std::vector<Field> campos_;
-    std::vector<Variant> primera_;
-    bool hayPrimera_ = false;
+    std::vector<Variant> fila_;
+    std::vector<char> leido_;
     bool pendiente_ = false;
     bool cerradoPorMotor_ = false;
     CacheFechas fechas_;

@@ -47,6 +47,8 @@ QString Nombre(const QString& n, bool sqlite) {
 Variant Field::Value() const {
     if (!rs_) return OriginalValue;
     rs_->ExigirFilaActual();
+    if (rs_->adelante_)
+        if (auto* perezoso = dynamic_cast<CursorPerezoso*>(rs_->cursor_.get())) return perezoso->Valor(index_);
     if (rs_->modo_ != adEditNone) return rs_->edicion_[static_cast<size_t>(index_)];
     return rs_->filas_[static_cast<size_t>(rs_->pos_)][static_cast<size_t>(index_)];
 }
