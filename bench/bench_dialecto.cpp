@@ -1,5 +1,6 @@
 // Cost of the dialect rewrite per statement (every statement the embedded engine
-// runs goes through it), and of splitting the apply dialog's batch.
+// runs goes through it), and of splitting the apply dialog's batch: for a statement
+// seen before (from the cache) and for one seen the first time.
 #include "platform/ado/dialecto.h"
 
 #include <benchmark/benchmark.h>
@@ -32,12 +33,22 @@ const QString kLote = QStringLiteral(
     "VALUES ('P001','FCC','0002','00000015','A','OC','0001','00000001','A')\r\nUPDATE V_MV_STOCK SET nroFCC='000200000015A' WHERE "
     "TC='IR' AND TC_ORIGEN='OC' AND IdComprobante_Origen='000100000001A'\r\n") + kAccion;
 
+// A statement seen before: its rewrite comes from the cache.
 void Traducir(benchmark::State& estado, const QString& sentencia) {
     for (auto _ : estado) benchmark::DoNotOptimize(ado::dialecto::TraducirSqlite(sentencia));
 }
 
+// A statement seen for the first time: the rewrite itself.
+void TraducirPrimeraVez(benchmark::State& estado, const QString& sentencia) {
+    for (auto _ : estado) benchmark::DoNotOptimize(ado::dialecto::TraducirSqliteSinCache(sentencia));
+}
+
 void Dividir(benchmark::State& estado) {
     for (auto _ : estado) benchmark::DoNotOptimize(ado::dialecto::DividirLote(kLote));
+}
+
+void DividirPrimeraVez(benchmark::State& estado) {
+    for (auto _ : estado) benchmark::DoNotOptimize(ado::dialecto::DividirLoteSinCache(kLote));
 }
 
 // The registered collation and LIKE on a list of 20000 names in memory: an equality
@@ -88,4 +99,10 @@ BENCHMARK_CAPTURE(Traducir, busqueda_top1, kBusqueda);
 BENCHMARK_CAPTURE(Traducir, familias_subconsulta, kFamilias);
 BENCHMARK_CAPTURE(Traducir, insert_accion, kAccion);
 BENCHMARK_CAPTURE(Traducir, create_table, kTabla);
+BENCHMARK_CAPTURE(TraducirPrimeraVez, lista_pendientes, kLista);
+BENCHMARK_CAPTURE(TraducirPrimeraVez, busqueda_top1, kBusqueda);
+BENCHMARK_CAPTURE(TraducirPrimeraVez, familias_subconsulta, kFamilias);
+BENCHMARK_CAPTURE(TraducirPrimeraVez, insert_accion, kAccion);
+BENCHMARK_CAPTURE(TraducirPrimeraVez, create_table, kTabla);
 BENCHMARK(Dividir);
+BENCHMARK(DividirPrimeraVez);

@@ -1,5 +1,6 @@
-// Reading 100,000 rows through the data-access layer against the same rows read
-// straight through the SQLite C API. Compare the two times for the layer's cost.
+// Reading 100,000 rows through the data-access layer (the client recordset, read
+// whole, and the forward-only one) against the same rows read straight through the
+// SQLite C API. Compare the times of one run for the layer's cost.
 #include "platform/ado/ado.h"
 
 #include <QDir>
@@ -62,6 +63,26 @@ void BM_RecordsetCapa(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFilas);
 }
 BENCHMARK(BM_RecordsetCapa)->Unit(benchmark::kMillisecond);
+
+// The same rows through a forward-only recordset that steps the statement as it moves.
+void BM_RecordsetAdelante(benchmark::State& state) {
+    auto cn = ado::Connection::Crear();
+    cn->Open("PROVIDER=SQLOLEDB;Server=(localdb);Database =" + Archivo() + ";UId=sa;Pwd=;");
+    for (auto _ : state) {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(kSql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adLeerAdelante);
+        double suma = 0;
+        long n = 0;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            suma += rs->Fields("Cantidad").Value().toDouble();
+            n += rs->Fields("IdComprobante").Value().toString().size();
+        }
+        benchmark::DoNotOptimize(suma);
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetItemsProcessed(state.iterations() * kFilas);
+}
+BENCHMARK(BM_RecordsetAdelante)->Unit(benchmark::kMillisecond);
 
 void BM_SqliteDirecto(benchmark::State& state) {
     sqlite3* db = nullptr;

@@ -55,7 +55,7 @@ QVariant Campo(const ado::RecordsetPtr& rs, const QString& nombre) {
 
 ado::RecordsetPtr Abrir(QString sql) {
     ado::RecordsetPtr rs;
-    gBaseDatos->AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
+    gBaseDatos->AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adLeerAdelante, true);
     if (!rs) throw plataforma::ErrorVB(91, QStringLiteral("Variable de objeto o bloque With no establecido"));
     return rs;
 }

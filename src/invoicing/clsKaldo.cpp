@@ -147,8 +147,9 @@ bool clsKaldo::writeHTML(const QVariant& strNombreArchivo, const QVariant& Titul
                 }
                 case Consulta: {
                     QString sql = SentenciaListado(filtros);
+                    // Read as the rows are written: the page never holds the whole list.
                     gBaseDatos->AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly,
-                                               ado::adCmdUnspecified, true);
+                                               ado::adLeerAdelante, true);
                     break;
                 }
                 case Filas:

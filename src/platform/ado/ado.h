@@ -10,6 +10,7 @@
 #include "platform/error.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -34,6 +35,10 @@ constexpr long adXactUnspecified = -1, adXactChaos = 16, adXactReadUncommitted =
                adXactBrowse = 256, adXactCursorStability = 4096, adXactReadCommitted = 4096,
                adXactRepeatableRead = 65536, adXactSerializable = 1048576;
 constexpr int adSchemaColumns = 4, adSchemaTables = 20;
+// Open option of this layer: a forward-only, read-only recordset that steps the
+// statement as it moves instead of reading the whole result first (no RecordCount,
+// no moving back). Other cursor or lock types ignore it.
+constexpr int adLeerAdelante = 0x100000;
 
 // Field types (ADO DataTypeEnum).
 constexpr int adEmpty = 0, adSmallInt = 2, adInteger = 3, adSingle = 4, adDouble = 5, adCurrency = 6,
@@ -99,6 +104,16 @@ private:
 class Connection;
 using ConnectionPtr = std::shared_ptr<Connection>;
 
+// A statement's rows read one at a time as a recordset moves (adLeerAdelante).
+class CursorMotor {
+public:
+    virtual ~CursorMotor() = default;
+    // Columns of the result (name, type, size).
+    virtual const std::vector<Field>& Campos() const = 0;
+    // Reads the next row into `fila`; false past the last. Throws FalloMotor.
+    virtual bool Siguiente(std::vector<Variant>& fila) = 0;
+};
+
 class Recordset : public std::enable_shared_from_this<Recordset> {
 public:
     Recordset();
@@ -152,6 +167,10 @@ private:
     friend class Field;
     friend class Connection;
     void Cargar(Datos datos);
+    void CargarCursor(std::unique_ptr<CursorMotor> cursor);
+    void Avanzar();
+    void IndexarCampos();
+    int IndiceCampo(const QString& nombre) const;
     void ExigirAbierto() const;
     void ExigirFilaActual() const;
     void ExigirEditable() const;
@@ -168,6 +187,12 @@ private:
     int modo_ = adEditNone;
     std::vector<Variant> edicion_;
     std::vector<bool> cambiado_;
+    QHash<QString, int> indices_;  // field name as written and in lower case → index
+    // Forward-only reading: the statement's cursor, the current row in filas_[0].
+    std::unique_ptr<CursorMotor> cursor_;
+    bool adelante_ = false;
+    bool finCursor_ = false;
+    long leidas_ = 0;
 };
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
@@ -221,6 +246,10 @@ public:
 
     // Used by recordsets: the rows of a statement, nullopt when it returned none.
     std::optional<Recordset::Datos> Consultar(const QString& sql);
+    // Used by forward-only recordsets: a cursor on a statement (null when it
+    // returned no rows), and its next row.
+    std::unique_ptr<CursorMotor> AbrirCursor(const QString& sql);
+    bool Siguiente(CursorMotor& cursor, std::vector<Variant>& fila);
 
     // Opens the connection on an engine of the caller's (tests: an engine that
     // records what it is handed).

@@ -23,7 +23,29 @@ void CerrarMotoresAbiertos() {
     MotoresAbiertos().clear();
 }
 
+// The rows of a result already read, handed out one at a time.
+class CursorEnMemoria : public CursorMotor {
+public:
+    explicit CursorEnMemoria(Recordset::Datos d) : d_(std::move(d)) {}
+    const std::vector<Field>& Campos() const override { return d_.campos; }
+    bool Siguiente(std::vector<Variant>& fila) override {
+        if (i_ >= d_.filas.size()) return false;
+        fila = std::move(d_.filas[i_++]);
+        return true;
+    }
+
+private:
+    Recordset::Datos d_;
+    size_t i_ = 0;
+};
+
 }  // namespace
+
+std::unique_ptr<CursorMotor> Motor::AbrirCursor(const QString& sql) {
+    ResultadoLote r = Ejecutar(sql);
+    if (!r.conFilas) return nullptr;
+    return std::make_unique<CursorEnMemoria>(std::move(r.datos));
+}
 
 void RegistrarMotorAbierto(Motor* motor) {
     static bool registrado = false;
@@ -159,6 +181,25 @@ std::optional<Recordset::Datos> Connection::Consultar(const QString& sql) {
         ResultadoLote r = motor_->Ejecutar(sql);
         if (!r.conFilas) return std::nullopt;
         return std::move(r.datos);
+    } catch (const FalloMotor& f) {
+        Fallar(f.error);
+    }
+}
+
+std::unique_ptr<CursorMotor> Connection::AbrirCursor(const QString& sql) {
+    ExigirAbierta();
+    motor_->FijarTiempoEspera(CommandTimeout);
+    try {
+        return motor_->AbrirCursor(sql);
+    } catch (const FalloMotor& f) {
+        Fallar(f.error);
+    }
+}
+
+bool Connection::Siguiente(CursorMotor& cursor, std::vector<Variant>& fila) {
+    ExigirAbierta();
+    try {
+        return cursor.Siguiente(fila);
     } catch (const FalloMotor& f) {
         Fallar(f.error);
     }

@@ -5,7 +5,9 @@
 // statement is written back from it.
 #include "platform/ado/dialecto.h"
 
+#include <QCache>
 #include <QDate>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -51,7 +53,7 @@ std::vector<Tok> Tokenizar(const QString& s) {
         k.prof = prof;
         if (t == T::Abre) ++prof;
         if (t == T::Espacio || t == T::Comentario)
-            k.saltoLinea = k.texto.contains('\n') || k.texto.contains('\r');
+            for (int x = a; x < b && !k.saltoLinea; ++x) k.saltoLinea = s[x] == QLatin1Char('\n') || s[x] == QLatin1Char('\r');
         v.push_back(std::move(k));
     };
     while (i < n) {
@@ -119,7 +121,7 @@ std::vector<Tok> Tokenizar(const QString& s) {
             int j = i;
             if (c == '0' && (sig == 'x' || sig == 'X')) {
                 j += 2;
-                while (j < n && (s[j].isDigit() || QStringLiteral("abcdefABCDEF").contains(s[j]))) ++j;
+                while (j < n && (s[j].isDigit() || (s[j].toLower() >= QLatin1Char('a') && s[j].toLower() <= QLatin1Char('f')))) ++j;
             } else {
                 while (j < n && s[j].isDigit()) ++j;
                 if (j < n && s[j] == '.') {
@@ -163,9 +165,11 @@ std::vector<Tok> Tokenizar(const QString& s) {
             agregar(T::Punto, i, i + 1);
             ++i;
         } else {
-            static const QStringList dobles = {"<=", ">=", "<>", "!=", "!<", "!>", "||", "+=", "-=", "*=", "/="};
-            const QString dos = s.mid(i, 2);
-            if (dobles.contains(dos)) {
+            // Two-character operators: <= >= <> != !< !> || += -= *= /=
+            const char16_t a = c.unicode(), b = sig.unicode();
+            const bool doble = (b == '=' && (a == '<' || a == '>' || a == '!' || a == '+' || a == '-' || a == '*' || a == '/')) ||
+                               (a == '<' && b == '>') || (a == '!' && (b == '<' || b == '>')) || (a == '|' && b == '|');
+            if (doble) {
                 agregar(T::Simbolo, i, i + 2);
                 i += 2;
             } else {
@@ -1798,7 +1802,7 @@ Traduccion Traducir(const QString& sentencia) {
 
 }  // namespace
 
-Traduccion TraducirSqlite(const QString& sentencia) {
+Traduccion TraducirSqliteSinCache(const QString& sentencia) {
     try {
         return Traducir(sentencia);
     } catch (const Falla& f) {
@@ -1809,11 +1813,62 @@ Traduccion TraducirSqlite(const QString& sentencia) {
     }
 }
 
+namespace {
+
+// Results of the rewrite by the statement's text: the program sends the same
+// statements again and again (lists, lookups, the steps of a page, the apply). The
+// least recently used go first; long texts (multi-row inserts, generated batches)
+// are not kept.
+template <typename V>
+class CacheSentencias {
+public:
+    explicit CacheSentencias(qsizetype entradas) : cache_(entradas) {}
+    bool Buscar(const QString& texto, V* valor) {
+        QMutexLocker bloqueo(&mutex_);
+        const V* v = cache_.object(texto);
+        if (!v) return false;
+        *valor = *v;
+        return true;
+    }
+    void Guardar(const QString& texto, const V& valor) {
+        if (texto.size() > kLargoMaximo) return;
+        QMutexLocker bloqueo(&mutex_);
+        cache_.insert(texto, new V(valor));
+    }
+
+private:
+    static constexpr qsizetype kLargoMaximo = 4096;
+    QMutex mutex_;
+    QCache<QString, V> cache_;
+};
+
+constexpr qsizetype kEntradasCache = 1024;
+
+}  // namespace
+
+Traduccion TraducirSqlite(const QString& sentencia) {
+    static CacheSentencias<Traduccion> cache(kEntradasCache);
+    Traduccion r;
+    if (cache.Buscar(sentencia, &r)) return r;
+    r = TraducirSqliteSinCache(sentencia);
+    cache.Guardar(sentencia, r);
+    return r;
+}
+
 // ---------------------------------------------------------------------------
 // Batches
 // ---------------------------------------------------------------------------
 
 QStringList DividirLote(const QString& lote) {
+    static CacheSentencias<QStringList> cache(kEntradasCache);
+    QStringList r;
+    if (cache.Buscar(lote, &r)) return r;
+    r = DividirLoteSinCache(lote);
+    cache.Guardar(lote, r);
+    return r;
+}
+
+QStringList DividirLoteSinCache(const QString& lote) {
     Lista L(lote);
     QStringList piezas;
     int inicio = -1;           // first token of the current piece

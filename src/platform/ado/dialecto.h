@@ -19,7 +19,10 @@ inline constexpr const char* kPrefijoLargo = "TRUNC_";
 
 // Splits a batch at ";" and at the line breaks where a new statement starts,
 // outside literals, [names], comments and parentheses. Empty pieces are dropped.
+// Results are kept by the batch's text (a bounded cache), as are TraducirSqlite's.
 QStringList DividirLote(const QString& lote);
+// The same, always worked out (benchmarks measure the rewrite itself with them).
+QStringList DividirLoteSinCache(const QString& lote);
 
 struct Traduccion {
     enum Tipo {
@@ -57,6 +60,7 @@ struct Traduccion {
 // Variables, temporary tables, procedures, cursors, loops, SELECT INTO and the
 // like give an Error that says what is not supported.
 Traduccion TraducirSqlite(const QString& sentencia);
+Traduccion TraducirSqliteSinCache(const QString& sentencia);
 
 // A date as the embedded database stores it, "yyyy-MM-dd hh:mm:ss", from the text of
 // a date literal: d/m/yyyy (day first unless `diaPrimero` is false) or yyyy-mm-dd,

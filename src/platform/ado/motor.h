@@ -42,6 +42,17 @@ public:
         bool nulos = true;
     };
     virtual std::vector<Columna> Columnas(const QString& tabla) = 0;
+    // A cursor on a statement that returns rows, stepped as the caller moves; null
+    // when the statement returned none (it has run). This one reads the rows whole.
+    virtual std::unique_ptr<CursorMotor> AbrirCursor(const QString& sql);
+};
+
+// A cursor that converts a value only when it is read: Siguiente moves to the next
+// row without filling the row it is given, and the recordset reads through Valor.
+class CursorPerezoso : public CursorMotor {
+public:
+    // A value of the current row (the same value when read again).
+    virtual Variant Valor(int indice) = 0;
 };
 
 // Engines still open when the application object goes are closed then: the

@@ -12,6 +12,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <algorithm>
+#include <cstring>
+#include <set>
+
 #include <sqlite3.h>
 
 namespace ado {
@@ -108,11 +112,183 @@ public:
         return d;
     }
 
+    // A date column's text as the engine hands it: the same text as the row before
+    // (dates run in order through most results) is answered from its bytes alone.
+    // Returns false when the text is no date (the caller keeps it as text).
+    bool LeerBytes(const char* datos, int largo, QDateTime* fecha) {
+        if (largo == ultimo_.size() && largo > 0 && std::memcmp(datos, ultimo_.constData(), static_cast<size_t>(largo)) == 0) {
+            *fecha = ultima_;
+            return ultima_.isValid();
+        }
+        const QDateTime d = Leer(QString::fromUtf8(datos, largo));
+        ultimo_ = QByteArray(datos, largo);
+        ultima_ = d;
+        *fecha = d;
+        return d.isValid();
+    }
+
 private:
     QHash<QString, QDateTime> cache_;
+    QByteArray ultimo_;
+    QDateTime ultima_;
 };
 
 bool EsTipoFecha(int t) { return t == adDBTimeStamp || t == adDate || t == adDBDate; }
+
+// The columns of a prepared statement with the provider's types; `sinDeclarar`
+// marks the expressions (their type comes from the values they hold).
+void LeerCampos(sqlite3_stmt* st, std::vector<Field>& campos, std::vector<bool>& sinDeclarar) {
+    const int ncol = sqlite3_column_count(st);
+    campos.resize(static_cast<size_t>(ncol));
+    sinDeclarar.resize(static_cast<size_t>(ncol));
+    for (int i = 0; i < ncol; ++i) {
+        Field& f = campos[static_cast<size_t>(i)];
+        f.Name = QString::fromUtf8(sqlite3_column_name(st, i));
+        const char* dt = sqlite3_column_decltype(st, i);
+        sinDeclarar[static_cast<size_t>(i)] = dt == nullptr;
+        if (dt) TipoDeclarado(QString::fromUtf8(dt), &f.Type, &f.DefinedSize);
+        else f.Type = adEmpty;
+    }
+}
+
+// One value of the statement's current row, as the column's type reads it.
+void LeerValor(sqlite3_stmt* st, int i, int tipo, Variant& valor, CacheFechas& fechas) {
+    switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL: valor = Variant(); break;
+        case SQLITE_INTEGER: {
+            const qlonglong v = sqlite3_column_int64(st, i);
+            if (tipo == adBoolean) valor = v != 0;
+            else if (tipo == adCurrency || tipo == adNumeric || tipo == adDouble || tipo == adSingle)
+                valor = static_cast<double>(v);
+            else valor = v;
+            break;
+        }
+        case SQLITE_FLOAT: valor = sqlite3_column_double(st, i); break;
+        case SQLITE_TEXT: {
+            const char* datos = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            const int largo = sqlite3_column_bytes(st, i);
+            if (EsTipoFecha(tipo)) {
+                QDateTime f;
+                if (fechas.LeerBytes(datos, largo, &f)) valor = f;
+                else valor = QString::fromUtf8(datos, largo);
+                break;
+            }
+            QString s = QString::fromUtf8(datos, largo);
+            if (tipo == adEmpty && reFecha().match(s).hasMatch()) {
+                QDateTime f = fechas.Leer(s);
+                valor = f.isValid() ? Variant(f) : Variant(s);
+            } else {
+                valor = std::move(s);
+            }
+            break;
+        }
+        case SQLITE_BLOB:
+            valor = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+            break;
+    }
+}
+
+// The current row of the statement into `fila`, each value as the column's type reads.
+void LeerFila(sqlite3_stmt* st, const std::vector<Field>& campos, std::vector<Variant>& fila, CacheFechas& fechas) {
+    fila.resize(campos.size());
+    for (size_t k = 0; k < campos.size(); ++k) LeerValor(st, static_cast<int>(k), campos[k].Type, fila[k], fechas);
+}
+
+// Type and size of an expression column from one value it holds (text: its length).
+void TipoDeValor(const Variant& v, Field& f) {
+    switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+        case QMetaType::LongLong: f.Type = adInteger; f.DefinedSize = 4; break;
+        case QMetaType::Double: f.Type = adDouble; f.DefinedSize = 8; break;
+        case QMetaType::QDateTime: f.Type = adDBTimeStamp; f.DefinedSize = 16; break;
+        case QMetaType::QByteArray: f.Type = adLongVarBinary; f.DefinedSize = std::max<long>(v.toByteArray().size(), 1); break;
+        default: f.Type = adVarWChar; f.DefinedSize = std::max<long>(v.isNull() ? 0 : v.toString().size(), 1); break;
+    }
+}
+
+// A statement stepped as the recordset moves; a value is converted when it is first
+// read on its row. The engine lets go of the open cursors when it closes; reading
+// one after that is an error, never a short result.
+class CursorSqlite : public CursorPerezoso {
+public:
+    CursorSqlite(sqlite3* db, sqlite3_stmt* st, QString original, std::set<CursorSqlite*>* registro)
+        : db_(db), st_(st), original_(std::move(original)), registro_(registro) {
+        registro_->insert(this);
+        std::vector<bool> sinDeclarar;
+        LeerCampos(st_, campos_, sinDeclarar);
+        fila_.resize(campos_.size());
+        leido_.assign(campos_.size(), 0);
+        // The first row is stepped to now: a failing statement fails when it is
+        // opened, and the expressions take their types from it.
+        pendiente_ = Paso();
+        for (size_t k = 0; k < campos_.size(); ++k)
+            if (sinDeclarar[k]) {
+                const Variant v = pendiente_ ? Valor(static_cast<int>(k)) : Variant();
+                TipoDeValor(v, campos_[k]);
+                leido_[k] = 0;  // read again with its type
+            }
+    }
+    ~CursorSqlite() override { Soltar(); }
+
+    const std::vector<Field>& Campos() const override { return campos_; }
+
+    bool Siguiente(std::vector<Variant>&) override {
+        if (pendiente_) {
+            pendiente_ = false;
+            return true;
+        }
+        if (cerradoPorMotor_) throw FalloMotor{Cerrado()};
+        if (!st_ || !Paso()) return false;
+        std::fill(leido_.begin(), leido_.end(), 0);
+        return true;
+    }
+
+    Variant Valor(int i) override {
+        const size_t k = static_cast<size_t>(i);
+        if (leido_[k]) return fila_[k];
+        if (!st_) throw plataforma::ErrorVB(Cerrado().Number, Cerrado().Description, Cerrado().Source);
+        LeerValor(st_, i, campos_[k].Type, fila_[k], fechas_);
+        leido_[k] = 1;
+        return fila_[k];
+    }
+
+    // The engine closes: the statement goes before the handle does.
+    void CerrarPorMotor() {
+        Soltar();
+        cerradoPorMotor_ = true;
+    }
+
+private:
+    static Error Cerrado() {
+        return ErrorProveedor(E_FAIL, 0, "HY000", "The connection was closed while its rows were being read.");
+    }
+    bool Paso() {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        Error e;
+        const bool fallo = rc != SQLITE_DONE;
+        if (fallo) e = MapearError(db_, rc, original_);
+        Soltar();  // past the last row the read lock is let go at once
+        if (fallo) throw FalloMotor{e};
+        return false;
+    }
+    void Soltar() {
+        if (st_) sqlite3_finalize(st_);
+        st_ = nullptr;
+        if (registro_) registro_->erase(this);
+        registro_ = nullptr;
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* st_;
+    QString original_;
+    std::set<CursorSqlite*>* registro_;
+    std::vector<Field> campos_;
+    std::vector<Variant> fila_;
+    std::vector<char> leido_;
+    bool pendiente_ = false;
+    bool cerradoPorMotor_ = false;
+    CacheFechas fechas_;
+};
 
 class MotorSqlite : public Motor {
 public:
@@ -161,6 +337,8 @@ public:
 
     void Cerrar() override {
         OlvidarMotor(this);
+        const std::set<CursorSqlite*> abiertos = cursores_;
+        for (CursorSqlite* c : abiertos) c->CerrarPorMotor();
         if (!nombre_.isEmpty()) {
             // Statistics of the tables this connection's statements used, refreshed
             // where they have grown apart from the data (cheap when nothing changed).
@@ -236,6 +414,25 @@ public:
             r.push_back(c);
         }
         return r;
+    }
+
+    std::unique_ptr<CursorMotor> AbrirCursor(const QString& sql) override {
+        // One statement of the server's dialect is stepped as it is read; a batch or a
+        // condition runs whole, as Execute runs it.
+        const QStringList partes = dialecto::DividirLote(sql);
+        if (partes.size() != 1) return Motor::AbrirCursor(sql);
+        dialecto::Traduccion t = dialecto::TraducirSqlite(partes[0]);
+        if (t.tipo != dialecto::Traduccion::Sentencia) return Motor::AbrirCursor(sql);
+        const QByteArray u = t.sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, u.constData(), static_cast<int>(u.size()), &st, nullptr);
+        if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, partes[0])};
+        if (!st) return nullptr;
+        if (sqlite3_column_count(st) == 0) {
+            sqlite3_finalize(st);
+            return Motor::AbrirCursor(sql);  // no rows: it runs as any statement
+        }
+        return std::make_unique<CursorSqlite>(db_, st, partes[0], &cursores_);
     }
 
     // One SQLite statement, rows read.
@@ -314,51 +511,10 @@ private:
         Recordset::Datos d;
         CacheFechas fechas;
         std::vector<bool> sinDeclarar;
-        if (ncol > 0) {
-            d.campos.resize(static_cast<size_t>(ncol));
-            sinDeclarar.resize(static_cast<size_t>(ncol));
-            for (int i = 0; i < ncol; ++i) {
-                Field& f = d.campos[static_cast<size_t>(i)];
-                f.Name = QString::fromUtf8(sqlite3_column_name(st, i));
-                const char* dt = sqlite3_column_decltype(st, i);
-                sinDeclarar[static_cast<size_t>(i)] = dt == nullptr;
-                if (dt) TipoDeclarado(QString::fromUtf8(dt), &f.Type, &f.DefinedSize);
-                else f.Type = adEmpty;
-            }
-        }
+        if (ncol > 0) LeerCampos(st, d.campos, sinDeclarar);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            std::vector<Variant> fila(static_cast<size_t>(ncol));
-            for (int i = 0; i < ncol; ++i) {
-                const size_t k = static_cast<size_t>(i);
-                const int tipo = d.campos[k].Type;
-                switch (sqlite3_column_type(st, i)) {
-                    case SQLITE_NULL: break;
-                    case SQLITE_INTEGER: {
-                        const qlonglong v = sqlite3_column_int64(st, i);
-                        if (tipo == adBoolean) fila[k] = v != 0;
-                        else if (tipo == adCurrency || tipo == adNumeric || tipo == adDouble || tipo == adSingle)
-                            fila[k] = static_cast<double>(v);
-                        else fila[k] = v;
-                        break;
-                    }
-                    case SQLITE_FLOAT: fila[k] = sqlite3_column_double(st, i); break;
-                    case SQLITE_TEXT: {
-                        QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                                      sqlite3_column_bytes(st, i));
-                        if (EsTipoFecha(tipo) || (tipo == adEmpty && reFecha().match(s).hasMatch())) {
-                            QDateTime f = fechas.Leer(s);
-                            fila[k] = f.isValid() ? Variant(f) : Variant(s);
-                        } else {
-                            fila[k] = s;
-                        }
-                        break;
-                    }
-                    case SQLITE_BLOB:
-                        fila[k] = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
-                        break;
-                }
-            }
-            d.filas.push_back(std::move(fila));
+            d.filas.emplace_back();
+            LeerFila(st, d.campos, d.filas.back(), fechas);
         }
         if (rc != SQLITE_DONE) throw FalloMotor{MapearError(db_, rc, original)};
         // Columns of expressions take their type from what they hold.
@@ -409,6 +565,7 @@ private:
 
     QString nombre_;
     QString ruta_;
+    std::set<CursorSqlite*> cursores_;
     sqlite3* db_ = nullptr;
     int tiempo_ = 30;
     int profundidad_ = 0;

@@ -47,6 +47,8 @@ QString Nombre(const QString& n, bool sqlite) {
 Variant Field::Value() const {
     if (!rs_) return OriginalValue;
     rs_->ExigirFilaActual();
+    if (rs_->adelante_)
+        if (auto* perezoso = dynamic_cast<CursorPerezoso*>(rs_->cursor_.get())) return perezoso->Valor(index_);
     if (rs_->modo_ != adEditNone) return rs_->edicion_[static_cast<size_t>(index_)];
     return rs_->filas_[static_cast<size_t>(rs_->pos_)][static_cast<size_t>(index_)];
 }
@@ -70,29 +72,91 @@ void Field::SetValue(const Variant& v) {
 Recordset::Recordset() = default;
 Recordset::~Recordset() = default;
 
-void Recordset::Cargar(Datos datos) {
-    campos_ = std::move(datos.campos);
-    filas_ = std::move(datos.filas);
+void Recordset::IndexarCampos() {
+    indices_.clear();
     for (size_t i = 0; i < campos_.size(); ++i) {
         campos_[i].rs_ = this;
         campos_[i].index_ = static_cast<int>(i);
     }
-    pos_ = filas_.empty() ? 0 : 0;
+    // The first field of a name (letter case ignored) is the one found; its name as
+    // written is a key of its own, found without lowering the caller's text.
+    for (size_t i = campos_.size(); i-- > 0;) indices_.insert(campos_[i].Name.toLower(), static_cast<int>(i));
+    for (const Field& f : campos_) indices_.insert(f.Name, indices_.value(f.Name.toLower()));
+}
+
+int Recordset::IndiceCampo(const QString& nombre) const {
+    // The name as the caller writes it is found without a copy; another letter case
+    // through its lower-case form.
+    auto it = indices_.constFind(nombre);
+    if (it != indices_.constEnd()) return *it;
+    it = indices_.constFind(nombre.toLower());
+    return it != indices_.constEnd() ? *it : -1;
+}
+
+void Recordset::Cargar(Datos datos) {
+    cursor_.reset();
+    adelante_ = false;
+    finCursor_ = false;
+    campos_ = std::move(datos.campos);
+    filas_ = std::move(datos.filas);
+    IndexarCampos();
+    pos_ = 0;
     modo_ = adEditNone;
     abierto_ = true;
 }
 
-void Recordset::Open(const QString& source, const ConnectionPtr& conexion, int cursorType, int lockType, int) {
+void Recordset::CargarCursor(std::unique_ptr<CursorMotor> cursor) {
+    campos_ = cursor->Campos();
+    IndexarCampos();
+    cursor_ = std::move(cursor);
+    adelante_ = true;
+    finCursor_ = false;
+    leidas_ = 0;
+    filas_.assign(1, std::vector<Variant>(campos_.size()));
+    pos_ = 0;
+    modo_ = adEditNone;
+    abierto_ = true;
+    Avanzar();
+}
+
+// The cursor's next row into the current one; past the last, the statement is let go.
+void Recordset::Avanzar() {
+    bool hay = false;
+    try {
+        hay = cursor_ && conexion_->Siguiente(*cursor_, filas_[0]);
+    } catch (...) {
+        cursor_.reset();
+        finCursor_ = true;
+        throw;
+    }
+    if (!hay) {
+        cursor_.reset();
+        finCursor_ = true;
+    }
+}
+
+void Recordset::Open(const QString& source, const ConnectionPtr& conexion, int cursorType, int lockType, int options) {
     if (abierto_) throw ErrorRs(adErrObjectOpen, "Operation is not allowed when the object is open.");
     ConnectionPtr cn = conexion ? conexion : conexion_;
     if (!cn || cn->State() != adStateOpen)
         throw ErrorRs(adErrInvalidConnection,
                       "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+    const int cursor = cursorType == adOpenUnspecified ? adOpenForwardOnly : cursorType;
+    const int bloqueo = lockType == adLockUnspecified ? adLockReadOnly : lockType;
+    if ((options & adLeerAdelante) && options != adCmdUnspecified && cursor == adOpenForwardOnly && bloqueo == adLockReadOnly) {
+        std::unique_ptr<CursorMotor> c = cn->AbrirCursor(source);
+        conexion_ = cn;
+        source_ = source;
+        cursorType_ = cursor;
+        lockType_ = bloqueo;
+        if (c) CargarCursor(std::move(c));  // a statement that returns no rows leaves it closed
+        return;
+    }
     std::optional<Datos> d = cn->Consultar(source);
     conexion_ = cn;
     source_ = source;
-    cursorType_ = cursorType == adOpenUnspecified ? adOpenForwardOnly : cursorType;
-    lockType_ = lockType == adLockUnspecified ? adLockReadOnly : lockType;
+    cursorType_ = cursor;
+    lockType_ = bloqueo;
     if (d) Cargar(std::move(*d));  // a statement that returns no rows leaves it closed
 }
 
@@ -101,13 +165,24 @@ void Recordset::Close() {
     if (modo_ != adEditNone)
         throw ErrorRs(adErrIllegalOperation, "Operation is not allowed in this context.");
     abierto_ = false;
+    cursor_.reset();
+    adelante_ = false;
+    finCursor_ = false;
     campos_.clear();
     filas_.clear();
+    indices_.clear();
     pos_ = 0;
 }
 
 void Recordset::Requery() {
     ExigirAbierto();
+    if (adelante_) {
+        cursor_.reset();
+        std::unique_ptr<CursorMotor> c = conexion_->AbrirCursor(source_);
+        if (c) CargarCursor(std::move(c));
+        else abierto_ = false;
+        return;
+    }
     std::optional<Datos> d = conexion_->Consultar(source_);
     if (d) Cargar(std::move(*d));
     else abierto_ = false;
@@ -120,6 +195,12 @@ void Recordset::ExigirAbierto() const {
 void Recordset::ExigirFilaActual() const {
     ExigirAbierto();
     if (modo_ == adEditAdd) return;
+    if (adelante_) {
+        if (finCursor_)
+            throw ErrorRs(adErrNoCurrentRecord,
+                          "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
+        return;
+    }
     if (pos_ < 0 || pos_ >= static_cast<long>(filas_.size()))
         throw ErrorRs(adErrNoCurrentRecord,
                       "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
@@ -134,22 +215,36 @@ void Recordset::ExigirEditable() const {
 
 bool Recordset::Eof() const {
     ExigirAbierto();
+    if (adelante_) return finCursor_;
     return filas_.empty() || pos_ >= static_cast<long>(filas_.size());
 }
 
 bool Recordset::Bof() const {
     ExigirAbierto();
+    if (adelante_) return finCursor_ && leidas_ == 0;
     return filas_.empty() || pos_ < 0;
 }
 
 void Recordset::MoveFirst() {
     ExigirAbierto();
+    if (adelante_) {
+        if (leidas_ == 0) return;  // still on the first row
+        throw ErrorRs(adErrFeatureNotAvailable, "Rowset position cannot be restarted.");
+    }
     if (modo_ != adEditNone) Update();
     pos_ = 0;
 }
 
 void Recordset::MoveNext() {
     ExigirAbierto();
+    if (adelante_) {
+        if (finCursor_)
+            throw ErrorRs(adErrNoCurrentRecord,
+                          "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
+        ++leidas_;
+        Avanzar();
+        return;
+    }
     if (pos_ >= static_cast<long>(filas_.size()))
         throw ErrorRs(adErrNoCurrentRecord,
                       "Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record.");
@@ -170,17 +265,20 @@ void Recordset::MovePrevious() {
 
 void Recordset::MoveLast() {
     ExigirAbierto();
+    if (adelante_) throw ErrorRs(adErrFeatureNotAvailable, "Rowset does not support fetching backward.");
     if (modo_ != adEditNone) Update();
     pos_ = filas_.empty() ? 0 : static_cast<long>(filas_.size()) - 1;
 }
 
 long Recordset::RecordCount() const {
     ExigirAbierto();
+    if (adelante_) return -1;  // not known until the last row is read
     return static_cast<long>(filas_.size());
 }
 
 long Recordset::AbsolutePosition() const {
     ExigirAbierto();
+    if (adelante_) return finCursor_ ? -1 : leidas_ + 1;
     if (pos_ < 0 || pos_ >= static_cast<long>(filas_.size())) return -1;
     return pos_ + 1;
 }
@@ -199,16 +297,12 @@ Field& Recordset::Fields(int i) {
 
 Field& Recordset::Fields(const QString& nombre) {
     ExigirAbierto();
-    for (auto& f : campos_)
-        if (f.Name.compare(nombre, Qt::CaseInsensitive) == 0) return f;
+    const int i = IndiceCampo(nombre);
+    if (i >= 0) return campos_[static_cast<size_t>(i)];
     throw ErrorRs(adErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
 }
 
-bool Recordset::HasField(const QString& nombre) const {
-    for (auto& f : campos_)
-        if (f.Name.compare(nombre, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
+bool Recordset::HasField(const QString& nombre) const { return IndiceCampo(nombre) >= 0; }
 
 QString Recordset::TablaEditable() const {
     static const QRegularExpression re(

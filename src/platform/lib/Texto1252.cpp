@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace texto1252 {
 namespace {
 
@@ -43,13 +45,14 @@ int ByteDe(char32_t c) {
 
 bool EnCodigo(char32_t caracter) { return ByteDe(caracter) >= 0; }
 
-QByteArray Codificar(const QString& texto, Fuera fuera) {
+void CodificarEn(QStringView texto, Fuera fuera, QByteArray& destino) {
     // Whole runs of ASCII and Latin-1 characters are copied byte for byte; only the
     // rest (the few code-page letters above U+00FF, surrogate pairs) is looked up.
     const qsizetype n = texto.size();
-    const char16_t* u = reinterpret_cast<const char16_t*>(texto.constData());
-    QByteArray r(n, Qt::Uninitialized);
-    char* out = r.data();
+    const char16_t* u = texto.utf16();
+    const qsizetype inicio = destino.size();
+    destino.resize(inicio + n);
+    char* out = destino.data() + inicio;
     qsizetype o = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = u[i];
@@ -65,15 +68,20 @@ QByteArray Codificar(const QString& texto, Fuera fuera) {
             out[o++] = static_cast<char>(b);
             continue;
         }
-        QByteArray sustituto = fuera == Fuera::EntidadHtml ? "&#" + QByteArray::number(static_cast<quint32>(punto)) + ';' : "?";
-        // The reference is longer than the character: grow the room that is left.
-        r.resize(o);
-        r += sustituto;
-        r.resize(r.size() + (n - i - 1));
-        out = r.data();
+        const QByteArray sustituto =
+            fuera == Fuera::EntidadHtml ? "&#" + QByteArray::number(static_cast<quint32>(punto)) + ';' : QByteArray("?");
+        // The reference is longer than the character: room for it and for what is left.
+        destino.resize(inicio + o + sustituto.size() + (n - i - 1));
+        out = destino.data() + inicio;
+        std::memcpy(out + o, sustituto.constData(), static_cast<size_t>(sustituto.size()));
         o += sustituto.size();
     }
-    r.resize(o);
+    destino.resize(inicio + o);
+}
+
+QByteArray Codificar(const QString& texto, Fuera fuera) {
+    QByteArray r;
+    CodificarEn(texto, fuera, r);
     return r;
 }
 
@@ -113,11 +121,19 @@ void Escritor::Abrir(const QString& ruta, Modo modo, Fuera fuera) {
 
 void Escritor::Escribir(const QString& texto) {
     if (!archivo_) Fallar(ErrNumeroArchivo, QString());
-    const QByteArray b = Codificar(texto, fuera_);
-    if (archivo_->write(b) != b.size()) Fallar(ErrAccesoRuta, archivo_->fileName());
+    linea_.clear();
+    CodificarEn(texto, fuera_, linea_);
+    if (archivo_->write(linea_) != linea_.size()) Fallar(ErrAccesoRuta, archivo_->fileName());
 }
 
-void Escritor::EscribirLinea(const QString& linea) { Escribir(linea + QStringLiteral("\r\n")); }
+void Escritor::EscribirLinea(const QString& linea) {
+    if (!archivo_) Fallar(ErrNumeroArchivo, QString());
+    // The line and its end encoded into one buffer kept between lines.
+    linea_.clear();
+    CodificarEn(linea, fuera_, linea_);
+    linea_.append("\r\n", 2);
+    if (archivo_->write(linea_) != linea_.size()) Fallar(ErrAccesoRuta, archivo_->fileName());
+}
 
 void Escritor::Cerrar() {
     if (!archivo_) return;

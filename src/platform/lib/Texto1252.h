@@ -27,6 +27,8 @@ enum class Fuera { Interrogacion, EntidadHtml };
 // True when the character (a code point) has a byte in the code page.
 bool EnCodigo(char32_t caracter);
 QByteArray Codificar(const QString& texto, Fuera fuera = Fuera::Interrogacion);
+// The same, appended to `destino` (a buffer kept between lines allocates no more).
+void CodificarEn(QStringView texto, Fuera fuera, QByteArray& destino);
 // Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D (unassigned) become U+0081 ... as the
 // workstation's conversion does, so every byte comes back unchanged when written again.
 QString Decodificar(const QByteArray& bytes);
@@ -53,6 +55,7 @@ public:
 private:
     std::unique_ptr<QFile> archivo_;
     Fuera fuera_ = Fuera::Interrogacion;
+    QByteArray linea_;  // the last line's bytes; its room serves the next
 };
 
 // A text file open for reading, line by line. A line ends at CR LF, CR or LF; the

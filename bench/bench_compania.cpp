@@ -1,0 +1,292 @@
+// A company of real size (kaldorine-demo --volumen: 100,000 orders, 75,000 of them
+// applied to their invoices; $KAL_BENCH_ORDENES changes the size): the apply
+// dialog's invoice lookup (F5) and apply (F2), the order's and the voucher's pages,
+// reading 100,000 rows and the pending list page of 25,000 rows. Where a ratio is
+// asked for, the same statements run through the SQLite C API on the same file
+// beside them; compare the two times of one run.
+#include "core/Globales.h"
+#include "core/Inicio.h"
+#include "database/DB_Dll.h"
+#include "demo/demo.h"
+#include "detail_pages/PaginaComprobante.h"
+#include "invoicing/FrmKaldoSel.h"
+#include "invoicing/clsKaldo.h"
+#include "lookup/Lib_FrmCons3.h"
+#include "platform/ado/dialecto.h"
+#include "platform/dialogos.h"
+#include "platform/entorno.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+namespace {
+
+int Ordenes() {
+    const int n = qEnvironmentVariableIntValue("KAL_BENCH_ORDENES");
+    return n > 0 ? n : 100000;
+}
+
+// Numbers of the generated company: order i (from 0) of supplier PROV00(i % 4 + 1)
+// and its invoice. The order benchmarked is the newest pending one of PROV001.
+QString Orden(int i) { return QStringLiteral("0001%1A").arg(i + 1, 8, 10, QLatin1Char('0')); }
+QString Factura(int i) {
+    return QStringLiteral("%1%2A").arg(3 + i % 4, 4, 10, QLatin1Char('0')).arg(1 + i / 4, 8, 10, QLatin1Char('0'));
+}
+int Pendiente() { return (Ordenes() - 1) / 4 * 4; }
+
+QTemporaryDir& Carpeta() {
+    static QTemporaryDir dir;
+    return dir;
+}
+QString Archivo() { return Carpeta().path() + QStringLiteral("/VOLUMEN.sqlite"); }
+
+// The data folder with the company and the program started on it.
+void Preparar() {
+    static bool hecho = false;
+    if (hecho) return;
+    hecho = true;
+    qputenv("KALDORINE_DATA", QFile::encodeName(Carpeta().path()));
+    plataforma::Entorno::FijarCarpetaPrograma(Carpeta().path() + "/");
+    plataforma::ServicioDialogos::Instalar(std::make_shared<plataforma::DialogosGuionados>());
+    QString e = demo::CrearBaseVolumen(Archivo(), Ordenes());
+    if (e.isEmpty()) e = demo::CrearBaseEstadisticas(Carpeta().path() + QStringLiteral("/QV_ESTADISTICAS.sqlite"));
+    if (!e.isEmpty()) {
+        std::fprintf(stderr, "%s\n", e.toUtf8().constData());
+        std::exit(1);
+    }
+    DB_Dll::FijarNombrePrograma(QStringLiteral("KALDORINE"));
+    QString conexion;
+    InicializarAplicacion(false,
+                          QStringLiteral(" ; @server=(localdb); @dbname=VOLUMEN; @usuario=admin; @Password=; "
+                                         "@ParametroAdicional=; velb@ ; @UsuarioLogeado = admin; @Caja=1;"),
+                          conexion, 3);
+    if (!gBaseDatos->gOpenFlag) {
+        std::fprintf(stderr, "the program did not connect\n");
+        std::exit(1);
+    }
+    std::atexit([] { LiberarInstanciasDB(); });
+}
+
+// A connection of the SQLite C API on the same file, with the same functions.
+class Directo {
+public:
+    Directo() {
+        sqlite3_open(QFile::encodeName(Archivo()).constData(), &db_);
+        ado::dialecto::RegistrarExtensiones(db_);
+    }
+    ~Directo() { sqlite3_close(db_); }
+    // Runs one statement of the server's dialect (translated once, outside the
+    // timing) and reads its rows; returns the rows.
+    long Correr(const QByteArray& sqlite) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db_, sqlite.constData(), static_cast<int>(sqlite.size()), &st, nullptr);
+        long n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                n += sqlite3_column_type(st, i) == SQLITE_TEXT ? sqlite3_column_bytes(st, i) : 1;
+        }
+        sqlite3_finalize(st);
+        return n;
+    }
+    sqlite3* db() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+QByteArray Traducido(const QString& sql) { return ado::dialecto::TraducirSqlite(sql).sql.toUtf8(); }
+
+QString SentenciaF5() {
+    return QStringLiteral(
+        "SELECT TC, IDCOMPROBANTE FROM C_MV_CPTE WHERE TC='FCC' AND CUENTA ='PROV001' AND NOT EXISTS (SELECT 1 FROM "
+        "MV_APLICACION A WHERE A.TC='FCC' AND A.CUENTA=C_MV_CPTE.CUENTA AND A.IDCOMPROBANTE=C_MV_CPTE.IDCOMPROBANTE)");
+}
+
+// ---- F5: the lookup window of the supplier's open invoices -----------------------
+
+void BM_F5ConsultaDeFacturas(benchmark::State& state) {
+    Preparar();
+    for (auto _ : state) {
+        Lib_FrmCons3 w;
+        w.sql = SentenciaF5();
+        w.Load();
+        benchmark::DoNotOptimize(w.Modelo()->Filas());
+    }
+}
+BENCHMARK(BM_F5ConsultaDeFacturas)->Unit(benchmark::kMillisecond);
+
+void BM_F5SentenciaSqlite(benchmark::State& state) {
+    Preparar();
+    Directo d;
+    const QByteArray s = Traducido(SentenciaF5());
+    for (auto _ : state) benchmark::DoNotOptimize(d.Correr(s));
+}
+BENCHMARK(BM_F5SentenciaSqlite)->Unit(benchmark::kMillisecond);
+
+// ---- F2: the apply's ten statements, undone at the end so each run is the same ----
+
+// The statements of one apply in the order the dialog runs them: the three checks,
+// the transaction with its three writes, the two counts inside it, and its end
+// (undone here, so that every run finds the same data).
+QStringList SentenciasAplicar() {
+    const int i = Pendiente();
+    const QString factura = Factura(i), orden = Orden(i);
+    FrmKaldoSel d;
+    d.TC = QStringLiteral("OC");
+    d.Sucursal = orden.left(4);
+    d.Numero = orden.mid(4, 8);
+    d.letra = QStringLiteral("A");
+    d.Proveedor = QStringLiteral("PROV001");
+    d.Campo("SUC")->setText(factura.left(4));
+    d.Campo("NRO")->setText(factura.mid(4, 8));
+    d.Campo("LETRA")->setText(factura.right(1));
+    const QString condFactura = " WHERE TC='FCC' AND IDCOMPROBANTE='" + factura + "' AND CUENTA='PROV001'";
+    const QString condOrden = " WHERE TCO_ORIGEN='OC' AND IDCOMPROBANTE_ORIGEN='" + orden + "' AND CUENTA='PROV001'";
+    QStringList r;
+    r << "SELECT TC, IDCOMPROBANTE FROM C_MV_CPTE WHERE TC='FCC' AND IDCOMPROBANTE='" + factura + "' AND CUENTA='PROV001'"
+      << "SELECT TC, IDCOMPROBANTE, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN FROM MV_APLICACION" + condFactura
+      << "SELECT TC, IDCOMPROBANTE FROM MV_APLICACION" + condOrden << QStringLiteral("BEGIN TRANSACTION");
+    r << d.Sentencias(factura);
+    r << "SELECT COUNT(*) FROM MV_APLICACION" + condFactura << "SELECT COUNT(*) FROM MV_APLICACION" + condOrden
+      << QStringLiteral("ROLLBACK TRANSACTION");
+    return r;
+}
+
+void BM_F2AplicarCapa(benchmark::State& state) {
+    Preparar();
+    const QStringList s = SentenciasAplicar();
+    ado::ConnectionPtr cn = gBaseDatos->gCnn;
+    for (auto _ : state) {
+        for (const QString& x : s) {
+            if (x.startsWith(QLatin1String("SELECT"))) {
+                auto rs = std::make_shared<ado::Recordset>();
+                rs->Open(x, cn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+                benchmark::DoNotOptimize(rs->Eof());
+                rs->Close();
+            } else {
+                cn->Execute(x);
+            }
+        }
+    }
+}
+BENCHMARK(BM_F2AplicarCapa)->Unit(benchmark::kMicrosecond);
+
+void BM_F2AplicarSqlite(benchmark::State& state) {
+    Preparar();
+    Directo d;
+    std::vector<QByteArray> s;
+    for (const QString& x : SentenciasAplicar()) {
+        if (x == QLatin1String("BEGIN TRANSACTION")) s.push_back("BEGIN IMMEDIATE");
+        else if (x == QLatin1String("ROLLBACK TRANSACTION")) s.push_back("ROLLBACK");
+        else s.push_back(Traducido(x));
+    }
+    for (auto _ : state)
+        for (const QByteArray& x : s) benchmark::DoNotOptimize(d.Correr(x));
+}
+BENCHMARK(BM_F2AplicarSqlite)->Unit(benchmark::kMicrosecond);
+
+// ---- The order's and the voucher's pages ------------------------------------------
+
+void BM_PaginaDeLaOrden(benchmark::State& state) {
+    Preparar();
+    const QString orden = Orden(0);  // applied: its invoice, receipt and history
+    const QString ruta = Carpeta().path() + QStringLiteral("/orden.htm");
+    const QString cabecera = clsKaldo().getCabeceraHTML(PaginaComprobante::IdPagina(), false);
+    for (auto _ : state) {
+        PaginaComprobante p(PaginaComprobante::Orden, QStringLiteral("OC"), orden.left(4), orden.mid(4, 8),
+                            QStringLiteral("A"), false, QStringLiteral("PROV001"));
+        if (!p.Generar(ruta, cabecera)) state.SkipWithError("the page was not written");
+    }
+}
+BENCHMARK(BM_PaginaDeLaOrden)->Unit(benchmark::kMillisecond);
+
+void BM_PaginaDelComprobante(benchmark::State& state) {
+    Preparar();
+    const QString factura = Factura(0);  // applied to its order and paid
+    const QString ruta = Carpeta().path() + QStringLiteral("/comprobante.htm");
+    const QString cabecera = clsKaldo().getCabeceraHTML(PaginaComprobante::IdPagina(), false);
+    for (auto _ : state) {
+        PaginaComprobante p(PaginaComprobante::Comprobante, QStringLiteral("FCC"), factura.left(4), factura.mid(4, 8),
+                            QStringLiteral("A"), false, QStringLiteral("PROV001"));
+        if (!p.Generar(ruta, cabecera)) state.SkipWithError("the page was not written");
+    }
+}
+BENCHMARK(BM_PaginaDelComprobante)->Unit(benchmark::kMillisecond);
+
+// ---- The pending list page (25,000 rows on the 100,000-order company) -------------
+
+long PicoMemoriaKb() {
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The list page through the program's writer, for the newest `filas` pending orders
+// (the list's row limit). The process's peak memory is reported after it: with the
+// smaller list run first, the two figures show whether memory grows with the rows.
+void BM_PaginaListado(benchmark::State& state) {
+    Preparar();
+    gTopDefault = QString::number(state.range(0));
+    const QString ruta = Carpeta().path() + QStringLiteral("/listado.htm");
+    for (auto _ : state) {
+        QString d, h, cd, ch, nombre, tc, suc, nro, letra, usuario;
+        if (!clsKaldo().writeHTML(ruta, QStringLiteral("Órdenes pendientes"), QVariant(), d, h, cd, ch, nombre, tc, suc, nro,
+                                  letra, QVariant(), usuario))
+            state.SkipWithError("the list was not written");
+    }
+    state.counters["pico_memoria_kb"] = static_cast<double>(PicoMemoriaKb());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PaginaListado)->Arg(2500)->Arg(25000)->Unit(benchmark::kMillisecond);
+
+// What "sqlite3 -html" does with the same statement on the same file: step the rows
+// and write each as an HTML table row, text escaped, through a buffered file. (The
+// command-line shell itself cannot open the company: its columns compare through
+// the program's collation.)
+void BM_ListadoSqliteHtml(benchmark::State& state) {
+    Preparar();
+    gTopDefault = QString::number(state.range(0));
+    const QByteArray sql = Traducido(clsKaldo::SentenciaListado({}));
+    const QByteArray ruta = QFile::encodeName(Carpeta().path() + QStringLiteral("/sqlite.htm"));
+    Directo d;
+    auto escribir = [](FILE* f, const char* t) {
+        for (; *t; ++t) {
+            switch (*t) {
+                case '<': std::fputs("&lt;", f); break;
+                case '>': std::fputs("&gt;", f); break;
+                case '&': std::fputs("&amp;", f); break;
+                case '"': std::fputs("&quot;", f); break;
+                case '\'': std::fputs("&#39;", f); break;
+                default: std::fputc(*t, f);
+            }
+        }
+    };
+    for (auto _ : state) {
+        FILE* f = std::fopen(ruta.constData(), "wb");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(d.db(), sql.constData(), -1, &st, nullptr);
+        const int n = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::fputs("<TR>", f);
+            for (int i = 0; i < n; ++i) {
+                std::fputs("<TD>", f);
+                const unsigned char* t = sqlite3_column_text(st, i);
+                escribir(f, t ? reinterpret_cast<const char*>(t) : "");
+                std::fputs("</TD>\n", f);
+            }
+            std::fputs("</TR>\n", f);
+        }
+        sqlite3_finalize(st);
+        std::fclose(f);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ListadoSqliteHtml)->Arg(25000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The forward-only recordset that steps its statement as it moves: the same rows,
+// values and field types as the client recordset, lookups by name, the moves it
+// refuses, and its failures (a bad statement, the connection closed under it).
+#include "platform/ado/ado.h"
+#include "support/soporte.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordsetAdelante : public soporte::PruebaConCarpeta {
+protected:
+    void SetUp() override {
+        soporte::PruebaConCarpeta::SetUp();
+        cn = soporte::AbrirEmbebida(Ruta("adelante.sqlite"));
+        cn->Execute("CREATE TABLE MOV (ID int IDENTITY(1,1) PRIMARY KEY, TC char(4) NOT NULL, FECHA datetime NULL, "
+                    "IMPORTE money NULL, ANULADO bit NOT NULL DEFAULT 0, OBS varchar(20) NULL)");
+        cn->Execute("INSERT INTO MOV (TC, FECHA, IMPORTE, ANULADO, OBS) VALUES ('FC', '15/03/2024 10:30:00', 1210.5, 0, 'uno')");
+        cn->Execute("INSERT INTO MOV (TC, FECHA, IMPORTE, ANULADO, OBS) VALUES ('FCC', NULL, 10, 1, NULL)");
+        cn->Execute("INSERT INTO MOV (TC, FECHA, IMPORTE, ANULADO, OBS) VALUES ('OC', '01/01/2024', NULL, 0, 'Muñoz')");
+    }
+
+    ado::RecordsetPtr Abrir(const QString& sql, int opciones = ado::adLeerAdelante) {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(sql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly, opciones);
+        return rs;
+    }
+
+    ado::ConnectionPtr cn;
+};
+
+TEST_F(RecordsetAdelante, DaLasMismasFilasValoresYTiposQueElRecordsetCliente) {
+    const char* sentencias[] = {
+        "SELECT * FROM MOV ORDER BY ID",
+        "SELECT TC + '-' + OBS AS X, COUNT(*) AS N, MAX(FECHA) AS F, SUM(IMPORTE) AS S FROM MOV GROUP BY TC, OBS ORDER BY TC",
+        "SELECT * FROM MOV WHERE 1 = 0",
+    };
+    for (const char* sql : sentencias) {
+        SCOPED_TRACE(sql);
+        auto cliente = Abrir(sql, ado::adCmdText);
+        auto adelante = Abrir(sql);
+        ASSERT_EQ(adelante->FieldCount(), cliente->FieldCount());
+        for (int i = 0; i < cliente->FieldCount(); ++i) {
+            EXPECT_EQ(adelante->Fields(i).Name, cliente->Fields(i).Name);
+            EXPECT_EQ(adelante->Fields(i).Type, cliente->Fields(i).Type) << cliente->Fields(i).Name.toStdString();
+        }
+        EXPECT_EQ(adelante->Bof(), cliente->Bof());
+        int filas = 0;
+        for (; !cliente->Eof(); cliente->MoveNext(), adelante->MoveNext(), ++filas) {
+            ASSERT_FALSE(adelante->Eof());
+            for (int i = 0; i < cliente->FieldCount(); ++i) {
+                const QVariant a = adelante->Fields(i).Value(), c = cliente->Fields(i).Value();
+                EXPECT_EQ(a.isNull(), c.isNull());
+                EXPECT_EQ(a, c) << cliente->Fields(i).Name.toStdString();
+            }
+        }
+        EXPECT_TRUE(adelante->Eof());
+        EXPECT_EQ(filas, cliente->RecordCount());
+    }
+}
+
+TEST_F(RecordsetAdelante, CamposPorNombreSinImportarMayusculas) {
+    auto rs = Abrir("SELECT TC, OBS AS Obs, IMPORTE AS tc FROM MOV ORDER BY ID");
+    EXPECT_EQ(rs->Fields("tc").Value().toString(), "FC");  // the first of the name
+    EXPECT_EQ(rs->Fields("TC").Value().toString(), "FC");
+    EXPECT_EQ(rs->Value("OBS").toString(), "uno");
+    EXPECT_EQ(rs->Value("obs").toString(), "uno");
+    EXPECT_TRUE(rs->HasField("oBs"));
+    EXPECT_FALSE(rs->HasField("IMPORTE"));
+    try {
+        rs->Fields("IMPORTE");
+        FAIL() << "a missing field is an error";
+    } catch (const plataforma::ErrorVB& e) {
+        EXPECT_EQ(e.Number, ado::adErrItemNotFound);
+    }
+}
+
+TEST_F(RecordsetAdelante, SoloAvanza) {
+    auto rs = Abrir("SELECT TC FROM MOV ORDER BY ID");
+    EXPECT_EQ(rs->RecordCount(), -1);
+    EXPECT_NO_THROW(rs->MoveFirst());  // still on the first row
+    rs->MoveNext();
+    EXPECT_EQ(rs->Value("TC").toString(), "FCC");
+    const struct {
+        const char* que;
+        std::function<void()> mover;
+        long error;
+    } casos[] = {
+        {"MoveFirst", [&] { rs->MoveFirst(); }, ado::adErrFeatureNotAvailable},
+        {"MovePrevious", [&] { rs->MovePrevious(); }, ado::adErrFeatureNotAvailable},
+        {"MoveLast", [&] { rs->MoveLast(); }, ado::adErrFeatureNotAvailable},
+        {"Update", [&] { rs->Fields("TC").SetValue("X"); }, ado::adErrFeatureNotAvailable},
+    };
+    for (const auto& c : casos) {
+        try {
+            c.mover();
+            ADD_FAILURE() << c.que << " must be refused";
+        } catch (const plataforma::ErrorVB& e) {
+            EXPECT_EQ(e.Number, c.error) << c.que;
+        }
+    }
+    EXPECT_EQ(rs->Value("TC").toString(), "FCC");  // the refused moves left it where it was
+    rs->MoveNext();
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_FALSE(rs->Bof());
+    try {
+        rs->MoveNext();
+        FAIL() << "past the end";
+    } catch (const plataforma::ErrorVB& e) {
+        EXPECT_EQ(e.Number, ado::adErrNoCurrentRecord);
+    }
+    auto vacio = Abrir("SELECT TC FROM MOV WHERE TC = 'ZZ'");
+    EXPECT_TRUE(vacio->Eof());
+    EXPECT_TRUE(vacio->Bof());
+    // A statement that returns no rows runs and leaves the recordset closed.
+    auto cambio = Abrir("UPDATE MOV SET OBS = 'dos' WHERE TC = 'FCC'");
+    EXPECT_EQ(cambio->State(), ado::adStateClosed);
+    EXPECT_EQ(Abrir("SELECT OBS FROM MOV WHERE TC = 'FCC'")->Value("OBS").toString(), "dos");
+}
+
+TEST_F(RecordsetAdelante, EscribirMientrasSeLeeYVolverALeer) {
+    auto rs = Abrir("SELECT ID, TC FROM MOV ORDER BY ID");
+    int vistas = 0;
+    for (; !rs->Eof(); rs->MoveNext(), ++vistas)
+        cn->Execute(QStringLiteral("UPDATE MOV SET OBS = 'visto' WHERE ID = %1").arg(rs->Value("ID").toInt()));
+    EXPECT_EQ(vistas, 3);
+    EXPECT_EQ(Abrir("SELECT COUNT(*) AS N FROM MOV WHERE OBS = 'visto'")->Value("N").toInt(), 3);
+    rs->Requery();
+    EXPECT_EQ(rs->Value("TC").toString(), "FC");
+    rs->Close();
+    EXPECT_EQ(rs->State(), ado::adStateClosed);
+}
+
+TEST_F(RecordsetAdelante, FallasDeLaSentenciaYDeLaConexion) {
+    try {
+        Abrir("SELECT X FROM NO_HAY");
+        FAIL() << "a missing table is an error";
+    } catch (const plataforma::ErrorVB&) {
+        ASSERT_EQ(cn->errors().Count(), 1);
+        EXPECT_EQ(cn->errors()[0].NativeError, 208);
+    }
+    // The connection closed while the rows are read: the next move fails, it does
+    // not pass for the end of the rows.
+    auto rs = Abrir("SELECT TC FROM MOV ORDER BY ID");
+    EXPECT_EQ(rs->Value("TC").toString(), "FC");
+    rs->MoveNext();  // the second row was read when the first was left
+    cn->Close();
+    EXPECT_THROW(rs->MoveNext(), plataforma::ErrorVB);
+}
+
+}  // namespace
