@@ -1,0 +1,8 @@
+// The voucher's QR row.
+#include "printing/SeccionesImpresion.h"
+
+namespace impresion {
+
+void GenerarBloqueQR(ContextoComprobante&) {}
+
+}  // namespace impresion
