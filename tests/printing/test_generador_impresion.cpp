@@ -1,114 +1,14 @@
 // The voucher print-data builder on the demo company: the rows it leaves for this
 // workstation, the selection of vouchers, the title blocks, texts with apostrophes,
 // and a failing insert that is skipped and logged.
-#include "core/Errores.h"
-#include "core/Globales.h"
-#include "core/Inicio.h"
-#include "database/DB_Dll.h"
-#include "platform/dialogos.h"
-#include "platform/entorno.h"
 #include "platform/lib/vb.h"
 #include "printing/ContextoImpresion.h"
-#include "printing/GeneraAuxiliarComprobantes.h"
-#include "support/soporte.h"
-
-#include <QFile>
-#include <QLocale>
-#include <QStringList>
-#include <gtest/gtest.h>
-#include <sqlite3.h>
+#include "printing/prueba_impresion.h"
 
 namespace {
 
-struct Fila {
-    QString usuario, tc, id, tipo, seccion, encabezado, pie, letras, cantidadOrigen;
-    QString col[18];
-};
-
-class GeneradorImpresion : public soporte::PruebaConCarpeta {
-protected:
-    void SetUp() override {
-        soporte::PruebaConCarpeta::SetUp();
-        localeAnterior_ = QLocale();
-        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
-        LiberarInstanciasDB();
-        RestablecerGlobales();
-        DB_Dll::FijarNombrePrograma(QStringLiteral("KALDORINE"));
-        base_ = soporte::CrearDemo(QStringLiteral("DEMO"));
-        guion_ = std::make_unique<plataforma::GuionDialogos>();
-    }
-    void TearDown() override {
-        // The builder never shows a box.
-        if (guion_) EXPECT_TRUE((*guion_)->mostrados.empty());
-        guion_.reset();
-        LiberarInstanciasDB();
-        RestablecerGlobales();
-        DB_Dll::FijarNombrePrograma(QString());
-        QLocale::setDefault(localeAnterior_);
-        soporte::PruebaConCarpeta::TearDown();
-    }
-
-    void Iniciar() {
-        ASSERT_FALSE(HasFailure());
-        QString conexion;
-        InicializarAplicacion(false,
-                              QStringLiteral(" ; @server=(localdb); @dbname=DEMO; @usuario=admin; @Password=; "
-                                             "@ParametroAdicional=; velb@ ; @UsuarioLogeado = admin; @Caja=1;"),
-                              conexion, 3);
-        ASSERT_TRUE(gBaseDatos->gOpenFlag);
-    }
-
-    // Statements run on the engine itself, beside the program's connection.
-    void Sqlite(const QString& sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(base_).constData(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-        const QString texto = error ? QString::fromUtf8(error) : QString();
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK) << texto.toStdString();
-    }
-
-    static std::vector<Fila> Filas(const QString& condicion = QString()) {
-        std::vector<Fila> filas;
-        ado::RecordsetPtr rs = gBaseDatos->gCnn->Execute(
-            QStringLiteral("SELECT * FROM AUX_MV_CPTE ") + condicion + QStringLiteral(" ORDER BY ID"));
-        while (!rs->Eof()) {
-            auto t = [&](const char* n) {
-                const QVariant v = rs->Value(QString::fromLatin1(n));
-                return v.isNull() ? QStringLiteral("<null>") : v.toString();
-            };
-            Fila f{t("Usuario"), t("TC"), t("IdComprobante"), t("Tipo"), t("Seccion"),
-                   t("Encabezado"), t("PieDePagina"), t("IMPORTEENLETRAS"), t("CANTIDAD_ORIGEN"), {}};
-            for (int i = 1; i <= 17; ++i) f.col[i] = t(QStringLiteral("Columna%1").arg(i).toLatin1().constData());
-            filas.push_back(f);
-            rs->MoveNext();
-        }
-        return filas;
-    }
-    static std::vector<Fila> FilasEstacion() { return Filas(QStringLiteral("WHERE Usuario = 'PC-PRUEBA|operador'")); }
-
-    static QString Tipos(const std::vector<Fila>& filas) {
-        QStringList t;
-        for (const Fila& f : filas) t << (f.tipo.isEmpty() ? QStringLiteral("_") : f.tipo);
-        return t.join(QLatin1Char(' '));
-    }
-
-    static QString Log() {
-        return QString::fromLatin1(soporte::LeerArchivo(CarpetaTemporal() + QStringLiteral("QVERR.LOG")));
-    }
-
-    static void Generar(QString& tc, const QString& suc, const QString& num, const QString& letra,
-                        const QString& complemento = QStringLiteral("0"), int16_t alto = 3) {
-        GeneraAuxiliarComprobantes(tc, suc, num, letra, complemento, alto, QString(), QString(), QString(), QString(),
-                                   QString(), QString(), QString(), false);
-    }
-
-    QString base_;
-    QLocale localeAnterior_;
-    std::unique_ptr<plataforma::GuionDialogos> guion_;
-};
+using Fila = FilaImpresion;
+class GeneradorImpresion : public PruebaImpresion {};
 
 TEST_F(GeneradorImpresion, FacturaDeLaDemo) {
     Iniciar();
