@@ -1,5 +1,6 @@
 // The voucher print-data builder on a company of real size: 1,000 sales invoices
-// built in one call (header, other concepts, footer, amount in words, header text),
+// built in one call (header, items, other concepts, footer, amount in words, header
+// text),
 // among 50,000 invoices with their observations and items, against the same rows
 // written and stamped through the engine's own C interface.
 //
@@ -175,20 +176,25 @@ void BM_Generar1000Comprobantes(benchmark::State& state) {
                                    QStringLiteral("%1").arg(kConstruidos, 8, 10, QChar('0')), QStringLiteral("A"),
                                    QStringLiteral("0"), {}, {}, {}, false);
     }
-    // Header, title block (3), two other concepts, footer per voucher.
-    if (FilasEstacion() != kConstruidos * 7L) state.SkipWithError("rows missing");
+    // Header, items (title block and 3 lines), other concepts (title block and 2
+    // lines), footer per voucher.
+    if (FilasEstacion() != kConstruidos * 13L) state.SkipWithError("rows missing");
     state.SetItemsProcessed(state.iterations() * kConstruidos);
 }
 BENCHMARK(BM_Generar1000Comprobantes)->MinTime(3)->Unit(benchmark::kMillisecond);
 
-// The engine alone: the same reads, the same 7 rows per voucher, the same two
+// The engine alone: the same reads, the same 13 rows per voucher, the same two
 // stamps, one prepared statement each, no transaction (as the builder runs).
 void BM_MotorDirecto(benchmark::State& state) {
     Preparar();
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(gArchivo).constData(), &db);
     ado::dialecto::RegistrarExtensiones(db);
-    sqlite3_stmt *sel = nullptr, *obs = nullptr, *ins = nullptr, *upd = nullptr, *del = nullptr;
+    sqlite3_stmt *sel = nullptr, *obs = nullptr, *ins = nullptr, *upd = nullptr, *del = nullptr, *art = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT * FROM V_MV_CPTEINSUMOS WHERE TC = 'FC' AND IDCOMPROBANTE = ?1 AND IDCOMPLEMENTO = 0 "
+                       "ORDER BY ID",
+                       -1, &art, nullptr);
     sqlite3_prepare_v2(db,
                        "SELECT * FROM V_MV_CPTE WHERE TC = 'FC' AND IDCOMPROBANTE >= ?1 AND IDCOMPROBANTE <= ?2 "
                        "AND IDCOMPLEMENTO >= 0 AND IDCOMPLEMENTO <= 0",
@@ -236,6 +242,15 @@ void BM_MotorDirecto(benchmark::State& state) {
         for (const QByteArray& id : ids) {
             const auto en = leer(id, "EN");
             fila(id, "", "", en.value(0, "."));
+            sqlite3_bind_text(art, 1, id.constData(), -1, SQLITE_TRANSIENT);
+            QList<QByteArray> items;
+            while (sqlite3_step(art) == SQLITE_ROW)
+                items << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(art, 5)));
+            sqlite3_reset(art);
+            fila(id, "3", "", "");
+            fila(id, "M", "Insumos", "");
+            fila(id, "3", "", "");
+            for (const QByteArray& i : items) fila(id, "IN", "", i);
             const auto oc = leer(id, "OC");
             fila(id, "3", "", "");
             fila(id, "M", "Otros Conceptos", "");
@@ -255,6 +270,7 @@ void BM_MotorDirecto(benchmark::State& state) {
     sqlite3_finalize(ins);
     sqlite3_finalize(upd);
     sqlite3_finalize(del);
+    sqlite3_finalize(art);
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kConstruidos);
 }

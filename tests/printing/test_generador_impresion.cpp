@@ -23,11 +23,12 @@ TEST_F(GeneradorImpresion, FacturaDeLaDemo) {
     EXPECT_EQ(tc, QStringLiteral("FC  "));
 
     const auto filas = FilasEstacion();
-    // Header, the other-concept block with its two lines, the footer.
-    ASSERT_EQ(Tipos(filas), QStringLiteral("_ 3 M 3 OC OC _"));
+    // Header, tasks, items with their dispatch row and batch summary, the
+    // other-concept block with its two lines, the footer.
+    ASSERT_EQ(Tipos(filas), QStringLiteral("_ 3 M 3 TA 3 M 3 IN XX IN ZZ 3 M 3 OC OC _"));
     EXPECT_EQ(filas[0].encabezado, QStringLiteral("Obra: Bv. Oroño 1200 - Encargado D'Angelo"));
     EXPECT_EQ(filas[0].pie, QStringLiteral("<null>"));
-    EXPECT_EQ(filas[2].seccion, QStringLiteral("Otros Conceptos - Observaciones - Comentarios"));
+    EXPECT_EQ(filas[13].seccion, QStringLiteral("Otros Conceptos - Observaciones - Comentarios"));
     EXPECT_EQ(filas.back().pie, QStringLiteral("Gracias por su compra"));
     for (const Fila& f : filas) {
         EXPECT_EQ(f.tc, QStringLiteral("FC  "));
@@ -37,7 +38,7 @@ TEST_F(GeneradorImpresion, FacturaDeLaDemo) {
         EXPECT_EQ(f.letras, QStringLiteral(" mil doscientos treinta y cuatro Pesos con 56/100"));
     }
     // Other-concept lines: letter A prints the amount without VAT in both columns.
-    const Fila& flete = filas[4];
+    const Fila& flete = filas[15];
     EXPECT_EQ(flete.col[1], QString());
     EXPECT_EQ(flete.col[2], QStringLiteral("Flete a obra"));
     EXPECT_EQ(flete.col[3], QStringLiteral("0"));
@@ -46,8 +47,8 @@ TEST_F(GeneradorImpresion, FacturaDeLaDemo) {
     // The date's text (the embedded engine keeps a date-shaped literal in its ISO form).
     EXPECT_EQ(vb::TextoAFechaHora(flete.col[12]).date(), QDate(2024, 3, 14)) << flete.col[12].toStdString();
     EXPECT_EQ(flete.col[13], QStringLiteral("V-12"));
-    EXPECT_EQ(filas[5].col[6], QStringLiteral("0,00"));
-    EXPECT_EQ(filas[5].col[12], QStringLiteral("<null>"));
+    EXPECT_EQ(filas[16].col[6], QStringLiteral("0,00"));
+    EXPECT_EQ(filas[16].col[12], QStringLiteral("<null>"));
 
     const auto otras = Filas(QStringLiteral("WHERE Usuario = 'PC-OTRA|ana'"));
     ASSERT_EQ(otras.size(), 1u);
@@ -74,7 +75,9 @@ TEST_F(GeneradorImpresion, ConservarFilasYTareaSola) {
     Generar(tc, QStringLiteral("0005"), QStringLiteral("00000101"), QStringLiteral("A"));
     GeneraAuxiliarComprobantes(tc, QStringLiteral("0005"), QStringLiteral("00000101"), QStringLiteral("A"),
                                QStringLiteral("0"), 3, {}, {}, {}, {}, {}, {}, {}, true);
-    EXPECT_EQ(Tipos(FilasEstacion()), QStringLiteral("_ 3 M 3 OC OC _ _ 3 M 3 OC OC _"));
+    // Both sets stay; the second has no dispatch row, its text being there already.
+    EXPECT_EQ(Tipos(FilasEstacion()),
+              QStringLiteral("_ 3 M 3 TA 3 M 3 IN XX IN ZZ 3 M 3 OC OC _ _ 3 M 3 TA 3 M 3 IN IN ZZ 3 M 3 OC OC _"));
 
     // One task: no header, other concepts or footer; the earlier rows go, and the
     // amount in words is still stamped.
@@ -94,10 +97,11 @@ TEST_F(GeneradorImpresion, PendientesDeLaNotaDePedido) {
     QString tc = QStringLiteral("RM");
     Generar(tc, QStringLiteral("0005"), QStringLiteral("00000060"), QStringLiteral("X"));
     auto filas = FilasEstacion();
-    // The delivered line (the gloves) is left out, with no gap.
-    ASSERT_EQ(Tipos(filas), QStringLiteral("_ 3 M 3 IN IN"));
-    EXPECT_EQ(filas[2].seccion, QStringLiteral("Insumos - Materiales Utilizados - Productos (Sin Preparación)"));
-    const Fila& cano = filas[4];
+    // Its own item; of the order note's lines the delivered one (the gloves) is
+    // left out, with no gap.
+    ASSERT_EQ(Tipos(filas), QStringLiteral("_ 3 M 3 IN 3 M 3 IN IN"));
+    EXPECT_EQ(filas[6].seccion, QStringLiteral("Insumos - Materiales Utilizados - Productos (Sin Preparación)"));
+    const Fila& cano = filas[8];
     EXPECT_EQ(cano.tc, QStringLiteral("RM  "));
     EXPECT_EQ(cano.id, QStringLiteral("000500000060X"));
     EXPECT_EQ(cano.col[1], QStringLiteral("CANO-PVC-110"));
@@ -107,17 +111,17 @@ TEST_F(GeneradorImpresion, PendientesDeLaNotaDePedido) {
     EXPECT_EQ(cano.col[7], QStringLiteral("23500,00"));
     EXPECT_EQ(cano.col[8], QStringLiteral("L1L2"));
     EXPECT_EQ(cano.col[9], QStringLiteral("S1S2"));
-    const Fila& pintura = filas[5];
+    const Fila& pintura = filas[9];
     EXPECT_EQ(pintura.col[2], QStringLiteral("Pintura látex 20 l (color blanco)"));
     EXPECT_EQ(pintura.col[6], QStringLiteral("1234567,00"));
 
     // A source type in lower case still counts; RETAIL with a trailing blank does not.
     gBaseDatos->gCnn->Execute("UPDATE V_MV_CPTE SET TCORIGEN = 'np' WHERE TC = 'RM' AND IDCOMPROBANTE = '000500000060X'");
     Generar(tc, QStringLiteral("0005"), QStringLiteral("00000060"), QStringLiteral("X"));
-    EXPECT_EQ(Tipos(FilasEstacion()), QStringLiteral("_ 3 M 3 IN IN"));
+    EXPECT_EQ(Tipos(FilasEstacion()), QStringLiteral("_ 3 M 3 IN 3 M 3 IN IN"));
     gBaseDatos->gCnn->Execute("UPDATE TA_CONFIGURACION SET VALOR = 'SI ' WHERE CLAVE = 'RETAIL'");
     Generar(tc, QStringLiteral("0005"), QStringLiteral("00000060"), QStringLiteral("X"));
-    EXPECT_EQ(Tipos(FilasEstacion()), QStringLiteral("_"));
+    EXPECT_EQ(Tipos(FilasEstacion()), QStringLiteral("_ 3 M 3 IN"));
 }
 
 TEST_F(GeneradorImpresion, BloqueDeTitulo) {
@@ -252,7 +256,7 @@ TEST_F(GeneradorImpresion, FilaRechazadaSeSaltaYQuedaEnElRegistro) {
     QString tc = QStringLiteral("FC");
     Generar(tc, QStringLiteral("0005"), QStringLiteral("00000101"), QStringLiteral("A"));
     // The rejected line is missing; the rows after it are there.
-    EXPECT_EQ(Tipos(FilasEstacion()), QStringLiteral("_ 3 M 3 OC _"));
+    EXPECT_EQ(Tipos(FilasEstacion()), QStringLiteral("_ 3 M 3 TA 3 M 3 IN XX IN ZZ 3 M 3 OC _"));
     const QString log = Log();
     EXPECT_TRUE(log.contains(QStringLiteral("Rutina: GeneraAuxiliarComprobantes - OtrosConceptos Mensaje "))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("fila rechazada"))) << log.toStdString();
