@@ -1,7 +1,8 @@
 // The voucher print-data builder on a company of real size: 1,000 sales invoices
 // built in one call (header, items, other concepts, footer, amount in words, header
 // text),
-// among 50,000 invoices with their observations and items, against the same rows
+// among 50,000 invoices with their observations and items (and 20,000 batch
+// dispatches), against the same rows
 // written and stamped through the engine's own C interface.
 //
 // Before measuring, the plan of every statement the builder sends per voucher is
@@ -85,6 +86,17 @@ void Llenar(sqlite3* db) {
     sqlite3_finalize(cpte);
     sqlite3_finalize(obs);
     sqlite3_finalize(ins);
+    // Batch dispatches of a few years.
+    sqlite3_stmt* desp = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO STK_DESPACHOS (NroLote, ControladoPor, Descripcion) VALUES (?, 'JP', 'Origen')",
+                       -1, &desp, nullptr);
+    for (int i = 1; i <= 20000; ++i) {
+        const QByteArray lote = QStringLiteral("L%1").arg(i, 6, 10, QChar('0')).toUtf8();
+        sqlite3_bind_text(desp, 1, lote.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(desp);
+        sqlite3_reset(desp);
+    }
+    sqlite3_finalize(desp);
     Exec(db, "COMMIT");
     Exec(db, "ANALYZE");
 }
@@ -108,6 +120,14 @@ void RevisarPlanes(sqlite3* db) {
         QStringLiteral("UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = ' x' WHERE USUARIO = ") + k +
             QStringLiteral(" AND TC = 'FC  ' AND IDCOMPROBANTE = '000900000001A' AND IDCOMPLEMENTO = 0"),
         QStringLiteral("DELETE AUX_MV_CPTEQR WHERE TC = 'FC  ' AND IDCOMPROBANTE = '000900000001A'"),
+        QStringLiteral("SELECT TOP 1 CodigoArtProveedor FROM V_MA_ARTICULOS with(nolock) WHERE IDARTICULO = 'TOR-M8X40'"),
+        QStringLiteral(" select * from stk_despachos where NroLote = 'L2402-07'"),
+        QStringLiteral("select Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION from Aux_MV_Cpte where Usuario = ") + k +
+            QStringLiteral(" and TC = 'FC  ' and IdComprobante = '000900000001A' and IdComplemento = '0' and "
+                           "Tipo = 'XX' and SECCION = 'L2402-07 - x'"),
+        QStringLiteral("SELECT * FROM V_MV_CPTEINSUMOS WHERE TC = 'NP' AND IDCOMPROBANTE ='000900000001A'  ORDER BY ID"),
+        QStringLiteral("SELECT TOP 1 * FROM VT_V_MV_Insumos_NPPendiente with(nolock)  WHERE  TC = 'NP' AND "
+                       "IDCOMPROBANTE = '000900000001A' AND IDARTICULO = 'TOR-M8X40'"),
     };
     for (const QString& s : sentencias) {
         const auto t = ado::dialecto::TraducirSqlite(s);
