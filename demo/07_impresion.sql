@@ -117,12 +117,13 @@ FROM MA_CONTACTOS C LEFT OUTER JOIN MA_CUENTAS M ON M.Codigo = C.CuentaRel
 WHERE ISNULL(C.EMail, '') <> ''
 GO
 
--- Order-note lines not yet delivered.
+-- Order-note lines not yet delivered: the note is open and the line's prepared
+-- quantity has not reached the ordered one.
 CREATE VIEW VT_V_MV_Insumos_NPPendiente AS
 SELECT I.TC, I.IDCOMPROBANTE, I.IDCOMPLEMENTO, I.IDARTICULO, I.CANTIDAD
 FROM V_MV_CPTEINSUMOS I INNER JOIN V_MV_CPTE V
      ON V.TC = I.TC AND V.IDCOMPROBANTE = I.IDCOMPROBANTE AND V.IDCOMPLEMENTO = I.IDCOMPLEMENTO
-WHERE I.TC = 'NP' AND V.FINALIZADA = 0 AND V.ANULADA = 0
+WHERE I.TC = 'NP' AND V.FINALIZADA = 0 AND V.ANULADA = 0 AND ISNULL(I.CANTIDADPREPARADA, 0) < I.CANTIDAD
 GO
 
 -- Batch dispatches: who controlled each batch and where it came from.

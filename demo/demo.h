@@ -21,5 +21,10 @@ QString CrearBaseEstadisticas(const QString& archivo);
 // supplier invoice; the older three quarters (ordenes * 3 / 4, rounded down) are
 // applied to their invoices, the rest are pending with their invoices still open.
 QString CrearBaseVolumen(const QString& archivo, int ordenes);
+// Writes the demo's pictures into the program folder `carpetaPrograma`: the tax
+// agency's picture of printed vouchers "AFIP.PNG" and the company logo
+// "imagenes/logo.jpg" (the folder the demo's RutaImagenes setting names). False
+// when a file cannot be written.
+bool EscribirImagenes(const QString& carpetaPrograma);
 
 }  // namespace demo

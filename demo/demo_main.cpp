@@ -1,8 +1,8 @@
-// kaldorine-demo <file> [--estadisticas <file>] [--volumen N]
+// kaldorine-demo <file> [--estadisticas <file>] [--volumen N] [--imagenes <program folder>]
 // Creates the demo company database in <file> (with --volumen, a company of real size
 // instead of the sample vouchers: N purchase orders with their receipts and invoices,
 // three quarters of them applied),
-// and, when asked, the statistics database.
+// and, when asked, the statistics database and the pictures of printed vouchers.
 #include "demo/demo.h"
 
 #include <QCoreApplication>
@@ -11,7 +11,7 @@
 namespace {
 
 int Uso() {
-    std::fprintf(stderr, "uso: kaldorine-demo <archivo> [--estadisticas <archivo>] [--volumen N]\n");
+    std::fprintf(stderr, "uso: kaldorine-demo <archivo> [--estadisticas <archivo>] [--volumen N] [--imagenes <carpeta>]\n");
     return 2;
 }
 
@@ -20,12 +20,15 @@ int Uso() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    QString archivo, estadisticas;
+    QString archivo, estadisticas, imagenes;
     int volumen = -1;
     for (int i = 1; i < a.size(); ++i) {
         if (a[i] == QLatin1String("--estadisticas")) {
             if (++i >= a.size()) return Uso();
             estadisticas = a[i];
+        } else if (a[i] == QLatin1String("--imagenes")) {
+            if (++i >= a.size()) return Uso();
+            imagenes = a[i];
         } else if (a[i] == QLatin1String("--volumen")) {
             bool ok = false;
             if (++i >= a.size()) return Uso();
@@ -50,6 +53,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", qPrintable(e2));
             return 1;
         }
+    }
+    if (!imagenes.isEmpty() && !demo::EscribirImagenes(imagenes)) {
+        std::fprintf(stderr, "no se pudieron escribir las imágenes en %s\n", qPrintable(imagenes));
+        return 1;
     }
     return 0;
 }

@@ -7,7 +7,7 @@ PKGS=(
   libsqlite3-dev libcurl4-openssl-dev libqrencode-dev libssl-dev
   libgtest-dev googletest libbenchmark-dev
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
-  python3 python3-aiosmtpd python3-pyftpdlib poppler-utils
+  python3 python3-aiosmtpd python3-pyftpdlib poppler-utils zbar-tools
   fonts-dejavu-core xauth xvfb
 )
 missing=()

@@ -1,0 +1,107 @@
+// Task rows of a voucher ("TA", one per row of V_MV_CPTETAREAS in ID order); for a
+// build of one task that the voucher does not list, that task's diary entries
+// (V_MV_DIARIOS) in rows of the same shape.
+#include "core/FormatosNumero.h"
+#include "core/Scripts.h"
+#include "database/DB_Dll.h"
+#include "platform/lib/LibFunciones.h"
+#include "platform/lib/vb.h"
+#include "printing/SeccionesImpresion.h"
+
+namespace impresion {
+
+namespace {
+
+const QString kRutina = QStringLiteral("GeneraAuxiliarComprobantes - Tareas");
+const QString kInicioRtf = QStringLiteral("{\\rtf1\\ansi\\deff0 ");
+
+// The description, or, when the extra text holds something printable, the
+// description and the extra text as an RTF text: the header, the description, CR LF,
+// one blank and the extra text as it was read.
+QString TextoDescripcion(const QString& descripcion, const QString& adicional) {
+    const QString d = vb::Trim(descripcion);
+    if (gLibFunciones().DepurarTexto(vb::Trim(adicional)).isEmpty()) return d;
+    return kInicioRtf + d + QStringLiteral("\r\n ") + adicional;
+}
+
+void EscribirFila(ContextoComprobante& c, const ado::RecordsetPtr& rs, bool esDiario) {
+    LibFunciones& f = gLibFunciones();
+    auto texto = [&](const QString& campo) { return f.ValorCampoTexto(f.ValorCampo(rs, campo)); };
+    gListaCampos.clear();
+    auto agregar = [](const char* nombre, const QString& valor) {
+        gListaCampos.push_back({QString::fromLatin1(nombre), valor});
+    };
+    agregar("Usuario", c.UsuarioSQL());
+    agregar("TC", c.TcSQL());
+    agregar("IdComprobante", c.IdComprobanteSQL());
+    agregar("IdComplemento", c.IdComplementoSQL());
+    agregar("Tipo", QStringLiteral("'TA'"));
+    agregar("Columna1", Texto(vb::Trim(texto(QStringLiteral("IdTarea")))));
+    agregar("Columna2", Texto(TextoDescripcion(
+                            texto(QStringLiteral("Descripcion")),
+                            texto(esDiario ? QStringLiteral("OBSERVACIONES") : QStringLiteral("descripcionadicional")))));
+    agregar("Columna3", QStringLiteral("' '"));
+    // The duration; a work order whose amounts are hidden shows six blanks. A
+    // duration that cannot be read leaves the column out.
+    Paso(kRutina, [&] {
+        QString duracion;
+        if (c.TcRecortado().compare(QStringLiteral("OT"), Qt::CaseInsensitive) == 0 && c.noMostrarImportes) {
+            duracion = QString(6, QLatin1Char(' '));
+        } else {
+            int horas = 0, resto = 0;
+            duracion = FormatoHoras(f.ValorCampo(rs, esDiario ? QStringLiteral("Minutos") : QStringLiteral("Horas")),
+                                    horas, resto, false);
+        }
+        agregar("Columna4", Texto(duracion));
+    });
+    if (esDiario) {
+        agregar("Columna5", QStringLiteral("'0'"));
+        agregar("Columna6", QStringLiteral("'0'"));
+        agregar("Columna7", QStringLiteral("'0'"));
+    } else {
+        agregar("Columna5", Texto(FmtMoneda(texto(QStringLiteral("ValorHora")), -1, false)));
+        agregar("Columna6", Texto(FmtMoneda(texto(QStringLiteral("Total")), -1, false)));
+        agregar("Columna7", Texto(FmtMoneda(texto(QStringLiteral("valorHora_S_Iva")), -1, false)));
+    }
+    QString sql = QStringLiteral("INSERT INTO AUX_MV_CPTE ");
+    ArmarSentenciaInsert(sql, gListaCampos, true);
+    Ejecutar(sql, kRutina);
+}
+
+void Titulo(ContextoComprobante& c) {
+    const QString t = c.TcRecortado();
+    c.tituloSeccion = (t.compare(QStringLiteral("PR"), Qt::CaseInsensitive) == 0 ||
+                       t.compare(QStringLiteral("OT"), Qt::CaseInsensitive) == 0)
+                          ? QStringLiteral("Detalles de Tareas a Realizar")
+                          : QStringLiteral("Detalles de Tareas Realizadas");
+    Paso(kRutina, [&] { EscribirBloqueTitulo(c); });
+}
+
+void Filas(ContextoComprobante& c, const ado::RecordsetPtr& rs, bool esDiario) {
+    while (TieneFila(rs)) {
+        Paso(kRutina, [&] { EscribirFila(c, rs, esDiario); });
+        if (!Paso(kRutina, [&] { rs->MoveNext(); })) break;
+    }
+}
+
+}  // namespace
+
+void CargarFilasTareas(ContextoComprobante& c) {
+    const QString porTarea = c.idTarea.isEmpty()
+                                 ? QStringLiteral(" ORDER BY ID ")
+                                 : QStringLiteral(" and idtarea = ") + Texto(c.idTarea) + QStringLiteral(" ORDER BY ID ");
+    ado::RecordsetPtr tareas = Abrir(QStringLiteral("SELECT * FROM V_MV_CPTETAREAS  ") + c.condicion + porTarea, kRutina);
+    if (TieneFila(tareas)) {
+        Titulo(c);
+        Filas(c, tareas, false);
+    } else if (!c.idTarea.isEmpty()) {
+        ado::RecordsetPtr diarios = Abrir(QStringLiteral("SELECT * FROM V_MV_DIARIOS ") + c.condicion + porTarea, kRutina);
+        // The title block of the task asked for goes out even without diary entries.
+        Titulo(c);
+        Filas(c, diarios, true);
+        if (diarios) gBaseDatos->CierraRecordset(diarios);
+    }
+    if (tareas) gBaseDatos->CierraRecordset(tareas);
+}
+
+}  // namespace impresion
