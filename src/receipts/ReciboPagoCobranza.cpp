@@ -387,9 +387,13 @@ private:
             Paso([&] {
                 if (documento_ && documento_->State() == ado::adStateOpen && documento_->Bof()) {
                     piezas();
+                    // The key parts are also compared one by one, so that the lookup reads
+                    // the voucher's lines through the entries' index.
                     documento_ = Directo(QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC = ") + Lit(tipo) +
                                          QStringLiteral(" AND SUCURSAL + NUMERO + LETRA = ") + Lit(numero) +
-                                         QLatin1Char(' ') + ClausulaCuenta());
+                                         QStringLiteral(" AND SUCURSAL = ") + Lit(suc) + QStringLiteral(" AND NUMERO = ") +
+                                         Lit(num) + QStringLiteral(" AND LETRA = ") + Lit(let) + QLatin1Char(' ') +
+                                         ClausulaCuenta());
                 }
             });
             Paso([&] { Escribir("COLUMNA1", fecha("FECHA")); });
