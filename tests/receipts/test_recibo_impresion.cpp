@@ -168,22 +168,22 @@ TEST_F(ReciboImpresion, RecibosDeLaDemo) {
           kVacio},
          {"100,00", "100.00", "0,00", "Cien Pesos Con 00/100", "100,00", "0,00", "0,00", "0,00", "0,00", "0,00",
           QString::fromUtf8("Cobranza Juan Pérez")}},
-        {"orden de pago: facturas de compra, cheque propio y nota de crédito de compra",
+        {"orden de pago: notas de débito de compra, cheque propio y nota de crédito de compra",
          "PG",
          "0007-00000301 X",
          "PROV001",
-         {Fila("01/03/2024|FCC-000700000401A|1000,00|1000,00|0,00",
+         {Fila("01/03/2024|NDC-000700000401A|1000,00|1000,00|0,00",
                QString::fromUtf8("Banco Nación cuenta corriente(Propio)|00012345|011-Banco de la Nación Argentina|"
                                  "30/03/2024|1300,00|") + k1),
-          Fila("04/03/2024|FCC-000700000402A|500,00|500,00|0,00", ""),
+          Fila("04/03/2024|NDC-000700000402A|500,00|500,00|0,00", ""),
           Fila("", "NCC|~|NCC 000700000061A|~|200,00|" + k1)},
          {"1500,00", "1500.00", "0,00", "Mil Quinientos Pesos Con 00/100", "1500,00", "0,00", "0,00", "0,00", "0,00",
           "0,00", "Pago Distribuidora del Sur"}},
-        {"orden de pago: pagos guían, débito, transferencia y SUSS",
+        {"orden de pago: pagos guían (nota de débito solo en el asiento), débito, transferencia y SUSS",
          "OPG",
          "0007-00000302 X",
          "PROV003",
-         {Fila("02/03/2024|FCC-000700000403A|2420,00|2420,00|0,00",
+         {Fila("02/03/2024|NDC-000700000403A|2420,00|2420,00|0,00",
                QString::fromUtf8("Débito automático Banco Galicia|DEB-55|007-Banco de Galicia||1000,00|") + k1),
           Fila("", QString::fromUtf8("Banco Nación cuenta corriente|TRF-1|011-Banco de la Nación Argentina||1000,00|") + k1),
           kVacio, kVacio},
@@ -193,7 +193,7 @@ TEST_F(ReciboImpresion, RecibosDeLaDemo) {
          "PGFP",
          "0007-00000303 X",
          "",
-         {Fila("07/03/2024|FCC-000700000404A|12,50|12,50|0,00", "Caja mostrador|~|~|~|12,50|" + k1), kVacio},
+         {Fila("07/03/2024|NDC-000700000404A|12,50|12,50|0,00", "Caja mostrador|~|~|~|12,50|" + k1), kVacio},
          {"12,50", "12.50", "0,00", "Doce Pesos Con 50/100", "12,50", "0,00", "0,00", "0,00", "0,00", "0,00",
           "Pago contado"}},
     };
@@ -311,17 +311,17 @@ TEST_F(ReciboImpresion, CertificadosSinOtrosComprobantes) {
     Iniciar();
     Ejecutar({"INSERT INTO MV_APLICACION (CUENTA, TC, SUCURSAL, NUMERO, LETRA, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, "
               "LETRA_ORIGEN, IMPORTE, TC_PRINT, IDCOMPROBANTE_PRINT) VALUES ('PROV001', 'IVA', '0008', '00000010', 'X', "
-              "'FCC', '0007', '00000401', 'A', 50, 'IVA', '000800000010X')",
+              "'NDC', '0007', '00000401', 'A', 50, 'IVA', '000800000010X')",
               "INSERT INTO MV_APLICACION (CUENTA, TC, SUCURSAL, NUMERO, LETRA, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, "
               "LETRA_ORIGEN, IMPORTE, TC_PRINT, IDCOMPROBANTE_PRINT) VALUES ('PROV001', 'NCC', '0008', '00000011', 'X', "
-              "'FCC', '0007', '00000402', 'A', 20, 'IVA', '000800000010X')",
+              "'NDC', '0007', '00000402', 'A', 20, 'IVA', '000800000010X')",
               "INSERT INTO MV_ASIENTOS (PERIODO, TC, SUCURSAL, NUMERO, LETRA, TIPO_REG, MES_OPERATIVO, [NUMERO ASIENTO], "
               "FECHA, CUENTA, [DEBE-HABER], IMPORTE) VALUES ('2024', 'IVA', '0008', '00000010', 'X', 'TE', 3, 121, "
               "'15/03/2024', '1110101', 'H', 70)"});
     const QStringList f = Construir("IVA", "0008-00000010 X");
     const QStringList filas = Filas();
     ASSERT_EQ(filas.size(), 2);  // one per applied document, none for the credit note
-    EXPECT_TRUE(filas[0].contains("FCC-000700000401A"));
+    EXPECT_TRUE(filas[0].contains("NDC-000700000401A"));
     EXPECT_TRUE(filas[0].contains("Caja mostrador"));
     EXPECT_EQ(f.value(5), "Prm_ImporteMP = '70,00'");
 }
