@@ -281,7 +281,7 @@ TEST_F(ReciboImpresion, LineasDeLaCuentaDelRecibo) {
     struct Caso {
         const char* cuenta;
         bool impresa;
-    } casos[] = {{"1110501", false}, {"1110401", false}, {"1110301", true}, {"1110201", true}, {"1110101", false}};
+    } casos[] = {{"1110701", false}, {"1110401", false}, {"1110301", true}, {"1110201", true}, {"1110101", false}};
     int n = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.cuenta);
