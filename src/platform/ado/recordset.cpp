@@ -1,3 +1,4 @@
+#include "platform/ado/dialecto.h"
 #include "platform/ado/motor.h"
 
 #include <QRegularExpression>
@@ -9,8 +10,22 @@ const QString kOrigenRs = QStringLiteral("ADODB.Recordset");
 
 plataforma::ErrorVB ErrorRs(long n, const QString& t) { return plataforma::ErrorVB(n, t, kOrigenRs); }
 
-QString Literal(const Variant& v, bool sqlite) {
+bool EsTipoTexto(int tipo) {
+    return tipo == adChar || tipo == adWChar || tipo == adVarChar || tipo == adVarWChar || tipo == adLongVarChar ||
+           tipo == adLongVarWChar;
+}
+
+// `columnaTexto`: the value goes into (or is compared with) a text column. On the
+// embedded engine the statement translation reads a literal that looks like a date
+// ('05/03/2024') as a date; for a text column the text must stay as it is, so such a
+// literal is written as two joined pieces, neither of which looks like a date.
+QString Literal(const Variant& v, bool sqlite, bool columnaTexto = false) {
     if (v.isNull() || !v.isValid()) return QStringLiteral("NULL");
+    if (sqlite && columnaTexto && v.typeId() == QMetaType::QString) {
+        QString t = v.toString();
+        if (!t.contains('\'') && t.size() >= 8 && t.size() <= 38 && !dialecto::FechaIso(t, true).isEmpty())
+            return "('" + t.left(4) + "' + '" + t.mid(4) + "')";
+    }
     switch (v.typeId()) {
         case QMetaType::Bool: return v.toBool() ? "1" : "0";
         case QMetaType::Int:
@@ -346,7 +361,7 @@ void Recordset::Update() {
         for (size_t i = 0; i < campos_.size(); ++i)
             if (cambiado_[i]) {
                 cols << Nombre(campos_[i].Name, sqlite);
-                vals << Literal(edicion_[i], sqlite);
+                vals << Literal(edicion_[i], sqlite, EsTipoTexto(campos_[i].Type));
             }
         sql = cols.isEmpty() ? "INSERT INTO " + tabla + " DEFAULT VALUES"
                              : "INSERT INTO " + tabla + " (" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")";
@@ -354,10 +369,11 @@ void Recordset::Update() {
         QStringList sets, conds;
         const auto& original = filas_[static_cast<size_t>(pos_)];
         for (size_t i = 0; i < campos_.size(); ++i) {
-            if (cambiado_[i]) sets << Nombre(campos_[i].Name, sqlite) + " = " + Literal(edicion_[i], sqlite);
+            const bool texto = EsTipoTexto(campos_[i].Type);
+            if (cambiado_[i]) sets << Nombre(campos_[i].Name, sqlite) + " = " + Literal(edicion_[i], sqlite, texto);
             if (campos_[i].Type == adLongVarBinary || campos_[i].Type == adLongVarChar) continue;
             if (original[i].isNull()) conds << Nombre(campos_[i].Name, sqlite) + " IS NULL";
-            else conds << Nombre(campos_[i].Name, sqlite) + " = " + Literal(original[i], sqlite);
+            else conds << Nombre(campos_[i].Name, sqlite) + " = " + Literal(original[i], sqlite, texto);
         }
         if (sets.isEmpty()) {
             CancelUpdate();
@@ -389,7 +405,7 @@ void Recordset::Delete() {
     for (size_t i = 0; i < campos_.size(); ++i) {
         if (campos_[i].Type == adLongVarBinary || campos_[i].Type == adLongVarChar) continue;
         if (original[i].isNull()) conds << Nombre(campos_[i].Name, sqlite) + " IS NULL";
-        else conds << Nombre(campos_[i].Name, sqlite) + " = " + Literal(original[i], sqlite);
+        else conds << Nombre(campos_[i].Name, sqlite) + " = " + Literal(original[i], sqlite, EsTipoTexto(campos_[i].Type));
     }
     conexion_->Execute("DELETE FROM " + Nombre(TablaEditable(), sqlite) + " WHERE " + conds.join(" AND "));
     filas_.erase(filas_.begin() + pos_);

@@ -280,6 +280,24 @@ TEST_F(Embebido, EdicionEnCursorDinamico) {
     auto chk = cn->Execute("SELECT Saldo FROM MA_CUENTAS WHERE Codigo = '2110002'");
     EXPECT_DOUBLE_EQ(chk->Fields(0).Value().toDouble(), 99.25);
     EXPECT_EQ(cn->Execute("SELECT COUNT(*) FROM MA_CUENTAS WHERE Descripcion = 'Nuevo'")->Fields(0).Value().toInt(), 1);
+    // A text that looks like a date stays as written in a text column, and the row
+    // is found again by it.
+    rs->Open("SELECT * FROM MA_CUENTAS WHERE Codigo = '2110009'", cn, adOpenDynamic, adLockOptimistic);
+    rs->Fields("Descripcion").SetValue("05/03/2024");
+    rs->Update();
+    rs->Fields("Saldo").SetValue(1.5);
+    rs->Update();
+    rs->AddNew();
+    rs->Fields("Codigo").SetValue("1/2/2024 10:30");
+    rs->Fields("Descripcion").SetValue("2024-03-05");
+    rs->Update();
+    rs->Close();
+    auto fechas = cn->Execute("SELECT Codigo, Descripcion, Saldo FROM MA_CUENTAS WHERE Codigo = '2110009' OR Codigo LIKE '1/2%' ORDER BY Codigo");
+    EXPECT_EQ(fechas->Fields(0).Value().toString(), "1/2/2024 10:30");
+    EXPECT_EQ(fechas->Fields(1).Value().toString(), "2024-03-05");
+    fechas->MoveNext();
+    EXPECT_EQ(fechas->Fields(1).Value().toString(), "05/03/2024");
+    EXPECT_DOUBLE_EQ(fechas->Fields(2).Value().toDouble(), 1.5);
     // A read-only recordset refuses edits.
     rs->Open("SELECT * FROM MA_CUENTAS", cn, adOpenForwardOnly, adLockReadOnly);
     EXPECT_THROW(rs->Fields("Saldo").SetValue(1), plataforma::ErrorVB);
