@@ -627,7 +627,6 @@ void FrmEnviar::cmdSalir_Click() {
 
 // ---- Handlers of the other sending modules -----------------------------------------------
 
-void FrmEnviar::cmdSend_Click() { Ejecutar(QStringLiteral("cmdSend_Click"), 0); }
 void FrmEnviar::optMetodoEnvio_Click(int indice) { Ejecutar(QStringLiteral("optMetodoEnvio_Click"), indice); }
 void FrmEnviar::cmdEnviarWhatsapp_Click() { Ejecutar(QStringLiteral("cmdEnviarWhatsapp_Click"), 0); }
 void FrmEnviar::cmdBrowse_Click() { Ejecutar(QStringLiteral("cmdBrowse_Click"), 0); }

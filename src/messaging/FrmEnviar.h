@@ -16,6 +16,8 @@
 //   `cmdAbrirImg_Click`; each runs the handler installed with FijarManejador, so a
 //   module adds its own without touching the window;
 // - `LinkDocumento` is the link left by the last upload.
+#include "platform/error.h"
+
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -23,7 +25,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <QVariant>
+
 #include <functional>
+#include <memory>
 
 class QFrame;
 class QGroupBox;
@@ -34,6 +39,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QWebEngineView;
+class CorreoSmtp;
 
 // The account the window sends through: the operator's row of ta_usuarios, else the
 // settings, else the automatic-sending account of the configuration.
@@ -144,6 +150,37 @@ public:
     QString LinkDocumento;           // link of the last uploaded file
     QString CarpetaTrabajoEnvio() const { return carpetaTrabajoEnvio_; }
 
+    // ---- E-mail send ------------------------------------------------------------------
+    // One send run: stores the message as the user's last one, opens one SMTP session
+    // for the account and sends one message per recipient of "Para" ("a;b;" splits,
+    // "Seleccion Multiple" the picked list), each with every attachment, logging each.
+    void EnviarPyMail();
+    // A new mail component.
+    std::unique_ptr<CorreoSmtp> getPyMail();
+    // The host and port the account's provider gives ("Hotmail" 587, "Gmail" the
+    // account's port or 465, "Otro" the account's server and 25, else no host).
+    static void ServidorSegunProveedor(const CuentaCorreo& cuenta, QString& host, int32_t& puerto);
+    bool Enviando() const { return enviando_; }
+    bool PunteroOcupado() const { return punteroOcupado_; }
+
+    // ---- Send log and result reports --------------------------------------------------
+    // One row of v_ma_emailmov for the message now in the boxes (or the WhatsApp
+    // message): "OK" or `TextoError` as its status.
+    void RegistrarEnvio(bool HayError, const QString& TextoError, const QString& CodigoActivador,
+                        const QVariant& esWhatsapp);
+    void MostrarEnvioCorrecto();
+    void MostrarEnvioFallido();
+    void InformarFalloEnvio(const QString& Razon);
+
+    // The upload of an attachment to the document server (the WhatsApp module installs
+    // it); it leaves the public link in LinkDocumento ("" after a failure). Without one
+    // installed nothing is uploaded and the link is "".
+    using Subidor = std::function<QString(FrmEnviar&, const QString& archivoOriginal, const QString& NombreArchivo,
+                                          const QString& ext, bool MantenerNombre)>;
+    static void FijarSubidor(Subidor s);
+    QString uploadAdjuntoWeb(const QString& archivoOriginal, const QString& NombreArchivo, const QString& ext,
+                             bool MantenerNombre);
+
     // ---- Event handlers -------------------------------------------------------------
     void Form_KeyDown(int codigoTecla);
     void CmdConsultar_Click();
@@ -185,5 +222,17 @@ private:
     CuentaCorreo cuenta_;
     QString carpetaTrabajoEnvio_;
     QObject* PuntoTeclas() const;
+    // The send run's steps.
+    bool EnviarUnMensaje(CorreoSmtp& correo);
+    void SubirAdjuntosEnlace();
+    void AgregarVariosDestinatarios(CorreoSmtp& correo, const QString& texto);
+    void AdjuntarVarios(CorreoSmtp& correo, const QString& texto);
+    void Resguardo(const std::function<void()>& paso);
+    void MostrarErrorEnvio(const plataforma::ErrorVB& e);
+    void Puntero(bool ocupado);
+    bool enviando_ = false;
+    bool errorManejado_ = false;
+    bool punteroOcupado_ = false;
+    QString CuerpoHtmlCorreo;
     QSet<QObject*> filtrados_;
 };

@@ -1,0 +1,82 @@
+"""A local SMTP server for the mail tests (aiosmtpd): plain, STARTTLS with AUTH, or
+implicit TLS. Each accepted message is written as one JSON line to the output file:
+the session (client address and port), whether the session was encrypted, the login,
+the envelope and the message as received."""
+import argparse
+import asyncio
+import json
+import ssl
+import sys
+import time
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--puerto", type=int, required=True)
+    p.add_argument("--modo", choices=["plano", "starttls", "implicito"], required=True)
+    p.add_argument("--certificado")
+    p.add_argument("--clave-privada")
+    p.add_argument("--usuario", default="")
+    p.add_argument("--clave", default="")
+    p.add_argument("--salida", required=True)
+    p.add_argument("--rechazar", action="append", default=[])
+    a = p.parse_args()
+
+    salida = open(a.salida, "a", encoding="utf-8")
+
+    def escribir(d):
+        salida.write(json.dumps(d) + "\n")
+        salida.flush()
+
+    class Registro:
+        async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+            if address in a.rechazar:
+                return "550 5.1.1 Destinatario inexistente"
+            envelope.rcpt_tos.append(address)
+            return "250 OK"
+
+        async def handle_DATA(self, server, session, envelope):
+            cifrada = server.transport.get_extra_info("ssl_object") is not None or bool(session.ssl)
+            escribir({
+                "sesion": "%s:%s" % (session.peer[0], session.peer[1]),
+                "tls": cifrada,
+                "login": str(session.auth_data or "") if session.authenticated else "",
+                "de": envelope.mail_from,
+                "para": envelope.rcpt_tos,
+                "datos": envelope.content.decode("utf-8", "replace"),
+            })
+            return "250 Message accepted for delivery"
+
+    def autenticar(server, session, envelope, mechanism, auth_data):
+        if isinstance(auth_data, LoginPassword):
+            if auth_data.login.decode() == a.usuario and auth_data.password.decode() == a.clave:
+                return AuthResult(success=True, auth_data=auth_data.login.decode())
+        return AuthResult(success=False, handled=False)
+
+    contexto = None
+    if a.modo != "plano":
+        contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER if a.modo == "starttls" else ssl.PROTOCOL_TLS)
+        contexto.load_cert_chain(a.certificado, a.clave_privada)
+
+    opciones = dict(hostname="127.0.0.1", port=a.puerto, authenticator=autenticar,
+                    auth_require_tls=(a.modo == "starttls"), auth_required=bool(a.usuario))
+    if a.modo == "starttls":
+        opciones.update(tls_context=contexto, require_starttls=True)
+    if a.modo == "implicito":
+        opciones.update(ssl_context=contexto)
+    c = Controller(Registro(), **opciones)
+    c.start()
+    print("LISTO", flush=True)
+    try:
+        while True:
+            time.sleep(1)
+    except KeyboardInterrupt:
+        pass
+    c.stop()
+
+
+if __name__ == "__main__":
+    main()
