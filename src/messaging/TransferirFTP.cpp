@@ -255,8 +255,7 @@ std::optional<QString> LeerClaveFTP(const QString& parametros, const QString& cl
 }
 
 QString HostDocumentosLocal() {
-    const QString v = qEnvironmentVariable("KALDORINE_FTP_SERVIDOR_LOCAL").trimmed();
-    return v.isEmpty() ? QStringLiteral("localhost") : v;
+    return plataforma::Entorno::Variable(QStringLiteral("KALDORINE_DOCS_HOST_LOCAL")).trimmed();
 }
 
 void TransferirFTP(QString& Parametros, int16_t& Resultado) {

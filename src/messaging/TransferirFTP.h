@@ -14,7 +14,7 @@
 std::optional<QString> LeerClaveFTP(const QString& parametros, const QString& clave);
 
 // Server used when the job's server does not answer: the setting
-// KALDORINE_FTP_SERVIDOR_LOCAL of the environment, "localhost" when unset.
+// KALDORINE_DOCS_HOST_LOCAL of the environment (the document server's local host).
 QString HostDocumentosLocal();
 
 // Runs the job. Resultado: -1 at the start; 0 once a listed file went up (list mode),

@@ -155,7 +155,7 @@ protected:
         programa_ = Ruta(QStringLiteral("programa/"));
         QDir().mkpath(programa_);
         plataforma::Entorno::FijarCarpetaPrograma(programa_);
-        qputenv("KALDORINE_FTP_SERVIDOR_LOCAL", "127.0.0.1");
+        qputenv("KALDORINE_DOCS_HOST_LOCAL", "127.0.0.1");
     }
     // Records every step the notification window of the next job shows.
     void Observar() {
@@ -167,7 +167,7 @@ protected:
     void TearDown() override {
         DescargarNotificacion();
         DescargarVentanaFTP();
-        qunsetenv("KALDORINE_FTP_SERVIDOR_LOCAL");
+        qunsetenv("KALDORINE_DOCS_HOST_LOCAL");
         gModoLote = 0;
         FtpReal::TearDown();
     }
@@ -256,7 +256,7 @@ TEST_F(LoteFtp, ServidorQueNoRespondeCaeAlServidorLocal) {
     EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/f.txt")), "respaldo");
 
     // Neither answers: nothing transferred, -1, no window left.
-    qputenv("KALDORINE_FTP_SERVIDOR_LOCAL", "127.0.0.3");
+    qputenv("KALDORINE_DOCS_HOST_LOCAL", "127.0.0.3");
     pasos_.clear();
     EXPECT_EQ(Correr(Linea("127.0.0.2", "ARCHIVO=ComandosI.txt;DIRWEB=/otra;DIRDESTINO=" + Local("") + ";")), -1);
     EXPECT_TRUE(pasos_.empty());

@@ -1,0 +1,55 @@
+#pragma once
+// The suite's document server and the messaging service's web send page: where an
+// attachment is uploaded (DOC_ONLINE/<code>/<yyyymm>/ by the batch FTP job), the
+// public link it gets (/Clientes/<code>/<yyyymm>/<name>), and the send address with
+// the telephone number and the text.
+//
+// Hosts, login and ports come only from configuration (environment):
+//   KALDORINE_DOCS_HOST_PUBLICO   public host of the document server (links, uploads)
+//   KALDORINE_DOCS_HOST_LOCAL     host used by the computers named in KALDORINE_DOCS_EQUIPOS
+//                                 (comma-separated), and by the batch job when a server
+//                                 does not answer
+//   KALDORINE_DOCS_FTP_USUARIO, KALDORINE_DOCS_FTP_CLAVE, KALDORINE_DOCS_FTP_PUERTO (21)
+//   KALDORINE_WHATSAPP_HOST       host of the web send page
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+struct CuentaDocumentos {
+    QString servidor;
+    QString puerto;
+    QString usuario;
+    QString clave;
+};
+
+// The document server account for the computer `equipo`.
+CuentaDocumentos CuentaServidorDocumentos(const QString& equipo);
+QString HostDocumentosPublico();
+
+// "DOC_ONLINE/" + code + "/" + yyyymm + "/".
+QString CarpetaWebMes(const QString& codigo, const QDate& hoy);
+// name + "_" + year month day hour minute second without leading zeros + "." + ext, or
+// name + "." + ext when the name is kept.
+QString NombreSubida(const QString& nombre, const QString& ext, const QDateTime& servidor, bool mantenerNombre);
+// "http://" + public host + "/Clientes/" + code + "/" + yyyymm + "/" + uploaded name.
+QString LinkPublico(const QString& codigo, const QDate& hoy, const QString& nombreSubido);
+// The batch FTP job's line for uploading the list file's names from `carpetaDestino`.
+QString LineaParametrosFTP(const CuentaDocumentos& cuenta, const QString& carpetaWeb, const QString& carpetaDestino);
+
+// Writes `dato` and a line break into `Ruta` (overwritten when NoAgrega, else appended);
+// errors are passed over.
+void crearArchivo(const QString& Ruta, const QString& dato, bool NoAgrega);
+
+// Uploads a copy of `archivoOriginal` to the document server. `NombreArchivo` (empty:
+// "DOCUMENTO_TMP") and `ext` (without points) are normalised in place. On a finished
+// transfer `LinkDocumento` gets the public link; on a failed one it is emptied; with no
+// customer code configured (FTP_CODIGOCTA) the operator is told and it is left as it was.
+void SubirAdjuntoWeb(const QString& archivoOriginal, QString& NombreArchivo, QString& ext, bool MantenerNombre,
+                     QString& LinkDocumento);
+
+// The telephone as the send page takes it: blanks, "-", "/" and "+" removed, cleaned,
+// "549" in front when it does not start with it, then "+".
+QString TelefonoWhatsapp(const QString& telefono);
+// "https://" + host + "/send?phone=" + telephone + "&text=" + the text percent-encoded in
+// full (UTF-8; a line break, CR LF or alone, as one "%0A").
+QString DireccionWhatsapp(const QString& telefono, const QString& texto);
