@@ -450,15 +450,15 @@ TEST_F(VentanaPrincipal, LosTextosCabenEnSusCajasConLaLetraDelPrograma) {
     QApplication::setFont(plataforma::FuenteVentanas());
     w = std::make_unique<FrmKaldorine>();
     w->show();
-    FrmKaldoSel sel(w.get());
-    sel.TC = "OC";
-    sel.Sucursal = "0001";
-    sel.Numero = "00000101";
-    sel.letra = "A";
-    sel.Proveedor = "PROV001";
-    sel.show();
+    auto sel = std::make_unique<FrmKaldoSel>(w.get());
+    sel->TC = "OC";
+    sel->Sucursal = "0001";
+    sel->Numero = "00000101";
+    sel->letra = "A";
+    sel->Proveedor = "PROV001";
+    sel->show();
     QApplication::processEvents();
-    for (QWidget* ventana : {static_cast<QWidget*>(w.get()), static_cast<QWidget*>(&sel)}) {
+    for (QWidget* ventana : {static_cast<QWidget*>(w.get()), static_cast<QWidget*>(sel.get())}) {
         for (QLabel* l : ventana->findChildren<QLabel*>()) {
             if (!l->isVisible() || l->text().isEmpty()) continue;
             if (l->wordWrap()) EXPECT_LE(l->heightForWidth(l->width()), l->height()) << l->text().toStdString();
@@ -471,7 +471,7 @@ TEST_F(VentanaPrincipal, LosTextosCabenEnSusCajasConLaLetraDelPrograma) {
     for (QWidget* hijo : w->frmEncabezado->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         EXPECT_GE(hijo->y(), w->frmEncabezado->contentsRect().top()) << hijo->objectName().toStdString();
     EXPECT_EQ(w->wbExplorer->y(), w->frmEncabezado->y() + w->frmEncabezado->height());
-    sel.close();
+    sel.reset();
     w.reset();
     QApplication::setFont(anterior);
 }

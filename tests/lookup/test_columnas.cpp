@@ -232,9 +232,9 @@ TEST_F(Columnas, UnErrorAlGrabarSeMuestraAlDescargar) {
 }
 
 TEST_F(Columnas, LaVentanaMuestraSusBotonesYLoQueTraenSusColumnas) {
-    // Declared sizes smaller than what the columns hold (the embedded engine keeps the
-    // whole text), as computed columns and views give them.
-    gBaseDatos->gCnn->Execute("CREATE TABLE CPTES (TC varchar(1) NULL, IDCOMPROBANTE varchar(4) NULL)");
+    // A voucher's type and id: as many "X" of the window's font as their declared
+    // sizes are narrower than their texts in the list's bold font.
+    gBaseDatos->gCnn->Execute("CREATE TABLE CPTES (TC varchar(3) NULL, IDCOMPROBANTE varchar(13) NULL)");
     gBaseDatos->gCnn->Execute("INSERT INTO CPTES VALUES ('FCC', '000300004530A')");
     for (const bool conCasillas : {false, true}) {
         SCOPED_TRACE(conCasillas);

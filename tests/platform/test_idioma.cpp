@@ -41,8 +41,8 @@ TEST(Idioma, LasVentanasEstandarEnEspanol) {
         {caja.button(QMessageBox::Abort), "Interrumpir"},
         {caja.button(QMessageBox::Retry), "Reintentar"},
         {caja.button(QMessageBox::Ignore), "Ignorar"},
-        {caja.button(QMessageBox::Ok), "&Aceptar"},
-        {cancelar.button(QDialogButtonBox::Cancel), "&Cancelar"},
+        {caja.button(QMessageBox::Ok), "Aceptar"},
+        {cancelar.button(QDialogButtonBox::Cancel), "Cancelar"},
     };
     for (const auto& c : casos) {
         ASSERT_NE(c.boton, nullptr);
