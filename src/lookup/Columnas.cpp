@@ -313,7 +313,10 @@ double Lib_FrmCons3::AnchoBotonesTwips() const {
 
 int Lib_FrmCons3::AnchoMinimoVentana() const {
     // "Aceptar" 100 twips from the left, "Cancelar" centred, "Nueva Busqueda" 150 from
-    // the right (the layout of Disponer), 120 twips between them.
+    // the right (the layout of Disponer), 120 twips between them. Without "Nueva
+    // Busqueda" a narrow window halves the other two: "Aceptar" on the left,
+    // "Cancelar" 150 from the right.
+    if (CmdNueva && CmdNueva->isHidden()) return Pixeles(AnchoBotonesTwips() + 100 + 150 + 120);
     return Pixeles(3 * AnchoBotonesTwips() + 300 + 2 * 120);
 }
 

@@ -132,8 +132,8 @@ public:
     static constexpr double kAnchoBotonTwips = 1695;
     // The width of the bottom buttons: the designed one, or what their texts need.
     double AnchoBotonesTwips() const;
-    // The narrowest the window may be (pixels): its three bottom buttons side by side,
-    // none over another.
+    // The narrowest the window may be (pixels): its bottom buttons side by side, none
+    // over another.
     int AnchoMinimoVentana() const;
     // Widens every column narrower than its header or its rows' texts (up to the width
     // of 60 characters), so that a fresh list shows what it holds.
