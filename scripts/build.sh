@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into $KAL_BUILD (default: build/ in the checkout).
+# Configures and builds into $KAL_BUILD (default: build/ in the checkout); further
+# arguments go to the build (e.g. --target kaldorine to build only the program).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh"
@@ -8,4 +9,4 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kaldorine-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 jobs="${KAL_JOBS:-$(nproc)}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${KAL_BUILD_TYPE:-RelWithDebInfo}" ${KAL_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j "$jobs"
+cmake --build "$build" -j "$jobs" "$@"

@@ -4,11 +4,12 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-webengine-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
+  qt6-translations-l10n
   libsqlite3-dev libcurl4-openssl-dev libqrencode-dev libssl-dev
   libgtest-dev googletest libbenchmark-dev
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   python3 python3-aiosmtpd python3-pyftpdlib poppler-utils zbar-tools
-  fonts-dejavu-core xauth xvfb
+  fonts-dejavu-core fonts-liberation2 xauth xvfb
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, creates the demo databases when absent and starts
+# Installs what is missing, builds the program and the demo tool (the tests and
+# benchmarks are built by test.sh), creates the demo databases when absent and starts
 # the program on them through the suite's parameter line.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/build.sh"
+"$here/scripts/build.sh" --target kaldorine kaldorine-demo
 build="${KAL_BUILD:-$here/build}"
 export KALDORINE_DATA="${KALDORINE_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/kaldorine}"
 mkdir -p "$KALDORINE_DATA"

@@ -2,19 +2,18 @@
 #include "invoicing/FrmKaldorine.h"
 #include "messaging/EnvioPaginas.h"
 #include "platform/dialogos.h"
+#include "platform/idioma.h"
 
 #include <QApplication>
-#include <QFont>
 
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kaldorine");
-    // The windows are laid out in twips for the suite's small 8-point dialog font:
-    // keep the text at that size so captions fit their boxes.
-    QFont letra = QApplication::font();
-    letra.setPixelSize(11);
-    QApplication::setFont(letra);
+    // The standard windows (message boxes, calendar, print dialogs) in Spanish.
+    plataforma::InstalarIdioma();
+    // The windows are laid out in twips for the suite's small 8-point dialog font.
+    QApplication::setFont(plataforma::FuenteVentanas());
     plataforma::ServicioDialogos::Instalar(std::make_shared<plataforma::DialogosQt>());
     InstalarEnvioDePaginas();
     // The main window's load runs the start-up (and ends the program when no

@@ -12,6 +12,19 @@ QString FormatoFechaHora() { return QStringLiteral("dd/mm/yy hh:mm"); }
 QString FormatoFecha() { return QStringLiteral("dd/mm/yy"); }
 QString FormatoHora() { return QStringLiteral("hh:mm"); }
 
+std::optional<QString> FechaIngresada(const QString& texto) {
+    const QString t = vb::Trim(texto);
+    if (t.isEmpty()) return QString();
+    const QDate f = vb::TextoAFecha(t);
+    if (!f.isValid() || f.year() < 1753 || f.year() > 9999) return std::nullopt;
+    return f.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString MensajeFechaInvalida(const QString& texto) {
+    return QStringLiteral("\"") + vb::Trim(texto) +
+           QStringLiteral("\" no es una fecha válida.\r\nIngrese la fecha como día/mes/año, por ejemplo 01/03/2024.");
+}
+
 QDateTime FechaServidor() {
     const QDateTime ahora = plataforma::Entorno::Ahora();
     QDateTime resultado = ahora;  // when the database cannot be asked at all

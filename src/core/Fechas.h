@@ -5,11 +5,21 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 // Format masks (for vb::Format): "dd/mm/yy hh:mm", "dd/mm/yy", "hh:mm".
 QString FormatoFechaHora();
 QString FormatoFecha();
 QString FormatoHora();
+
+// A date typed in a date filter or date box, written as the program writes dates
+// ("dd/MM/yyyy"): day, month and year separated by "/", "-" or "." (a two-digit year
+// is 1930-2029), or year-month-day. A blank text gives the empty text. Nothing when
+// the text is not a date, or not one the database can hold (years 1753 to 9999).
+std::optional<QString> FechaIngresada(const QString& texto);
+
+// The operator's message for a date box whose text is not a date.
+QString MensajeFechaInvalida(const QString& texto);
 
 // The server's current date and time, to the second. When the server gives no row,
 // the setting FECHAOPERHASTA stands in (only with UTILIZARFECHADIA on), else the

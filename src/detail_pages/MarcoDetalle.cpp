@@ -13,6 +13,7 @@
 #include "platform/lib/vb.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -159,6 +161,14 @@ struct BotonBarra {
 
 void MarcoDetalle::FijarElegirImpresora(ElegirImpresora f) { Elegir() = std::move(f); }
 
+void MarcoDetalle::CerrarTodas() {
+    QList<QPointer<MarcoDetalle>> abiertas;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<MarcoDetalle*>(w)) abiertas << m;
+    for (const QPointer<MarcoDetalle>& m : abiertas)
+        if (m) delete m.data();
+}
+
 MarcoDetalle::MarcoDetalle(Perfil perfil, const QString& ventanaTitulo, int anchoTw, int altoTw,
                            int arribaNavegadorTw, bool conBarra, bool conMail, bool reiniciar)
     : QWidget(nullptr, Qt::Window), perfil_(perfil), arribaNavegadorTw_(arribaNavegadorTw),
@@ -196,6 +206,11 @@ MarcoDetalle::MarcoDetalle(Perfil perfil, const QString& ventanaTitulo, int anch
     wbExplorer->setPage(pagina_);
     pagina_->FijarDecision([this](const QUrl& url) { return wbExplorer_BeforeNavigate2(url); });
     connect(wbExplorer, &QWebEngineView::printFinished, this, &MarcoDetalle::impresionTerminada);
+    connect(wbExplorer, &QWebEngineView::loadFinished, this, [this](bool) {
+        if (!alInicio_) return;
+        alInicio_ = false;
+        pagina_->runJavaScript(QStringLiteral("window.scrollTo(0, 0);"), QWebEngineScript::ApplicationWorld);
+    });
     connect(pagina_, &QWebEnginePage::pdfPrintingFinished, this,
             [this](const QString&, bool ok) { emit impresionTerminada(ok); });
 
@@ -219,6 +234,7 @@ MarcoDetalle::MarcoDetalle(Perfil perfil, const QString& ventanaTitulo, int anch
     boton(QStringLiteral("Siguiente"), [this] { Buscar(txtBuscar->text()); });
     boton(QStringLiteral("Cerrar"), [this] {
         barraBuscar->hide();
+        Form_Resize();
         Buscar(QString());
     });
     connect(txtBuscar, &QLineEdit::textEdited, this, [this](const QString& t) { Buscar(t); });
@@ -227,6 +243,7 @@ MarcoDetalle::MarcoDetalle(Perfil perfil, const QString& ventanaTitulo, int anch
     esc->setContext(Qt::WidgetShortcut);
     connect(esc, &QShortcut::activated, this, [this] {
         barraBuscar->hide();
+        Form_Resize();
         Buscar(QString());
         wbExplorer->setFocus();
     });
@@ -282,6 +299,7 @@ bool MarcoDetalle::Intentar(const QString& procedimiento, const std::function<vo
 
 void MarcoDetalle::NavegarArchivo(const QString& ruta) {
     try {
+        alInicio_ = true;
         wbExplorer->load(QUrl::fromLocalFile(ruta));
     } catch (...) {
     }
@@ -383,13 +401,18 @@ void MarcoDetalle::Form_Resize() {
         arriba = std::max(arriba, 120 + altoBarra);
         altoNavegador = alto - 410 - altoBarra + 50;
     }
-    wbExplorer->setGeometry(0, Px(arriba), Px(std::max(0, ancho - 130)), Px(std::max(0, altoNavegador)));
+    int yNavegador = Px(arriba);
+    int altoPx = Px(std::max(0, altoNavegador));
+    const int anchoPx = Px(std::max(0, ancho - 130));
     if (barraBuscar && barraBuscar->isVisible()) {
+        // The find bar takes a strip above the page instead of covering its top.
         const QSize s = barraBuscar->sizeHint();
-        const int x = std::max(0, wbExplorer->geometry().right() - s.width() - 8);
-        barraBuscar->setGeometry(x, wbExplorer->y() + 4, s.width(), s.height());
+        barraBuscar->setGeometry(0, yNavegador, std::max(s.width(), anchoPx), s.height());
         barraBuscar->raise();
+        yNavegador += s.height();
+        altoPx = std::max(0, altoPx - s.height());
     }
+    wbExplorer->setGeometry(0, yNavegador, anchoPx, altoPx);
 }
 
 void MarcoDetalle::closeEvent(QCloseEvent* e) {

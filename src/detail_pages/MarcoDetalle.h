@@ -130,6 +130,10 @@ public:
     // page printed straight into that file with its text.
     using ElegirImpresora = std::function<bool(QPrinter&, QWidget*)>;
     static void FijarElegirImpresora(ElegirImpresora f);
+
+    // Closes and releases every detail window still open (at the program's end, so
+    // that their browser pages go before the browser's profile).
+    static void CerrarTodas();
     QPrinter& Impresora() { return *impresora_; }
 
 signals:
@@ -191,6 +195,9 @@ private:
     PaginaNavegador* pagina_ = nullptr;
     std::unique_ptr<QPrinter> impresora_;
     bool descargado_ = false;
+    // A page put in by `NavegarArchivo` starts at its top, even when it replaces a
+    // page of the same file (which the browser would show where the last one was).
+    bool alInicio_ = false;
 };
 
 // Opens the window a routed link targets, fills it and shows it (modeless).

@@ -130,6 +130,10 @@ FrmKaldorine::FrmKaldorine(QWidget* padre) : QMainWindow(padre) {
     pagina_->FijarManejador([this](const enlaces::Enlace& e) { ManejarEnlace(e); });
     wbExplorer->setPage(pagina_);
 
+    // The frame's controls keep their places in twips, below the frame's caption.
+    for (QWidget* hijo : frmEncabezado->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        hijo->setProperty("arribaPx", hijo->y());
+
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
@@ -235,7 +239,20 @@ void FrmKaldorine::resizeEvent(QResizeEvent* e) {
     Form_Resize();
 }
 
+void FrmKaldorine::AcomodarMarco() {
+    // The first row is drawn 120 twips from the frame's top, where the caption of a
+    // frame whose border runs below its caption would cover it: the rows move down by
+    // what the caption takes beyond that, and the frame grows as much.
+    const int bajar = std::max(0, frmEncabezado->contentsRect().top() - Px(120));
+    for (QWidget* hijo : frmEncabezado->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QVariant arriba = hijo->property("arribaPx");
+        if (arriba.isValid()) hijo->move(hijo->x(), arriba.toInt() + bajar);
+    }
+    frmEncabezado->resize(frmEncabezado->width(), Px(1515) + bajar);
+}
+
 void FrmKaldorine::Form_Resize() {
+    AcomodarMarco();
     // In twips, on the window's outer size; the browser and the frame are placed in
     // the client area under the title bar.
     const QRect marco = frameGeometry();
@@ -268,6 +285,9 @@ void FrmKaldorine::Form_Unload() {
     }
     try {
         if (FrmKaldoDetalle::Cargado()) FrmKaldoDetalle::Liberar();
+        // Every detail window goes with the program, its browser page before the
+        // browser's profile.
+        detalle::MarcoDetalle::CerrarTodas();
         if (rs_ && rs_->State() != ado::adStateClosed) rs_->Close();
         rs_.reset();
         hide();
@@ -370,6 +390,15 @@ bool FrmKaldorine::CampoValida(QLineEdit* campo) {
         const QString dataField = LibControles::CampoDe(campo);
         const bool esCuenta = dataField.compare(QLatin1String("CUENTA_desde"), Qt::CaseInsensitive) == 0 ||
                               dataField.compare(QLatin1String("CUENTA_hasta"), Qt::CaseInsensitive) == 0;
+        if (Tag(campo).compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0) {
+            // A date filter takes only a date: anything else would filter by a text.
+            if (const auto fecha = FechaIngresada(texto)) {
+                campo->setText(*fecha);
+            } else {
+                mensaje = MensajeFechaInvalida(texto);
+                invalido_ = true;
+            }
+        }
         if (esCuenta && !texto.isEmpty()) {
             ado::RecordsetPtr rs;
             bool porOpcional = false;
@@ -409,7 +438,9 @@ void FrmKaldorine::ConsultarCampo() {
         const QString elegido = ConsultarValor(p);
         if (!elegido.isEmpty()) valor = elegido;
     } else if (tag.compare(QLatin1String("FECHA"), Qt::CaseInsensitive) == 0) {
-        valor = gLibFunciones().ElegirFecha(QString());
+        // The picker opens on the field's date; cancelling it leaves the field as it was.
+        valor = vb::Trim(t->text());
+        gLibFunciones().ElegirFecha(valor);
     } else {
         PedidoConsulta p;
         p.tipo = PedidoConsulta::PorTabla;
@@ -446,7 +477,17 @@ void FrmKaldorine::CmdActualizar_Click() {
     } while (pendiente_);
 }
 
+bool FrmKaldorine::FechasValidas() {
+    for (QLineEdit* t : txtFields) {
+        if (Tag(t).compare(QLatin1String("FECHA"), Qt::CaseInsensitive) != 0) continue;
+        if (!CampoValida(t)) return false;
+    }
+    return true;
+}
+
 void FrmKaldorine::Reconstruir() {
+    // A date filter that holds no date builds no list.
+    if (!FechasValidas()) return;
     auto valor = [this](const char* nombre) {
         QLineEdit* t = Campo(QString::fromLatin1(nombre));
         return t ? vb::Trim(t->text()) : QString();

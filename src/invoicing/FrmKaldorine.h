@@ -74,6 +74,11 @@ private:
     void AsignarDatos();
     void AbrirTabla(const QString& tabla);
     void Reconstruir();
+    // Places the filter frame's controls under its caption.
+    void AcomodarMarco();
+    // Every date filter validated (`CampoValida`); False at the first that holds no
+    // date, which keeps the focus.
+    bool FechasValidas();
     void NavegarArchivo(const QString& ruta);
     void GotFocus(int indice);
     void LostFocus(int indice);

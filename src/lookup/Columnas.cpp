@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <cmath>
 
@@ -298,7 +299,43 @@ void Lib_FrmCons3::FijarAnchoColumna(int columna, double twips) {
 double Lib_FrmCons3::AnchoListaTwips() const { return Twips(lista_->width()); }
 
 void Lib_FrmCons3::FijarAnchoVentanaTwips(double twips) {
+    // Never narrower than its buttons, whatever its columns give.
+    setMinimumWidth(AnchoMinimoVentana());
     resize(std::max(1, Pixeles(twips)), height());
+}
+
+double Lib_FrmCons3::AnchoBotonesTwips() const {
+    int px = 0;
+    for (const QPushButton* b : {CmdAceptar, CmdCancelar, CmdNueva})
+        if (b) px = std::max(px, b->sizeHint().width());
+    return std::max(kAnchoBotonTwips, Twips(px));
+}
+
+int Lib_FrmCons3::AnchoMinimoVentana() const {
+    // "Aceptar" 100 twips from the left, "Cancelar" centred, "Nueva Busqueda" 150 from
+    // the right (the layout of Disponer), 120 twips between them. Without "Nueva
+    // Busqueda" a narrow window halves the other two: "Aceptar" on the left,
+    // "Cancelar" 150 from the right.
+    if (CmdNueva && CmdNueva->isHidden()) return Pixeles(AnchoBotonesTwips() + 100 + 150 + 120);
+    return Pixeles(3 * AnchoBotonesTwips() + 300 + 2 * 120);
+}
+
+void Lib_FrmCons3::AjustarAnchosAlContenido() {
+    QHeaderView* h = lista_->horizontalHeader();
+    const QFontMetrics letra(lista_->font());
+    const QFontMetrics letraEncabezado(h->font());
+    const int tope = QFontMetrics(font()).horizontalAdvance(QString(60, u'X'));
+    const int margen = 2 * lista_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lista_) + 8;
+    const int filas = std::min(Modelo()->Filas(), 2000);
+    for (int c = 0; c < Modelo()->Columnas(); ++c) {
+        int necesario = letraEncabezado.horizontalAdvance(Modelo()->Encabezado(c)) + 2 * margen;
+        for (int f = 0; f < filas; ++f)
+            necesario = std::max(necesario, letra.horizontalAdvance(Modelo()->Texto(f, c)) + margen);
+        if (c == 0 && CheckBoxes)
+            necesario += lista_->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, lista_) + margen;
+        necesario = std::min(necesario, tope);
+        if (h->sectionSize(c) < necesario) h->resizeSection(c, necesario);
+    }
 }
 
 void Lib_FrmCons3::Disponer() {
@@ -308,8 +345,8 @@ void Lib_FrmCons3::Disponer() {
     m.alto = Twips(height());
     m.frameAlto = Twips(Frame1->height());
     m.barraAlto = Twips(HScroll1->height());
-    m.aceptarAncho = kAnchoBotonTwips;
-    m.cancelarAncho = kAnchoBotonTwips;
+    m.aceptarAncho = AnchoBotonesTwips();
+    m.cancelarAncho = m.aceptarAncho;
     m.nuevoAncho = Twips(CmdNuevo->width());
     m.nuevaVisible = !CmdNueva->isHidden();
     const DisposicionVentana d = CalcularDisposicion(m);
@@ -321,6 +358,6 @@ void Lib_FrmCons3::Disponer() {
     CmdAceptar->setGeometry(Pixeles(d.aceptarIzquierda), CmdAceptar->y(), px(d.aceptarAncho), CmdAceptar->height());
     CmdCancelar->setGeometry(Pixeles(d.cancelarIzquierda), CmdCancelar->y(), px(d.cancelarAncho),
                              CmdCancelar->height());
-    CmdNueva->move(Pixeles(d.nuevaIzquierda), CmdNueva->y());
+    CmdNueva->setGeometry(Pixeles(d.nuevaIzquierda), CmdNueva->y(), px(m.cancelarAncho), CmdNueva->height());
     Label1->resize(px(d.etiquetaAncho), Label1->height());
 }

@@ -256,6 +256,7 @@ void Lib_FrmCons3::Cargar() {
             if (db) db->CierraRecordset(rs_);
             rs_.reset();
         },
+        [&] { AjustarAnchosAlContenido(); },
         [&] { LeerAnchosColumnas(); },
         [&] { CalcularAncho(); },
         [&] { LibFunciones().PrepararFormulario(this, false); },
@@ -761,6 +762,12 @@ double Lib_FrmCons3::AnchoPantallaTwips() const {
 void Lib_FrmCons3::resizeEvent(QResizeEvent* evento) {
     QDialog::resizeEvent(evento);
     SinErrores([&] { Disponer(); });
+}
+
+void Lib_FrmCons3::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    // What the operator types goes to the first search box.
+    if (QComboBox* caja = CmbSearch.value(0)) caja->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- The shared instance -------------------------------------------------------------------

@@ -130,6 +130,14 @@ public:
     const GeometriaColumnas& UltimaGeometria() const { return ultimaGeometria_; }
     // The designed width of the accept and cancel buttons.
     static constexpr double kAnchoBotonTwips = 1695;
+    // The width of the bottom buttons: the designed one, or what their texts need.
+    double AnchoBotonesTwips() const;
+    // The narrowest the window may be (pixels): its bottom buttons side by side, none
+    // over another.
+    int AnchoMinimoVentana() const;
+    // Widens every column narrower than its header or its rows' texts (up to the width
+    // of 60 characters), so that a fresh list shows what it holds.
+    void AjustarAnchosAlContenido();
 
     // The stock level (1 to 4) of an article row from its reorder point R and stock S.
     static int NivelStock(double R, double S);
@@ -144,6 +152,7 @@ public slots:
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
 
 private:
     void CrearControles();

@@ -1,5 +1,7 @@
 #include "platform/dialogos.h"
 
+#include "platform/idioma.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
@@ -127,6 +129,8 @@ std::optional<QDate> DialogosQt::ElegirFecha(const QDate& inicial, const QString
     d.setWindowTitle(tit);
     auto* lay = new QVBoxLayout(&d);
     auto* cal = new QCalendarWidget(&d);
+    // Month and day names as the workstation writes them, in Spanish.
+    cal->setLocale(LocalePrograma());
     if (inicial.isValid()) cal->setSelectedDate(inicial);
     lay->addWidget(cal);
     auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);

@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <optional>
 #include <sys/stat.h>
@@ -194,4 +196,28 @@ TEST_F(VentanaOrden, CarpetaDeTrabajoDeLaOrden) {
         FrmKaldoDetalle::Liberar();
     }
     EXPECT_TRUE(guion->mensajes().empty());
+}
+
+TEST_F(VentanaOrden, RellenadaEmpiezaArribaDeLaPagina) {
+    FijarContenido(TipoPagina::Orden, [](const ClavePagina& c) {
+        return std::vector<PasoPagina>{Paso([c](texto1252::Escritor& a) {
+            for (int i = 0; i < 300; ++i)
+                a.EscribirLinea(QStringLiteral("<P>Renglon %1 de la orden ").arg(i) + c.numero + QStringLiteral("</P>"));
+        })};
+    });
+    FrmKaldoDetalle* orden = FrmKaldoDetalle::Instancia();
+    orden->show();
+    QWebEnginePage* pagina = orden->wbExplorer->page();
+    QSignalSpy cargada(orden->wbExplorer, &QWebEngineView::loadFinished);
+    orden->Mostrar("OC", "0001", "00000101", "A", false, "PROV001");
+    ASSERT_TRUE(Esperar([&] { return !cargada.isEmpty(); }));
+    pagina->runJavaScript(QStringLiteral("window.scrollTo(0, 2000);"), QWebEngineScript::ApplicationWorld);
+    ASSERT_TRUE(Esperar([&] { return pagina->scrollPosition().y() > 1000; }));
+
+    // Refilled with the next order: the same file, read from its top.
+    cargada.clear();
+    orden->Mostrar("OC", "0001", "00000102", "A", false, "PROV002");
+    ASSERT_TRUE(Esperar([&] { return !cargada.isEmpty(); }));
+    Esperar([] { return false; }, 1000);  // let the browser settle where it puts the page
+    EXPECT_EQ(pagina->scrollPosition().y(), 0);
 }

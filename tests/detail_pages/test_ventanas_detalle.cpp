@@ -315,8 +315,14 @@ TEST_F(VentanasDetalle, BuscarTextoAbreLaBarraYBuscaEnLaPagina) {
     v->show();
     ASSERT_TRUE(Cargada(v));
     EXPECT_FALSE(v->barraBuscar->isVisible());
+    const QRect pagina = v->wbExplorer->geometry();
     v->Toolbar1_ButtonClick(QStringLiteral("BUSCAR_TEXTO"));
     EXPECT_TRUE(v->barraBuscar->isVisible());
+    // The bar sits above the page, which moves down and keeps its bottom: nothing of
+    // the page is under the bar.
+    EXPECT_FALSE(v->barraBuscar->geometry().intersects(v->wbExplorer->geometry()));
+    EXPECT_EQ(v->barraBuscar->y(), pagina.y());
+    EXPECT_EQ(v->wbExplorer->geometry().bottom(), pagina.bottom());
     QSignalSpy hallado(v->wbExplorer->page(), &QWebEnginePage::findTextFinished);
     QTest::keyClicks(v->txtBuscar, QStringLiteral("prueba"));
     const auto encontrado = [&] {
@@ -328,6 +334,7 @@ TEST_F(VentanasDetalle, BuscarTextoAbreLaBarraYBuscaEnLaPagina) {
     QTest::keyClick(v->txtBuscar, Qt::Key_Escape);
     EXPECT_FALSE(v->barraBuscar->isVisible());
     EXPECT_TRUE(v->isVisible());  // Escape closes the find bar only
+    EXPECT_EQ(v->wbExplorer->geometry(), pagina);
 }
 
 TEST_F(VentanasDetalle, TeclaCancelarYSalirCierranYLiberanLaCompartida) {

@@ -1,11 +1,13 @@
 // The main window on the demo company: start-up, filters, F5 lookups, account
 // validation, F9 and the list in the browser, the links of the list, resize and close.
+#include "detail_pages/FrmControlDiferenciasCBTEDetalle.h"
 #include "detail_pages/FrmKaldoDetalle.h"
 #include "invoicing/FrmKaldoSel.h"
 #include "invoicing/FrmKaldorine.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/Lib_FrmCons3.h"
 #include "core/Errores.h"
+#include "platform/idioma.h"
 #include "platform/lib/vb.h"
 #include "prueba_facturacion.h"
 
@@ -14,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -196,6 +199,75 @@ TEST_F(VentanaPrincipal, ValidacionDeCuentas) {
             EXPECT_FALSE(t->hasFocus()) << c.tecleado;  // moved on
         }
     }
+}
+
+TEST_F(VentanaPrincipal, LosFiltrosDeFechaSoloTomanFechas) {
+    struct Caso {
+        const char* campo;
+        const char* tecleado;
+        const char* queda;
+        bool aviso;
+    };
+    const std::vector<Caso> casos = {
+        {"Fecha_Hasta", "31/02/2024", "31/02/2024", true},  // no such day
+        {"Fecha_Desde", "abc", "abc", true},
+        {"Fecha_Desde", "13/13/2024", "13/13/2024", true},
+        {"Fecha_Desde", "01/01/0001", "01/01/0001", true},  // before what the database holds
+        {"Fecha_Desde", "01/03/2024", "01/03/2024", false},
+        {"Fecha_Hasta", "1/3/24", "01/03/2024", false},
+        {"Fecha_Hasta", "01-03-2024", "01/03/2024", false},
+        {"Fecha_Desde", "", "", false},  // no lower bound
+    };
+    for (const Caso& c : casos) {
+        guion->Limpiar();
+        QLineEdit* t = w->Campo(c.campo);
+        Teclear(t, QString::fromLatin1(c.tecleado));
+        EXPECT_EQ(t->text(), QString::fromLatin1(c.queda)) << c.tecleado;
+        if (c.aviso) {
+            ASSERT_EQ(guion->mensajes().size(), 1u) << c.tecleado;
+            EXPECT_EQ(guion->mensajes()[0].texto,
+                      QStringLiteral("\"") + QString::fromLatin1(c.tecleado) +
+                          QStringLiteral("\" no es una fecha válida.\r\nIngrese la fecha como día/mes/año, por ejemplo "
+                                         "01/03/2024."));
+            EXPECT_EQ(guion->mensajes()[0].titulo, QStringLiteral("Aviso al operador..."));
+            EXPECT_TRUE(t->hasFocus()) << c.tecleado;
+            t->setText(QStringLiteral("01/03/2024"));
+        } else {
+            EXPECT_TRUE(guion->mensajes().empty()) << c.tecleado;
+            EXPECT_FALSE(t->hasFocus()) << c.tecleado;
+        }
+    }
+
+    // F9 with an impossible date typed (no Enter) builds no list and keeps the focus there.
+    guion->Limpiar();
+    QLineEdit* hasta = w->Campo("Fecha_Hasta");
+    hasta->setFocus();
+    QApplication::processEvents();
+    hasta->setText(QStringLiteral("30/02/2024"));
+    w->Campo("USUARIO")->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(w->Campo("USUARIO"), Qt::Key_F9);
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_TRUE(guion->mensajes()[0].texto.startsWith(QStringLiteral("\"30/02/2024\" no es una fecha válida.")));
+    EXPECT_TRUE(hasta->hasFocus());
+    EXPECT_FALSE(QFileInfo::exists(Lista()));
+    // Mended, the list is built.
+    w->Campo("Fecha_Desde")->setText(QStringLiteral("01/01/2024"));
+    hasta->setText(QStringLiteral("31/12/24"));
+    ASSERT_TRUE(F9YEsperarLista());
+    EXPECT_EQ(hasta->text(), QStringLiteral("31/12/2024"));
+    EXPECT_EQ(Ordenes().size(), 4);
+}
+
+TEST_F(VentanaPrincipal, CancelarElCalendarioDejaLaFecha) {
+    QLineEdit* desde = w->Campo("Fecha_Desde");
+    desde->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(desde, Qt::Key_F5);  // no answer scripted: the picker is cancelled
+    EXPECT_EQ(desde->text(), QStringLiteral("01/01/2024"));
+    ASSERT_FALSE(guion->mostrados.empty());
+    // The picker opens on the field's date.
+    EXPECT_EQ(guion->mostrados.back().texto, QStringLiteral("01/01/2024"));
 }
 
 TEST_F(VentanaPrincipal, F5AbreLaConsultaDelCampo) {
@@ -404,6 +476,48 @@ TEST_F(VentanaPrincipal, RedimensionarAcomodaNavegadorYBotones) {
 TEST_F(VentanaPrincipal, EscCierraLaVentana) {
     QTest::keyClick(w->txtFields[2], Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(VentanaPrincipal, CerrarLiberaLasVentanasDeDetalleAbiertas) {
+    QPointer<detalle::MarcoDetalle> orden = FrmKaldoDetalle::Instancia();
+    QPointer<detalle::MarcoDetalle> comprobante = FrmControlDiferenciasCBTEDetalle::Nueva();
+    orden->show();
+    comprobante->show();
+    w->close();
+    EXPECT_TRUE(orden.isNull());
+    EXPECT_TRUE(comprobante.isNull());
+    EXPECT_FALSE(FrmKaldoDetalle::Cargado());
+}
+
+TEST_F(VentanaPrincipal, LosTextosCabenEnSusCajasConLaLetraDelPrograma) {
+    const QFont anterior = QApplication::font();
+    QApplication::setFont(plataforma::FuenteVentanas());
+    w = std::make_unique<FrmKaldorine>();
+    w->show();
+    auto sel = std::make_unique<FrmKaldoSel>(w.get());
+    sel->TC = "OC";
+    sel->Sucursal = "0001";
+    sel->Numero = "00000101";
+    sel->letra = "A";
+    sel->Proveedor = "PROV001";
+    sel->show();
+    QApplication::processEvents();
+    for (QWidget* ventana : {static_cast<QWidget*>(w.get()), static_cast<QWidget*>(sel.get())}) {
+        for (QLabel* l : ventana->findChildren<QLabel*>()) {
+            if (!l->isVisible() || l->text().isEmpty()) continue;
+            if (l->wordWrap()) EXPECT_LE(l->heightForWidth(l->width()), l->height()) << l->text().toStdString();
+            else EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+        }
+        for (QPushButton* b : ventana->findChildren<QPushButton*>())
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 4, b->width()) << b->text().toStdString();
+    }
+    // The filter rows start under the frame's caption.
+    for (QWidget* hijo : w->frmEncabezado->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        EXPECT_GE(hijo->y(), w->frmEncabezado->contentsRect().top()) << hijo->objectName().toStdString();
+    EXPECT_EQ(w->wbExplorer->y(), w->frmEncabezado->y() + w->frmEncabezado->height());
+    sel.reset();
+    w.reset();
+    QApplication::setFont(anterior);
 }
 
 TEST_F(VentanaPrincipal, TopDefaultYFilasRepetidasDesdeLaVentana) {

@@ -6,9 +6,11 @@
 #include "lookup/Columnas.h"
 #include "platform/lib/Texto1252.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QPushButton>
 #include <QScrollBar>
 
 using namespace prueba_consulta;
@@ -148,7 +150,9 @@ TEST_F(Columnas, LeeLosAnchosGuardados) {
     EXPECT_EQ(g.anchoLista, 4860);
     EXPECT_EQ(g.maximoBarra, 3204);
     EXPECT_EQ(g.anchoVentana, 5140);
-    EXPECT_EQ(w->width(), 343);
+    // 343 pixels by the widths alone: narrower than the buttons, so their minimum.
+    EXPECT_EQ(w->width(), w->AnchoMinimoVentana());
+    EXPECT_GT(w->AnchoMinimoVentana(), 343);
     EXPECT_EQ(w->CmbSearch[1]->x(), 80);
     EXPECT_EQ(w->CmbSearch[1]->width(), 157);
     EXPECT_EQ(w->CmbSearch[2]->x(), 240);
@@ -225,4 +229,42 @@ TEST_F(Columnas, UnErrorAlGrabarSeMuestraAlDescargar) {
     ASSERT_EQ(Mensajes().size(), 1u);
     EXPECT_EQ(Mensajes()[0].titulo, "Aviso al Operador");
     EXPECT_EQ(Mensajes()[0].icono(), plataforma::vbCritical);
+}
+
+TEST_F(Columnas, LaVentanaMuestraSusBotonesYLoQueTraenSusColumnas) {
+    // A voucher's type and id: as many "X" of the window's font as their declared
+    // sizes are narrower than their texts in the list's bold font.
+    gBaseDatos->gCnn->Execute("CREATE TABLE CPTES (TC varchar(3) NULL, IDCOMPROBANTE varchar(13) NULL)");
+    gBaseDatos->gCnn->Execute("INSERT INTO CPTES VALUES ('FCC', '000300004530A')");
+    for (const bool conCasillas : {false, true}) {
+        SCOPED_TRACE(conCasillas);
+        auto w = std::make_unique<Lib_FrmCons3>();
+        w->sql = "select TC, IDCOMPROBANTE from CPTES";
+        w->CheckBoxes = conCasillas;
+        w->Load();
+        QTableView* lista = w->ListView1();
+        const QFontMetrics letra(lista->font());
+        const QFontMetrics encabezado(lista->horizontalHeader()->font());
+        for (int c = 0; c < 2; ++c) {
+            const int ancho = lista->horizontalHeader()->sectionSize(c);
+            EXPECT_GT(ancho, letra.horizontalAdvance(w->Modelo()->Texto(0, c))) << c;
+            EXPECT_GT(ancho, encabezado.horizontalAdvance(w->Modelo()->Encabezado(c))) << c;
+        }
+        // The three bottom buttons, whole, side by side inside the window.
+        w->show();
+        QApplication::processEvents();
+        const QList<QPushButton*> botones = {w->CmdAceptar, w->CmdCancelar, w->CmdNueva};
+        for (int i = 0; i < botones.size(); ++i) {
+            QPushButton* b = botones[i];
+            EXPECT_GE(b->width(), b->sizeHint().width()) << i;
+            EXPECT_GE(b->x(), 0) << i;
+            EXPECT_LE(b->x() + b->width(), w->Frame1->width()) << i;
+            if (i > 0) EXPECT_LT(botones[i - 1]->x() + botones[i - 1]->width(), b->x()) << i;
+        }
+        EXPECT_LE(w->Frame1->x() + w->Frame1->width(), w->width());
+        EXPECT_GE(w->width(), w->AnchoMinimoVentana());
+        // Made narrower by hand, it stops at that width.
+        w->resize(100, w->height());
+        EXPECT_EQ(w->width(), w->AnchoMinimoVentana());
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/lib/vb.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -242,6 +243,21 @@ TEST_F(ListaConsulta, EnterEnLaCajaAceptaLaFilaEncontrada) {
     Lib_FrmCons3::FijarMostrador([](Lib_FrmCons3& v) {
         QTest::keyClicks(v.CmbSearch[0], "o'b");
         QTest::keyClick(v.CmbSearch[0], Qt::Key_Return);
+    });
+    EXPECT_EQ(w->Mostrar(), QDialog::Accepted);
+    EXPECT_EQ(w->ValorDevuelto.toString(), "30");
+}
+
+TEST_F(ListaConsulta, AlAbrirseLoTecleadoVaALaCajaDeBusqueda) {
+    auto w = Ventana("select DESCRIPCION,CODIGO from TA_RUBROS");
+    w->CampoDevuelto = "CODIGO";
+    Lib_FrmCons3::FijarMostrador([](Lib_FrmCons3& v) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        EXPECT_TRUE(foco == v.CmbSearch[0] || v.CmbSearch[0]->isAncestorOf(foco)) << foco->metaObject()->className();
+        QTest::keyClicks(foco, "o'b");
+        QTest::keyClick(foco, Qt::Key_Return);
     });
     EXPECT_EQ(w->Mostrar(), QDialog::Accepted);
     EXPECT_EQ(w->ValorDevuelto.toString(), "30");

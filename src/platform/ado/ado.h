@@ -279,8 +279,9 @@ struct CadenaConexion {
     std::vector<std::pair<QString, QString>> pares;
 };
 
-// Locates the file of an embedded database: "D" → <data folder>/D.sqlite; a name that
-// holds a path separator is taken as the file's path.
+// Locates the file of an embedded database: "D" → <data folder>/D.sqlite, or the file
+// of that folder whose name differs from it only in letter case; a name that holds a
+// path separator is taken as the file's path.
 QString ArchivoBaseEmbebida(const QString& nombre);
 // True for "(localdb)" and "(localdb)\instance", any letter case.
 bool EsServidorEmbebido(const QString& servidor);

@@ -2,6 +2,7 @@
 #include "platform/entorno.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace ado {
@@ -56,7 +57,14 @@ bool CadenaConexion::Tiene(const QString& clave) const {
 QString ArchivoBaseEmbebida(const QString& nombre) {
     QString n = nombre.trimmed();
     if (n.contains('/') || n.contains('\\')) return QDir::fromNativeSeparators(n);
-    return plataforma::Entorno::CarpetaDatos() + n + ".sqlite";
+    const QString carpeta = plataforma::Entorno::CarpetaDatos();
+    const QString archivo = n + ".sqlite";
+    if (QFileInfo::exists(carpeta + archivo)) return carpeta + archivo;
+    // As on a server, the database name does not depend on letter case.
+    const QStringList hallados = QDir(carpeta).entryList({QStringLiteral("*.sqlite")}, QDir::Files);
+    for (const QString& f : hallados)
+        if (f.compare(archivo, Qt::CaseInsensitive) == 0) return carpeta + f;
+    return carpeta + archivo;
 }
 
 bool EsServidorEmbebido(const QString& servidor) {

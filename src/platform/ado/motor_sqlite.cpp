@@ -5,6 +5,7 @@
 #include "platform/ado/motor.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -132,6 +133,15 @@ private:
     QByteArray ultimo_;
     QDateTime ultima_;
 };
+
+// A database that is not there: which file was looked for, and how the demo
+// company is made.
+QString MensajeBaseFaltante(const QString& nombre, const QString& ruta) {
+    const QString nativa = QDir::toNativeSeparators(ruta);
+    return QStringLiteral("No se encontró la base de datos \"") + nombre + QStringLiteral("\": no existe el archivo ") +
+           nativa + QStringLiteral(". La base de demostración se crea con: kaldorine-demo \"") + nativa +
+           QStringLiteral("\" (scripts/run.sh la crea si falta).");
+}
 
 bool EsTipoFecha(int t) { return t == adDBTimeStamp || t == adDate || t == adDBDate; }
 
@@ -305,9 +315,7 @@ public:
         ruta_ = ArchivoBaseEmbebida(archivo);
         const bool crear = cadena.Valor("Crear") == "1";
         if (!crear && !QFileInfo::exists(ruta_))
-            throw FalloMotor{ErrorProveedor(E_FAIL, 4060, "42000",
-                                            "Cannot open database \"" + archivo.trimmed() +
-                                                "\" requested by the login. The login failed.")};
+            throw FalloMotor{ErrorProveedor(E_FAIL, 4060, "42000", MensajeBaseFaltante(archivo.trimmed(), ruta_))};
         nombre_ = QStringLiteral("kal_sqlite_%1").arg(gSecuencia.fetchAndAddRelaxed(1));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);

@@ -4,6 +4,7 @@
 #include "platform/ado/motor.h"
 #include "support/soporte.h"
 
+#include <QDir>
 #include <QFile>
 #include <sqlite3.h>
 
@@ -190,6 +191,37 @@ TEST_F(Embebido, BaseDeLaCarpetaDeDatosOFalta) {
     // Reopened by name, without the create key.
     cn->Open("PROVIDER=SQLOLEDB;Server=(localdb);Database =EMPRESA;UId=sa;Pwd=;");
     EXPECT_EQ(cn->State(), adStateOpen);
+}
+
+TEST_F(Embebido, LaFaltaNombraElArchivoYComoCrearLaDemo) {
+    auto cn = Connection::Crear();
+    try {
+        cn->Open("PROVIDER=SQLOLEDB;Server=(localdb);Database =DEMO;UId=sa;Pwd=;");
+        FAIL() << "a missing database must not open";
+    } catch (const plataforma::ErrorVB&) {
+        ASSERT_EQ(cn->errors().Count(), 1);
+        const QString texto = cn->errors()[0].Description;
+        EXPECT_TRUE(texto.contains("\"DEMO\"")) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QDir::toNativeSeparators(ArchivoBaseEmbebida("DEMO")))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains("kaldorine-demo")) << texto.toStdString();
+    }
+}
+
+TEST_F(Embebido, ElNombreDeLaBaseNoDistingueMayusculas) {
+    {
+        auto cn = Connection::Crear();
+        cn->Open("PROVIDER=SQLOLEDB;Server=(localdb);Database =DEMO;UId=sa;Pwd=;Crear=1;");
+        cn->Execute("CREATE TABLE T (A INT)");
+        cn->Execute("INSERT INTO T VALUES (7)");
+    }
+    for (const char* nombre : {"DEMO", "demo", "Demo"}) {
+        EXPECT_EQ(ArchivoBaseEmbebida(nombre), Ruta("DEMO.sqlite")) << nombre;
+        auto cn = Connection::Crear();
+        cn->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=(localdb);Database =%1;UId=sa;Pwd=;").arg(nombre));
+        EXPECT_EQ(cn->Execute("SELECT A FROM T")->Fields(0).Value().toInt(), 7) << nombre;
+    }
+    // A name that no file has in any case stays as it was given.
+    EXPECT_EQ(ArchivoBaseEmbebida("Otra"), Ruta("Otra.sqlite"));
 }
 
 TEST_F(Embebido, ArchivoJetSeAbreConElMismoMotor) {

@@ -1,0 +1,53 @@
+#include "platform/idioma.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace plataforma {
+
+QLocale LocalePrograma(const QLocale& sistema) {
+    if (sistema.language() == QLocale::Spanish) return sistema;
+    const QLocale::Territory pais = sistema.territory();
+    if (pais != QLocale::AnyTerritory) {
+        const QLocale l(QLocale::Spanish, pais);
+        // A country without Spanish falls back to the language's default one.
+        if (l.language() == QLocale::Spanish && l.territory() == pais) return l;
+    }
+    return QLocale(QLocale::Spanish, QLocale::Spain);
+}
+
+bool InstalarIdioma() {
+    const QLocale locale = LocalePrograma();
+    auto* app = QCoreApplication::instance();
+    if (!app) return false;
+    const QString carpeta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    bool base = false;
+    for (const char* catalogo : {"qtbase", "qtwebengine", "qtserialport"}) {
+        auto* t = new QTranslator(app);
+        if (t->load(locale, QString::fromLatin1(catalogo), QStringLiteral("_"), carpeta) &&
+            QCoreApplication::installTranslator(t)) {
+            if (qstrcmp(catalogo, "qtbase") == 0) base = true;
+        } else {
+            delete t;
+        }
+    }
+    return base;
+}
+
+QFont FuenteVentanas() {
+    QFont letra;
+    const QStringList familias = QFontDatabase::families();
+    for (const char* nombre : {"Liberation Sans", "Arial", "DejaVu Sans Condensed"}) {
+        const QString familia = QString::fromLatin1(nombre);
+        if (familias.contains(familia, Qt::CaseInsensitive)) {
+            letra = QFont(familia);
+            break;
+        }
+    }
+    letra.setPixelSize(11);
+    return letra;
+}
+
+}  // namespace plataforma
