@@ -123,6 +123,7 @@ CREATE TABLE V_MV_CPTE (
     IDVENDEDOR varchar(4) NULL,
     IDCOND_CPRA_VTA varchar(4) NULL,
     IDPALM varchar(20) NULL,
+    TRANSPORTE varchar(30) NULL,
     CODCPTEAFIP smallint NULL,
     MONEDA smallint NULL DEFAULT 1,
     COTIZACION float NULL DEFAULT 1,
