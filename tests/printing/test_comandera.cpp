@@ -1,0 +1,409 @@
+// Kitchen, bar and priced tickets of the demo table order on the serial ticket printer:
+// the byte stream of each ticket, the printer record chosen from Comanderas.cfg, the
+// operator messages, and one ticket through a real pseudo-terminal.
+#include "core/Globales.h"
+#include "core/Inicio.h"
+#include "database/DB_Dll.h"
+#include "platform/dialogos.h"
+#include "platform/entorno.h"
+#include "platform/error.h"
+#include "platform/lib/Texto1252.h"
+#include "printing/Comanderas.h"
+#include "printing/FrmMvVentas.h"
+#include "printing/ModImprimeEnComandera.h"
+#include "support/soporte.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLocale>
+#include <QStringList>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+using plataforma::ErrorVB;
+
+// A printer that keeps every output it is handed.
+class Sumidero : public PuertoComandera {
+public:
+    void FijarCommPort(int numero) override {
+        if (numero < 1) throw ErrorVB(8002, QStringLiteral("Número de puerto no válido"));
+        puerto = numero;
+    }
+    int CommPort() const override { return puerto; }
+    void Abrir() override {
+        ++aperturas;
+        if (falla) throw ErrorVB(8002, QStringLiteral("Número de puerto no válido"));
+        abierto = true;
+    }
+    void Cerrar() override { abierto = false; }
+    bool Abierto() const override { return abierto; }
+    void Output(const QByteArray& bytes) override {
+        if (!abierto) throw ErrorVB(8018, QStringLiteral("Operación válida sólo cuando el puerto está abierto"));
+        salidas << bytes;
+    }
+    QByteArray Bytes() const { return salidas.join(); }
+
+    int puerto = 1;
+    int aperturas = 0;
+    bool abierto = false;
+    bool falla = false;
+    QByteArrayList salidas;
+};
+
+// The printer's byte stream, written out.
+QByteArray Modo(char modo, char justificacion) {
+    return QByteArray("\x1B\x21", 2) + modo + '\r' + QByteArray("\x1B\x61", 2) + justificacion;
+}
+QByteArray L(const char* texto = "") { return texto1252::Codificar(QString::fromUtf8(texto)) + '\n'; }
+const QByteArray kCorte("\x1D\x56\x00", 3);
+constexpr char kNormal = 0x00, kDoble = 0x20, kIzq = 0x00, kCentro = 0x01, kDer = 0x02;
+
+const QString kPedido = QStringLiteral("000500000042X");
+const QString kEstacion = QStringLiteral("PC-PRUEBA|operador");
+
+// The ticket head of the demo order on a printer that prints both header lines, the
+// voucher line and (when `cliente`) the customer.
+QByteArray Cabecera(bool cliente) {
+    QByteArray b = Modo(kDoble, kCentro) + L("Ferretería Industrial del Centro S.A.") + Modo(kNormal, kCentro) +
+                   L("Av. Colón 1250 - Córdoba") + Modo(kNormal, kDer) + L() + L("15/03/24 10:30") +
+                   L("MESA:12  Mozo:Ramiro Benítez") + Modo(kNormal, kDer) + L("PE 000500000042X");
+    if (cliente) b += Modo(kNormal, kIzq) + L("Juan Pérez") + L() + L();
+    return b;
+}
+
+// The kitchen ticket of the demo order: the items marked "C" still to prepare (the
+// weighed platter with its own 0.75 kg), the long description in three pieces.
+QByteArray TicketCocina() {
+    return Cabecera(false) + L("2,00  Milanesa napolitana con pap") + L("      as fritas") +
+           L("0,75  Picada de fiambres y quesos") + L("       de la casa con aceitunas, ") +
+           L("      pan casero y escabeches") + L("2,00  Flan casero con dulce de le") + L("      che") + L() + L() +
+           Modo(kDoble, kDer) + L() + L() + L("** COCINA **") + L() + L() + L() + L() + L() + kCorte;
+}
+
+class Comandera : public soporte::PruebaConCarpeta {
+protected:
+    void SetUp() override {
+        soporte::PruebaConCarpeta::SetUp();
+        localeAnterior_ = QLocale();
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+        LiberarInstanciasDB();
+        RestablecerGlobales();
+        DB_Dll::FijarNombrePrograma(QStringLiteral("KALDORINE"));
+        base_ = soporte::CrearDemo(QStringLiteral("DEMO"));
+        QString conexion;
+        InicializarAplicacion(false,
+                              QStringLiteral(" ; @server=(localdb); @dbname=DEMO; @usuario=admin; @Password=; "
+                                             "@ParametroAdicional=; velb@ ; @UsuarioLogeado = admin; @Caja=1;"),
+                              conexion, 3);
+        ASSERT_TRUE(gBaseDatos->gOpenFlag);
+        FijarPuertoTickets(&sumidero_);
+    }
+    void TearDown() override {
+        FijarPuertoTickets(nullptr);
+        LiberarInstanciasDB();
+        RestablecerGlobales();
+        DB_Dll::FijarNombrePrograma(QString());
+        QLocale::setDefault(localeAnterior_);
+        soporte::PruebaConCarpeta::TearDown();
+    }
+
+    // A printer of this workstation with header lines, voucher line and the footer off.
+    static RegComandera Impresora(const QString& nombre, const QString& puerto,
+                                  const QString& estacion = kEstacion) {
+        RegComandera r;
+        r.Estacion = estacion;
+        r.NombreImpresora = nombre;
+        r.Puerto = puerto;
+        r.ImprimeLinea1 = QStringLiteral("S");
+        r.ImprimeLinea2 = QStringLiteral("S");
+        r.TextoLinea2 = QStringLiteral("  Av. Colón 1250 - Córdoba");
+        r.ImprimeComprobante = QStringLiteral("S");
+        return r;
+    }
+    static void Escribir(const std::vector<RegComandera>& registros) {
+        EscribirComanderas(ArchivoComanderas(), registros);
+    }
+    void Ejecutar(const QStringList& sentencias) {
+        auto cn = soporte::AbrirEmbebida(base_);
+        for (const QString& s : sentencias) cn->Execute(s);
+        cn->Close();
+    }
+
+    Sumidero sumidero_;
+    QString base_;
+    QLocale localeAnterior_;
+};
+
+}  // namespace
+
+TEST_F(Comandera, TicketsDelPedido) {
+    struct Caso {
+        const char* nombre;
+        std::function<void(RegComandera&)> ajuste;
+        bool cocina, barra;
+        QByteArray esperado;
+    } casos[] = {
+        {"cocina", {}, true, false, TicketCocina()},
+        {"barra: solo lo marcado B que falta entregar; 28 caracteres en dos piezas",
+         [](RegComandera& r) {
+             r.ImprimeCliente = QStringLiteral("s");
+             r.ImprimePie = QStringLiteral("N");
+         },
+         false, true,
+         Cabecera(true) + L("2,00  Cerveza tirada rubia (pinta") + L("      )") + L() + L() + Modo(kDoble, kDer) + L() +
+             L() + L("** BARRA **") + L() + L() + L() + L() + L() + kCorte},
+        {"comun: precios en 24 caracteres de texto, importes mayores que 7 columnas enteros, total",
+         [](RegComandera& r) {
+             r.ImprimeCliente = QStringLiteral("S");
+             r.ImprimePie = QStringLiteral("s");
+             r.TextoPie = QStringLiteral("   Gracias por su visita   ");
+             r.PrecioEnLineaAparte = QString(QChar(0));
+         },
+         false, false,
+         Cabecera(true) + L("[2,00 X $ 9500,00] Milan$ 19000,00") + L("[6,00 X $ 1200,00] Empan$ 7200,00") +
+             L("[0,75 X $ 18000,00] Pica$ 13500,00") + L("[2,00 X $ 3500,00] Cerve$ 7000,00") +
+             L("[1,00 X $ 14000,00] Vino$ 14000,00") + L("[2,00 X $ 3800,00] Flan $ 7600,00") +
+             L("[2,00 X $ 500,00] Servic$ 1000,00") + L() + L() + Modo(kDoble, kDer) + L("TOTAL $ 69300,00") + L() +
+             L() + L() + Modo(kNormal, kCentro) + L("Gracias por su visita") + L() + L() + L() + kCorte},
+        {"comun con el precio en linea aparte: modo normal antes de cada item",
+         [](RegComandera& r) { r.PrecioEnLineaAparte = QStringLiteral("s"); }, false, false,
+         Cabecera(false) + Modo(kNormal, kIzq) + L("[2,00 X $ 9500,00]") + L("Milanesa napolitana con $ 19000,00") +
+             Modo(kNormal, kIzq) + L("[6,00 X $ 1200,00]") + L("Empanada de carne cortad$ 7200,00") +
+             Modo(kNormal, kIzq) + L("[0,75 X $ 18000,00]") + L("Picada de fiambres y que$ 13500,00") +
+             Modo(kNormal, kIzq) + L("[2,00 X $ 3500,00]") + L("Cerveza tirada rubia (pi$ 7000,00") +
+             Modo(kNormal, kIzq) + L("[1,00 X $ 14000,00]") + L("Vino Malbec reserva 750 $ 14000,00") +
+             Modo(kNormal, kIzq) + L("[2,00 X $ 3800,00]") + L("Flan casero con dulce de$ 7600,00") +
+             Modo(kNormal, kIzq) + L("[2,00 X $ 500,00]") + L("Servicio de mesa        $ 1000,00") + L() + L() +
+             Modo(kDoble, kDer) + L("TOTAL $ 69300,00") + L() + L() + L() + L() + L() + L() + kCorte},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        RegComandera r = Impresora(QStringLiteral("CAJA"), QStringLiteral("COM3 "));
+        if (c.ajuste) c.ajuste(r);
+        Escribir({r});
+        sumidero_ = Sumidero();
+        plataforma::GuionDialogos guion;
+        ImprimeEnComandera(QStringLiteral("PE"), kPedido, QStringLiteral("Comandera : Caja"), c.cocina, c.barra);
+        EXPECT_TRUE(guion->mensajes().empty());
+        EXPECT_EQ(sumidero_.Bytes(), c.esperado);
+        EXPECT_EQ(sumidero_.puerto, 3);
+        EXPECT_EQ(sumidero_.aperturas, 1);
+        EXPECT_FALSE(sumidero_.abierto);
+    }
+}
+
+TEST_F(Comandera, EncabezadosPorDefectoYPie) {
+    // Blank header texts take the NOMBRE setting and the address settings; a blank
+    // footer prints an empty line.
+    Ejecutar({QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES "
+                             "('Empresa', 'CALLE', 'Belgrano', 0, '')"),
+              QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES "
+                             "('Empresa', 'NUMERO', '77 ', 0, '')")});
+    RegComandera r = Impresora(QStringLiteral("COCINA"), QStringLiteral("COM1"));
+    r.TextoLinea1 = QStringLiteral("    ");
+    r.TextoLinea2 = QString();
+    r.ImprimePie = QStringLiteral("S");
+    r.TextoPie = QStringLiteral("   ");
+    Escribir({r});
+    plataforma::GuionDialogos guion;
+    ImprimeEnComandera(QStringLiteral("PE"), kPedido, QStringLiteral("Comandera :"), true, false);
+    const QByteArray b = sumidero_.Bytes();
+    EXPECT_TRUE(b.startsWith(Modo(kDoble, kCentro) + L("Ferretería Industrial del Centro S.A.") +
+                             Modo(kNormal, kCentro) + L("Belgrano 77  -  ") + Modo(kNormal, kDer)))
+        << b.toStdString();
+    EXPECT_TRUE(b.endsWith(L("** COCINA **") + L() + L() + Modo(kNormal, kCentro) + L() + L() + L() + L() + kCorte));
+}
+
+TEST_F(Comandera, EleccionDeLaImpresora) {
+    RegComandera otraEstacion = Impresora(QStringLiteral("BARRA"), QStringLiteral("COM9"), QStringLiteral("PC-OTRA|x"));
+    RegComandera sinNombre = Impresora(QString(), QStringLiteral("COM8"));
+    RegComandera cocina = Impresora(QStringLiteral("Cocina"), QStringLiteral("COM1"), QStringLiteral("pc-prueba|OPERADOR"));
+    RegComandera barra = Impresora(QStringLiteral("Barra"), QStringLiteral("com2"));
+    RegComandera comandera = Impresora(QStringLiteral("Comandera"), QStringLiteral("COM4"));
+    Escribir({otraEstacion, sinNombre, cocina, barra, comandera});
+    struct Caso {
+        const char* destino;
+        int puerto;  // 0: none found
+    } casos[] = {
+        {"Comandera :", 1},         // the first of this station that has a name
+        {"COMANDERA : barra  ", 2},  // by name, letter case aside
+        {"Comandera", 4},           // without the colon the whole text is the name
+        {"Comandera : Terraza", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.destino);
+        sumidero_ = Sumidero();
+        plataforma::GuionDialogos guion;
+        ImprimeEnComandera(QStringLiteral("PE"), kPedido, QString::fromUtf8(c.destino), true, false);
+        if (c.puerto == 0) {
+            ASSERT_EQ(guion->mensajes().size(), 1u);
+            EXPECT_EQ(guion->mensajes()[0].texto,
+                      QStringLiteral(
+                          "No se ha configurado una comandera en este equipo, verifiquelo y vuelva a intentarlo!!!"));
+            EXPECT_EQ(guion->mensajes()[0].titulo, QStringLiteral("Aviso al operador!!! - 7"));
+            EXPECT_EQ(guion->mensajes()[0].icono(), plataforma::vbCritical);
+            EXPECT_EQ(sumidero_.aperturas, 0);
+            EXPECT_TRUE(sumidero_.salidas.isEmpty());
+        } else {
+            EXPECT_TRUE(guion->mensajes().empty());
+            EXPECT_EQ(sumidero_.puerto, c.puerto);
+            EXPECT_EQ(sumidero_.Bytes(), TicketCocina());
+        }
+    }
+}
+
+TEST_F(Comandera, ArchivoDeComanderas) {
+    const QString archivo = ArchivoComanderas();
+    EXPECT_EQ(archivo, plataforma::Entorno::CarpetaPrograma() + QStringLiteral("Comanderas.cfg"));
+    // Missing: created empty, and the station has no printer; the port is not touched.
+    {
+        plataforma::GuionDialogos guion;
+        ImprimeEnComandera(QStringLiteral("PE"), kPedido, QStringLiteral("Comandera :"), true, false);
+        ASSERT_EQ(guion->mensajes().size(), 1u);
+        EXPECT_TRUE(guion->mensajes()[0].texto.startsWith(QStringLiteral("No se ha configurado una comandera")));
+        EXPECT_TRUE(QFile::exists(archivo));
+        EXPECT_EQ(QFile(archivo).size(), 0);
+        EXPECT_EQ(sumidero_.aperturas, 0);
+    }
+    // Fields at their offsets, filled with blanks; 1,000 bytes hold one record.
+    RegComandera r = Impresora(QStringLiteral("Cocina"), QStringLiteral("COM1"));
+    r.TextoPie = QStringLiteral("Pie ñ");
+    r.PrecioEnLineaAparte = QStringLiteral("S");
+    QByteArray bytes = r.ABytes();
+    ASSERT_EQ(bytes.size(), 910);
+    EXPECT_EQ(bytes.mid(0, 254), QByteArray("PC-PRUEBA|operador").leftJustified(254, ' '));
+    EXPECT_EQ(bytes.mid(254, 7), QByteArray("Cocina "));
+    EXPECT_EQ(bytes.mid(404, 5), QByteArray("COM1 "));
+    EXPECT_EQ(bytes.mid(716, 150), QByteArray("Pie \xF1").leftJustified(150, ' '));
+    EXPECT_EQ(bytes.at(907), 'S');
+    bytes += RegComandera(Impresora(QStringLiteral("Barra"), QStringLiteral("COM2"))).ABytes().left(90);
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    bool encontrada = false;
+    BuscarComandera(encontrada, QStringLiteral("barra"));
+    EXPECT_FALSE(encontrada);
+    BuscarComandera(encontrada, QStringLiteral("COCINA"));
+    EXPECT_TRUE(encontrada);
+    EXPECT_EQ(gComandera.TextoPie.trimmed(), QStringLiteral("Pie ñ"));
+    EXPECT_EQ(gComandera.PrecioEnLineaAparte, QStringLiteral("S"));
+}
+
+TEST_F(Comandera, ArmaRenglonImporte) {
+    struct Caso {
+        const char* texto;
+        double importe;
+        const char* esperado;
+    } casos[] = {
+        {"[2,00 X $ 150,00] Milanesa", 300, "[2,00 X $ 150,00] Milane$  300,00"},
+        {"Agua", 0, "Agua                    $    0,00"},
+        {"Descuento", -12.5, "Descuento               $  -12,50"},
+        {"Vino", 1234567.891, "Vino                    $ 1234567,89"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(ArmaRenglonImporte(QString::fromUtf8(c.texto), Moneda::DesdeDouble(c.importe), 33),
+                  QString::fromUtf8(c.esperado));
+    }
+}
+
+TEST_F(Comandera, ErroresDelTicket) {
+    Escribir({Impresora(QStringLiteral("COCINA"), QStringLiteral("COM3"))});
+    // A voucher without header: the lines before the table line go out, then the
+    // central error box; leaving closes the port, going on skips the failing lines.
+    const QByteArray hastaFecha = Modo(kDoble, kCentro) + L("Ferretería Industrial del Centro S.A.") +
+                                  Modo(kNormal, kCentro) + L("Av. Colón 1250 - Córdoba") + Modo(kNormal, kDer) + L() +
+                                  L("15/03/24 10:30");
+    struct Caso {
+        const char* nombre;
+        std::vector<int> respuestas;
+        QByteArray esperado;
+        size_t mensajes;
+    } casos[] = {
+        {"dejar", {plataforma::vbAbort}, hastaFecha, 1},
+        {"seguir", {plataforma::vbIgnore, plataforma::vbIgnore},
+         hastaFecha + Modo(kNormal, kDer) + L("PE 000599999999X") + L() + L() + Modo(kDoble, kDer) + L() + L() + L() +
+             L() + L() + L() + kCorte,
+         2},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        sumidero_ = Sumidero();
+        plataforma::GuionDialogos guion;
+        for (int r : c.respuestas) guion->ResponderMensaje(r);
+        ImprimeEnComandera(QStringLiteral("PE"), QStringLiteral("000599999999X"), QStringLiteral("Comandera :"), false,
+                           false);
+        EXPECT_EQ(sumidero_.Bytes(), c.esperado);
+        EXPECT_FALSE(sumidero_.abierto);
+        ASSERT_EQ(guion->mensajes().size(), c.mensajes);
+        EXPECT_TRUE(guion->mensajes()[0].texto.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error (3021)")))
+            << guion->mensajes()[0].texto.toStdString();
+    }
+    // An unreadable port number goes to the error box; leaving opens nothing.
+    Escribir({Impresora(QStringLiteral("COCINA"), QStringLiteral("COMX"))});
+    sumidero_ = Sumidero();
+    {
+        plataforma::GuionDialogos guion;
+        ImprimeEnComandera(QStringLiteral("PE"), kPedido, QStringLiteral("Comandera :"), true, false);
+        ASSERT_EQ(guion->mensajes().size(), 1u);
+        EXPECT_TRUE(guion->mensajes()[0].texto.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error (13)")));
+        EXPECT_EQ(sumidero_.aperturas, 0);
+    }
+}
+
+TEST_F(Comandera, PuertoQueNoAbre) {
+    // The real port: COM7 names a device that does not exist.
+    FijarPuertoTickets(nullptr);
+    texto1252::EscribirArchivo(plataforma::Entorno::CarpetaPrograma() + QStringLiteral("ORVIMEN.INI"),
+                               {QStringLiteral("[PuertosSerie]"), QStringLiteral("COM7=") + Carpeta() +
+                                                                      QStringLiteral("no-existe")});
+    Escribir({Impresora(QStringLiteral("COCINA"), QStringLiteral("COM7 "))});
+    plataforma::GuionDialogos guion;
+    ImprimeEnComandera(QStringLiteral("PE"), kPedido, QStringLiteral("Comandera :"), true, false);
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0].texto,
+              QStringLiteral("Error de Comunicacion con el Puerto seleccionado (COM7) verifiquelo y vuelva a intentarlo. "
+                             "EL COMPROBANTE NO SE HA IMPRESO"));
+    EXPECT_EQ(guion->mensajes()[0].titulo, QStringLiteral("Aviso al operador!!"));
+    EXPECT_EQ(guion->mensajes()[0].icono(), plataforma::vbCritical);
+    EXPECT_FALSE(gFrmMvVentas().Abierto());
+}
+
+TEST_F(Comandera, TicketPorUnPseudoTerminal) {
+    const int maestro = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(maestro, 0);
+    ASSERT_EQ(grantpt(maestro), 0);
+    ASSERT_EQ(unlockpt(maestro), 0);
+    const QString esclavo = QString::fromLocal8Bit(ptsname(maestro));
+    FijarPuertoTickets(nullptr);
+    texto1252::EscribirArchivo(plataforma::Entorno::CarpetaPrograma() + QStringLiteral("ORVIMEN.INI"),
+                               {QStringLiteral("[PuertosSerie]"), QStringLiteral("COM3=") + esclavo});
+    Escribir({Impresora(QStringLiteral("COCINA"), QStringLiteral("COM3"))});
+
+    plataforma::GuionDialogos guion;
+    ImprimeEnComandera(QStringLiteral("PE"), kPedido, QStringLiteral("Comandera : cocina"), true, false);
+    EXPECT_TRUE(guion->mensajes().empty());
+    EXPECT_FALSE(gFrmMvVentas().Abierto());
+    EXPECT_EQ(gFrmMvVentas().CommPort(), 3);
+
+    const QByteArray esperado = TicketCocina();
+    QByteArray recibido;
+    QDeadlineTimer plazo(5000);
+    while (recibido.size() < esperado.size() && !plazo.hasExpired()) {
+        pollfd p{maestro, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buf[512];
+        const ssize_t n = read(maestro, buf, sizeof buf);
+        if (n <= 0) break;
+        recibido.append(buf, n);
+    }
+    close(maestro);
+    EXPECT_EQ(recibido, esperado);
+}
