@@ -12,4 +12,8 @@ if [ ! -f "$KALDORINE_DATA/DEMO.sqlite" ]; then
   "$build/demo/kaldorine-demo" "$KALDORINE_DATA/DEMO.sqlite" --estadisticas "$KALDORINE_DATA/QV_ESTADISTICAS.sqlite"
 fi
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+# The demo's document server and web send page: this machine (see the README).
+export KALDORINE_DOCS_HOST_PUBLICO="${KALDORINE_DOCS_HOST_PUBLICO:-127.0.0.1}"
+export KALDORINE_DOCS_HOST_LOCAL="${KALDORINE_DOCS_HOST_LOCAL:-127.0.0.1}"
+export KALDORINE_WHATSAPP_HOST="${KALDORINE_WHATSAPP_HOST:-127.0.0.1}"
 exec "$build/src/app/kaldorine" " ; @server=(localdb); @dbname=DEMO; @usuario=admin; @Password=; @ParametroAdicional=; velb@ ; @UsuarioLogeado = admin; @Caja=1;" "$@"

@@ -1,6 +1,7 @@
 // The program: starts on the parameter line the suite's programs pass each other.
 #include "invoicing/FrmKaldorine.h"
 #include "messaging/EnvioPaginas.h"
+#include "messaging/EnvioWhatsapp.h"
 #include "platform/dialogos.h"
 #include "platform/idioma.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     QApplication::setFont(plataforma::FuenteVentanas());
     plataforma::ServicioDialogos::Instalar(std::make_shared<plataforma::DialogosQt>());
     InstalarEnvioDePaginas();
+    InstalarEnvioWhatsapp();
     // The main window's load runs the start-up (and ends the program when no
     // connection opens).
     FrmKaldorine w;

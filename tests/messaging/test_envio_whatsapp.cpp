@@ -1,0 +1,204 @@
+// The WhatsApp mode of the sending window, its attachments and pictures, on the demo
+// company with a real FTP server on 127.0.0.1 as the document server; the addresses
+// the window opens are recorded instead of starting a browser.
+#include "messaging/EnvioWhatsapp.h"
+#include "messaging/cFTP.h"
+#include "platform/entorno.h"
+#include "platform/lib/LibSistema.h"
+#include "prueba_envio.h"
+#include "servidor_ftp.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QThread>
+
+namespace {
+
+class EnvioWhatsapp : public PruebaEnvio {
+protected:
+    void SetUp() override {
+        PruebaEnvio::SetUp();
+        raiz_ = Ruta(QStringLiteral("servidor"));
+        QDir().mkpath(raiz_);
+        puerto_ = servidor_ftp::PuertoLibre();
+        servidor_.setProgram(QStringLiteral("/usr/bin/python3"));
+        servidor_.setArguments({"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(puerto_), "-d", raiz_,
+                                "-w", "-u", servidor_ftp::kUsuario, "-P", servidor_ftp::kClave});
+        servidor_.start();
+        ASSERT_TRUE(servidor_.waitForStarted(10000));
+        bool listo = false;
+        for (int i = 0; i < 200 && !listo; ++i) {
+            listo = servidor_ftp::Acepta(puerto_);
+            if (!listo) QThread::msleep(50);
+        }
+        ASSERT_TRUE(listo);
+        programa_ = Ruta(QStringLiteral("programa/"));
+        QDir().mkpath(programa_);
+        plataforma::Entorno::FijarCarpetaPrograma(programa_);
+        qputenv("KALDORINE_CARPETA_IMAGENES", Ruta(QStringLiteral("app/")).toUtf8());
+        qputenv("KALDORINE_DOCS_HOST_PUBLICO", "127.0.0.1");
+        qputenv("KALDORINE_DOCS_FTP_USUARIO", servidor_ftp::kUsuario.toUtf8());
+        qputenv("KALDORINE_DOCS_FTP_CLAVE", servidor_ftp::kClave.toUtf8());
+        qputenv("KALDORINE_DOCS_FTP_PUERTO", QByteArray::number(puerto_));
+        qputenv("KALDORINE_WHATSAPP_HOST", "wa.ejemplo.test");
+        InstalarEnvioWhatsapp();
+        LibSistema::FijarAbridor([this](const LibSistema::Apertura& a) {
+            abiertos_ << a.archivo;
+            return 42L;
+        });
+    }
+    void TearDown() override {
+        LibSistema::FijarAbridor({});
+        for (const char* n : {"optMetodoEnvio_Click", "cmdEnviarWhatsapp_Click", "cmdBrowse_Click", "CmdAbrir_Click",
+                              "CmdBuscar_Click", "cmdPegar_Click", "cmdAbrirImg_Click"})
+            FrmEnviar::FijarManejador(QString::fromLatin1(n), {});
+        FrmEnviar::FijarSubidor({});
+        for (const char* v : {"KALDORINE_CARPETA_IMAGENES", "KALDORINE_DOCS_HOST_PUBLICO", "KALDORINE_DOCS_FTP_USUARIO",
+                              "KALDORINE_DOCS_FTP_CLAVE", "KALDORINE_DOCS_FTP_PUERTO", "KALDORINE_WHATSAPP_HOST"})
+            qunsetenv(v);
+        gModoLote = 0;
+        servidor_.kill();
+        servidor_.waitForFinished(5000);
+        PruebaEnvio::TearDown();
+    }
+    FrmEnviar& F() { return FrmEnviar::Instancia(); }
+    QString EnServidor(const QString& r) const { return raiz_ + "/" + r; }
+    int Registros() {
+        auto rs = gBaseDatos->AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM v_ma_emailmov"));
+        const int n = rs->Fields(0).Value().toInt();
+        gBaseDatos->CierraRecordset(rs);
+        return n;
+    }
+
+    QString raiz_, programa_;
+    int puerto_ = 0;
+    QProcess servidor_;
+    QStringList abiertos_;
+};
+
+TEST_F(EnvioWhatsapp, ModoWhatsappSubeElComprobanteYPoneElLink) {
+    const QByteArray pdf("%PDF-1.4 factura");
+    QFile f(Ruta("FC.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+    f.close();
+    F().Cargar();
+    F().archAdjunto = Ruta("FC.pdf");
+    F().TC = QStringLiteral("FC");
+    F().IdComprobante = QStringLiteral("0001000000012A");
+    F().FijarCaja(QStringLiteral("Asunto"), QStringLiteral("  Su factura  "));
+    F().optMetodoEnvio[1]->click();
+    EXPECT_EQ(F().windowTitle(), "Formulario Envio de Whatsapp");
+    EXPECT_TRUE(F().frameWhatsapp->isVisibleTo(&F()));
+    EXPECT_FALSE(F().frameEmail->isVisibleTo(&F()));
+    EXPECT_FALSE(F().frmEspera->isVisibleTo(&F()));
+    const QString nombre = QStringLiteral("FC0001000000012A_202431510300.PDF");
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("DOC_ONLINE/C04127/202403/" + nombre)), pdf);
+    EXPECT_EQ(F().LinkDocumento, "http://127.0.0.1/Clientes/C04127/202403/" + nombre);
+    EXPECT_EQ(F().txtMensajeWhatsapp->toPlainText(),
+              "Su factura\nLink del documento : http://127.0.0.1/Clientes/C04127/202403/" + nombre);
+    EXPECT_TRUE(guion_->mostrados.empty());
+    F().optMetodoEnvio[0]->click();
+    EXPECT_EQ(F().windowTitle(), "Formulario Envio de eMail");
+    EXPECT_TRUE(F().frameEmail->isVisibleTo(&F()));
+}
+
+TEST_F(EnvioWhatsapp, EnviarAbreLaDireccionYRegistraElEnvio) {
+    F().Cargar();
+    F().optMetodoEnvio[1]->click();
+    // Missing telephone, then missing text: a message each, nothing opened.
+    F().txtMensajeWhatsapp->setPlainText(QStringLiteral("hola"));
+    F().cmdEnviarWhatsapp->click();
+    F().txtParaWhatsapp->setText(QStringLiteral("11 4567-8901"));
+    F().txtMensajeWhatsapp->setPlainText(QStringLiteral("   "));
+    F().cmdEnviarWhatsapp->click();
+    ASSERT_EQ(guion_->mensajes().size(), 2u);
+    EXPECT_EQ(guion_->mensajes()[0].texto, "Debe informar el número de contacto");
+    EXPECT_EQ(guion_->mensajes()[1].texto, "Debe informar el mensaje a enviar");
+    EXPECT_TRUE(abiertos_.isEmpty());
+
+    const int antes = Registros();
+    F().txtMensajeWhatsapp->setPlainText(QStringLiteral("Saldo & pago\nGracias"));
+    F().pSalir = false;
+    F().cmdEnviarWhatsapp->click();
+    ASSERT_EQ(abiertos_.size(), 1);
+    EXPECT_EQ(abiertos_[0], "https://wa.ejemplo.test/send?phone=+5491145678901&text=Saldo%20%26%20pago%0AGracias");
+    EXPECT_EQ(Registros(), antes + 1);
+    EXPECT_TRUE(F().pSalir);
+}
+
+TEST_F(EnvioWhatsapp, PegarImagenDejaMiniaturaYLink) {
+    F().Cargar();
+    F().optMetodoEnvio[1]->click();
+    // Text only: "Imagen no válida", the wait panel hidden.
+    QGuiApplication::clipboard()->setText(QStringLiteral("no es una imagen"));
+    F().cmdPegar->click();
+    ASSERT_EQ(guion_->mensajes().size(), 1u);
+    EXPECT_EQ(guion_->mensajes()[0].texto, "Imagen no válida");
+    EXPECT_EQ(guion_->mensajes()[0].titulo, "Aviso");
+    EXPECT_FALSE(F().frmEspera->isVisibleTo(&F()));
+
+    QImage foto(2400, 1600, QImage::Format_RGB32);
+    foto.fill(Qt::darkGreen);
+    QGuiApplication::clipboard()->setImage(foto);
+    F().cmdPegar->click();
+    // Paste stamp: year, month, day, hour, minute, second.
+    const QString sello = QStringLiteral("202431510300");
+    const QString miniatura = Ruta("app/IMAGENES/thumbs5/") + sello + ".bmp";
+    const QImage mini(miniatura);
+    ASSERT_FALSE(mini.isNull());
+    EXPECT_LE(mini.width(), 1100);
+    EXPECT_LE(mini.height(), 950);
+    EXPECT_EQ(F().Caja(QStringLiteral("RutaImagen")), miniatura);
+    EXPECT_FALSE(QFileInfo::exists(Ruta("app/IMAGENES/TMP_") + sello + ".jpg"));
+    const QString subido = QStringLiteral("DOCUMENTO_IMAGEN_202431510300.bmp");
+    EXPECT_TRUE(QFileInfo::exists(EnServidor("DOC_ONLINE/C04127/202403/" + subido)));
+    EXPECT_TRUE(F().txtMensajeWhatsapp->toPlainText().endsWith(
+        "\nLink del documento : http://127.0.0.1/Clientes/C04127/202403/" + subido));
+    EXPECT_FALSE(F().frmEspera->isVisibleTo(&F()));
+}
+
+TEST_F(EnvioWhatsapp, AgregarYAbrirAdjuntos) {
+    F().Cargar();
+    // Two files of one folder, then one more.
+    guion_->ResponderArchivo(QStringLiteral("/docs") + QChar(0) + "a.pdf" + QChar(0) + "b.xls");
+    F().cmdBrowse->click();
+    EXPECT_EQ(F().txtAttach->text(), "/docs/a.pdf;/docs/b.xls");
+    guion_->ResponderArchivo(QStringLiteral("/otros/c.txt"));
+    F().cmdBrowse->click();
+    EXPECT_EQ(F().txtAttach->text(), "/docs/a.pdf;/docs/b.xls;/otros/c.txt");
+    // Cancel: the error box, the box unchanged.
+    F().cmdBrowse->click();
+    ASSERT_EQ(guion_->mensajes().size(), 1u);
+    EXPECT_EQ(guion_->mensajes()[0].titulo, "Error");
+    EXPECT_EQ(guion_->mensajes()[0].icono(), plataforma::vbCritical);
+    EXPECT_EQ(F().txtAttach->text(), "/docs/a.pdf;/docs/b.xls;/otros/c.txt");
+    // "Abrir" hands the whole text over, quoted when it holds a blank.
+    F().txtAttach->setText(QStringLiteral("/mis docs/a.pdf"));
+    F().CmdAbrir->click();
+    EXPECT_EQ(abiertos_, QStringList{"/mis docs/a.pdf"});
+    // "Abrir" of the picture with none yet does nothing.
+    F().cmdAbrirImg->click();
+    EXPECT_EQ(guion_->mensajes().size(), 1u);
+}
+
+TEST(RutinasEnvio, ColorYDecodificacion) {
+    EXPECT_EQ(ColorARGB("255"), "#FF0000");
+    EXPECT_EQ(ColorARGB("16777215"), "#FFFFFF");
+    EXPECT_EQ(ColorARGB("0"), "#000000");
+    EXPECT_EQ(ColorARGB("65280"), "#00FF00");
+    QString v = QStringLiteral("a%20b%2Fc+d%25");
+    EXPECT_EQ(GetStringFile(v, true), "a_b\\c_d%");
+    EXPECT_EQ(v, "a b\\c d%");
+    QString malo = QStringLiteral("x%zz");
+    EXPECT_THROW(GetStringFile(malo, false), plataforma::ErrorVB);
+}
+
+}  // namespace
