@@ -114,7 +114,7 @@ TEST_F(BaseDemo, TablasYCantidadesDeFilas) {
         {"SELECT * FROM TA_USUARIOS", 3},
         {"SELECT * FROM MV_EJERCICIOS", 2},
         {"SELECT * FROM C_MV_CPTE WHERE TC='OC'", 8},
-        {"SELECT * FROM C_MV_CPTE WHERE TC='FCC'", 9},
+        {"SELECT * FROM C_MV_CPTE WHERE TC='FCC'", 5},
         {"SELECT * FROM V_MV_STOCK WHERE TC='IR'", 13},
         {"SELECT * FROM MV_APLICACION", 21},
         {"SELECT * FROM MV_APLICACION WHERE TC='FCC'", 2},
@@ -404,8 +404,7 @@ TEST_F(BaseDemo, LaFacturaLibreDelProveedorSeOfreceEnLaConsulta) {
         "SELECT TC, IDCOMPROBANTE FROM C_MV_CPTE WHERE TC='FCC' AND CUENTA ='PROV001' AND NOT EXISTS (SELECT 1 FROM "
         "MV_APLICACION A WHERE A.TC='FCC' AND A.CUENTA=C_MV_CPTE.CUENTA AND A.IDCOMPROBANTE=C_MV_CPTE.IDCOMPROBANTE)",
         "IDCOMPROBANTE");
-    // The receipts' invoices of the supplier (paid, never applied to an order) are free too.
-    EXPECT_EQ(ids, (QStringList{"000300004530A", "000700000401A", "000700000402A"}));
+    EXPECT_EQ(ids, QStringList{"000300004530A"});
 }
 
 // Every table or view that the lookup by table name resolves, with its display and

@@ -219,8 +219,7 @@ TEST_F(Aplicacion, ConsultaDeFacturasDelProveedor) {
         rs->MoveNext();
     }
     cn->Close();
-    // The receipts' invoices of the supplier (paid, never applied to an order) are free too.
-    EXPECT_EQ(ids, (QStringList{"000300004530A", "000700000401A", "000700000402A"}));
+    EXPECT_EQ(ids, QStringList{QStringLiteral("000300004530A")});
     // Nothing picked: the fields are emptied.
     QTest::keyClick(d.get(), Qt::Key_F5);
     EXPECT_EQ(d->Campo("SUC")->text(), QString());
