@@ -23,11 +23,11 @@ protected:
         Ejecutar("INSERT INTO MA_CUENTAS (Codigo, Descripcion, CodigoOpcional, TipoCuenta, Titulo, Imputable, "
                  "TipoVista, MedioDePago) VALUES ('1110601', 'Débito Banco Nación', 'DEBNA', 'G', 0, 1, 'BC', 'DB')");
         Ejecutar("INSERT INTO MA_CUENTAS (Codigo, Descripcion, CodigoOpcional, TipoCuenta, Titulo, Imputable, "
-                 "MedioDePago) VALUES ('1110501', 'Tarjetas de crédito', 'TARJ', 'G', 0, 1, 'TJ')");
+                 "MedioDePago) VALUES ('1110599', 'Tarjetas de crédito', 'TARJ', 'G', 0, 1, 'TJ')");
         Ejecutar("INSERT INTO MA_CUENTAS (Codigo, Descripcion, TipoCuenta, Titulo, Imputable, MedioDePago) "
-                 "VALUES ('1110103', 'Caja chica', 'G', 0, 1, 'ef')");
+                 "VALUES ('1110199', 'Caja chica', 'G', 0, 1, 'ef')");
         Ejecutar("INSERT INTO MA_CUENTAS (Codigo, Descripcion, TipoCuenta, Titulo, Imputable, MedioDePago) "
-                 "VALUES ('1150104', 'Otras retenciones', 'G', 0, 1, 'RO')");
+                 "VALUES ('1150199', 'Otras retenciones', 'G', 0, 1, 'RO')");
         // An account whose code is empty: what a key of blanks alone finds.
         Ejecutar("INSERT INTO MA_CUENTAS (Codigo, Descripcion, TipoCuenta, Titulo, Imputable, MedioDePago) "
                  "VALUES ('', 'Cuenta sin código', 'G', 0, 1, 'TJ')");
@@ -151,15 +151,15 @@ TEST_F(PlanDeCuentas, TiposDeCuentaPorCodigo) {
         const char* descripcion;
     } casos[] = {
         {"1110101", true, false, false, false, false, "Caja mostrador"},
-        {"1110103", true, false, false, false, false, "Caja chica"},  // "ef" in lower case
+        {"1110199", true, false, false, false, false, "Caja chica"},  // "ef" in lower case
         {"1150101", true, false, false, false, false, "Retenciones de IVA sufridas"},
         {"1150102", true, false, false, false, false, "Retenciones de Ganancias sufridas"},
         {"1150103", true, false, false, false, false, "Retenciones de Ingresos Brutos sufridas"},
-        {"1150104", true, false, false, false, false, "Otras retenciones"},
+        {"1150199", true, false, false, false, false, "Otras retenciones"},
         {"1110201", false, true, false, true, false, "Banco Nación cuenta corriente"},  // bank and cheque
         {"1110301", false, false, false, true, false, "Valores a depositar"},
         {"1110601", false, false, true, false, false, "Débito Banco Nación"},
-        {"1110501", false, false, false, false, true, "Tarjetas de crédito"},
+        {"1110599", false, false, false, false, true, "Tarjetas de crédito"},
         {"4110101", false, false, false, false, false, "Ventas"},
         {" 1110101 ", true, false, false, false, false, "Caja mostrador"},  // the key is trimmed
     };
