@@ -11,7 +11,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,7 +74,8 @@ protected:
     FrmEnviar& F() { return FrmEnviar::Instancia(); }
     QString EnServidor(const QString& r) const { return raiz_ + "/" + r; }
     int Registros() {
-        auto rs = gBaseDatos->AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM v_ma_emailmov"));
+        ado::RecordsetPtr rs;
+        gBaseDatos->AbrirRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM v_ma_emailmov"), rs);
         const int n = rs->Fields(0).Value().toInt();
         gBaseDatos->CierraRecordset(rs);
         return n;
