@@ -116,7 +116,7 @@ TEST_F(BaseDemo, TablasYCantidadesDeFilas) {
         {"SELECT * FROM C_MV_CPTE WHERE TC='OC'", 8},
         {"SELECT * FROM C_MV_CPTE WHERE TC='FCC'", 5},
         {"SELECT * FROM V_MV_STOCK WHERE TC='IR'", 13},
-        {"SELECT * FROM MV_APLICACION", 21},
+        {"SELECT * FROM MV_APLICACION", 22},
         {"SELECT * FROM MV_APLICACION WHERE TC='FCC'", 2},
         {"SELECT * FROM MA_CUENTAS WHERE TipoCuenta='P'", 5},
         {"SELECT * FROM VT_PROVEEDORES WHERE Dada_De_Baja = 0", 4},

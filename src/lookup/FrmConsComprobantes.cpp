@@ -1,0 +1,498 @@
+// The voucher lookup dialog "Consulta de Comprobantes".
+#include "lookup/FrmConsComprobantes.h"
+
+#include "core/Fechas.h"
+#include "core/Skin.h"
+#include "database/DB_Dll.h"
+#include "lookup/SentenciasComprobantes.h"
+#include "platform/error.h"
+#include "platform/lib/LibFunciones.h"
+#include "platform/lib/vb.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cmath>
+
+using plataforma::ErrorVB;
+
+namespace {
+
+int Pixeles(double twips) { return static_cast<int>(std::lround(twips / vb::TwipsPorPixel)); }
+
+bool Es(const QString& a, const char* b) { return vb::Trim(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+bool EsUno(const QString& tc, std::initializer_list<const char*> tipos) {
+    for (const char* t : tipos)
+        if (Es(tc, t)) return true;
+    return false;
+}
+
+std::function<void(FrmConsComprobantes&)>& Mostrador() {
+    static std::function<void(FrmConsComprobantes&)> m;
+    return m;
+}
+
+std::function<void(FrmConsComprobantes&, int)>& ObservadorFila() {
+    static std::function<void(FrmConsComprobantes&, int)> o;
+    return o;
+}
+
+// Error 380 is passed over; any other goes to the database layer's error box.
+int ManejarError(const ErrorVB& e, const QVariant& rutina = QVariant()) {
+    if (e.Number == 380) return plataforma::RespuestaContinuar;
+    return gBaseDatos->TratamientoErrores(e, QVariant(), rutina);
+}
+
+// One image of the list: a small badge in the tag's colour with its letters.
+QIcon Insignia(const QColor& fondo, const QString& letras) {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(fondo.darker(140));
+    g.setBrush(fondo);
+    g.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    QFont f = g.font();
+    f.setPixelSize(letras.size() > 2 ? 6 : 8);
+    f.setBold(true);
+    g.setFont(f);
+    g.setPen(Qt::white);
+    g.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letras);
+    return QIcon(p);
+}
+
+// The alias table: alias, plain type, pending flag, transport flag.
+struct Alias {
+    const char* alias;
+    const char* tipo;
+    bool pendientes;
+    bool transporte;
+};
+constexpr Alias kAlias[] = {
+    {"RM/PENDIENTES", "RM", true, false},         {"NP/PENDIENTES", "NP", true, false},
+    {"OT/PENDIENTES", "OT", true, false},         {"RM/PENDIENTES_COMPRAS", "RMC", true, false},
+    {"PR/PENDIENTES", "PR", true, false},         {"FC/ANTICIPOS", "FC", false, false},
+    {"RM/TRANSPORTE", "RM-T", false, true},       {"FP/PENDIENTES", "FP", false, false},
+};
+
+}  // namespace
+
+FrmConsComprobantes::FrmConsComprobantes(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Consulta de Comprobantes"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFixedSize(Pixeles(9090), Pixeles(5220));
+
+    TxtNombre = new QLineEdit(QString::fromLatin1(kPromptNombre), this);
+    TxtNombre->setObjectName(QStringLiteral("TxtNombre"));
+    TxtNombre->setToolTip(QStringLiteral("Ingrese parte del nombre buscado"));
+    TxtNombre->setGeometry(Pixeles(120), Pixeles(120), Pixeles(3615), Pixeles(285));
+    TxtNumero = new QLineEdit(QString::fromLatin1(kPromptNumero), this);
+    TxtNumero->setObjectName(QStringLiteral("TxtNumero"));
+    TxtNumero->setToolTip(QStringLiteral("Ingrese parte del numero buscado"));
+    TxtNumero->setGeometry(Pixeles(3840), Pixeles(120), Pixeles(3495), Pixeles(285));
+    CmdBuscar = new QPushButton(QStringLiteral("&Buscar"), this);
+    CmdBuscar->setObjectName(QStringLiteral("CmdBuscar"));
+    CmdBuscar->setGeometry(Pixeles(7440), Pixeles(120), Pixeles(1575), Pixeles(255));
+
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setGeometry(0, Pixeles(480), Pixeles(9015), Pixeles(4095));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setItemsExpandable(false);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);  // no editing in place
+    ListView1->setSortingEnabled(false);
+    ListView1->header()->setSectionsClickable(true);
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->setIconSize(QSize(16, 16));
+
+    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
+    CmdAceptar->setGeometry(Pixeles(2198), Pixeles(4680), Pixeles(2055), Pixeles(495));
+    CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
+    CmdCancelar->setGeometry(Pixeles(4838), Pixeles(4680), Pixeles(2055), Pixeles(495));
+
+    // The image list, in the order of its tags.
+    const struct {
+        QColor color;
+        const char* letras;
+    } insignias[] = {
+        {QColor(0x6a, 0x1b, 0x9a), "PR"}, {QColor(0xc6, 0x28, 0x28), "X"},  {QColor(0x2e, 0x7d, 0x32), "OK"},
+        {QColor(0x15, 0x65, 0xc0), "FC"}, {QColor(0xef, 0x6c, 0x00), "NC"}, {QColor(0x00, 0x83, 0x8f), "ND"},
+        {QColor(0x5d, 0x40, 0x37), "OT"}, {QColor(0x75, 0x75, 0x75), "C"},  {QColor(0x9e, 0x9d, 0x24), "T3"},
+        {QColor(0x28, 0x35, 0x93), "OC"}, {QColor(0xad, 0x14, 0x57), "OCG"},
+    };
+    for (const auto& i : insignias) imagenes_.push_back(Insignia(i.color, QString::fromLatin1(i.letras)));
+
+    connect(CmdBuscar, &QPushButton::clicked, this, [this] { Buscar(); });
+    connect(CmdAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });
+    connect(CmdCancelar, &QPushButton::clicked, this, [this] { Cancelar(); });
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { Aceptar(); });
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int c) { OrdenarPorColumna(c); });
+    for (QObject* o : {static_cast<QObject*>(TxtNombre), static_cast<QObject*>(TxtNumero),
+                       static_cast<QObject*>(ListView1)})
+        o->installEventFilter(this);
+}
+
+FrmConsComprobantes::~FrmConsComprobantes() = default;
+
+const QStringList& FrmConsComprobantes::EtiquetasImagenes() {
+    static const QStringList e = {"PR", "Anulado", "Aprobado", "FC", "NC", "ND", "OT", "Generico", "T3", "OC", "OCG"};
+    return e;
+}
+
+QIcon FrmConsComprobantes::Imagen(int indice) const {
+    return indice >= 1 && indice <= imagenes_.size() ? imagenes_[indice - 1] : QIcon();
+}
+
+int FrmConsComprobantes::ObtieneIndiceImagen(const QString& etiqueta) const {
+    const QStringList& e = EtiquetasImagenes();
+    const QString buscada = vb::Trim(etiqueta);
+    for (int i = 0; i < e.size(); ++i)
+        if (vb::Trim(e[i]).compare(buscada, Qt::CaseInsensitive) == 0) return i + 1;
+    return static_cast<int>(e.indexOf(QStringLiteral("Generico"))) + 1;
+}
+
+void FrmConsComprobantes::FijarMostrador(std::function<void(FrmConsComprobantes&)> mostrador) {
+    Mostrador() = std::move(mostrador);
+}
+
+void FrmConsComprobantes::FijarObservadorFila(std::function<void(FrmConsComprobantes&, int)> observador) {
+    ObservadorFila() = std::move(observador);
+}
+
+// ---- Loading and showing ---------------------------------------------------------------
+
+void FrmConsComprobantes::Load() {
+    if (cargado_) return;
+    cargado_ = true;
+    ConsultaCptes();
+}
+
+int FrmConsComprobantes::Mostrar() {
+    Load();
+    if (Mostrador()) {
+        Mostrador()(*this);
+        return result();
+    }
+    return exec();
+}
+
+void FrmConsComprobantes::Descargar() {
+    if (llenando_) detener_ = true;
+    ListView1->clear();
+    cargado_ = false;
+    hide();
+}
+
+// ---- Header row ------------------------------------------------------------------------------
+
+void FrmConsComprobantes::Encolumnar() {
+    struct Columna {
+        const char* texto;
+        int letras;
+    };
+    std::vector<Columna> columnas;
+    if (Es(TC, "RM-T"))
+        columnas = {{"ID", 5}, {"COMPROBANTE", 15}, {"COMPLEMENTO", 6}, {"FECHA", 20}, {"CUENTA", 13}};
+    else if (EsUno(TC, {"OT", "FC", "RM", "ND", "NC", "NCFP", "OP", "NP", "FP", "GF"}))
+        columnas = {{"FECHA", 20}, {"COMPROBANTE", 15}, {"ID", 5}, {"NOMBRE", 21}, {"Referencia", 15}, {"IMPORTE", 10}};
+    else if (EsUno(TC, {"FCC", "NCC", "LNCC", "NCCP", "NDC", "LNDC", "RMC", "NCPE", "NDPR"}))
+        columnas = {{"FECHA", 13}, {"COMPROBANTE", 15}, {"PROVEEDOR", 15}, {"NOMBRE", 21}, {"CONCEPTO", 21}, {"IMPORTE", 10}};
+    else if (Es(TC, "PR"))
+        columnas = {{"FECHA", 13}, {"COMPROBANTE", 15}, {"NOMBRE", 21}, {"ID", 5}, {"Referencia", 21}, {"IMPORTE", 10}};
+    else if (Es(TC, "T3"))
+        columnas = {{"Nº Int.", 7}, {"FECHA", 13}, {"COMPROBANTE", 15}, {"ID", 4}, {"FH Envio", 10}, {"FH Recep", 10}};
+    else if (Es(TC, "OC"))
+        columnas = {{"FECHA", 13},   {"PROVEEDOR", 13},   {"COMPROBANTE", 17},
+                    {"IMPORTE", 9},  {"COMENTARIOS", 15}, {"Inf. Recepción", 15}};
+    else
+        columnas = {{"FECHA", 13}, {"COMPROBANTE", 15}, {"CUENTA", 15}, {"NOMBRE", 21}, {"CONCEPTO", 21}, {"IMPORTE", 10}};
+
+    QStringList textos;
+    for (const Columna& c : columnas) textos << QString::fromUtf8(c.texto);
+    std::vector<std::function<void()>> pasos;
+    pasos.push_back([&] {
+        ListView1->setColumnCount(static_cast<int>(textos.size()));
+        ListView1->setHeaderLabels(textos);
+    });
+    const QFontMetrics medida(font());
+    for (int i = 0; i < static_cast<int>(columnas.size()); ++i)
+        pasos.push_back([&, i] {
+            ListView1->setColumnWidth(i, medida.horizontalAdvance(QString(columnas[static_cast<size_t>(i)].letras, u'X')));
+        });
+    plataforma::EjecutarPasos(pasos, [](const ErrorVB& e) { return ManejarError(e, QStringLiteral("Encolumnar")); });
+}
+
+// ---- Listing run ----------------------------------------------------------------------------
+
+void FrmConsComprobantes::ResolverAlias() {
+    const QString dado = TC;
+    alias_.clear();
+    tipoAlias_.clear();
+    for (const Alias& a : kAlias) {
+        if (TC.compare(QLatin1String(a.alias), Qt::CaseInsensitive) != 0) continue;
+        TC = QString::fromLatin1(a.tipo);
+        if (a.pendientes) pendientes_ = true;
+        if (a.transporte) transporte_ = true;
+        alias_ = dado;
+        tipoAlias_ = a.transporte ? QStringLiteral("RM") : TC;
+        break;  // TC now holds a plain type, which no later alias matches
+    }
+}
+
+void FrmConsComprobantes::ConsultaCptes() {
+    if (llenando_) return;  // a run already fills the list
+    llenando_ = true;
+    detener_ = false;
+    // The buttons stay off while the list fills, so no click starts a second fill.
+    for (QPushButton* b : {CmdBuscar, CmdAceptar, CmdCancelar}) b->setEnabled(false);
+    struct Fin {
+        FrmConsComprobantes* f;
+        ~Fin() {
+            for (QPushButton* b : {f->CmdBuscar, f->CmdAceptar, f->CmdCancelar}) b->setEnabled(true);
+            f->llenando_ = false;
+        }
+    } fin{this};
+
+    bool vacio = true;
+    const bool completo = plataforma::EjecutarPasos(
+        {[&] {
+             ListView1->clear();
+             ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+             casillas_ = false;
+         },
+         [&] {
+             pendientes_ = false;
+             transporte_ = false;
+         },
+         [&] { ResolverAlias(); },
+         [&] {
+             if (Es(TC, "OC")) casillas_ = true;  // purchase orders are picked several at a time
+         },
+         [&] { Encolumnar(); },
+         [&] {
+             gLibFunciones().PrepararFormulario(this, false);
+             EstablecerIconoFormulario(this);
+         },
+         [&] {
+             if (transporte_) TC = QStringLiteral("RM");
+         },
+         [&] {
+             sentencia_ = SentenciaConsultaCptes(TC, pendientes_, transporte_, filtro, TxtNombre->text(), TxtNumero->text());
+         },
+         [&] {
+             gBaseDatos->AbrirRecordset(sentencia_, rs_, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly,
+                                        ado::adCmdUnspecified, true);
+         },
+         [&] {
+             if (!rs_ || rs_->State() != ado::adStateOpen)
+                 throw ErrorVB(3704, QStringLiteral("La operación no está permitida si el objeto está cerrado."));
+             vacio = rs_->Bof();
+         }},
+        [](const ErrorVB& e) { return ManejarError(e); });
+    if (!completo) return;  // the rows filled so far stay; the recordset waits for the next run
+
+    if (!vacio) {
+        int fila = 0;
+        while (!detener_ && !rs_->Eof()) {
+            const bool seguir = plataforma::EjecutarPasos({[&] { LlenarFila(*rs_); }, [&] { rs_->MoveNext(); }},
+                                                          [](const ErrorVB& e) { return ManejarError(e); });
+            if (!seguir) return;
+            if (ObservadorFila()) ObservadorFila()(*this, fila);
+            ++fila;
+            QCoreApplication::processEvents();
+        }
+    }
+    plataforma::EjecutarPasos({[&] { gBaseDatos->CierraRecordset(rs_); }}, [](const ErrorVB& e) { return ManejarError(e); });
+}
+
+void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
+    LibFunciones& f = gLibFunciones();
+    // A field that the statement does not return reads as empty.
+    auto valor = [&](const char* campo) -> ado::Variant {
+        const QString n = QString::fromLatin1(campo);
+        return rs.HasField(n) ? f.ValorCampo(rs.Fields(n)) : ado::Variant(QString());
+    };
+    auto texto = [&](const char* campo) { return f.ValorCampoTexto(valor(campo)); };
+    auto fecha = [&](const char* campo) { return vb::Format(valor(campo), FormatoFecha()); };
+    auto verdad = [&](const char* campo) {
+        const ado::Variant v = valor(campo);
+        if (v.isNull() || v.toString().trimmed().isEmpty()) return false;
+        bool ok = false;
+        const double d = v.toString().toDouble(&ok);
+        return ok ? d != 0 : v.toBool();
+    };
+    auto literal = [](QString t) { return t.replace(QLatin1Char('\''), QLatin1String("''")); };
+
+    int icono = 0;
+    QStringList c(6);
+    if (Es(TC, "RM") && transporte_) {
+        c = {QString(), texto("IdComprobante"), texto("IdComplemento"), fecha("Fecha"), texto("CuentaProveedor")};
+    } else if (Es(TC, "T3")) {
+        c = {texto("ID"), fecha("Fecha"), texto("IdComprobante"), texto("IdComplemento"), texto("FECHAENVIADO"),
+             texto("FECHARECIBIDO")};
+    } else if (EsUno(TC, {"FCC", "NCC", "LNCC", "NCCP", "NDC", "LNDC", "RMC"})) {
+        icono = ObtieneIndiceImagen(verdad("Anulada") ? QStringLiteral("Anulado") : TC);
+        c = {fecha("Fecha"), texto("IdComprobante"), texto("Cuenta"), texto("Nombre"), QString(), texto("Importe")};
+    } else if (EsUno(TC, {"NCPE", "NDPR"})) {
+        icono = ObtieneIndiceImagen(TC);
+        const QString cuenta = texto("Cuenta");
+        const QString proveedor = gBaseDatos->DatosTabla(QStringLiteral("VT_PROVEEDORES"), literal(cuenta),
+                                                         QStringLiteral("RAZON_SOCIAL"), QStringLiteral("Codigo"), 8,
+                                                         QString(), true, false);
+        c = {fecha("Fecha"), texto("Sucursal") + texto("Numero") + texto("letra"), cuenta, proveedor, texto("Detalle"),
+             texto("Importe")};
+    } else if (Es(TC, "PR")) {
+        icono = ObtieneIndiceImagen(verdad("Anulada") ? QStringLiteral("Anulado") : TC);
+        c = {fecha("Fecha"), texto("IdComprobante"), texto("Nombre"), QString(), texto("Comentarios"), texto("Importe")};
+    } else if (Es(TC, "OC")) {
+        QString etiqueta = TC;
+        if (verdad("Garantia")) etiqueta = QStringLiteral("OCG");
+        if (verdad("Anulada")) etiqueta = QStringLiteral("Anulado");
+        icono = ObtieneIndiceImagen(etiqueta);
+        const QString id = texto("IdComprobante");
+        const QString informe = gBaseDatos->DatosTabla(
+            QStringLiteral("v_mv_stock"), QStringLiteral("OC"), QStringLiteral("idcomprobante"), QStringLiteral("TC_origen"),
+            8, QStringLiteral(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='") + literal(id) + QStringLiteral("'"),
+            true, false);
+        c = {fecha("Fecha"), texto("Cuenta") + QStringLiteral(" ") + texto("Nombre"), id, texto("Importe"),
+             texto("Comentarios"), informe};
+    } else {
+        QString etiqueta = TC;
+        if (verdad("Anulada"))
+            etiqueta = QStringLiteral("Anulado");
+        else if (verdad("APROBADO"))
+            etiqueta = QStringLiteral("Aprobado");
+        if (Es(TC, "NP") && pendientes_ && Es(valor("TC").toString(), "NP")) {
+            // Pending order notes: only the prepared ones, shown as approved.
+            if (!rs.HasField(QStringLiteral("FechaPreparacion")) || rs.Fields(QStringLiteral("FechaPreparacion")).Value().isNull())
+                return;
+            etiqueta = QStringLiteral("Aprobado");
+        }
+        icono = ObtieneIndiceImagen(etiqueta);
+        const QString grabacion = vb::Trim(texto("FechaHora_Grabacion"));
+        const QString registro = grabacion.isEmpty() ? fecha("Fecha")
+                                                     : vb::Format(valor("FechaHora_Grabacion"),
+                                                                  QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+        c = {registro,
+             texto("IdComprobante"),
+             EsUno(TC, {"OT", "FC", "NP"}) ? texto("IdComplemento") : QString(),
+             texto("Nombre"),
+             EsUno(TC, {"NP", "FC", "RM"}) ? texto("OBSERVACIONES") : QString(),
+             texto("Importe")};
+    }
+    auto* fila = new QTreeWidgetItem;
+    for (int i = 0; i < c.size(); ++i) fila->setText(i, c[i]);
+    if (icono > 0) {
+        fila->setIcon(0, Imagen(icono));
+        fila->setData(0, Qt::UserRole, icono);
+    }
+    if (casillas_) fila->setCheckState(0, Qt::Unchecked);
+    ListView1->addTopLevelItem(fila);
+}
+
+// ---- Accept, cancel, search, sort ------------------------------------------------------------
+
+void FrmConsComprobantes::Aceptar() {
+    QTreeWidgetItem* elegida = ListView1->currentItem();
+    if (elegida && !elegida->isSelected()) elegida = nullptr;
+    if (!elegida && !ListView1->selectedItems().isEmpty()) elegida = ListView1->selectedItems().front();
+    auto columna = [&](int n) { return elegida->text(n - 1); };
+
+    if (Es(TC, "OC")) {
+        // The checked orders, in the list's order; the selected one when none is checked.
+        QStringList marcadas;
+        for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* f = ListView1->topLevelItem(i);
+            if (f->checkState(0) == Qt::Checked) marcadas << f->text(2);
+        }
+        if (!marcadas.isEmpty() || elegida) {
+            NroComprobante = marcadas.isEmpty() ? columna(3) : marcadas.join(QLatin1Char(','));
+            IdComplemento = QStringLiteral("0");
+            Descargar();
+            return;
+        }
+    }
+    if (!elegida) {
+        NroComprobante = QString();
+        Descargar();
+        return;
+    }
+    if (EsUno(TC, {"OT", "NP", "FC", "RM", "ND", "NC", "NCFP", "OP", "FP", "GF"})) {
+        NroComprobante = columna(2);
+        IdComplemento = columna(3);
+    } else if (EsUno(TC, {"FCC", "NCC", "LNCC", "NCPE", "NDPR", "NCCP", "NDC", "LNDC", "RMC"})) {
+        NroComprobante = columna(2);
+        Proveedor = columna(3);
+    } else if (Es(TC, "PR")) {
+        NroComprobante = columna(2);
+        IdComplemento = QStringLiteral("0");
+    } else if (Es(TC, "T3")) {
+        NroComprobante = columna(1);
+        IdComplemento = QStringLiteral("0");
+    } else {
+        NroComprobante = columna(2);
+    }
+    Descargar();
+}
+
+void FrmConsComprobantes::Cancelar() { Descargar(); }
+
+void FrmConsComprobantes::reject() { Cancelar(); }
+
+void FrmConsComprobantes::closeEvent(QCloseEvent* evento) {
+    Descargar();
+    evento->accept();
+}
+
+void FrmConsComprobantes::Buscar() {
+    // A search lists what the alias listed, now narrowed by the boxes.
+    if (!alias_.isEmpty() && TC.compare(tipoAlias_, Qt::CaseInsensitive) == 0) TC = alias_;
+    ConsultaCptes();
+}
+
+void FrmConsComprobantes::OrdenarPorColumna(int columna) {
+    orden_ = orden_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    ListView1->sortItems(columna, orden_);
+}
+
+bool FrmConsComprobantes::eventFilter(QObject* objeto, QEvent* evento) {
+    auto* caja = qobject_cast<QLineEdit*>(objeto);
+    if (caja && evento->type() == QEvent::FocusIn) {
+        // Typing replaces the prompt: the text is selected from its start.
+        QTimer::singleShot(0, caja, [caja] { caja->setSelection(0, static_cast<int>(vb::Trim(caja->text()).size())); });
+    }
+    if (evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            if (objeto == TxtNombre) {
+                TxtNumero->setFocus();
+                return true;
+            }
+            if (objeto == TxtNumero) {
+                CmdBuscar->setFocus();
+                return true;
+            }
+            if (objeto == ListView1) {
+                Aceptar();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
+}

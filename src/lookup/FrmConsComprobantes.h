@@ -1,0 +1,102 @@
+#pragma once
+// FrmConsComprobantes: the "Consulta de Comprobantes" pick dialog. A caller sets
+// `TC` (a voucher type or an alias such as "RM/PENDIENTES") and, when it needs one,
+// `filtro` (a condition without a leading AND), lets `ConsultaCptes` list the
+// vouchers, shows the dialog modally and reads `NroComprobante`, `IdComplemento`
+// and `Proveedor` once it has closed.
+//
+// A listing run replaces an alias in `TC` by its plain type; "&Buscar" runs the
+// listing again with the alias the list was made for, so a search keeps its
+// selection (the pending delivery notes stay the pending ones).
+#include "platform/ado/ado.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+
+class FrmConsComprobantes : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmConsComprobantes(QWidget* parent = nullptr);
+    ~FrmConsComprobantes() override;
+
+    // ---- Public variables -----------------------------------------------------------
+    QString TC;              // in: type or alias; after a run: the plain type
+    QString filtro;          // in: extra condition (some groups remove "where" from it)
+    QString NroComprobante;  // out
+    QString IdComplemento;   // out
+    QString Proveedor;       // out
+
+    // ---- Controls ---------------------------------------------------------------------
+    QLineEdit* TxtNombre = nullptr;
+    QLineEdit* TxtNumero = nullptr;
+    QPushButton* CmdBuscar = nullptr;
+    QTreeWidget* ListView1 = nullptr;
+    QPushButton* CmdAceptar = nullptr;
+    QPushButton* CmdCancelar = nullptr;
+
+    // ---- Operations -------------------------------------------------------------------
+    // The listing run: header row, statement of TC's group, one list row per voucher.
+    void ConsultaCptes();
+    // The icon position (1 to 11) of a tag; the "Generico" one for an unknown tag.
+    int ObtieneIndiceImagen(const QString& etiqueta) const;
+    // Rebuilds the header row for TC.
+    void Encolumnar();
+    // The image list: the icons in their positions and their tags.
+    static const QStringList& EtiquetasImagenes();
+    QIcon Imagen(int indice) const;
+
+    void Aceptar();
+    void Cancelar();
+    void Buscar();
+    // Sorts on a column as a click on its header does.
+    void OrdenarPorColumna(int columna);
+
+    // Loads the dialog (runs the listing the first time); Mostrar shows it modally.
+    void Load();
+    bool Cargado() const { return cargado_; }
+    int Mostrar();
+    // Tests: what Mostrar does instead of the modal loop.
+    static void FijarMostrador(std::function<void(FrmConsComprobantes&)> mostrador);
+
+    // For tests and callers: the state of the last run.
+    bool Pendientes() const { return pendientes_; }
+    bool Transporte() const { return transporte_; }
+    const QString& UltimaSentencia() const { return sentencia_; }
+    bool Llenando() const { return llenando_; }
+    // Called for each row while the list fills (tests).
+    static void FijarObservadorFila(std::function<void(FrmConsComprobantes&, int)> observador);
+
+public slots:
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    void Descargar();
+    void LlenarFila(ado::Recordset& rs);
+    void ResolverAlias();
+
+    bool cargado_ = false;
+    bool pendientes_ = false;
+    bool transporte_ = false;
+    bool llenando_ = false;
+    QString alias_;      // the alias of the last run, "" when it listed a plain type
+    QString tipoAlias_;  // the plain type that alias wrote into TC
+    QString sentencia_;
+    Qt::SortOrder orden_ = Qt::AscendingOrder;
+    QVector<QIcon> imagenes_;
+    bool casillas_ = false;
+    bool detener_ = false;
+    ado::RecordsetPtr rs_;  // the recordset of the runs, reused by each
+};

@@ -1,0 +1,509 @@
+// The voucher lookup dialog on the demo company, as the operator: the statement of
+// every voucher-type group, the list it fills (headers, cells, icons), sorting, the
+// search boxes, and what accept hands back.
+#include "prueba_consultas.h"
+
+#include "lookup/FrmConsComprobantes.h"
+#include "lookup/SentenciasComprobantes.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <map>
+
+using prueba_consultas::PruebaConsultas;
+
+namespace {
+
+class ConsultaComprobantes : public PruebaConsultas {
+protected:
+    void SetUp() override {
+        PruebaConsultas::SetUp();
+        Iniciar();
+    }
+    void TearDown() override {
+        FrmConsComprobantes::FijarObservadorFila({});
+        FrmConsComprobantes::FijarMostrador({});
+        PruebaConsultas::TearDown();
+    }
+    // The four settings of the lookup: those given, the others missing.
+    void Ajustes(const std::map<QString, QString>& valores) {
+        Ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE Clave IN ('UsaRemitoContado', "
+                                "'EntregaParcialRemito', 'VigenciaPresupuestos', 'NPSinAprobar')"));
+        for (const auto& [clave, valor] : valores)
+            Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('Ventas', '") + clave +
+                     QStringLiteral("', '") + valor + QStringLiteral("')"));
+    }
+    // A dialog listed for `tc`, with the search boxes' texts when given.
+    std::unique_ptr<FrmConsComprobantes> Listar(const QString& tc, const QString& filtro = QString(),
+                                                const QString& nombre = QString(), const QString& numero = QString()) {
+        auto d = std::make_unique<FrmConsComprobantes>();
+        d->TC = tc;
+        d->filtro = filtro;
+        if (!nombre.isNull()) d->TxtNombre->setText(nombre);
+        if (!numero.isNull()) d->TxtNumero->setText(numero);
+        d->Load();
+        return d;
+    }
+    static QStringList Encabezados(const FrmConsComprobantes& d) {
+        QStringList h;
+        for (int i = 0; i < d.ListView1->columnCount(); ++i) h << d.ListView1->headerItem()->text(i);
+        return h;
+    }
+    static QStringList Fila(const FrmConsComprobantes& d, int i) {
+        QStringList c;
+        QTreeWidgetItem* f = d.ListView1->topLevelItem(i);
+        for (int k = 0; k < d.ListView1->columnCount(); ++k) c << f->text(k);
+        return c;
+    }
+    static std::string Unir(const QStringList& l) { return l.join(QLatin1Char('|')).toStdString(); }
+    static int Icono(const FrmConsComprobantes& d, int i) {
+        return d.ListView1->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+    }
+    // The row whose column `col` (from 1) holds `texto`; -1 when none.
+    static int Buscar(const FrmConsComprobantes& d, int col, const QString& texto) {
+        for (int i = 0; i < d.ListView1->topLevelItemCount(); ++i)
+            if (d.ListView1->topLevelItem(i)->text(col - 1) == texto) return i;
+        return -1;
+    }
+    static void Elegir(FrmConsComprobantes& d, int i) {
+        d.ListView1->setCurrentItem(d.ListView1->topLevelItem(i));
+    }
+};
+
+const char* const kTransporte =
+    "SELECT dbo.V_MV_Stock.TC, dbo.V_MV_Stock.IDCOMPROBANTE, dbo.V_MV_Stock.IDCOMPLEMENTO, "
+    "dbo.V_MV_Stock.FECHA,dbo.V_MV_Stock.CUENTAPROVEEDOR  FROM         dbo.V_MV_Stock LEFT OUTER JOIN "
+    "dbo.MV_APLICACION ON dbo.V_MV_Stock.IDCOMPROBANTE = dbo.MV_APLICACION.IDComprobante_Origen AND "
+    "dbo.V_MV_Stock.TC = dbo.MV_APLICACION.Tco_Origen WHERE     (dbo.V_MV_Stock.TC = N'RM') AND "
+    "(dbo.V_MV_Stock.IDVIAJE = N'TTE') AND (dbo.V_MV_Stock.Revisado = 0) AND (dbo.MV_APLICACION.TC = N'FC' OR "
+    "dbo.MV_APLICACION.TC = N'TKFC' OR dbo.MV_APLICACION.TC = N'TK')  GROUP BY "
+    "dbo.V_MV_Stock.TC,dbo.V_MV_Stock.IDCOMPROBANTE,dbo.V_MV_Stock.IDCOMPLEMENTO,dbo.V_MV_Stock.FECHA,"
+    "dbo.V_MV_Stock.CUENTAPROVEEDOR ORDER BY dbo.V_MV_Stock.FECHA DESC,dbo.V_MV_Stock.IDCOMPROBANTE,"
+    "dbo.V_MV_Stock.IDCOMPLEMENTO";
+
+}  // namespace
+
+// Every group's statement, exactly, for a type or alias, a filter, the search boxes
+// and the settings; each runs on the embedded engine without an error box and lists
+// the rows given.
+TEST_F(ConsultaComprobantes, SentenciaDeCadaGrupo) {
+    struct Caso {
+        const char* tc;
+        const char* filtro;
+        const char* nombre;  // nullptr: the box keeps its prompt
+        const char* numero;
+        std::map<QString, QString> ajustes;
+        const char* sentencia;
+        int filas;
+    };
+    const Caso casos[] = {
+        {"FCC", "CUENTA = 'PROV001'", nullptr, nullptr, {},
+         "SELECT * FROM C_MV_CPTE  with(nolock)  WHERE TC = 'FCC ' AND CUENTA = 'PROV001' ORDER BY IDCOMPROBANTE DESC ", 2},
+        {"FCC", "", "o'bri", nullptr, {},
+         "SELECT * FROM C_MV_CPTE  with(nolock)  WHERE TC = 'FCC 'AND NOMBRE LIKE '%o''bri%'  ORDER BY IDCOMPROBANTE DESC", 1},
+        {"rm/pendientes_compras", "", nullptr, nullptr, {},
+         " SELECT CUENTA , ANULADA, Nombre, TC,IDCOMPROBANTE, ID,FECHA, Importe FROM C_RemitosPendientes with(nolock) "
+         "WHERE TC = 'RMC '  ORDER BY IDCOMPROBANTE DESC", 1},
+        {"RM/PENDIENTES", "CUENTA = 'CLI002'", nullptr, nullptr, {{"UsaRemitoContado", "SI"}},
+         " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, '' AS OBSERVACIONES FROM "
+         "V_RemitosPendientes with(nolock) WHERE TC = 'RM  '  AND CUENTA = 'CLI002' ORDER BY IDCOMPROBANTE DESC", 1},
+        {"RM/PENDIENTES", "CUENTA = 'CLI002'", nullptr, nullptr, {},
+         " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, OBSERVACIONES,"
+         "FechaHora_Grabacion  FROM V_MV_CPTE with(nolock) WHERE COMPLEMENTARIO = 0 AND TC = 'RM  ' AND CUENTA = "
+         "'CLI002'  AND FINALIZADA = 0 AND BLOQUEADA = 0 ORDER BY IDCOMPROBANTE DESC", 1},
+        {"RM/PENDIENTES", "", nullptr, nullptr, {{"UsaRemitoContado", "si"}, {"EntregaParcialRemito", "NO"}},
+         " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe FROM V_RemitosPendientes "
+         "with(nolock) WHERE TC = 'RM  ' ORDER BY IDCOMPROBANTE DESC", 1},
+        {"RM/PENDIENTES", "", nullptr, nullptr, {{"UsaRemitoContado", "SI"}, {"EntregaParcialRemito", "SI"}},
+         " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe,Fechahora_grabacion,"
+         "fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE COMPLEMENTARIO = 0 AND TC = 'RM  ' AND FINALIZADA = "
+         "0 AND BLOQUEADA = 0 ORDER BY IDCOMPROBANTE DESC", 2},
+        {"T3", "CUENTA = 'X'", "x", "y", {},
+         "SELECT * FROM V_MV_CPTETERCEROS  with(nolock)  ORDER BY ID,IDCOMPROBANTE, IDCOMPLEMENTO", 2},
+        {"NCPE", "CUENTA = 'PROV001'", nullptr, nullptr, {},
+         "SELECT * FROM MV_ASIENTOS  with(nolock)  WHERE TC = 'NCPE' AND CUENTA = 'PROV001' ORDER BY SUCURSAL, NUMERO, "
+         "LETRA DESC ", 0},
+        {"NDPR", "", "x", nullptr, {},
+         "SELECT * FROM MV_ASIENTOS  with(nolock)  WHERE TC = 'NDPR' AND SECUENCIA = 1 ORDER BY SUCURSAL, NUMERO, LETRA "
+         "DESC", 0},
+        {"OT/PENDIENTES", "   ", nullptr, nullptr, {},
+         " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento,ID,FECHA, Importe,"
+         "FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC = 'OT  ' ORDER BY "
+         "IDCOMPROBANTE DESC", 2},
+        {"OT", "CUENTA = 'CLI001'", nullptr, nullptr, {},
+         " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento , ID,FECHA, Importe,"
+         "FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC = 'OT  ' AND CUENTA = "
+         "'CLI001' ORDER BY IDCOMPROBANTE DESC", 1},
+        {"OT", "", nullptr, "0080", {},
+         " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento , ID,FECHA, Importe FROM "
+         "V_OT_Pendientes with(nolock) WHERE TC = 'OT  'AND IDCOMPROBANTE LIKE '%0080%'   ORDER BY IDCOMPROBANTE DESC", 1},
+        {"NP/PENDIENTES", "CUENTA = 'CLI001'", nullptr, nullptr, {},
+         " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE,IDCOMPLEMENTO, ID,FECHA, Importe, "
+         "FechaPreparacion, fechahora_grabacion,IdPalm,Observaciones,Fechahora_grabacion,fechahora_modificacion FROM "
+         "V_MV_CPTE  with(nolock)  WHERE TC = 'NP  ' AND CUENTA = 'CLI001' AND FINALIZADA = 0 and anulada = 0 ORDER BY "
+         "IDCOMPROBANTE DESC", 1},
+        {"NP/PENDIENTES", "", nullptr, nullptr, {},
+         " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE,IDCOMPLEMENTO, ID,FECHA, Importe,"
+         "FechaPreparacion,fechahora_grabacion,IdPalm,Observaciones,Fechahora_grabacion,fechahora_modificacion FROM "
+         "V_MV_CPTE with(nolock) WHERE TC = 'NP  ' AND FINALIZADA = 0 and anulada = 0 ORDER BY IDCOMPROBANTE DESC", 1},
+        {"PR/PENDIENTES", "CUENTA = 'CLI002'", nullptr, nullptr, {{"VigenciaPresupuestos", "30"}},
+         " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, comentarios,"
+         "Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE TC = 'PR  ' AND   CUENTA = "
+         "'CLI002' and fecha >= '2024-02-14T00:00:00'  AND FINALIZADA = 0 ORDER BY IDCOMPROBANTE DESC", 1},
+        {"PR/PENDIENTES", "CUENTA = 'CLI002'", nullptr, nullptr, {{"NPSinAprobar", "NO"}},
+         " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, comentarios,"
+         "Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE TC = 'PR  ' AND APROBADO = 1 "
+         "AND CUENTA = 'CLI002' AND FINALIZADA = 0 ORDER BY IDCOMPROBANTE DESC", 1},
+        {"PR/PENDIENTES", "", nullptr, nullptr, {{"VigenciaPresupuestos", "30.4"}},
+         " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, comentarios FROM "
+         "V_PR_PENDIENTES with(nolock)  WHERE TC = 'PR  ' and fecha >= '2024-02-14T00:00:00'  ORDER BY IDCOMPROBANTE "
+         "DESC", 2},
+        {"PR/PENDIENTES", "", nullptr, nullptr, {{"VigenciaPresupuestos", "treinta"}, {"NPSinAprobar", "no"}},
+         " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, comentarios FROM "
+         "V_PR_PENDIENTES with(nolock)  WHERE TC = 'PR  ' AND APROBADO = 1 ORDER BY IDCOMPROBANTE DESC", 2},
+        {"OC", "WHERE CUENTA = 'PROV001'", nullptr, nullptr, {},
+         " SELECT FECHA, CUENTA , NOMBRE, ANULADA, APROBADO, TC,IDCOMPROBANTE, ID,Importe, comentarios, Garantia FROM "
+         "C_MV_CPTE  with(nolock) WHERE TC = 'OC  ' AND (APROBADO = 1) AND (FINALIZADO = 0) AND (ANULADA = 0) AND  "
+         "CUENTA = 'PROV001' ORDER BY IDCOMPROBANTE DESC", 3},
+        {"OC", "", nullptr, nullptr, {},
+         " SELECT FECHA, CUENTA , NOMBRE, ANULADA, APROBADO, TC,IDCOMPROBANTE, ID,Importe, comentarios, Garantia FROM "
+         "C_MV_CPTE  with(nolock) WHERE TC = 'OC  ' AND (APROBADO = 1) AND (FINALIZADO = 0) AND (ANULADA = 0) ORDER BY "
+         "IDCOMPROBANTE DESC", 7},
+        {"FP/PENDIENTES", "", nullptr, nullptr, {},
+         " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe,Fechahora_grabacion,"
+         "fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE TC = 'FP  '    AND FINALIZADA = 0 ORDER BY "
+         "IDCOMPROBANTE DESC", 0},
+        {"RM/TRANSPORTE", "", nullptr, nullptr, {}, kTransporte, 1},
+        {"FC", "", "Belgrano", nullptr, {},
+         "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE   TC = 'FC  'AND NOMBRE LIKE '%Belgrano%'  ORDER BY "
+         "IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC", 4},
+        {"FC", "", "   ", "", {},
+         "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE   TC = 'FC  'AND NOMBRE LIKE '%%'  ORDER BY IDCOMPROBANTE DESC, "
+         "IDCOMPLEMENTO ASC", 4},
+        {"FC", "", "Bel", "0012", {},
+         "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE   TC = 'FC  'AND NOMBRE LIKE '%Bel%' AND IDCOMPROBANTE LIKE "
+         "'%0012%'  ORDER BY IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC", 1},
+        {"RM", "CUENTA = 'CLI002'", nullptr, nullptr, {},
+         "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE COMPLEMENTARIO = 0 AND TC = 'RM  ' AND CUENTA = 'CLI002' ORDER BY "
+         " IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC  ", 1},
+        {"ND", "1=1", nullptr, nullptr, {},
+         "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE TC = 'ND  ' AND 1=1 ORDER BY  IDCOMPROBANTE DESC, IDCOMPLEMENTO "
+         "ASC  ", 0},
+        {"RM", "", nullptr, nullptr, {},
+         "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE COMPLEMENTARIO = 0 AND BLOQUEADA = 0 AND TC = 'RM  ' ORDER BY "
+         "IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC", 2},
+        {"RM-T", "", nullptr, nullptr, {},
+         "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE   TC = 'RM-T' ORDER BY IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tc) + " / " + c.filtro);
+        Ajustes(c.ajustes);
+        auto d = Listar(QString::fromUtf8(c.tc), QString::fromUtf8(c.filtro),
+                        c.nombre ? QString::fromUtf8(c.nombre) : QString(), c.numero ? QString::fromUtf8(c.numero) : QString());
+        EXPECT_EQ(d->UltimaSentencia().toStdString(), std::string(c.sentencia));
+        EXPECT_EQ(d->ListView1->topLevelItemCount(), c.filas);
+        EXPECT_TRUE(guion->mensajes().empty()) << guion->mensajes().front().texto.toStdString();
+        guion->Limpiar();
+    }
+}
+
+// The alias table: a match writes the plain type and sets its flag; anything else is
+// a plain type without a flag. "where" leaves the filter of the groups that remove it.
+TEST_F(ConsultaComprobantes, AliasYFiltroSinWhere) {
+    struct Caso {
+        const char* dado;
+        const char* tc;
+        bool pendientes;
+        bool transporte;
+    };
+    const Caso casos[] = {
+        {"rm/pendientes", "RM", true, false},  {"NP/PENDIENTES", "NP", true, false},
+        {"OT/Pendientes", "OT", true, false},  {"RM/PENDIENTES_COMPRAS", "RMC", true, false},
+        {"PR/PENDIENTES", "PR", true, false},  {"FC/ANTICIPOS", "FC", false, false},
+        {"RM/TRANSPORTE", "RM", false, true},  {"FP/PENDIENTES", "FP", false, false},
+        {"RM-T", "RM-T", false, false},        {"FCC", "FCC", false, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.dado);
+        auto d = Listar(QString::fromLatin1(c.dado));
+        EXPECT_EQ(d->TC, QString::fromLatin1(c.tc));
+        EXPECT_EQ(d->Pendientes(), c.pendientes);
+        EXPECT_EQ(d->Transporte(), c.transporte);
+    }
+    auto d = Listar(QStringLiteral("FP"), QStringLiteral("where CUENTA <> '' AND NOMBRE <> 'Where'"));
+    EXPECT_EQ(d->filtro, QStringLiteral(" CUENTA <> '' AND NOMBRE <> ''"));
+    auto f = Listar(QStringLiteral("FC"), QStringLiteral("CUENTA IN (SELECT CODIGO FROM MA_CUENTAS WHERE 1=1)"));
+    EXPECT_EQ(f->filtro, QStringLiteral("CUENTA IN (SELECT CODIGO FROM MA_CUENTAS WHERE 1=1)"));
+    EXPECT_EQ(f->ListView1->topLevelItemCount(), 4);
+}
+
+// Headers, cells and icons of the groups, read from the demo vouchers.
+TEST_F(ConsultaComprobantes, EncabezadosCeldasEIconos) {
+    FrmConsComprobantes v;
+    auto icono = [&](const char* etiqueta) { return v.ObtieneIndiceImagen(QString::fromLatin1(etiqueta)); };
+    EXPECT_EQ(icono(" pr "), 1);
+    EXPECT_EQ(icono("OCG"), 11);
+    EXPECT_EQ(icono("RM"), 8);
+    EXPECT_EQ(icono(""), 8);
+
+    // Sales: recording time with seconds, or the date alone when there is none.
+    auto fc = Listar(QStringLiteral("FC"));
+    EXPECT_EQ(Unir(Encabezados(*fc)), Unir(QStringList{"FECHA", "COMPROBANTE", "ID", "NOMBRE", "Referencia", "IMPORTE"}));
+    const int f12 = Buscar(*fc, 2, QStringLiteral("000100000012A"));
+    ASSERT_GE(f12, 0);
+    EXPECT_EQ(Unir(Fila(*fc, f12)), Unir(QStringList{"05/03/2024 12:30:00", "000100000012A", "0", "Constructora Belgrano S.A.",
+                                          "Entregar en obra", "147680.5"}));
+    EXPECT_EQ(Icono(*fc, f12), 3);  // approved
+    auto ot = Listar(QStringLiteral("OT"));
+    const int o81 = Buscar(*ot, 2, QStringLiteral("000100000081X"));
+    ASSERT_GE(o81, 0);
+    EXPECT_EQ(Unir(Fila(*ot, o81)), Unir(QStringList{"08/03/24", "000100000081X", "0", "Juan Pérez", "", "12000"}));
+    EXPECT_EQ(Icono(*ot, o81), 7);  // not approved: the type's own image
+
+    // Purchases: an empty concept, the "Generico" image.
+    auto fcc = Listar(QStringLiteral("FCC"), QString(), QStringLiteral("o'bri"));
+    EXPECT_EQ(Unir(Encabezados(*fcc)), Unir(QStringList{"FECHA", "COMPROBANTE", "PROVEEDOR", "NOMBRE", "CONCEPTO", "IMPORTE"}));
+    ASSERT_EQ(fcc->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(Unir(Fila(*fcc, 0).mid(1, 4)), Unir(QStringList{"000500000877A", "PROV002", "O'Brien Hnos.", ""}));
+    EXPECT_EQ(Icono(*fcc, 0), 8);
+
+    // Pending budgets: comments under "Referencia", an empty ID.
+    Ajustes({{"VigenciaPresupuestos", "30"}});
+    auto pr = Listar(QStringLiteral("PR/PENDIENTES"));
+    EXPECT_EQ(Unir(Encabezados(*pr)), Unir(QStringList{"FECHA", "COMPROBANTE", "NOMBRE", "ID", "Referencia", "IMPORTE"}));
+    ASSERT_EQ(pr->ListView1->topLevelItemCount(), 2);  // the January budget is out of date
+    EXPECT_EQ(Unir(Fila(*pr, 1)), Unir(QStringList{"10/03/24", "000100000040X", "Constructora Belgrano S.A.", "",
+                                        "Obra Bv. Oroño, segunda etapa", "412000"}));
+    EXPECT_EQ(Icono(*pr, 1), 1);
+
+    // Pending order notes: the one not prepared is left out, the prepared one approved.
+    auto np = Listar(QStringLiteral("NP/PENDIENTES"));
+    ASSERT_EQ(np->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(Unir(Fila(*np, 0)), Unir(QStringList{"11/03/2024 11:05:00", "000100000070X", "0", "Constructora Belgrano S.A.",
+                                        "Preparado por depósito", "54300"}));
+    EXPECT_EQ(Icono(*np, 0), 3);
+
+    // Pending delivery notes from the view that has no recording time: the date.
+    Ajustes({{"UsaRemitoContado", "SI"}});
+    auto rm = Listar(QStringLiteral("RM/PENDIENTES"));
+    ASSERT_EQ(rm->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(Unir(Fila(*rm, 0)), Unir(QStringList{"12/03/24", "000100000020X", "", "Juan Pérez", "", "0"}));
+
+    // Third-party vouchers and transport trips: no icon.
+    auto t3 = Listar(QStringLiteral("T3"));
+    EXPECT_EQ(Unir(Encabezados(*t3)), Unir(QStringList{"Nº Int.", "FECHA", "COMPROBANTE", "ID", "FH Envio", "FH Recep"}));
+    const int t80 = Buscar(*t3, 3, QStringLiteral("000100000080X"));
+    ASSERT_GE(t80, 0);
+    EXPECT_EQ(Unir(Fila(*t3, t80).mid(1)), Unir(QStringList{"04/03/24", "000100000080X", "1", "06/03/2024", "11/03/2024"}));
+    EXPECT_EQ(Icono(*t3, t80), 0);
+    auto tte = Listar(QStringLiteral("RM/TRANSPORTE"));
+    EXPECT_EQ(Unir(Encabezados(*tte)), Unir(QStringList{"ID", "COMPROBANTE", "COMPLEMENTO", "FECHA", "CUENTA"}));
+    ASSERT_EQ(tte->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(Unir(Fila(*tte, 0)), Unir(QStringList{"", "000100000021X", "0", "13/03/24", "CLI001"}));
+    EXPECT_EQ(Icono(*tte, 0), 0);
+    EXPECT_TRUE(guion->mensajes().empty());
+}
+
+// Purchase orders: the account and name together, the first stock receipt, the
+// guarantee image, the annulled image winning over it; check boxes for several.
+TEST_F(ConsultaComprobantes, OrdenesDeCompraYSuEleccion) {
+    Ejecutar(QStringLiteral("UPDATE C_MV_CPTE SET GARANTIA = 1 WHERE TC = 'OC' AND IDCOMPROBANTE IN "
+                            "('000100000102A', '000100000106A')"));
+    auto d = Listar(QStringLiteral("OC"), QStringLiteral("(1=1) OR (TC = 'OC' AND ANULADA = 1)"));
+    EXPECT_EQ(Unir(Encabezados(*d)), Unir(QStringList{"FECHA", "PROVEEDOR", "COMPROBANTE", "IMPORTE", "COMENTARIOS",
+                                            "Inf. Recepción"}));
+    const int f101 = Buscar(*d, 3, QStringLiteral("000100000101A"));
+    const int f102 = Buscar(*d, 3, QStringLiteral("000100000102A"));
+    const int f104 = Buscar(*d, 3, QStringLiteral("000100000104A"));
+    const int f106 = Buscar(*d, 3, QStringLiteral("000100000106A"));
+    ASSERT_TRUE(f101 >= 0 && f102 >= 0 && f104 >= 0 && f106 >= 0);
+    EXPECT_EQ(Unir(Fila(*d, f101)), Unir(QStringList{"05/02/24", "PROV001 Distribuidora del Sur S.A.", "000100000101A", "140360",
+                                          "Entrega en depósito central", "000100000201X"}));
+    EXPECT_EQ(Fila(*d, f104).at(5), QString());  // not received
+    EXPECT_EQ(Icono(*d, f101), 10);
+    EXPECT_EQ(Icono(*d, f102), 11);
+    EXPECT_EQ(Icono(*d, f106), 2);
+    EXPECT_EQ(d->ListView1->topLevelItem(f101)->checkState(0), Qt::Unchecked);
+
+    struct Caso {
+        std::vector<int> marcadas;
+        int elegida;  // -1: none
+        QString nro;
+    };
+    const Caso casos[] = {
+        {{f101, f104}, f102, QStringLiteral("000100000104A,000100000101A")},  // the list's order, not the ticking order
+        {{}, f102, QStringLiteral("000100000102A")},
+        {{f102}, -1, QStringLiteral("000100000102A")},  // checked rows count without a selection
+        {{}, -1, QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nro.toStdString());
+        d->TC = QStringLiteral("OC");
+        d->Load();
+        for (int i : c.marcadas) d->ListView1->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        d->ListView1->clearSelection();
+        d->ListView1->setCurrentItem(nullptr);
+        if (c.elegida >= 0) Elegir(*d, c.elegida);
+        d->NroComprobante = QStringLiteral("antes");
+        d->Aceptar();
+        EXPECT_EQ(d->NroComprobante.toStdString(), c.nro.toStdString());
+        EXPECT_EQ(d->ListView1->topLevelItemCount(), 0);  // unloaded
+        EXPECT_FALSE(d->Cargado());
+    }
+}
+
+// What accept hands back by type, cancel leaving it, and an empty list.
+TEST_F(ConsultaComprobantes, AceptarDevuelveSegunElTipo) {
+    struct Caso {
+        const char* tc;
+        const char* fila;  // column 2 (column 1 for T3... see below)
+        int colFila;
+        const char* nro;
+        const char* complemento;
+        const char* proveedor;
+    };
+    const Caso casos[] = {
+        {"FC", "000100000012A", 2, "000100000012A", "0", "previo"},
+        {"OT/PENDIENTES", "000100000080X", 2, "000100000080X", "1", "previo"},
+        {"FCC", "000500000877A", 2, "000500000877A", "previo", "PROV002"},
+        {"RM/PENDIENTES_COMPRAS", "000400000555R", 2, "000400000555R", "previo", "PROV003"},
+        {"RM/TRANSPORTE", "000100000021X", 2, "000100000021X", "0", "previo"},
+        {"PR", "000100000031X", 2, "000100000031X", "0", "previo"},
+        {"CB", "000100000033X", 2, "000100000033X", "previo", "previo"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tc);
+        auto d = Listar(QString::fromLatin1(c.tc));
+        const int i = Buscar(*d, c.colFila, QString::fromLatin1(c.fila));
+        ASSERT_GE(i, 0);
+        d->IdComplemento = d->Proveedor = QStringLiteral("previo");
+        Elegir(*d, i);
+        d->Aceptar();
+        EXPECT_EQ(d->NroComprobante, QString::fromLatin1(c.nro));
+        EXPECT_EQ(d->IdComplemento, QString::fromLatin1(c.complemento));
+        EXPECT_EQ(d->Proveedor, QString::fromLatin1(c.proveedor));
+        // Cancel in the same dialog leaves the outputs.
+        d->Load();
+        d->Cancelar();
+        EXPECT_EQ(d->NroComprobante, QString::fromLatin1(c.nro));
+    }
+    // T3: the internal number of column 1.
+    auto t3 = Listar(QStringLiteral("T3"));
+    const int t80 = Buscar(*t3, 3, QStringLiteral("000100000080X"));
+    ASSERT_GE(t80, 0);
+    const QString id = t3->ListView1->topLevelItem(t80)->text(0);
+    EXPECT_FALSE(id.isEmpty());
+    Elegir(*t3, t80);
+    t3->Aceptar();
+    EXPECT_EQ(t3->NroComprobante, id);
+    EXPECT_EQ(t3->IdComplemento, QStringLiteral("0"));
+    // No row: the header row alone, and accept gives "".
+    auto vacio = Listar(QStringLiteral("FC"), QStringLiteral("1=0"));
+    EXPECT_EQ(vacio->ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(vacio->ListView1->columnCount(), 6);
+    vacio->NroComprobante = QStringLiteral("x");
+    vacio->Aceptar();
+    EXPECT_EQ(vacio->NroComprobante, QString());
+}
+
+// A click on a header sorts on it (the first click reverses the list's order, a
+// second one reverses again); "&Buscar" narrows and keeps the alias's selection.
+TEST_F(ConsultaComprobantes, OrdenYBusquedaConAlias) {
+    auto d = Listar(QStringLiteral("OC"));
+    auto columna = [&](int c) {
+        QStringList l;
+        for (int i = 0; i < d->ListView1->topLevelItemCount(); ++i) l << d->ListView1->topLevelItem(i)->text(c);
+        return l;
+    };
+    d->ListView1->header()->sectionClicked(2);
+    QStringList primera = columna(2);
+    QStringList ordenada = primera;
+    std::sort(ordenada.begin(), ordenada.end(), std::greater<>());
+    EXPECT_EQ(primera, ordenada);
+    d->ListView1->header()->sectionClicked(2);
+    std::reverse(primera.begin(), primera.end());
+    EXPECT_EQ(columna(2), primera);
+
+    Ajustes({{"UsaRemitoContado", "SI"}});
+    auto rm = Listar(QStringLiteral("RM/PENDIENTES"));
+    EXPECT_EQ(rm->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(rm->TC, QStringLiteral("RM"));
+    rm->CmdBuscar->click();  // the plain RM list would hold two
+    EXPECT_EQ(rm->ListView1->topLevelItemCount(), 1);
+    EXPECT_TRUE(rm->Pendientes());
+    EXPECT_EQ(rm->TC, QStringLiteral("RM"));
+    rm->TxtNombre->setText(QStringLiteral("Belgrano"));
+    rm->CmdBuscar->click();
+    EXPECT_EQ(rm->ListView1->topLevelItemCount(), 0);
+    // A caller that sets a plain type lists that type.
+    rm->TxtNombre->setText(QString());
+    rm->TC = QStringLiteral("RM");
+    rm->ConsultaCptes();
+    EXPECT_EQ(rm->ListView1->topLevelItemCount(), 2);
+    EXPECT_FALSE(rm->Pendientes());
+}
+
+// While the list fills the buttons are off: a click on "&Buscar" then starts no
+// second fill.
+TEST_F(ConsultaComprobantes, BotonesApagadosMientrasSeLlena) {
+    int filas = 0, clics = 0;
+    FrmConsComprobantes::FijarObservadorFila([&](FrmConsComprobantes& d, int) {
+        ++filas;
+        EXPECT_TRUE(d.Llenando());
+        EXPECT_FALSE(d.CmdBuscar->isEnabled());
+        EXPECT_FALSE(d.CmdAceptar->isEnabled());
+        if (clics++ == 0) d.CmdBuscar->click();
+    });
+    auto d = Listar(QStringLiteral("OC"));
+    EXPECT_EQ(filas, 7);
+    EXPECT_EQ(d->ListView1->topLevelItemCount(), 7);
+    EXPECT_TRUE(d->CmdBuscar->isEnabled());
+    EXPECT_TRUE(d->CmdAceptar->isEnabled());
+    EXPECT_FALSE(d->Llenando());
+}
+
+// The dialog shown modally: the operator types a name with an apostrophe, Enter
+// moves on to "&Buscar", which lists the match; Enter on the list accepts it.
+TEST_F(ConsultaComprobantes, DialogoModal) {
+    FrmConsComprobantes d;
+    d.TC = QStringLiteral("FCC");
+    bool visto = false;
+    std::function<void()> operador = [&] {
+        if (!d.isVisible()) {  // the list fills before the dialog shows
+            QTimer::singleShot(10, operador);
+            return;
+        }
+        ASSERT_EQ(QApplication::activeModalWidget(), &d);
+        visto = true;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Consulta de Comprobantes"));
+        EXPECT_EQ(d.TxtNombre->text(), QStringLiteral("Buscar por nombre..."));
+        EXPECT_GT(d.ListView1->topLevelItemCount(), 1);
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.TxtNombre->setFocus();
+        QTest::qWait(10);
+        EXPECT_EQ(d.TxtNombre->selectedText(), QStringLiteral("Buscar por nombre..."));
+        QTest::keyClicks(d.TxtNombre, QStringLiteral("o'brien"));
+        QTest::keyClick(d.TxtNombre, Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), d.TxtNumero);
+        QTest::keyClick(d.TxtNumero, Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), d.CmdBuscar);
+        d.CmdBuscar->click();
+        ASSERT_EQ(d.ListView1->topLevelItemCount(), 1);
+        d.ListView1->setCurrentItem(d.ListView1->topLevelItem(0));
+        QTest::keyClick(d.ListView1, Qt::Key_Return);
+    };
+    QTimer::singleShot(0, operador);
+    d.Mostrar();
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(d.NroComprobante, QStringLiteral("000500000877A"));
+    EXPECT_EQ(d.Proveedor, QStringLiteral("PROV002"));
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(guion->mensajes().empty());
+}
