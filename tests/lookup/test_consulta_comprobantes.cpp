@@ -112,18 +112,18 @@ TEST_F(ConsultaComprobantes, SentenciaDeCadaGrupo) {
          "WHERE TC = 'RMC '  ORDER BY IDCOMPROBANTE DESC", 1},
         {"RM/PENDIENTES", "CUENTA = 'CLI002'", nullptr, nullptr, {{"UsaRemitoContado", "SI"}},
          " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, '' AS OBSERVACIONES FROM "
-         "V_RemitosPendientes with(nolock) WHERE TC = 'RM  '  AND CUENTA = 'CLI002' ORDER BY IDCOMPROBANTE DESC", 1},
+         "V_RemitosPendientes with(nolock) WHERE TC = 'RM  '  AND CUENTA = 'CLI002' ORDER BY IDCOMPROBANTE DESC", 2},
         {"RM/PENDIENTES", "CUENTA = 'CLI002'", nullptr, nullptr, {},
          " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, OBSERVACIONES,"
          "FechaHora_Grabacion  FROM V_MV_CPTE with(nolock) WHERE COMPLEMENTARIO = 0 AND TC = 'RM  ' AND CUENTA = "
-         "'CLI002'  AND FINALIZADA = 0 AND BLOQUEADA = 0 ORDER BY IDCOMPROBANTE DESC", 1},
+         "'CLI002'  AND FINALIZADA = 0 AND BLOQUEADA = 0 ORDER BY IDCOMPROBANTE DESC", 2},
         {"RM/PENDIENTES", "", nullptr, nullptr, {{"UsaRemitoContado", "si"}, {"EntregaParcialRemito", "NO"}},
          " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe FROM V_RemitosPendientes "
-         "with(nolock) WHERE TC = 'RM  ' ORDER BY IDCOMPROBANTE DESC", 1},
+         "with(nolock) WHERE TC = 'RM  ' ORDER BY IDCOMPROBANTE DESC", 2},
         {"RM/PENDIENTES", "", nullptr, nullptr, {{"UsaRemitoContado", "SI"}, {"EntregaParcialRemito", "SI"}},
          " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe,Fechahora_grabacion,"
          "fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE COMPLEMENTARIO = 0 AND TC = 'RM  ' AND FINALIZADA = "
-         "0 AND BLOQUEADA = 0 ORDER BY IDCOMPROBANTE DESC", 2},
+         "0 AND BLOQUEADA = 0 ORDER BY IDCOMPROBANTE DESC", 3},
         {"T3", "CUENTA = 'X'", "x", "y", {},
          "SELECT * FROM V_MV_CPTETERCEROS  with(nolock)  ORDER BY ID,IDCOMPROBANTE, IDCOMPLEMENTO", 2},
         {"NCPE", "CUENTA = 'PROV001'", nullptr, nullptr, {},
@@ -135,11 +135,11 @@ TEST_F(ConsultaComprobantes, SentenciaDeCadaGrupo) {
         {"OT/PENDIENTES", "   ", nullptr, nullptr, {},
          " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento,ID,FECHA, Importe,"
          "FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC = 'OT  ' ORDER BY "
-         "IDCOMPROBANTE DESC", 2},
+         "IDCOMPROBANTE DESC", 3},
         {"OT", "CUENTA = 'CLI001'", nullptr, nullptr, {},
          " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento , ID,FECHA, Importe,"
          "FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC = 'OT  ' AND CUENTA = "
-         "'CLI001' ORDER BY IDCOMPROBANTE DESC", 1},
+         "'CLI001' ORDER BY IDCOMPROBANTE DESC", 2},
         {"OT", "", nullptr, "0080", {},
          " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento , ID,FECHA, Importe FROM "
          "V_OT_Pendientes with(nolock) WHERE TC = 'OT  'AND IDCOMPROBANTE LIKE '%0080%'   ORDER BY IDCOMPROBANTE DESC", 1},
@@ -182,22 +182,22 @@ TEST_F(ConsultaComprobantes, SentenciaDeCadaGrupo) {
         {"RM/TRANSPORTE", "", nullptr, nullptr, {}, kTransporte, 1},
         {"FC", "", "Belgrano", nullptr, {},
          "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE   TC = 'FC  'AND NOMBRE LIKE '%Belgrano%'  ORDER BY "
-         "IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC", 4},
+         "IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC", 10},
         {"FC", "", "   ", "", {},
          "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE   TC = 'FC  'AND NOMBRE LIKE '%%'  ORDER BY IDCOMPROBANTE DESC, "
-         "IDCOMPLEMENTO ASC", 4},
+         "IDCOMPLEMENTO ASC", 12},
         {"FC", "", "Bel", "0012", {},
          "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE   TC = 'FC  'AND NOMBRE LIKE '%Bel%' AND IDCOMPROBANTE LIKE "
          "'%0012%'  ORDER BY IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC", 1},
         {"RM", "CUENTA = 'CLI002'", nullptr, nullptr, {},
          "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE COMPLEMENTARIO = 0 AND TC = 'RM  ' AND CUENTA = 'CLI002' ORDER BY "
-         " IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC  ", 1},
+         " IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC  ", 2},
         {"ND", "1=1", nullptr, nullptr, {},
          "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE TC = 'ND  ' AND 1=1 ORDER BY  IDCOMPROBANTE DESC, IDCOMPLEMENTO "
          "ASC  ", 0},
         {"RM", "", nullptr, nullptr, {},
          "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE COMPLEMENTARIO = 0 AND BLOQUEADA = 0 AND TC = 'RM  ' ORDER BY "
-         "IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC", 2},
+         "IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC", 3},
         {"RM-T", "", nullptr, nullptr, {},
          "SELECT * FROM V_MV_CPTE  with(nolock)  WHERE   TC = 'RM-T' ORDER BY IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC", 0},
     };
@@ -240,7 +240,7 @@ TEST_F(ConsultaComprobantes, AliasYFiltroSinWhere) {
     EXPECT_EQ(d->filtro, QStringLiteral(" CUENTA <> '' AND NOMBRE <> ''"));
     auto f = Listar(QStringLiteral("FC"), QStringLiteral("CUENTA IN (SELECT CODIGO FROM MA_CUENTAS WHERE 1=1)"));
     EXPECT_EQ(f->filtro, QStringLiteral("CUENTA IN (SELECT CODIGO FROM MA_CUENTAS WHERE 1=1)"));
-    EXPECT_EQ(f->ListView1->topLevelItemCount(), 4);
+    EXPECT_EQ(f->ListView1->topLevelItemCount(), 12);
 }
 
 // Headers, cells and icons of the groups, read from the demo vouchers.
@@ -292,8 +292,9 @@ TEST_F(ConsultaComprobantes, EncabezadosCeldasEIconos) {
     // Pending delivery notes from the view that has no recording time: the date.
     Ajustes({{"UsaRemitoContado", "SI"}});
     auto rm = Listar(QStringLiteral("RM/PENDIENTES"));
-    ASSERT_EQ(rm->ListView1->topLevelItemCount(), 1);
-    EXPECT_EQ(Unir(Fila(*rm, 0)), Unir(QStringList{"12/03/24", "000100000020X", "", "Juan Pérez", "", "0"}));
+    const int r20 = Buscar(*rm, 2, QStringLiteral("000100000020X"));
+    ASSERT_GE(r20, 0);
+    EXPECT_EQ(Unir(Fila(*rm, r20)), Unir(QStringList{"12/03/24", "000100000020X", "", "Juan Pérez", "", "0"}));
 
     // Third-party vouchers and transport trips: no icon.
     auto t3 = Listar(QStringLiteral("T3"));
@@ -432,10 +433,10 @@ TEST_F(ConsultaComprobantes, OrdenYBusquedaConAlias) {
 
     Ajustes({{"UsaRemitoContado", "SI"}});
     auto rm = Listar(QStringLiteral("RM/PENDIENTES"));
-    EXPECT_EQ(rm->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(rm->ListView1->topLevelItemCount(), 2);
     EXPECT_EQ(rm->TC, QStringLiteral("RM"));
-    rm->CmdBuscar->click();  // the plain RM list would hold two
-    EXPECT_EQ(rm->ListView1->topLevelItemCount(), 1);
+    rm->CmdBuscar->click();  // the plain RM list would hold three
+    EXPECT_EQ(rm->ListView1->topLevelItemCount(), 2);
     EXPECT_TRUE(rm->Pendientes());
     EXPECT_EQ(rm->TC, QStringLiteral("RM"));
     rm->TxtNombre->setText(QStringLiteral("Belgrano"));
@@ -445,7 +446,7 @@ TEST_F(ConsultaComprobantes, OrdenYBusquedaConAlias) {
     rm->TxtNombre->setText(QString());
     rm->TC = QStringLiteral("RM");
     rm->ConsultaCptes();
-    EXPECT_EQ(rm->ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(rm->ListView1->topLevelItemCount(), 3);
     EXPECT_FALSE(rm->Pendientes());
 }
 
