@@ -128,7 +128,7 @@ TEST_F(ConsultaComprobantes, SentenciaDeCadaGrupo) {
          "SELECT * FROM V_MV_CPTETERCEROS  with(nolock)  ORDER BY ID,IDCOMPROBANTE, IDCOMPLEMENTO", 2},
         {"NCPE", "CUENTA = 'PROV001'", nullptr, nullptr, {},
          "SELECT * FROM MV_ASIENTOS  with(nolock)  WHERE TC = 'NCPE' AND CUENTA = 'PROV001' ORDER BY SUCURSAL, NUMERO, "
-         "LETRA DESC ", 0},
+         "LETRA DESC ", 1},
         {"NDPR", "", "x", nullptr, {},
          "SELECT * FROM MV_ASIENTOS  with(nolock)  WHERE TC = 'NDPR' AND SECUENCIA = 1 ORDER BY SUCURSAL, NUMERO, LETRA "
          "DESC", 0},
