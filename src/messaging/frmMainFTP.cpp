@@ -296,19 +296,8 @@ void frmMainFTP::Subir() {
         plataforma::ServicioDialogos::Actual().AbrirArchivo(QStringLiteral("Subir Archivo al Server"), QString(), QString());
     const QString ruta = elegido.value_or(QString());
     const QString remoto = QFileInfo(ruta).fileName().trimmed();
-    pb->setVisible(true);
-    QElapsedTimer reloj;
-    reloj.start();
-    if (!remoto.isEmpty()) {
-        if (mFTP_->FTPUploadFile(ruta, remoto))
-            plataforma::MsgBox(QStringLiteral("Subida de archivos completa en ") +
-                               vb::Format(reloj.elapsed() / 1000.0, QStringLiteral("###,##0.00")) +
-                               QStringLiteral(" segundos."));
-        else
-            plataforma::MsgBox(mFTP_->GetLastErrorMessage());
-    }
-    pb->setVisible(false);
-    RefrescarLista();
+    Transferir(!remoto.isEmpty(), [&] { return mFTP_->FTPUploadFile(ruta, remoto); },
+               QStringLiteral("Subida de archivos completa en "), QStringLiteral(" segundos."));
 }
 
 void frmMainFTP::Bajar() {
@@ -318,14 +307,18 @@ void frmMainFTP::Bajar() {
                               .GuardarArchivo(QStringLiteral("Bajar Archivo del Servidor"), QString(), QString())
                               .value_or(QString())
                               .trimmed();
+    Transferir(!local.isEmpty(), [&] { return mFTP_->FTPDownloadFile(local, remoto); },
+               QStringLiteral("Bajada completada en "), QStringLiteral(" Segundos."));
+}
+
+void frmMainFTP::Transferir(bool hay, const std::function<bool()>& transferencia, const QString& antes,
+                            const QString& despues) {
     pb->setVisible(true);
     QElapsedTimer reloj;
     reloj.start();
-    if (!local.isEmpty()) {
-        if (mFTP_->FTPDownloadFile(local, remoto))
-            plataforma::MsgBox(QStringLiteral("Bajada completada en ") +
-                               vb::Format(reloj.elapsed() / 1000.0, QStringLiteral("###,##0.00")) +
-                               QStringLiteral(" Segundos."));
+    if (hay) {
+        if (transferencia())
+            plataforma::MsgBox(antes + vb::Format(reloj.elapsed() / 1000.0, QStringLiteral("###,##0.00")) + despues);
         else
             plataforma::MsgBox(mFTP_->GetLastErrorMessage());
     }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class cFTP;
@@ -61,6 +62,11 @@ private:
     void AbrirEntrada();
     void Subir();
     void Bajar();
+    // Shows the bar, runs the transfer when there is one, reports it with the elapsed
+    // seconds between `antes` and `despues` (or the client's error), hides the bar and
+    // refreshes the list.
+    void Transferir(bool hay, const std::function<bool()>& transferencia, const QString& antes,
+                    const QString& despues);
     void Renombrar();
     void Eliminar();
     void CrearDirectorio();

@@ -49,6 +49,23 @@ inline QByteArray Bytes(int n) {
 inline const QString kUsuario = QStringLiteral("envios");
 inline const QString kClave = QStringLiteral("S3creta-Ftp");
 
+// Starts pyftpdlib (Debian's own interpreter carries the package) serving `raiz` for the
+// test user on a free port of 127.0.0.1; true once it accepts connections.
+inline bool IniciarServidor(QProcess& servidor, const QString& raiz, int& puerto) {
+    puerto = PuertoLibre();
+    servidor.setProgram(QStringLiteral("/usr/bin/python3"));
+    servidor.setArguments({"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(puerto), "-d", raiz, "-w",
+                           "-u", kUsuario, "-P", kClave});
+    servidor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    servidor.start();
+    if (!servidor.waitForStarted(10000)) return false;
+    for (int i = 0; i < 200 && servidor.state() == QProcess::Running; ++i) {
+        if (Acepta(puerto)) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
 class FtpReal : public soporte::PruebaConCarpeta {
 protected:
     void SetUp() override {
@@ -56,20 +73,7 @@ protected:
         raiz_ = Ruta(QStringLiteral("servidor"));
         QDir().mkpath(raiz_);
         QDir().mkpath(Ruta(QStringLiteral("local")));
-        puerto_ = PuertoLibre();
-        // Debian's own interpreter, which carries the pyftpdlib package.
-        servidor_.setProgram(QStringLiteral("/usr/bin/python3"));
-        servidor_.setArguments({"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(puerto_), "-d",
-                                raiz_, "-w", "-u", kUsuario, "-P", kClave});
-        servidor_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        servidor_.start();
-        ASSERT_TRUE(servidor_.waitForStarted(10000));
-        bool listo = false;
-        for (int i = 0; i < 200 && !listo && servidor_.state() == QProcess::Running; ++i) {
-            listo = Acepta(puerto_);
-            if (!listo) QThread::msleep(50);
-        }
-        ASSERT_TRUE(listo) << "the FTP server did not start";
+        ASSERT_TRUE(IniciarServidor(servidor_, raiz_, puerto_)) << "the FTP server did not start";
         gModoLote = 0;
     }
     void TearDown() override {

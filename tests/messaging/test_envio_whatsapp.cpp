@@ -30,18 +30,7 @@ protected:
         PruebaEnvio::SetUp();
         raiz_ = Ruta(QStringLiteral("servidor"));
         QDir().mkpath(raiz_);
-        puerto_ = servidor_ftp::PuertoLibre();
-        servidor_.setProgram(QStringLiteral("/usr/bin/python3"));
-        servidor_.setArguments({"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(puerto_), "-d", raiz_,
-                                "-w", "-u", servidor_ftp::kUsuario, "-P", servidor_ftp::kClave});
-        servidor_.start();
-        ASSERT_TRUE(servidor_.waitForStarted(10000));
-        bool listo = false;
-        for (int i = 0; i < 200 && !listo; ++i) {
-            listo = servidor_ftp::Acepta(puerto_);
-            if (!listo) QThread::msleep(50);
-        }
-        ASSERT_TRUE(listo);
+        ASSERT_TRUE(servidor_ftp::IniciarServidor(servidor_, raiz_, puerto_));
         programa_ = Ruta(QStringLiteral("programa/"));
         QDir().mkpath(programa_);
         plataforma::Entorno::FijarCarpetaPrograma(programa_);
