@@ -302,7 +302,10 @@ AsignacionFormula LeerAsignacion(const QString& texto) {
                       QStringLiteral("LibReporte"));
     QString v = texto.mid(igual + 1).trimmed();
     // The value stands between the first and the last apostrophe, whatever it holds.
-    if (v.size() >= 2 && v.startsWith('\'') && v.endsWith('\'')) v = v.mid(1, v.size() - 2);
+    // A doubled apostrophe inside it stands for one (O''Higgins); a single one is taken
+    // as it stands (D'Angelo).
+    if (v.size() >= 2 && v.startsWith('\'') && v.endsWith('\''))
+        v = v.mid(1, v.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
     else if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2);
     a.valor = v;
     return a;

@@ -42,7 +42,8 @@ QString TraducirOrden(const QString& campo, const QStringList& tablasPermitidas)
 QString LiteralTexto(const QString& valor);
 
 // One formula assignment "NAME = 'value'" (or "NAME = value"): the name upper-cased
-// and trimmed, the value without its enclosing apostrophes, taken as it stands.
+// and trimmed, the value without its enclosing apostrophes, taken as it stands except
+// that a doubled apostrophe inside it reads as one.
 struct AsignacionFormula {
     QString nombre;
     QString valor;

@@ -55,6 +55,7 @@ bool LibReporte::AsignarFormulas(const QStringList& formulas) {
     QHash<QString, QString> prueba;
     informes::AgregarAsignaciones(l, prueba);
     formulas_ = l;
+    formulasRecibidas_ = formulas;
     return true;
 }
 
@@ -99,6 +100,27 @@ void LibReporte::Imprimir(const QString& archivo, const QStringList& formulas, c
         destino != DestinoMail())
         throw ErrorVB(informes::ErrDestino, QStringLiteral("Destino de impresión desconocido (%1)").arg(destino),
                       QStringLiteral("LibReporte"));
+
+    if (grabacion_) {
+        LlamadaImprimir l;
+        l.archivo = archivo;
+        l.formulas = formulas;
+        l.seleccion = seleccion;
+        l.conexion = conexion;
+        l.f = {f1, f2, f3, f4, f5};
+        l.s = {s1, s2, s3};
+        l.destino = destino;
+        l.impresoraReporte = ImpresoraReporte;
+        l.dispositivoImpresora = DispositivoImpresora;
+        l.complementoImpresora = ComplementoImpresora;
+        l.formulasAsignadas = formulasRecibidas_;
+        l.modoAsiento = ModoAsiento;
+        l.parametroCierre = ParametroCierre;
+        l.archivoExportacion = Opcion(QStringLiteral("PrintFileName")).toString();
+        l.tipoExportacion = Opcion(QStringLiteral("PrintFileType")).toString();
+        grabacion_->llamadas.push_back(std::move(l));
+        if (!grabacion_->tambienImprimir) return;
+    }
 
     informes::Trabajo t;
     t.disenio = archivo;

@@ -13,8 +13,37 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
+
+// One call of LibReporte::Imprimir as the class received it, with the class's state
+// at that moment: what a print would have used.
+struct LlamadaImprimir {
+    QString archivo;                          // the layout as given
+    QStringList formulas;                     // sort fields and further formulas, as given
+    QString seleccion;
+    QString conexion;                         // kept in memory only (it may hold a password)
+    std::array<std::optional<QString>, 5> f;  // F1..F5 as given (nullopt: omitted)
+    std::array<QString, 3> s;                 // S1..S3
+    int16_t destino = 0;
+    QString impresoraReporte, dispositivoImpresora, complementoImpresora;
+    QStringList formulasAsignadas;            // the last AsignarFormulas list, blank entries included
+    bool modoAsiento = false;
+    int32_t parametroCierre = 0;
+    QString archivoExportacion;               // option PrintFileName
+    QString tipoExportacion;                  // option PrintFileType, as text
+};
+
+// The recording back end: while one is set on a LibReporte, every Imprimir is recorded
+// here; with `tambienImprimir` false nothing is printed, shown or written (the call is
+// checked as a print checks it first: the destination code must be known).
+struct GrabacionReporte {
+    std::vector<LlamadaImprimir> llamadas;
+    bool tambienImprimir = false;
+};
 
 class LibReporte {
 public:
@@ -52,6 +81,8 @@ public:
     // raises ErrFormulaInvalida.
     bool AsignarFormulas(const QStringList& formulas);
     QStringList FormulasAsignadas() const { return formulas_; }
+    // The last list handed to AsignarFormulas exactly as given (blank entries included).
+    QStringList FormulasRecibidas() const { return formulasRecibidas_; }
 
     // Prints or exports one layout.
     // archivo: the layout's name or path ("Asientos", "/x/FC-A.rpt": the extension is
@@ -69,6 +100,10 @@ public:
                   const std::optional<QString>& f2 = std::nullopt, const std::optional<QString>& f3 = std::nullopt,
                   const std::optional<QString>& f4 = std::nullopt, const std::optional<QString>& f5 = std::nullopt,
                   const QString& s1 = QString(), const QString& s2 = QString(), const QString& s3 = QString());
+
+    // The recording back end (see GrabacionReporte); nullptr: the real renderer alone.
+    void Grabar(std::shared_ptr<GrabacionReporte> grabacion) { grabacion_ = std::move(grabacion); }
+    std::shared_ptr<GrabacionReporte> Grabacion() const { return grabacion_; }
 
     // The connection the layouts are read with (the program's main connection).
     void setConexion(ado::ConnectionPtr conexion) { conexionDada_ = std::move(conexion); }
@@ -88,7 +123,9 @@ private:
 
     QHash<QString, QVariant> opciones_;
     QStringList formulas_;
+    QStringList formulasRecibidas_;
     ado::ConnectionPtr conexionDada_;
+    std::shared_ptr<GrabacionReporte> grabacion_;
 
     QString ultimoDisenio_, ultimaConsulta_, ultimoArchivo_;
     int ultimasFilas_ = 0;

@@ -170,6 +170,7 @@ TEST(Asignaciones, NombreYValorTalComoVienen) {
     } casos[] = {
         {"EMPRESA = 'Ferretería del Centro'", "EMPRESA", "Ferretería del Centro"},
         {"EMPRESA = 'D'Angelo Hnos.'", "EMPRESA", "D'Angelo Hnos."},
+        {"NombreEmpresa = 'O''Higgins SA'", "NOMBREEMPRESA", "O'Higgins SA"},
         {"empresa= ' '", "EMPRESA", " "},
         {"Condicion IVA= 'IVA:Responsable'", "CONDICION IVA", "IVA:Responsable"},
         {"Encabezado='a = b'", "ENCABEZADO", "a = b"},

@@ -310,6 +310,58 @@ TEST_F(Reporte, FormulasAsignadasArgumentosYCamposDeOrden) {
     EXPECT_EQ(r_.ParametroCierre, 10);
 }
 
+// The recording back end keeps every call with the class's state and prints nothing;
+// asked to, it also prints through the real renderer.
+TEST_F(Reporte, LaGrabacionGuardaCadaLlamadaConSuEstado) {
+    auto g = std::make_shared<GrabacionReporte>();
+    r_.Grabar(g);
+    r_.AsignarFormulas({"EMPRESA = 'O''Higgins SA'", ""});
+    r_.Destino = r_.DestinoArchivo();
+    r_.Opcion("PrintFileName", Ruta("a.pdf"));
+    r_.Opcion("PrintFileType", 31);
+    r_.ImpresoraReporte = "Laser";
+    r_.DispositivoImpresora = "Laser";
+    r_.ComplementoImpresora = "bandeja 2";
+    r_.ParametroCierre = 30;
+    r_.Imprimir("/prog/NoExiste.rpt", {"+{MV_ASIENTOS.ID}"}, kSeleccionFC, kConexion, std::nullopt, std::nullopt,
+                std::nullopt, "Encabezado = 'ORIGINAL'", std::nullopt, "RP_CPTESER", "", "RP_CpteObs");
+    ASSERT_EQ(g->llamadas.size(), 1u);
+    const LlamadaImprimir& l = g->llamadas[0];
+    EXPECT_EQ(l.archivo, "/prog/NoExiste.rpt");
+    EXPECT_EQ(l.formulas, QStringList{"+{MV_ASIENTOS.ID}"});
+    EXPECT_EQ(l.seleccion, kSeleccionFC);
+    EXPECT_EQ(l.conexion, kConexion);
+    EXPECT_FALSE(l.f[0].has_value());
+    EXPECT_EQ(l.f[3].value_or("-"), "Encabezado = 'ORIGINAL'");
+    EXPECT_EQ(l.s, (std::array<QString, 3>{"RP_CPTESER", "", "RP_CpteObs"}));
+    EXPECT_EQ(l.destino, r_.DestinoArchivo());
+    EXPECT_EQ(l.impresoraReporte, "Laser");
+    EXPECT_EQ(l.dispositivoImpresora, "Laser");
+    EXPECT_EQ(l.complementoImpresora, "bandeja 2");
+    EXPECT_EQ(l.formulasAsignadas, (QStringList{"EMPRESA = 'O''Higgins SA'", ""}));
+    EXPECT_EQ(l.parametroCierre, 30);
+    EXPECT_EQ(l.archivoExportacion, Ruta("a.pdf"));
+    EXPECT_EQ(l.tipoExportacion, "31");
+    EXPECT_FALSE(QFile::exists(Ruta("a.pdf")));
+    // An unknown destination is refused as a print refuses it, and not recorded.
+    r_.Destino = 9;
+    EXPECT_THROW(r_.Imprimir("Asientos", {""}, kSeleccionFC, kConexion), plataforma::ErrorVB);
+    EXPECT_EQ(g->llamadas.size(), 1u);
+
+    // Recording and printing: the file is written, and a doubled apostrophe of a
+    // formula reads back as one.
+    g->tambienImprimir = true;
+    r_.Destino = r_.DestinoArchivo();
+    r_.Imprimir("Asientos", {""}, kSeleccionFC, kConexion);
+    EXPECT_EQ(g->llamadas.size(), 2u);
+    ASSERT_TRUE(QFile::exists(Ruta("a.pdf")));
+    EXPECT_TRUE(r_.UltimoDocumento().Textos().contains("O'Higgins SA"));
+
+    r_.Grabar(nullptr);
+    r_.Imprimir("Asientos", {""}, kSeleccionFC, kConexion);
+    EXPECT_EQ(g->llamadas.size(), 2u);
+}
+
 TEST(DestinosDelReporte, CodigosDistintosYPantallaEnCero) {
     LibReporte r;
     QSet<int> codigos{r.DestinoPantalla(), r.DestinoImpresora(), r.DestinoArchivo(), r.DestinoMail()};
