@@ -18,6 +18,7 @@ CREATE TABLE MA_CUENTAS (
     Telefono varchar(30) NULL,
     Dada_De_Baja bit NOT NULL DEFAULT 0,
     Confidencial bit NOT NULL DEFAULT 0,
+    Fax varchar(30) NULL,
     CONSTRAINT PK_MA_CUENTAS PRIMARY KEY (Codigo)
 )
 GO
@@ -79,7 +80,7 @@ GO
 CREATE VIEW VT_CLIENTES AS
 SELECT C.Codigo AS CODIGO, C.Descripcion AS RAZON_SOCIAL, C.Cuit AS CUIT, C.Domicilio AS DOMICILIO,
        C.Localidad AS LOCALIDAD, C.Telefono AS TELEFONO, ISNULL(A.CONTACTO, '') AS CONTACTO,
-       C.Dada_De_Baja AS Dada_De_Baja
+       C.Dada_De_Baja AS Dada_De_Baja, C.Fax AS FAX
 FROM MA_CUENTAS C LEFT OUTER JOIN MA_CUENTASADIC A ON A.CODIGO = C.Codigo
 WHERE C.TipoCuenta = 'C'
 GO

@@ -181,6 +181,22 @@ public:
     QString uploadAdjuntoWeb(const QString& archivoOriginal, const QString& NombreArchivo, const QString& ext,
                              bool MantenerNombre);
 
+    // ---- Automatic mailing of a voucher's document -------------------------------------
+    // Mails the document of the voucher `TC` `IdComprobante` by the active template of
+    // v_ma_email for its type: the print rows, the document exported into a folder of
+    // its own under <temp>/E-MAILS/ENVIOS/<date>/<time>/ (a page and the attachment),
+    // the window filled from the template, the account's contacts and the settings;
+    // then sent at once (a template without confirmation) or shown until the operator
+    // sends or leaves. `ForzarEnvio` reads no template and always shows the window.
+    // `PorPantalla` shows the document on the screen once and ends there (forced
+    // sending sets it false). A blank `Cuenta` becomes the voucher identifier. No
+    // template: nothing is done. Failures go to the error box "Aceptar" (Retry the
+    // step, Ignore the next one, Abort leaves without a window or a page behind). A
+    // call made while another one is running is refused with a notice.
+    void VerificaeMail(QString& Cuenta, const QString& TC, const QString& IdComprobante, bool& PorPantalla,
+                       bool ForzarEnvio);
+    static bool EnvioAutomaticoEnCurso();
+
     // ---- Event handlers -------------------------------------------------------------
     void Form_KeyDown(int codigoTecla);
     void CmdConsultar_Click();
