@@ -5,8 +5,11 @@
 #include "platform/error.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/vb.h"
+#include "printing/ContextoImpresion.h"
 
 namespace {
+
+using impresion::Texto;
 
 consultas_impresion::ImpresorAsiento& Impresor() {
     static consultas_impresion::ImpresorAsiento impresor;
@@ -64,9 +67,9 @@ void ObtenerPagoAplicado(const QString& TC, const QString& IdComprobante, Moneda
 
     ado::RecordsetPtr rs;
     gBaseDatos->AbrirRecordset(QStringLiteral("select * from mv_aplicacion where (tc = '") + tipoRecibo +
-                                   QStringLiteral("' ) and sucursal_origen = '") + p.sucursal +
-                                   QStringLiteral("' and numero_origen = '") + p.numero +
-                                   QStringLiteral("' and letra_origen = '") + p.letra + QStringLiteral("'"),
+                                   QStringLiteral("' ) and sucursal_origen = ") + Texto(p.sucursal) +
+                                   QStringLiteral(" and numero_origen = ") + Texto(p.numero) +
+                                   QStringLiteral(" and letra_origen = ") + Texto(p.letra),
                                rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
     if (!rs || rs->Eof()) {
         gBaseDatos->CierraRecordset(rs);
@@ -79,8 +82,9 @@ void ObtenerPagoAplicado(const QString& TC, const QString& IdComprobante, Moneda
     gBaseDatos->AbrirRecordset(
         QStringLiteral("Select cuenta,importe, mediodepago, [DEBE-HABER], DESCRIPCION  from mv_asientos INNER JOIN "
                        "ma_cuentas on cuenta = codigo where tc = '") +
-            tipoRecibo + QStringLiteral("' and sucursal = '") + sucursal + QStringLiteral("' and numero = '") + numero +
-            QStringLiteral("' and letra = '") + letra + QStringLiteral("'  and not MedioDePago is null"),
+            tipoRecibo + QStringLiteral("' and sucursal = ") + Texto(sucursal) + QStringLiteral(" and numero = ") +
+            Texto(numero) + QStringLiteral(" and letra = ") + Texto(letra) +
+            QStringLiteral("  and not MedioDePago is null"),
         rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
     Medio efectivo, tarjeta;
     while (rs && !rs->Eof()) {
@@ -107,8 +111,8 @@ QString ObtenerDestinatariosMail(const QString& TC, const QString& Cuenta) {
     QString resultado;
     LibFunciones f;
     ado::RecordsetPtr rs;
-    gBaseDatos->AbrirRecordset(QStringLiteral("Select * from ma_contactos where mailPGCB = 1 and CuentaRel = '") +
-                                   Cuenta + QStringLiteral("' and email <> ''"),
+    gBaseDatos->AbrirRecordset(QStringLiteral("Select * from ma_contactos where mailPGCB = 1 and CuentaRel = ") +
+                                   Texto(Cuenta) + QStringLiteral(" and email <> ''"),
                                rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
     const QString tc = TC.toUpper();
     while (rs && !rs->Eof()) {
@@ -141,10 +145,10 @@ void ImprimirAsientosComprobante(const QString& TC, const QString& IdComprobante
     ado::RecordsetPtr rs;
     gBaseDatos->AbrirRecordset(
         QStringLiteral("SELECT TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO],MES_OPERATIVO,PERIODO FROM "
-                       "@ADMIN_MV_ASIENTOS with(nolock) WHERE TC='") +
-            TC + QStringLiteral("' AND SUCURSAL='") + p.sucursal + QStringLiteral("' AND NUMERO='") + p.numero +
-            QStringLiteral("' AND LETRA='") + p.letra + QStringLiteral("' AND FECHA='") + Fecha +
-            QStringLiteral("' GROUP BY TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO],MES_OPERATIVO,PERIODO"),
+                       "@ADMIN_MV_ASIENTOS with(nolock) WHERE TC=") +
+            Texto(TC) + QStringLiteral(" AND SUCURSAL=") + Texto(p.sucursal) + QStringLiteral(" AND NUMERO=") +
+            Texto(p.numero) + QStringLiteral(" AND LETRA=") + Texto(p.letra) + QStringLiteral(" AND FECHA=") +
+            Texto(Fecha) + QStringLiteral(" GROUP BY TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO],MES_OPERATIVO,PERIODO"),
         rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
     while (rs && !rs->Eof()) {
         const QString mes = f.ValorCampo(*rs, QStringLiteral("Mes_Operativo")).toString();

@@ -3,6 +3,7 @@
 #include "core/Globales.h"
 #include "core/Inicio.h"
 #include "database/DB_Dll.h"
+#include "platform/dialogos.h"
 #include "platform/error.h"
 #include "printing/ConsultasImpresion.h"
 #include "support/soporte.h"
@@ -10,6 +11,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -23,8 +25,12 @@ protected:
         RestablecerGlobales();
         DB_Dll::FijarNombrePrograma(QStringLiteral("KALDORINE"));
         base_ = soporte::CrearDemo(QStringLiteral("DEMO"));
+        guion_ = std::make_unique<plataforma::GuionDialogos>();
     }
     void TearDown() override {
+        // No lookup shows a box of its own, nor makes the access layer show one.
+        EXPECT_TRUE((*guion_)->mensajes().empty());
+        guion_.reset();
         consultas_impresion::FijarImpresorAsiento({});
         LiberarInstanciasDB();
         RestablecerGlobales();
@@ -84,6 +90,7 @@ protected:
 
     QString base_;
     QLocale localeAnterior_;
+    std::unique_ptr<plataforma::GuionDialogos> guion_;
 };
 
 Moneda M(double v) { return Moneda::DesdeDouble(v); }
@@ -138,6 +145,7 @@ TEST_F(ConsultasImpresion, PagoAplicado) {
         {"FP", "009000000009B", 0, 0, "", ""},
         {"FP", "009000000099B", 0, 0, "", ""},  // no receipt applied
         {"FP", "009000000001A", 0, 0, "", ""},  // another letter
+        {"FP", "0'9000000001B", 0, 0, "", ""},  // an apostrophe in the id ends no literal
     };
     for (const auto& c : casos) {
         const Pago p = Buscar(c.tc, c.id);
@@ -152,14 +160,14 @@ TEST_F(ConsultasImpresion, DestinatariosMail) {
     auto contacto = [](const QString& cuenta, const QString& mail, int pgcb, int ot, int oc) {
         return QStringLiteral("INSERT INTO MA_CONTACTOS (Codigo, EMail, CuentaRel, MailPGCB, MailOT, MailOC) VALUES "
                               "('C', '%1', '%2', %3, %4, %5)")
-            .arg(mail, cuenta)
+            .arg(mail, QString(cuenta).replace(QLatin1Char('\''), QStringLiteral("''")))
             .arg(pgcb)
             .arg(ot)
             .arg(oc);
     };
     Ejecutar({
         contacto("Z01", "a@x.com", 1, 1, 0), contacto("Z01", "b@x.com", 1, 0, 1), contacto("Z01", "c@x.com", 0, 1, 1),
-        contacto("Z02", "solo@x.com", 0, 1, 0),
+        contacto("Z02", "solo@x.com", 0, 1, 0), contacto("O'N1", "oneil@x.com", 1, 0, 0),
         "INSERT INTO MA_CUENTASADIC (CODIGO, MAIL) VALUES ('Z02', 'adic@x.com;')",
         "INSERT INTO MA_CUENTASADIC (CODIGO, MAIL) VALUES ('Z03', 'otra@x.com')",
     });
@@ -178,6 +186,7 @@ TEST_F(ConsultasImpresion, DestinatariosMail) {
         {"OT", "Z02", "adic@x.com"},     // no contact taken: the additional mail without ";"
         {"FC", "Z03", "otra@x.com"},
         {"FC", "Z99", ""},
+        {"PG", "O'N1", "oneil@x.com"},  // an account code with an apostrophe
     };
     for (const auto& c : casos)
         EXPECT_EQ(ObtenerDestinatariosMail(c.tc, c.cuenta), QString::fromUtf8(c.esperado)) << c.tc << " " << c.cuenta;
@@ -210,5 +219,8 @@ TEST_F(ConsultasImpresion, AsientosDelComprobante) {
     EXPECT_EQ(llamadas[0], "AJ|0090|00000201|X|3|43|2024|-|P|-");
     llamadas.clear();
     ImprimirAsientosComprobante("AJ", "009000000201X", "17/03/2024", false);
+    EXPECT_TRUE(llamadas.isEmpty());
+    // A date text with an apostrophe is compared as a whole: it matches no entry.
+    ImprimirAsientosComprobante("AJ", "009000000201X", "17/03/2024' OR '1'='1", false);
     EXPECT_TRUE(llamadas.isEmpty());
 }
