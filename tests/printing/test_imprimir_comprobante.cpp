@@ -260,4 +260,269 @@ TEST_F(ImprimirCpte, CadaFamiliaConSuSeleccionDiseniosFormulasImpresoraYDestino)
     }
 }
 
+// The printer text and the caption of every print, one print per line.
+QString Impresiones(const std::vector<LlamadaImprimir>& llamadas, const QString& programa) {
+    QStringList r;
+    for (const LlamadaImprimir& l : llamadas)
+        r << QString(l.archivo).replace(programa, "@") + " " + l.impresoraReporte + "/" + l.complementoImpresora + " " +
+                 l.f[3].value_or("-");
+    return r.join('\n');
+}
+
+TEST_F(ImprimirCpte, CopiasConSusDiseniosYLeyendas) {
+    for (const char* d : {"C1", "C2", "C3", "C4"}) Disenio(d);
+    Sql("INSERT INTO TA_REPORTES (NOMBRE, Archivo, Archivo2, Archivo3, Archivo4) VALUES ('NC-A', 'C1', 'C2', 'C3', 'C4')");
+    Configurar("NC", "A", "Laser|2", 5, "Impresora");
+    Pedido p;
+    p.tc = "NC";
+    Imprimir(p);
+    EXPECT_EQ(Impresiones(grabacion_->llamadas, Programa()).toStdString(),
+              "@C1.rpt Laser/2 Encabezado = 'ORIGINAL'\n"
+              "@C2.rpt Laser/2 Encabezado = 'DUPLICADO'\n"
+              "@C3.rpt Laser/2 Encabezado = 'TRIPLICADO'\n"
+              "@C4.rpt Laser/2 Encabezado = 'TRIPLICADO'\n"
+              "@C4.rpt Laser/2 Encabezado = 'TRIPLICADO'");
+    EXPECT_TRUE(Mensajes().isEmpty());
+}
+
+TEST_F(ImprimirCpte, EnPantallaElMismoDisenioSeguidoSeMuestraUnaVez) {
+    for (const char* d : {"C1", "C2"}) Disenio(d);
+    // A shared row with empty positions repeats the one before.
+    Sql("INSERT INTO TA_REPORTES (NOMBRE, Archivo, Archivo3) VALUES ('NC-A', 'C1', 'C2')");
+    Configurar("NC", "A", "", 4, "Pantalla");
+    Pedido p;
+    p.tc = "NC";
+    Imprimir(p);
+    EXPECT_EQ(Disenios(), (QStringList{"@C1.rpt", "@C2.rpt"}));
+    EXPECT_EQ(p.destino, 0);
+    // On the printer every copy prints.
+    grabacion_->llamadas.clear();
+    p.destino = 1;
+    Imprimir(p);
+    EXPECT_EQ(Disenios(), (QStringList{"@C1.rpt", "@C1.rpt", "@C2.rpt", "@C2.rpt"}));
+}
+
+TEST_F(ImprimirCpte, UnDisenioQueFaltaSeAvisaYLasOtrasCopiasSalen) {
+    for (const char* d : {"C1", "C3"}) Disenio(d);
+    // Position 2 names a file that is not there: the layout choice warns and falls back
+    // to the report's own layout, which is not there either.
+    Sql("INSERT INTO TA_REPORTES (NOMBRE, Archivo, Archivo2, Archivo3) VALUES ('NC-A', 'C1', 'FALTA', 'C3')");
+    Configurar("NC", "A", "", 3, "Impresora");
+    Pedido p;
+    p.tc = "NC";
+    Imprimir(p);
+    EXPECT_EQ(Impresiones(grabacion_->llamadas, Programa()).toStdString(),
+              "@C1.rpt / Encabezado = 'ORIGINAL'\n@C3.rpt / Encabezado = 'TRIPLICADO'");
+    const QStringList m = Mensajes();
+    ASSERT_EQ(m.size(), 2) << m.join('\n').toStdString();
+    EXPECT_TRUE(m[0].startsWith("Aviso al Operador: No se encuentra el Archivo @FALTA.rpt (NC-A)"));
+    EXPECT_EQ(m[1], QString::fromUtf8("Atención: No se encuentra el Formulario @NC-A.rpt"));
+    EXPECT_EQ((*guion_)->mensajes()[1].estilo, plataforma::vbInformation + plataforma::vbOKOnly);
+    EXPECT_EQ(gReporte().ParametroCierre, 30);
+}
+
+TEST_F(ImprimirCpte, UnSoloDisenioNombrado) {
+    Disenio("Unico");
+    for (const char* d : {"FCC-A", "NCCP-A", "NC-A"}) Disenio(d);
+    struct Caso {
+        const char* tc;
+        const char* formulario;
+        const char* disenio;
+        const char* s;
+    } casos[] = {
+        {"NC", "@Unico.rpt", "@Unico.rpt", "||"},
+        {"FCC", "@Unico.rpt", "@Unico.rpt", "RP_CPTESER||RP_CpteObs"},
+        // Credit notes of proforma purchases take no sub-reports here.
+        {"NCCP", "@Unico.rpt", "@Unico.rpt", "||"},
+        {"NC", "@NoEsta.rpt", "", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tc + std::string(" ") + c.formulario);
+        grabacion_->llamadas.clear();
+        (*guion_)->Limpiar();
+        gReporte().ParametroCierre = 0;
+        Configurar(c.tc, "A", "", 3, "Pantalla");
+        Pedido p;
+        p.tc = c.tc;
+        p.formulario = QString(c.formulario).replace("@", Programa());
+        Imprimir(p);
+        EXPECT_EQ(Disenios().join(',').toStdString(), c.disenio);
+        if (!grabacion_->llamadas.empty()) {
+            const LlamadaImprimir& l = grabacion_->llamadas[0];
+            EXPECT_EQ(QStringList(l.s.begin(), l.s.end()).join('|').toStdString(), c.s);
+            EXPECT_EQ(Formulas().toStdString(), "-|-|-|-|-");
+            EXPECT_TRUE(Mensajes().isEmpty());
+        } else {
+            EXPECT_EQ(Mensajes(), QStringList{QString::fromUtf8("Atención: No se encuentra el Formulario @NoEsta.rpt")});
+        }
+        EXPECT_EQ(gReporte().ParametroCierre, 30);
+    }
+}
+
+TEST_F(ImprimirCpte, PalabrasDelDestinoConfigurado) {
+    Disenio("NC-A");
+    struct Caso {
+        const char* destino;  // nullptr: no settings row
+        int copias;
+        const char* programa;
+        int impresiones;
+        int codigo;
+    } casos[] = {
+        {"Selectivo", 2, "KALDORINE", 0, 0},
+        {"Controlador Fiscal:", 1, "KALDORINE", 0, 0},
+        {"controlador fiscal:", 1, "ZENTOLIA", 1, 0},
+        {"Ninguno", 1, "KALDORINE", 1, 0},
+        {"Impresora", 1, "KALDORINE", 1, 1},
+        {"E-M@ail", 1, "KALDORINE", 1, 3},
+        {"Otra cosa", 1, "KALDORINE", 1, 0},
+        {"Pantalla", -2, "KALDORINE", 0, 0},
+        {nullptr, 0, "KALDORINE", 1, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.destino ? c.destino : "(sin configuración)");
+        Sql("DELETE FROM TA_CONFIG_IMP_CPTE");
+        if (c.destino) Configurar("NC", "A", "Laser|1", c.copias, c.destino);
+        DB_Dll::FijarNombrePrograma(c.programa);
+        grabacion_->llamadas.clear();
+        gReporte().ParametroCierre = 0;
+        gReporte().Destino = 2;
+        Pedido p;
+        p.tc = "NC";
+        Imprimir(p);
+        EXPECT_EQ(static_cast<int>(grabacion_->llamadas.size()), c.impresiones);
+        EXPECT_EQ(p.destino, c.codigo);
+        EXPECT_EQ(gReporte().Destino, c.codigo);
+        // The formulas are handed over and the closing parameter set in every case.
+        EXPECT_EQ(gReporte().FormulasRecibidas().value(0), "NombreEmpresa = 'O''Higgins SA'");
+        EXPECT_EQ(gReporte().ParametroCierre, 30);
+    }
+    EXPECT_TRUE(Mensajes().isEmpty());
+}
+
+TEST_F(ImprimirCpte, LaComanderaRecibeElPedidoComoTicketDeCocina) {
+    Sumidero sumidero;
+    FijarPuertoTickets(&sumidero);
+    RegComandera r;
+    r.Estacion = "PC-PRUEBA|operador";
+    r.NombreImpresora = "Cocina";
+    r.Puerto = "COM1";
+    EscribirComanderas(ArchivoComanderas(), {r});
+    Disenio("COMANDA_COCINA");
+    Configurar("PECO", "X", "", 1, "Comandera : Cocina");
+    Pedido p;
+    p.tc = "PECO";
+    p.id = "000500000042X";
+    Imprimir(p);
+    EXPECT_TRUE(grabacion_->llamadas.empty());
+    EXPECT_TRUE(sumidero.salida.contains("** COCINA **")) << sumidero.salida.toStdString();
+    EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join('\n').toStdString();
+    EXPECT_EQ(gReporte().ParametroCierre, 30);
+}
+
+TEST_F(ImprimirCpte, LosComprobantesContablesMuestranSusAsientos) {
+    Pedido p;
+    p.tc = "NCPE";
+    p.id = "000200000101X";
+    p.fecha = "10/03/2024";
+    Imprimir(p);
+    EXPECT_TRUE(p.esAsiento);
+    ASSERT_EQ(grabacion_->llamadas.size(), 1u);
+    const LlamadaImprimir& l = grabacion_->llamadas[0];
+    EXPECT_EQ(l.archivo, "Asientos");
+    EXPECT_EQ(l.seleccion.toStdString(),
+              "{MV_ASIENTOS.PERIODO} = '2024' AND {MV_ASIENTOS.TC} = 'NCPE' AND {MV_ASIENTOS.SUCURSAL} = '0002' AND "
+              "{MV_ASIENTOS.NUMERO} = '00000101' AND {MV_ASIENTOS.LETRA} = 'X' AND {MV_ASIENTOS.MES_OPERATIVO} = 3 AND "
+              "{MV_ASIENTOS.NUMERO ASIENTO} = 41");
+    EXPECT_EQ(l.destino, 0);
+    EXPECT_EQ(gReporte().ParametroCierre, 10);
+    EXPECT_TRUE(gReporte().FormulasRecibidas().isEmpty());
+
+    // The cost-centre layout when asked for; a type of the accounting system.
+    grabacion_->llamadas.clear();
+    p.formulario = "asientos con centro de costo";
+    Imprimir(p);
+    ASSERT_EQ(grabacion_->llamadas.size(), 1u);
+    EXPECT_EQ(grabacion_->llamadas[0].archivo, "AsientoCCosto");
+    Sql("INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES ('AJ', 'Ajuste', 'CONTABLE')");
+    grabacion_->llamadas.clear();
+    Pedido q;
+    q.tc = "AJ";
+    q.fecha = "10/03/2024";
+    Imprimir(q);
+    EXPECT_TRUE(q.esAsiento);
+    EXPECT_TRUE(grabacion_->llamadas.empty());
+}
+
+TEST_F(ImprimirCpte, PedidoConImpresionesPorGrupoDeArticulos) {
+    Disenio("NP-X");
+    CargarAuxComprobante("NP", "0005", "00000050", "X", "0", 3, "", "", "", "", "", "", "", false);
+    ASSERT_EQ(DeTipo(FilasEstacion(), "IN").size(), 3u);
+    Sql("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES "
+        "('Impresion', 'NPS_IMPRESION_1', 'Barra 1 | COM3', 0, ' 10 |'),"
+        "('Impresion', 'NPS_IMPRESION_2', 'Deposito', 0, '20,,10|'),"
+        "('Impresion', 'NPS_IMPRESION_3', 'Otra', 0, '20|1'),"
+        "('Impresion', 'NPS_IMPRESION_4', 'Otra', 0, 'sin barra'),"
+        "('Impresion', 'NPS_IMPRESION_5', 'Otra', 0, '|')");
+    Configurar("NP", "X", "Laser|1", 2, "Impresora");
+    Pedido p;
+    p.tc = "NP";
+    p.id = "000500000050X";
+    Imprimir(p);
+    EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join('\n').toStdString();
+    EXPECT_EQ(Impresiones(grabacion_->llamadas, Programa()).toStdString(),
+              "@NP-X.rpt Laser/1 Encabezado = 'ORIGINAL'\n"
+              "@NP-X.rpt Barra 1/COM3 Encabezado = 'ORIGINAL'\n"
+              "@NP-X.rpt Deposito/ Encabezado = 'ORIGINAL'\n"
+              "@NP-X.rpt Laser/1 Encabezado = 'DUPLICADO'\n"
+              "@NP-X.rpt Barra 1/COM3 Encabezado = 'DUPLICADO'\n"
+              "@NP-X.rpt Deposito/ Encabezado = 'DUPLICADO'");
+    ASSERT_EQ(grabacion_->llamadas.size(), 6u);
+    // Each group's selection picks the voucher's rows of its articles.
+    auto articulos = [&](const QString& seleccion) {
+        informes::Condicion c = informes::TraducirSeleccion(seleccion, {"V_MV_CPTE", "AUX_MV_CPTE"});
+        ado::RecordsetPtr rs = gBaseDatos->gCnn->Execute(
+            "SELECT AUX_MV_CPTE.COLUMNA1 FROM AUX_MV_CPTE LEFT JOIN V_MV_CPTE ON V_MV_CPTE.TC = AUX_MV_CPTE.TC AND "
+            "V_MV_CPTE.IDCOMPROBANTE = AUX_MV_CPTE.IDCOMPROBANTE AND V_MV_CPTE.IDCOMPLEMENTO = AUX_MV_CPTE.IDCOMPLEMENTO "
+            "WHERE " + c.sql + " ORDER BY AUX_MV_CPTE.ID");
+        QStringList r;
+        for (; !rs->Eof(); rs->MoveNext()) r << rs->Value("COLUMNA1").toString();
+        return r.join(',');
+    };
+    EXPECT_EQ(articulos(grabacion_->llamadas[1].seleccion), "CANO-PVC-110,PINT-LAT-20");
+    EXPECT_EQ(articulos(grabacion_->llamadas[2].seleccion), "CANO-PVC-110,GUANTE-VAQ,PINT-LAT-20");
+    EXPECT_EQ(grabacion_->llamadas[0].seleccion, p.seleccion);
+
+    // On the screen or an export there are no group prints.
+    for (int16_t destino : {int16_t(0), int16_t(2)}) {
+        grabacion_->llamadas.clear();
+        Pedido q;
+        q.tc = "NP";
+        q.id = "000500000050X";
+        q.destino = destino;
+        q.unaCopia = true;
+        Imprimir(q);
+        EXPECT_EQ(grabacion_->llamadas.size(), 1u) << destino;
+    }
+}
+
+TEST_F(ImprimirCpte, LosErroresVanAlCuadroDeErrores) {
+    Disenio("NC-A");
+    Configurar("NC", "A", "", 3, "");
+    // A destination code the report class does not know: each print fails. The first
+    // error is passed over, the second one leaves the driver.
+    (*guion_)->ResponderMensaje(plataforma::vbIgnore);
+    (*guion_)->ResponderMensaje(plataforma::vbAbort);
+    Pedido p;
+    p.tc = "NC";
+    p.destino = 7;
+    Imprimir(p);
+    const QStringList m = Mensajes();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m[0].contains("Ha ocurrido el Siguiente Error")) << m[0].toStdString();
+    EXPECT_TRUE(m[0].contains("Destino de impresión desconocido (7)")) << m[0].toStdString();
+    EXPECT_TRUE(grabacion_->llamadas.empty());
+    EXPECT_EQ(gReporte().ParametroCierre, 0);
+    EXPECT_TRUE(Log().contains("ImprimirComprobante"));
+}
+
 }  // namespace
