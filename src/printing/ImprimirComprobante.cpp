@@ -441,13 +441,3 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
               CodigoDestino, SinFiltroComprobante, Fecha, Formulario, EsAsiento, UnaCopia)
         .Ejecutar();
 }
-
-void CargarAuxComprobante(const QString& TC, const QString& Sucursal, const QString& Numero, const QString& Letra,
-                          const QString& IdComplemento, int16_t AltoTitulo, const QString& SucursalHasta,
-                          const QString& NumeroHasta, const QString& LetraHasta, const QString& IdComplementoHasta,
-                          const QString& ListaId, const QString& ListaIdComprobante, const QString& IdTarea,
-                          const QVariant& Agregar) {
-    QString tc = TC;
-    GeneraAuxiliarComprobantes(tc, Sucursal, Numero, Letra, IdComplemento, AltoTitulo, SucursalHasta, NumeroHasta,
-                               LetraHasta, IdComplementoHasta, ListaId, ListaIdComprobante, IdTarea, Agregar);
-}

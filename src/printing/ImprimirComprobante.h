@@ -12,7 +12,6 @@
 // A missing layout file is reported for that print only; the other copies still print.
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <cstdint>
 
 // TC, IdComprobante (13 characters: point of sale, number, letter), IdComplemento
@@ -32,14 +31,3 @@ void ImprimirComprobante(const QString& TC, const QString& IdComprobante, const 
                          const QString& TCReporte, QStringList& CamposOrden, QString& FormulaSeleccion,
                          QStringList& FormulasAdicionales, int16_t& CodigoDestino, bool& SinFiltroComprobante,
                          QString& Fecha, QString& Formulario, bool& EsAsiento, bool& UnaCopia);
-
-// Fills this workstation's print rows of the chosen vouchers for the report layouts
-// (GeneraAuxiliarComprobantes). With the range, list and task texts empty it takes the
-// one voucher TC + Sucursal + Numero + Letra + IdComplemento. With `Agregar` false the
-// workstation's earlier rows are deleted first. `TC` is used as given (the rows carry
-// it in its 4-character form).
-void CargarAuxComprobante(const QString& TC, const QString& Sucursal, const QString& Numero, const QString& Letra,
-                          const QString& IdComplemento, int16_t AltoTitulo, const QString& SucursalHasta,
-                          const QString& NumeroHasta, const QString& LetraHasta, const QString& IdComplementoHasta,
-                          const QString& ListaId, const QString& ListaIdComprobante, const QString& IdTarea,
-                          const QVariant& Agregar);

@@ -6,6 +6,7 @@
 #include "platform/informes/disenio.h"
 #include "platform/informes/seleccion.h"
 #include "platform/lib/LibReporte.h"
+#include "printing/CargarAuxComprobante.h"
 #include "printing/Comanderas.h"
 #include "printing/FrmMvVentas.h"
 #include "printing/ImprimirComprobante.h"
@@ -455,7 +456,8 @@ TEST_F(ImprimirCpte, LosComprobantesContablesMuestranSusAsientos) {
 
 TEST_F(ImprimirCpte, PedidoConImpresionesPorGrupoDeArticulos) {
     Disenio("NP-X");
-    CargarAuxComprobante("NP", "0005", "00000050", "X", "0", 3, "", "", "", "", "", "", "", false);
+    QString np = "NP";
+    CargarAuxComprobante(np, "0005", "00000050", "X", "0", 3, "", "", "", "", "", "", "", false);
     ASSERT_EQ(DeTipo(FilasEstacion(), "IN").size(), 3u);
     Sql("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES "
         "('Impresion', 'NPS_IMPRESION_1', 'Barra 1 | COM3', 0, ' 10 |'),"
