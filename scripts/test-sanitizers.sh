@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the test programs of the layers below the windows (platform, database, core,
-# demo) with AddressSanitizer and UndefinedBehaviorSanitizer, and runs them. Where
-# clang is installed, also builds the fuzz harnesses of the file and text readers
-# (fuzz/) with libFuzzer and the same sanitizers, and runs each briefly from its seeds.
+# demo) and of the windows (invoicing, detail pages, lookup, pages) with AddressSanitizer
+# and UndefinedBehaviorSanitizer, and runs them. Where clang is installed, also builds
+# the fuzz harnesses of the file and text readers (fuzz/) with libFuzzer and the same
+# sanitizers, and runs each briefly from its seeds.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh"
@@ -10,11 +11,39 @@ build="${KAL_BUILD_ASAN:-$here/build-asan}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kaldorine-ccache}"
 jobs="${KAL_JOBS:-$(nproc)}"
 cmake -S "$here" -B "$build" -G Ninja -DKAL_SANITIZE=ON -DKAL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
-targets=$(cd "$build" && ninja -t targets all | sed -n -E 's@^tests/((platform|database|core|demo)_test_[a-z0-9_]+):.*@\1@p' \
+lower='platform|database|core|demo'
+windows='invoicing|detail_pages|lookup|pages'
+targets=$(cd "$build" && ninja -t targets all | sed -n -E "s@^tests/(($lower|$windows)_test_[a-z0-9_]+):.*@\\1@p" \
           | grep -v autogen | sort -u)
 (cd "$build" && ninja -j "$jobs" $targets)
-export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$build" && ctest --output-on-failure -j "$jobs" -L 'platform|database|core|demo')
+export QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd "$build" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -L "^($lower)\$")
+
+# The window tests load the browser (QtWebEngine). What it takes under the sanitizers:
+# - No browser flags: the pages are drawn by QtWebEngineProcess, a separate program that
+#   is not instrumented (ASAN_OPTIONS reaches it and does nothing there); only the
+#   browser's side inside the test program (libQt6WebEngineCore, Chromium) runs with the
+#   sanitizer's allocator. As root the browser's sandbox cannot start, as in test.sh.
+# - Leaks are not looked for, as for the lower layers.
+# - AddressSanitizer reports Chromium's own deletions through a smaller base class when
+#   a page closes. Its suppression file cannot hold that kind of report, so here the
+#   reports go to log files, a report of that kind does not stop the program
+#   (halt_on_error=0; bad memory accesses still stop it, the build does not let them
+#   recover), and scripts/sanitizers/revisar-asan.py then fails the run on any report
+#   but those listed, with the reason, in scripts/sanitizers/navegador.supp.
+# - UndefinedBehaviorSanitizer needs no suppression: the browser's objects carry no
+#   run-time type information, and the one place of ours that meets every object of
+#   the program (the main window's event filter) tells widgets apart without that check.
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+logs="$build/asan-logs"
+rm -rf "$logs" && mkdir -p "$logs"
+status=0
+(cd "$build" && ASAN_OPTIONS=detect_leaks=0:halt_on_error=0:log_path="$logs/asan" \
+   ctest --output-on-failure -j "$jobs" -L "^($windows)\$") || status=$?
+shopt -s nullglob
+python3 "$here/scripts/sanitizers/revisar-asan.py" "$here/scripts/sanitizers/navegador.supp" "$logs"/asan.* || status=1
+shopt -u nullglob
+[ "$status" -eq 0 ] || exit "$status"
 
 if command -v clang++ >/dev/null 2>&1; then
   fuzzbuild="${KAL_BUILD_FUZZ:-$here/build-fuzz}"

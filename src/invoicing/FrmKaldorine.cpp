@@ -42,6 +42,14 @@ int Tw(int px) { return vb::PixelesATwips(px); }
 
 QString Tag(const QWidget* w) { return w->property(kTag).toString(); }
 
+// The window's filter sees every object of the program, the browser's own among them;
+// those are built without run-time type information, so the undefined-behaviour
+// sanitizer's dynamic type check cannot read them and would stop on a valid object.
+// Telling a widget apart needs only the object's flag, read here without that check.
+__attribute__((no_sanitize("vptr"))) QWidget* ComoWidget(QObject* o) {
+    return o && o->isWidgetType() ? static_cast<QWidget*>(o) : nullptr;
+}
+
 // A column value taken as a Boolean: Null and empty are False, a number is True
 // unless 0, a text "True"/"Verdadero" is True.
 bool ComoBooleano(const QVariant& v) {
@@ -300,7 +308,7 @@ void FrmKaldorine::Form_Unload() {
 // ---- Keys and field events ------------------------------------------------------------
 
 bool FrmKaldorine::eventFilter(QObject* obj, QEvent* ev) {
-    auto* w = qobject_cast<QWidget*>(obj);
+    QWidget* w = ComoWidget(obj);
     if (!w || w->window() != this) return QMainWindow::eventFilter(obj, ev);
     auto* campo = qobject_cast<QLineEdit*>(obj);
     const int indice = campo ? static_cast<int>(txtFields.indexOf(campo)) : -1;
