@@ -2,9 +2,12 @@
 #include "ayuda_core.h"
 #include "core/Errores.h"
 #include "database/frmAcceso.h"
+#include "database/frmAccesoVentana.h"
 #include "platform/lib/Texto1252.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
 
 using prueba_core::PruebaCore;
 
@@ -147,18 +150,36 @@ TEST_F(Errores, RegistrarErrorSQLEscribeLaFila) {
 // The connection dialog's list loading answers through the core's box once the core
 // has connected it (the program does so on start-up): its title mark and its log
 // line in the core's temporary folder; disconnected, the access layer's own box.
+// BASES.TXT here is a link to a kernel file that is a plain file nobody may open for
+// reading, root included, so the loader really fails to open it.
 TEST_F(Errores, ElDialogoDeConexionUsaElCuadroDelNucleo) {
-    const plataforma::ErrorVB e(53, QStringLiteral("No se encontró el archivo"), QStringLiteral("frmAcceso"));
+    const QString cerrado = QStringLiteral("/proc/sys/vm/drop_caches");
+    if (QFile prueba(cerrado); !QFileInfo(cerrado).isFile() || prueba.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no plain file that cannot be opened for reading at " << cerrado.toStdString();
+    const QString bases = plataforma::Entorno::CarpetaPrograma() + QStringLiteral("BASES.TXT");
+    ASSERT_TRUE(QFile::link(cerrado, bases));
+
     ConectarManejoErroresAcceso();
     guion->ResponderMensaje(5);
-    EXPECT_EQ(frmAcceso::ManejarError(e, QStringLiteral("FormLoad")), 5);
+    {
+        frmAccesoVentana f;
+        f.Form_Load();
+        EXPECT_EQ(f.lstBases->count(), 0);
+    }
     frmAcceso::FijarManejoErrores({});
     ASSERT_EQ(guion->mensajes().size(), 1u);
-    EXPECT_EQ(guion->mensajes()[0].titulo, QStringLiteral("frmAcceso - FormLoad Aviso al operador!!! - 2 "));
-    EXPECT_TRUE(Log(Usuario()).contains("Rutina: - FormLoad Mensaje Ha ocurrido el Siguiente Error (53)"));
+    EXPECT_TRUE(guion->mensajes()[0].titulo.endsWith(QStringLiteral(" - FormLoad Aviso al operador!!! - 2 ")))
+        << guion->mensajes()[0].titulo.toStdString();
+    EXPECT_TRUE(guion->mensajes()[0].texto.contains(QStringLiteral("BASES.TXT"))) << guion->mensajes()[0].texto.toStdString();
+    EXPECT_TRUE(Log(Usuario()).contains("Rutina: - FormLoad Mensaje Ha ocurrido el Siguiente Error (75)"))
+        << Log(Usuario()).toStdString();
+
     guion->Limpiar();
     guion->ResponderMensaje(3);
-    EXPECT_EQ(frmAcceso::ManejarError(e, QStringLiteral("FormLoad")), 3);
+    {
+        frmAccesoVentana f;
+        f.Form_Load();
+    }
     ASSERT_EQ(guion->mensajes().size(), 1u);
     EXPECT_TRUE(guion->mensajes()[0].titulo.endsWith(QStringLiteral(" - 5 "))) << guion->mensajes()[0].titulo.toStdString();
 }
