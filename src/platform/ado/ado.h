@@ -140,8 +140,10 @@ public:
     int FieldCount() const;
     Field& Fields(int indice);
     Field& Fields(const QString& nombre);  // letter case ignored; 3265 when missing
+    Field& Fields(const char* nombre);     // the same, for a name written in the code (UTF-8)
     bool HasField(const QString& nombre) const;
     Variant Value(const QString& nombre) { return Fields(nombre).Value(); }
+    Variant Value(const char* nombre) { return Fields(nombre).Value(); }
     Variant Value(int indice) { return Fields(indice).Value(); }
 
     // Editing (dynamic / keyset cursor with an optimistic or pessimistic lock on a
@@ -170,7 +172,10 @@ private:
     void CargarCursor(std::unique_ptr<CursorMotor> cursor);
     void Avanzar();
     void IndexarCampos();
-    int IndiceCampo(const QString& nombre) const;
+    int IndiceCampo(QStringView nombre) const;
+    int IndiceCampo(QLatin1String nombre) const;
+    template <typename Texto>
+    int BuscarCampo(Texto nombre, size_t clave) const;
     void ExigirAbierto() const;
     void ExigirFilaActual() const;
     void ExigirEditable() const;
@@ -187,9 +192,21 @@ private:
     int modo_ = adEditNone;
     std::vector<Variant> edicion_;
     std::vector<bool> cambiado_;
-    QHash<QString, int> indices_;  // field name as written and in lower case → index
+    // Field names by the hash of their case-folded text (open addressing, size a power
+    // of two, -1 free): the first field of a name, letter case ignored, is the one found.
+    std::vector<int> indices_;
+    std::vector<size_t> claves_;  // each field's hash
+    // The last names looked up, by the address of their text: a program reads the
+    // same fields by the same literals row after row (checked against the field's name
+    // before use, so a reused address finds the right field too).
+    struct NombreVisto {
+        const void* texto = nullptr;
+        int indice = -1;
+    };
+    mutable NombreVisto vistos_[8];
     // Forward-only reading: the statement's cursor, the current row in filas_[0].
     std::unique_ptr<CursorMotor> cursor_;
+    class CursorPerezoso* perezoso_ = nullptr;  // the cursor, when it converts values as they are read
     bool adelante_ = false;
     bool finCursor_ = false;
     long leidas_ = 0;

@@ -161,39 +161,70 @@ void LeerCampos(sqlite3_stmt* st, std::vector<Field>& campos, std::vector<bool>&
     }
 }
 
+// A text into `valor`. `reutilizar`: the value holds the previous row's text of the
+// column, and when nobody shares it any more and the new text is ASCII its buffer
+// takes the new text (a forward-only cursor reads a column row after row).
+void PonerTexto(Variant& valor, const char* datos, int largo, bool reutilizar) {
+    if (reutilizar && valor.typeId() == QMetaType::QString) {
+        QString* s = static_cast<QString*>(valor.data());
+        if (s->isDetached() && s->capacity() >= largo) {
+            const qsizetype antes = s->size();
+            s->resize(largo);
+            char16_t* d = reinterpret_cast<char16_t*>(s->data());
+            int k = 0;
+            for (; k < largo; ++k) {
+                const unsigned char c = static_cast<unsigned char>(datos[k]);
+                if (c >= 0x80) break;
+                d[k] = c;
+            }
+            if (k == largo) return;
+            s->resize(antes);
+        }
+    }
+    valor.setValue(QString::fromUtf8(datos, largo));
+}
+
 // One value of the statement's current row, as the column's type reads it.
-void LeerValor(sqlite3_stmt* st, int i, int tipo, Variant& valor, CacheFechas& fechas) {
-    switch (sqlite3_column_type(st, i)) {
+// The column's value is read through one call that locks the connection; what it
+// holds is then read without further locks (the statement is stepped and read by one
+// thread at a time, as every statement of a connection of the program).
+void LeerValor(sqlite3_stmt* st, int i, int tipo, Variant& valor, CacheFechas& fechas, bool reutilizar = false) {
+    sqlite3_value* sv = sqlite3_column_value(st, i);
+    switch (sqlite3_value_type(sv)) {
         case SQLITE_NULL: valor = Variant(); break;
         case SQLITE_INTEGER: {
-            const qlonglong v = sqlite3_column_int64(st, i);
-            if (tipo == adBoolean) valor = v != 0;
+            const qlonglong v = sqlite3_value_int64(sv);
+            if (tipo == adBoolean) valor.setValue(v != 0);
             else if (tipo == adCurrency || tipo == adNumeric || tipo == adDouble || tipo == adSingle)
-                valor = static_cast<double>(v);
-            else valor = v;
+                valor.setValue(static_cast<double>(v));
+            else valor.setValue(v);
             break;
         }
-        case SQLITE_FLOAT: valor = sqlite3_column_double(st, i); break;
+        case SQLITE_FLOAT: valor.setValue(sqlite3_value_double(sv)); break;
         case SQLITE_TEXT: {
-            const char* datos = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            const int largo = sqlite3_column_bytes(st, i);
+            const char* datos = reinterpret_cast<const char*>(sqlite3_value_text(sv));
+            const int largo = sqlite3_value_bytes(sv);
             if (EsTipoFecha(tipo)) {
                 QDateTime f;
                 if (fechas.LeerBytes(datos, largo, &f)) valor = f;
                 else valor = QString::fromUtf8(datos, largo);
                 break;
             }
-            QString s = QString::fromUtf8(datos, largo);
-            if (tipo == adEmpty && reFecha().match(s).hasMatch()) {
-                QDateTime f = fechas.Leer(s);
-                valor = f.isValid() ? Variant(f) : Variant(s);
-            } else {
-                valor = std::move(s);
+            if (tipo == adEmpty) {
+                QString s = QString::fromUtf8(datos, largo);
+                if (reFecha().match(s).hasMatch()) {
+                    QDateTime f = fechas.Leer(s);
+                    valor = f.isValid() ? Variant(f) : Variant(s);
+                } else {
+                    valor = std::move(s);
+                }
+                break;
             }
+            PonerTexto(valor, datos, largo, reutilizar);
             break;
         }
         case SQLITE_BLOB:
-            valor = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+            valor = QByteArray(static_cast<const char*>(sqlite3_value_blob(sv)), sqlite3_value_bytes(sv));
             break;
     }
 }
@@ -256,7 +287,7 @@ public:
         const size_t k = static_cast<size_t>(i);
         if (leido_[k]) return fila_[k];
         if (!st_) throw plataforma::ErrorVB(Cerrado().Number, Cerrado().Description, Cerrado().Source);
-        LeerValor(st_, i, campos_[k].Type, fila_[k], fechas_);
+        LeerValor(st_, i, campos_[k].Type, fila_[k], fechas_, true);
         leido_[k] = 1;
         return fila_[k];
     }

@@ -3,6 +3,9 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+#include <type_traits>
+
 namespace ado {
 namespace {
 
@@ -62,8 +65,7 @@ QString Nombre(const QString& n, bool sqlite) {
 Variant Field::Value() const {
     if (!rs_) return OriginalValue;
     rs_->ExigirFilaActual();
-    if (rs_->adelante_)
-        if (auto* perezoso = dynamic_cast<CursorPerezoso*>(rs_->cursor_.get())) return perezoso->Valor(index_);
+    if (rs_->perezoso_) return rs_->perezoso_->Valor(index_);
     if (rs_->modo_ != adEditNone) return rs_->edicion_[static_cast<size_t>(index_)];
     return rs_->filas_[static_cast<size_t>(rs_->pos_)][static_cast<size_t>(index_)];
 }
@@ -87,29 +89,102 @@ void Field::SetValue(const Variant& v) {
 Recordset::Recordset() = default;
 Recordset::~Recordset() = default;
 
+namespace {
+
+// Hash of a field name with letter case folded (the same for a name in UTF-16 and in
+// Latin-1 text), so a lookup needs no lower-case copy of the caller's text.
+// Names that differ only in letter case get the same hash (equal hashes are then
+// told apart by MismoNombre); field lists are short, so a plain hash will do.
+inline size_t PasoClave(size_t h, char32_t c) {
+    if (c >= 128) c = QChar::toCaseFolded(c);
+    return h * 31 + (c | 0x20);
+}
+template <typename Unidad>
+size_t ClaveNombre(const Unidad* p, qsizetype n) {
+    size_t h = 0;
+    for (qsizetype i = 0; i < n; ++i) h = PasoClave(h, static_cast<std::make_unsigned_t<Unidad>>(p[i]));
+    return h;
+}
+size_t ClaveNombre(QStringView n) { return ClaveNombre(n.utf16(), n.size()); }
+size_t ClaveNombre(QLatin1String n) { return ClaveNombre(n.data(), n.size()); }
+
+// A field's name and the caller's, letter case folded as the hash folds it.
+template <typename Unidad>
+bool MismoNombre(const QString& nombre, const Unidad* p, qsizetype n) {
+    if (nombre.size() != n) return false;
+    const char16_t* a = reinterpret_cast<const char16_t*>(nombre.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t x = a[i], y = static_cast<std::make_unsigned_t<Unidad>>(p[i]);
+        if (x == y) continue;
+        if (x < 128 && y < 128) {
+            if ((x | 32) != (y | 32) || (x | 32) < 'a' || (x | 32) > 'z') return false;
+        } else if (QChar::toCaseFolded(x) != QChar::toCaseFolded(y)) {
+            return false;
+        }
+    }
+    return true;
+}
+// The same for an ASCII text ending in NUL.
+bool MismoNombreAscii(const QString& nombre, const char* p) {
+    const char16_t* a = reinterpret_cast<const char16_t*>(nombre.constData());
+    const qsizetype n = nombre.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t x = a[i], y = static_cast<unsigned char>(p[i]);
+        if (x == y) continue;
+        if (y == 0 || y >= 128 || x >= 128 || (x | 32) != (y | 32) || (x | 32) < 'a' || (x | 32) > 'z') return false;
+    }
+    return p[n] == 0;
+}
+size_t Ranura(const void* p) { return (reinterpret_cast<quintptr>(p) >> 3) & 7; }
+bool MismoNombre(const QString& nombre, QStringView n) { return MismoNombre(nombre, n.utf16(), n.size()); }
+bool MismoNombre(const QString& nombre, QLatin1String n) { return MismoNombre(nombre, n.data(), n.size()); }
+
+}  // namespace
+
 void Recordset::IndexarCampos() {
-    indices_.clear();
     for (size_t i = 0; i < campos_.size(); ++i) {
         campos_[i].rs_ = this;
         campos_[i].index_ = static_cast<int>(i);
     }
-    // The first field of a name (letter case ignored) is the one found; its name as
-    // written is a key of its own, found without lowering the caller's text.
-    for (size_t i = campos_.size(); i-- > 0;) indices_.insert(campos_[i].Name.toLower(), static_cast<int>(i));
-    for (const Field& f : campos_) indices_.insert(f.Name, indices_.value(f.Name.toLower()));
+    size_t tam = 8;
+    while (tam < campos_.size() * 2) tam *= 2;
+    indices_.assign(tam, -1);
+    claves_.resize(campos_.size());
+    for (NombreVisto& v : vistos_) v = NombreVisto{};
+    // The first field of a name (letter case ignored) is the one found.
+    for (size_t i = 0; i < campos_.size(); ++i) {
+        const size_t clave = ClaveNombre(QStringView(campos_[i].Name));
+        claves_[i] = clave;
+        for (size_t j = clave & (tam - 1);; j = (j + 1) & (tam - 1)) {
+            const int k = indices_[j];
+            if (k < 0) {
+                indices_[j] = static_cast<int>(i);
+                break;
+            }
+            if (claves_[static_cast<size_t>(k)] == clave && MismoNombre(campos_[static_cast<size_t>(k)].Name, QStringView(campos_[i].Name)))
+                break;
+        }
+    }
 }
 
-int Recordset::IndiceCampo(const QString& nombre) const {
-    // The name as the caller writes it is found without a copy; another letter case
-    // through its lower-case form.
-    auto it = indices_.constFind(nombre);
-    if (it != indices_.constEnd()) return *it;
-    it = indices_.constFind(nombre.toLower());
-    return it != indices_.constEnd() ? *it : -1;
+template <typename Texto>
+int Recordset::BuscarCampo(Texto nombre, size_t clave) const {
+    if (indices_.empty()) return -1;
+    const size_t mascara = indices_.size() - 1;
+    for (size_t j = clave & mascara;; j = (j + 1) & mascara) {
+        const int k = indices_[j];
+        if (k < 0) break;
+        if (claves_[static_cast<size_t>(k)] == clave && MismoNombre(campos_[static_cast<size_t>(k)].Name, nombre)) return k;
+    }
+    return -1;
 }
+
+int Recordset::IndiceCampo(QStringView nombre) const { return BuscarCampo(nombre, ClaveNombre(nombre)); }
+int Recordset::IndiceCampo(QLatin1String nombre) const { return BuscarCampo(nombre, ClaveNombre(nombre)); }
 
 void Recordset::Cargar(Datos datos) {
     cursor_.reset();
+    perezoso_ = nullptr;
     adelante_ = false;
     finCursor_ = false;
     campos_ = std::move(datos.campos);
@@ -124,6 +199,7 @@ void Recordset::CargarCursor(std::unique_ptr<CursorMotor> cursor) {
     campos_ = cursor->Campos();
     IndexarCampos();
     cursor_ = std::move(cursor);
+    perezoso_ = dynamic_cast<CursorPerezoso*>(cursor_.get());
     adelante_ = true;
     finCursor_ = false;
     leidas_ = 0;
@@ -141,11 +217,13 @@ void Recordset::Avanzar() {
         hay = cursor_ && conexion_->Siguiente(*cursor_, filas_[0]);
     } catch (...) {
         cursor_.reset();
+        perezoso_ = nullptr;
         finCursor_ = true;
         throw;
     }
     if (!hay) {
         cursor_.reset();
+        perezoso_ = nullptr;
         finCursor_ = true;
     }
 }
@@ -181,6 +259,7 @@ void Recordset::Close() {
         throw ErrorRs(adErrIllegalOperation, "Operation is not allowed in this context.");
     abierto_ = false;
     cursor_.reset();
+    perezoso_ = nullptr;
     adelante_ = false;
     finCursor_ = false;
     campos_.clear();
@@ -193,6 +272,7 @@ void Recordset::Requery() {
     ExigirAbierto();
     if (adelante_) {
         cursor_.reset();
+        perezoso_ = nullptr;
         std::unique_ptr<CursorMotor> c = conexion_->AbrirCursor(source_);
         if (c) CargarCursor(std::move(c));
         else abierto_ = false;
@@ -312,12 +392,44 @@ Field& Recordset::Fields(int i) {
 
 Field& Recordset::Fields(const QString& nombre) {
     ExigirAbierto();
-    const int i = IndiceCampo(nombre);
+    NombreVisto& visto = vistos_[Ranura(nombre.constData())];
+    if (visto.texto == nombre.constData() && visto.indice >= 0 && visto.indice < static_cast<int>(campos_.size()) &&
+        MismoNombre(campos_[static_cast<size_t>(visto.indice)].Name, QStringView(nombre)))
+        return campos_[static_cast<size_t>(visto.indice)];
+    const int i = IndiceCampo(QStringView(nombre));
+    if (i >= 0) visto = NombreVisto{nombre.constData(), i};
     if (i >= 0) return campos_[static_cast<size_t>(i)];
     throw ErrorRs(adErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
 }
 
-bool Recordset::HasField(const QString& nombre) const { return IndiceCampo(nombre) >= 0; }
+Field& Recordset::Fields(const char* nombre) {
+    ExigirAbierto();
+    NombreVisto& visto = vistos_[Ranura(nombre)];
+    if (nombre && visto.texto == nombre && visto.indice >= 0 && visto.indice < static_cast<int>(campos_.size()) &&
+        MismoNombreAscii(campos_[static_cast<size_t>(visto.indice)].Name, nombre))
+        return campos_[static_cast<size_t>(visto.indice)];
+    // One pass over an ASCII name gives its length and its hash.
+    qsizetype n = 0;
+    size_t h = 0;
+    unsigned char altos = 0;
+    if (nombre)
+        for (; nombre[n]; ++n) {
+            const unsigned char c = static_cast<unsigned char>(nombre[n]);
+            altos |= c;
+            h = h * 31 + (c | 0x20);
+        }
+    int i;
+    if (altos < 0x80) {
+        i = BuscarCampo(QLatin1String(nombre, n), h);  // ClaveNombre's hash
+        if (i >= 0 && nombre) visto = NombreVisto{nombre, i};
+    } else {
+        i = IndiceCampo(QStringView(QString::fromUtf8(nombre, n)));
+    }
+    if (i >= 0) return campos_[static_cast<size_t>(i)];
+    throw ErrorRs(adErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+}
+
+bool Recordset::HasField(const QString& nombre) const { return IndiceCampo(QStringView(nombre)) >= 0; }
 
 QString Recordset::TablaEditable() const {
     static const QRegularExpression re(

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 class RecordsetAdelante : public soporte::PruebaConCarpeta {
@@ -73,6 +75,48 @@ TEST_F(RecordsetAdelante, CamposPorNombreSinImportarMayusculas) {
     } catch (const plataforma::ErrorVB& e) {
         EXPECT_EQ(e.Number, ado::adErrItemNotFound);
     }
+}
+
+// Names read as the code writes them (UTF-8 literals, reused buffers), and accented
+// names in another letter case.
+TEST_F(RecordsetAdelante, CamposPorNombreEscritoEnElCodigo) {
+    auto rs = Abrir("SELECT OBS AS Descripción, TC, IMPORTE FROM MOV ORDER BY ID");
+    EXPECT_EQ(rs->Fields("DESCRIPCIÓN").Value().toString(), "uno");
+    EXPECT_EQ(rs->Fields(QStringLiteral("descripción")).Value().toString(), "uno");
+    EXPECT_FALSE(rs->HasField("DESCRIPCION"));
+    char nombre[16] = "tc";
+    EXPECT_EQ(rs->Fields(nombre).Value().toString(), "FC");
+    std::snprintf(nombre, sizeof nombre, "importe");  // the same address, another name
+    EXPECT_DOUBLE_EQ(rs->Fields(nombre).Value().toDouble(), 1210.5);
+    std::snprintf(nombre, sizeof nombre, "importes");
+    EXPECT_THROW(rs->Fields(nombre), plataforma::ErrorVB);
+    // The same literal on a recordset with other fields.
+    for (int vez = 0; vez < 2; ++vez) {
+        auto otro = Abrir(vez == 0 ? "SELECT IMPORTE, TC FROM MOV ORDER BY ID" : "SELECT TC, ID AS tc FROM MOV ORDER BY ID");
+        EXPECT_EQ(otro->Fields("TC").Value().toString(), "FC");
+        EXPECT_EQ(otro->Fields(QStringLiteral("TC")).Value().toString(), "FC");
+    }
+}
+
+// Texts kept by the caller keep their row's value while the recordset moves on
+// (a column's text buffer is reused only when nobody holds it).
+TEST_F(RecordsetAdelante, ValoresGuardadosNoCambianAlAvanzar) {
+    cn->Execute("INSERT INTO MOV (TC, OBS) VALUES ('FC', 'cuatro')");
+    cn->Execute("INSERT INTO MOV (TC, OBS) VALUES ('FC', 'ñu')");
+    auto rs = Abrir("SELECT TC, OBS FROM MOV ORDER BY ID");
+    std::vector<QVariant> guardados;
+    QStringList leidos;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        guardados.push_back(rs->Value("OBS"));
+        leidos << rs->Value("TC").toString();
+    }
+    ASSERT_EQ(guardados.size(), 5u);
+    EXPECT_EQ(guardados[0].toString(), "uno");
+    EXPECT_TRUE(guardados[1].isNull());
+    EXPECT_EQ(guardados[2].toString(), QStringLiteral("Muñoz"));
+    EXPECT_EQ(guardados[3].toString(), "cuatro");
+    EXPECT_EQ(guardados[4].toString(), QStringLiteral("ñu"));
+    EXPECT_EQ(leidos, QStringList({"FC", "FCC", "OC", "FC", "FC"}));
 }
 
 TEST_F(RecordsetAdelante, SoloAvanza) {
