@@ -6,3 +6,7 @@ INSERT INTO V_MA_EMAIL (Descripcion, CodigoActivador, Baja, SinConfirmacion, De,
 INSERT INTO V_MA_EMAIL (Descripcion, CodigoActivador, Baja, SinConfirmacion, De, Para, Asunto, mensaje) VALUES ('Órdenes de pago', 'PG OPG PGFP', 0, NULL, 'pagos@ferreteriadelcentro.com.ar', '', 'Orden de pago ', NULL);
 INSERT INTO V_MA_EMAIL (Descripcion, CodigoActivador, Baja, SinConfirmacion, De, Para, Asunto, mensaje) VALUES ('Facturas (en desuso)', 'FC', 1, 1, 'ventas@ferreteriadelcentro.com.ar', '', 'Factura ', 'Adjuntamos su factura.');
 UPDATE MA_CUENTAS SET Fax = '5493414251010' WHERE Codigo = 'CLI001';
+-- Collection receipts print with our receipt layout.
+INSERT INTO TA_REPORTES (NOMBRE, DESCRIPCION, Archivo) VALUES ('CB-X', 'Recibo de cobranza', 'ReciboCobranza');
+INSERT INTO TA_REPORTES (NOMBRE, DESCRIPCION, Archivo) VALUES ('CBCT-X', 'Recibo de cobranza en cuenta corriente', 'ReciboCobranza');
+INSERT INTO TA_REPORTES (NOMBRE, DESCRIPCION, Archivo) VALUES ('CBFP-X', 'Recibo de cobranza de factura de proveedor', 'ReciboCobranza');

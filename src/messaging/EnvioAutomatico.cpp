@@ -19,6 +19,7 @@
 #include "platform/lib/vb.h"
 #include "printing/CargarAuxComprobante.h"
 #include "printing/ConsultasImpresion.h"
+#include "printing/ImprimirComprobante.h"
 #include "receipts/ReciboPagoCobranza.h"
 
 #include <QApplication>
@@ -121,32 +122,20 @@ QString CarpetaDeEnvio() {
     return ruta;
 }
 
-// One print of the voucher's document (the screen, or the file and type of the report
-// class's export options).
+// One print of the voucher's document through the voucher print driver: the screen,
+// or the file and type of the report class's export options.
 void ImprimirDocumento(const QString& TC, const QString& IdComprobante, QStringList& CamposOrden, QString& Seleccion,
                        QStringList& Formulas, int16_t CodigoDestino, const QString& Formulario) {
-    (void)Formulario;
     LibReporte& r = gReporte();
     if (!r.Conexion() && gBaseDatos->gOpenFlag) r.setConexion(gBaseDatos->gCnn);
-    if (!EsCobranza(TC.trimmed()) && !EsPago(TC.trimmed()))
-        throw ErrorVB(informes::ErrSalida,
-                      QStringLiteral("La impresión de comprobantes ") + TC.trimmed() +
-                          QStringLiteral(" para enviar por correo todavía no está disponible"),
-                      QStringLiteral("ImprimirComprobante"));
-    // The station's receipt rows of this voucher.
-    auto agregar = [&Seleccion](const QString& termino) {
-        if (!vb::Trim(Seleccion).isEmpty()) Seleccion += QStringLiteral(" AND ");
-        Seleccion += termino;
-    };
-    agregar(QStringLiteral(" {AUX_MV_CPTE.TC} = '") + TC.trimmed() + QStringLiteral("'"));
-    agregar(QStringLiteral(" {AUX_MV_CPTE.IDCOMPROBANTE} = '") + IdComprobante.trimmed() +
-            QStringLiteral("' AND {AUX_MV_CPTE.IDCOMPLEMENTO} = 0"));
-    agregar(QStringLiteral(" {AUX_MV_CPTE.USUARIO} = '") + gClaveEstacion + QStringLiteral("'"));
-    CamposOrden = QStringList{QString()};
-    r.AsignarFormulas(Formulas);
-    r.Destino = CodigoDestino;
-    r.Imprimir(QStringLiteral("ReciboCobranza"), CamposOrden, Seleccion, gCadenaODBC);
-    r.ParametroCierre = 30;
+    int16_t destino = CodigoDestino;
+    bool sinFiltro = false;
+    QString fecha;
+    QString formulario = Formulario;
+    bool esAsiento = false;
+    bool unaCopia = true;
+    ImprimirComprobante(TC, IdComprobante, QStringLiteral("0"), TC, CamposOrden, Seleccion, Formulas, destino, sinFiltro,
+                        fecha, formulario, esAsiento, unaCopia);
 }
 
 // The active template of a voucher type.

@@ -7,6 +7,7 @@
 #include "servidor_smtp.h"
 
 #include "core/FrmMsgBox.h"
+#include "platform/informes/disenio.h"
 #include "platform/informes/salida.h"
 
 #include <QDir>
@@ -233,6 +234,7 @@ TEST_F(EnvioAutomatico, ConConfirmacionMuestraLaVentanaYEsperaAlOperador) {
 TEST_F(EnvioAutomatico, OrdenDePagoConElUltimoMensajeDelOperador) {
     Sql("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('DATOS', "
         "'UM_OPERADORKALDORINE', '', 0, 'Mi último mensaje')");
+    Sql("INSERT INTO TA_REPORTES (NOMBRE, DESCRIPCION, Archivo) VALUES ('LiqOPG', 'Orden de pago', 'ReciboCobranza')");
     QString cuenta = QStringLiteral("PROV001");
     bool pantalla = false;
     const Vista v = Ejecutar(cuenta, "PG", "000700000301X", pantalla);
@@ -398,6 +400,47 @@ TEST_F(EnvioAutomatico, CierreDeCajaSinDocumento) {
     EXPECT_EQ(cuenta, "17");
     EXPECT_TRUE(guion_->mensajes().empty());
     EXPECT_FALSE(FrmEnviar::Instancia().Cargado());
+}
+
+// Any other voucher: its print rows come from the voucher builder and both prints go
+// through the voucher print driver, with the layout configured for its type and letter
+// (recorded here: there is no sales-voucher layout among ours).
+TEST_F(EnvioAutomatico, OtroComprobantePasaPorElControladorDeImpresion) {
+    Sql("UPDATE V_MA_EMAIL SET Baja = 0, SinConfirmacion = 0 WHERE CodigoActivador = 'FC'");
+    // The demo's invoices A are printed only on request ("Selectivo"): these go out.
+    Sql("UPDATE TA_CONFIG_IMP_CPTE SET DestinoDefault = 'Pantalla' WHERE TC = 'FC' AND LETRA = 'A'");
+    const QString programa = plataforma::Entorno::CarpetaPrograma();
+    for (const char* ext : {".json", ".rpt"})
+        ASSERT_TRUE(QFile::copy(informes::BuscarDisenio("ReciboCobranza", QString()), programa + "FC-A" + ext));
+    auto grabacion = std::make_shared<GrabacionReporte>();
+    gReporte().Grabar(grabacion);
+    QString cuenta = QStringLiteral("CLI001");
+    bool pantalla = false;
+    const Vista v = Ejecutar(cuenta, "FC", "000100000012A", pantalla);
+
+    ASSERT_EQ(grabacion->llamadas.size(), 2u);
+    const QString tipos[] = {"22", "7"};
+    const QString archivos[] = {Hora() + "CLI001.htm", Hora() + "CLI0011.RPT"};
+    for (int i = 0; i < 2; ++i) {
+        const LlamadaImprimir& l = grabacion->llamadas[size_t(i)];
+        EXPECT_TRUE(l.archivo.endsWith("FC-A.rpt")) << l.archivo.toStdString();
+        EXPECT_TRUE(l.seleccion.contains("{V_MV_CPTE.IDCOMPROBANTE} = '000100000012A'")) << l.seleccion.toStdString();
+        EXPECT_EQ(l.destino, gReporte().DestinoArchivo());
+        EXPECT_EQ(l.archivoExportacion, archivos[i]);
+        EXPECT_EQ(l.tipoExportacion, tipos[i]);
+    }
+    // The voucher's print rows, written just before.
+    ado::RecordsetPtr rs;
+    gBaseDatos->AbrirRecordset("SELECT COUNT(*) AS N FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = '000100000012A'", rs);
+    EXPECT_GT(rs->Fields(0).Value().toInt(), 0);
+
+    ASSERT_TRUE(v.visible);
+    EXPECT_EQ(v.asunto, "Factura (FC 000100000012A)");
+    EXPECT_EQ(v.adjunto, Hora() + "CLI0011.PDF");
+    // Nothing was written by the recording, so the conversion finds no saved report.
+    const auto m = guion_->mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_TRUE(m[0].texto.contains(QString::fromUtf8("No se encontró el Reporte"))) << m[0].texto.toStdString();
 }
 
 }  // namespace
