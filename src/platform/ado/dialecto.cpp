@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace ado::dialecto {
@@ -23,9 +24,43 @@ namespace {
 
 enum class T { Espacio, Comentario, Palabra, Nombre, Cadena, Numero, Variable, Simbolo, Abre, Cierra, Coma, PuntoComa, Punto };
 
+// A token's text: a view of the statement it was read from (tokens copy nothing)
+// until a rewrite gives it a text of its own.
+class TextoTok {
+public:
+    TextoTok() = default;
+    explicit TextoTok(QStringView vista) : vista_(vista) {}
+    TextoTok& operator=(const QString& s) {
+        propio_ = s;
+        usaPropio_ = true;
+        return *this;
+    }
+    TextoTok& operator=(QString&& s) {
+        propio_ = std::move(s);
+        usaPropio_ = true;
+        return *this;
+    }
+    QStringView Vista() const { return usaPropio_ ? QStringView(propio_) : vista_; }
+    operator QString() const { return usaPropio_ ? propio_ : vista_.toString(); }
+    qsizetype size() const { return Vista().size(); }
+    bool isEmpty() const { return Vista().isEmpty(); }
+    QChar operator[](qsizetype i) const { return Vista()[i]; }
+    bool startsWith(QChar c) const { return Vista().startsWith(c); }
+    QString toUpper() const { return Vista().toString().toUpper(); }
+    QString toLower() const { return Vista().toString().toLower(); }
+    int toInt(bool* ok = nullptr) const { return Vista().toInt(ok); }
+    QString mid(qsizetype a, qsizetype n) const { return Vista().mid(a, n).toString(); }
+    bool operator==(QLatin1String s) const { return Vista() == s; }
+
+private:
+    QStringView vista_;
+    QString propio_;
+    bool usaPropio_ = false;
+};
+
 struct Tok {
     T tipo = T::Simbolo;
-    QString texto;       // as it will be written
+    TextoTok texto;      // as it will be written
     int ini = 0;         // position in the original text
     int fin = 0;         // one past the end in the original text
     int prof = 0;        // parenthesis depth (a parenthesis has the depth outside it)
@@ -35,26 +70,47 @@ struct Tok {
     QString antes, despues;
 };
 
-bool EsInicioPalabra(QChar c) { return c.isLetter() || c == '_' || c == '#' || c == '@' || c == '$'; }
-bool EsParteDePalabra(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '#' || c == '@' || c == '$'; }
+// Words start with a letter, "_", "#", "@" or "$" and go on with those or digits
+// (ASCII answered from a table).
+struct ClasesAscii {
+    bool inicio[128] = {};
+    bool parte[128] = {};
+    constexpr ClasesAscii() {
+        for (int c = 0; c < 128; ++c) {
+            const bool letra = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            inicio[c] = letra || c == '_' || c == '#' || c == '@' || c == '$';
+            parte[c] = inicio[c] || (c >= '0' && c <= '9');
+        }
+    }
+};
+constexpr ClasesAscii kClases;
+inline bool EsInicioPalabra(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 128 ? kClases.inicio[u] : c.isLetter();
+}
+inline bool EsParteDePalabra(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 128 ? kClases.parte[u] : c.isLetterOrNumber();
+}
 
+// `s` must outlive the tokens (their texts are views of it).
 std::vector<Tok> Tokenizar(const QString& s) {
     std::vector<Tok> v;
+    v.reserve(static_cast<size_t>(s.size() / 2 + 8));
     const int n = static_cast<int>(s.size());
     int i = 0;
     int prof = 0;
     auto agregar = [&](T t, int a, int b) {
-        Tok k;
+        Tok& k = v.emplace_back();
         k.tipo = t;
         k.ini = a;
         k.fin = b;
-        k.texto = s.mid(a, b - a);
+        k.texto = TextoTok(QStringView(s).mid(a, b - a));
         if (t == T::Cierra && prof > 0) --prof;
         k.prof = prof;
         if (t == T::Abre) ++prof;
         if (t == T::Espacio || t == T::Comentario)
             for (int x = a; x < b && !k.saltoLinea; ++x) k.saltoLinea = s[x] == QLatin1Char('\n') || s[x] == QLatin1Char('\r');
-        v.push_back(std::move(k));
     };
     while (i < n) {
         const QChar c = s[i];
@@ -91,7 +147,7 @@ std::vector<Tok> Tokenizar(const QString& s) {
             }
             agregar(T::Cadena, i, j);
             v.back().nacional = nac;
-            if (nac) v.back().texto = s.mid(i + 1, j - i - 1);
+            if (nac) v.back().texto = TextoTok(QStringView(s).mid(i + 1, j - i - 1));
             i = j;
         } else if (c == '[') {
             int j = i + 1;
@@ -183,11 +239,47 @@ std::vector<Tok> Tokenizar(const QString& s) {
 
 bool Significativo(const Tok& t) { return t.tipo != T::Espacio && t.tipo != T::Comentario && !t.borrado; }
 
-bool Es(const Tok& t, const char* palabra) {
-    return t.tipo == T::Palabra && !t.borrado && t.texto.compare(QLatin1String(palabra), Qt::CaseInsensitive) == 0;
+// The text is the ASCII word `palabra` (upper case), letter case ignored.
+inline bool IgualPalabra(QStringView w, const char* palabra) {
+    const qsizetype n = w.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = w[i].unicode();
+        const char p = palabra[i];
+        if (p == 0) return false;
+        if (c != static_cast<unsigned char>(p) && !(c >= 'a' && c <= 'z' && c - 32 == static_cast<unsigned char>(p))) return false;
+    }
+    return palabra[n] == 0;
 }
 
-bool EsSimbolo(const Tok& t, const char* s) { return t.tipo == T::Simbolo && !t.borrado && t.texto == QLatin1String(s); }
+// (The word's length is known where it is written, so most tokens are told apart by
+// their length alone.)
+template <size_t N>
+inline bool Es(const Tok& t, const char (&palabra)[N]) {
+    return t.tipo == T::Palabra && !t.borrado && t.texto.size() == static_cast<qsizetype>(N - 1) && IgualPalabra(t.texto.Vista(), palabra);
+}
+
+bool EsSimbolo(const Tok& t, const char* s) {
+    if (t.tipo != T::Simbolo || t.borrado) return false;
+    const QStringView v = t.texto.Vista();
+    const qsizetype n = v.size();
+    for (qsizetype i = 0; i < n; ++i)
+        if (s[i] == 0 || v[i].unicode() != static_cast<unsigned char>(s[i])) return false;
+    return s[n] == 0;
+}
+
+// Whether a word, in upper case, is one of `palabras` (an ASCII word is looked up
+// without a copy of its text).
+bool EnMayusculas(const QSet<QString>& palabras, QStringView w) {
+    char16_t b[48];
+    const qsizetype n = w.size();
+    if (n > 48) return palabras.contains(w.toString().toUpper());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = w[i].unicode();
+        if (c >= 128) return palabras.contains(w.toString().toUpper());
+        b[i] = c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c;
+    }
+    return palabras.contains(QString::fromRawData(reinterpret_cast<const QChar*>(b), n));
+}
 
 // The text of a [bracketed] or "quoted" name without its delimiters.
 QString SinDelimitar(const QString& nombre) {
@@ -202,31 +294,28 @@ QString Citado(const QString& nombre) { return '"' + QString(nombre).replace('"'
 
 // A name written so the embedded engine reads it: plain when it is a simple word.
 QString NombreSqlite(const QString& nombre) {
-    static const QRegularExpression simple(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return simple.match(nombre).hasMatch() ? nombre : Citado(nombre);
+    auto letra = [](char16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    bool simple = !nombre.isEmpty() && letra(nombre[0].unicode());
+    for (qsizetype i = 1; i < nombre.size() && simple; ++i) {
+        const char16_t c = nombre[i].unicode();
+        simple = letra(c) || (c >= '0' && c <= '9');
+    }
+    return simple ? nombre : Citado(nombre);
 }
 
 class Lista {
 public:
-    explicit Lista(const QString& s) : v_(Tokenizar(s)) {}
-    explicit Lista(std::vector<Tok> v) : v_(std::move(v)) {}
+    explicit Lista(const QString& s) : fuente_(s), v_(Tokenizar(fuente_)) {}
 
     int size() const { return static_cast<int>(v_.size()); }
     // Out of range (incomplete statements) reads an empty, dropped token.
     Tok& operator[](int i) {
         if (i >= 0 && i < size()) return v_[static_cast<size_t>(i)];
-        fuera_ = Tok{};
-        fuera_.borrado = true;
-        return fuera_;
+        return Fuera();
     }
     const Tok& operator[](int i) const {
         if (i >= 0 && i < size()) return v_[static_cast<size_t>(i)];
-        static const Tok vacio = [] {
-            Tok t;
-            t.borrado = true;
-            return t;
-        }();
-        return vacio;
+        return vacio_;
     }
 
     int Sig(int i) const {
@@ -241,7 +330,10 @@ public:
     }
     int Primero() const { return Sig(-1); }
     bool EnRango(int i) const { return i >= 0 && i < size(); }
-    bool EsPal(int i, const char* p) const { return EnRango(i) && Es((*this)[i], p); }
+    template <size_t N>
+    bool EsPal(int i, const char (&p)[N]) const {
+        return EnRango(i) && Es((*this)[i], p);
+    }
     bool EsTipo(int i, T t) const { return EnRango(i) && (*this)[i].tipo == t && !(*this)[i].borrado; }
 
     // Index of the parenthesis closing the one at `i` (size() when unbalanced).
@@ -270,12 +362,26 @@ public:
 
     QString Texto(int a = 0, int b = -1) const {
         if (b < 0) b = size() - 1;
-        QString r;
-        for (int j = a; j <= b && j < size(); ++j) {
-            const Tok& t = (*this)[j];
-            r += t.antes;
-            if (!t.borrado) r += t.texto;
-            r += t.despues;
+        if (b >= size()) b = size() - 1;
+        if (a < 0) a = 0;  // tokens out of range hold nothing
+        qsizetype largo = 0;
+        for (int j = a; j <= b; ++j) {
+            const Tok& t = v_[static_cast<size_t>(j)];
+            largo += t.antes.size() + (t.borrado ? 0 : t.texto.size()) + t.despues.size();
+        }
+        if (largo == 0) return QString();
+        QString r(largo, Qt::Uninitialized);
+        QChar* p = r.data();
+        auto copiar = [&p](QStringView v) {
+            if (v.isEmpty()) return;
+            std::memcpy(static_cast<void*>(p), v.data(), static_cast<size_t>(v.size()) * sizeof(QChar));
+            p += v.size();
+        };
+        for (int j = a; j <= b; ++j) {
+            const Tok& t = v_[static_cast<size_t>(j)];
+            copiar(t.antes);
+            if (!t.borrado) copiar(t.texto.Vista());
+            copiar(t.despues);
         }
         return r;
     }
@@ -296,8 +402,20 @@ public:
     }
 
 private:
+    Tok& Fuera() {
+        fuera_ = Tok{};
+        fuera_.borrado = true;
+        return fuera_;
+    }
+    static Tok Vacio() {
+        Tok t;
+        t.borrado = true;
+        return t;
+    }
+    QString fuente_;  // the text the tokens are views of
     std::vector<Tok> v_;
     Tok fuera_;
+    const Tok vacio_ = Vacio();
 };
 
 struct Falla {
@@ -310,12 +428,27 @@ struct Falla {
 // Dates
 // ---------------------------------------------------------------------------
 
-QString DosDigitos(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-
+// "yyyy-mm-dd hh:mm:ss" (a year of four digits, the rest of two).
 QString Iso(int a, int m, int d, int h, int mi, int s) {
-    return QStringLiteral("%1-%2-%3 %4:%5:%6")
-        .arg(a, 4, 10, QLatin1Char('0'))
-        .arg(DosDigitos(m), DosDigitos(d), DosDigitos(h), DosDigitos(mi), DosDigitos(s));
+    QString r(19, Qt::Uninitialized);
+    QChar* p = r.data();
+    auto cifras = [&p](int v, int n) {
+        for (int k = n - 1; k >= 0; --k, v /= 10) p[k] = QLatin1Char(static_cast<char>('0' + v % 10));
+        p += n;
+    };
+    auto signo = [&p](char c) { *p++ = QLatin1Char(c); };
+    cifras(a, 4);
+    signo('-');
+    cifras(m, 2);
+    signo('-');
+    cifras(d, 2);
+    signo(' ');
+    cifras(h, 2);
+    signo(':');
+    cifras(mi, 2);
+    signo(':');
+    cifras(s, 2);
+    return r;
 }
 
 bool HoraValida(int h, int mi, int s) { return h >= 0 && h < 24 && mi >= 0 && mi < 60 && s >= 0 && s < 60; }
@@ -330,6 +463,39 @@ QString FechaIso(const QString& texto, bool diaPrimero) {
     static const QRegularExpression ymd(
         QStringLiteral("^\\s*(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d{1,7})?)?)?\\s*$"));
     int a = 0, m = 0, d = 0, h = 0, mi = 0, s = 0;
+    // The usual forms, d/m/yyyy and d/m/yyyy h:mm[:ss], are read without the patterns.
+    {
+        const qsizetype n = texto.size();
+        qsizetype i = 0;
+        auto cifras = [&](int minimo, int maximo, int* v) {
+            int k = 0;
+            *v = 0;
+            while (i < n && k < maximo && texto[i].unicode() >= '0' && texto[i].unicode() <= '9') {
+                *v = *v * 10 + (texto[i].unicode() - '0');
+                ++i;
+                ++k;
+            }
+            return k >= minimo && (i >= n || texto[i].unicode() < '0' || texto[i].unicode() > '9');
+        };
+        auto signo = [&](char c) {
+            if (i >= n || texto[i] != QLatin1Char(c)) return false;
+            ++i;
+            return true;
+        };
+        if (cifras(1, 2, &d) && signo('/') && cifras(1, 2, &m) && signo('/') && cifras(4, 4, &a)) {
+            bool leida = i == n;
+            if (!leida && signo(' ') && cifras(1, 2, &h) && signo(':') && cifras(2, 2, &mi)) {
+                leida = i == n;
+                if (!leida && signo(':') && cifras(2, 2, &s)) leida = i == n;
+            }
+            if (leida) {
+                if (!diaPrimero) std::swap(d, m);
+                if (!QDate::isValid(a, m, d) || a < 1753 || !HoraValida(h, mi, s)) return QString();
+                return Iso(a, m, d, h, mi, s);
+            }
+            a = m = d = h = mi = s = 0;
+        }
+    }
     QRegularExpressionMatch r = dmy.match(texto);
     if (r.hasMatch()) {
         d = r.captured(1).toInt();
@@ -377,7 +543,7 @@ const QSet<QString>& PalabrasSentencia() {
     return p;
 }
 
-bool EsPalabraSentencia(const Tok& t) { return t.tipo == T::Palabra && !t.borrado && PalabrasSentencia().contains(t.texto.toUpper()); }
+bool EsPalabraSentencia(const Tok& t) { return t.tipo == T::Palabra && !t.borrado && EnMayusculas(PalabrasSentencia(), t.texto.Vista()); }
 
 const QSet<QString>& Sugerencias() {
     static const QSet<QString> s = {"NOLOCK",        "READUNCOMMITTED", "ROWLOCK",      "UPDLOCK",  "HOLDLOCK", "READPAST",
@@ -392,7 +558,7 @@ bool SoloSugerencias(const Lista& L, int abre, int cierre) {
     for (int j = L.Sig(abre); j < cierre; j = L.Sig(j)) {
         const Tok& t = L[j];
         if (t.tipo == T::Coma) continue;
-        if (t.tipo != T::Palabra || !Sugerencias().contains(t.texto.toUpper())) return false;
+        if (t.tipo != T::Palabra || !EnMayusculas(Sugerencias(), t.texto.Vista())) return false;
         alguna = true;
     }
     return alguna;
@@ -415,8 +581,13 @@ void QuitarSugerencias(Lista& L) {
 bool EsNombreOPalabra(const Lista& L, int i) { return L.EsTipo(i, T::Palabra) || L.EsTipo(i, T::Nombre); }
 
 bool EsDbo(const Lista& L, int i) {
-    return L.EnRango(i) && !L[i].borrado &&
-           ((L[i].tipo == T::Palabra || L[i].tipo == T::Nombre) && SinDelimitar(L[i].texto).compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0);
+    if (!L.EnRango(i) || L[i].borrado || (L[i].tipo != T::Palabra && L[i].tipo != T::Nombre)) return false;
+    const QStringView v = L[i].texto.Vista();
+    if (v.size() == 3) return IgualPalabra(v, "DBO");
+    if (v.size() == 5 && ((v.front() == QLatin1Char('[') && v.back() == QLatin1Char(']')) ||
+                          (v.front() == QLatin1Char('"') && v.back() == QLatin1Char('"'))))
+        return IgualPalabra(v.mid(1, 3), "DBO");
+    return false;
 }
 
 // database.dbo.name, database..name and dbo.name lose their prefixes.
@@ -547,6 +718,7 @@ int FinArgumento(const Lista& L, int c) { return L.Ant(c); }
 // CONVERT(type, expr [, style]) and CAST(expr AS type).
 void Conversiones(Lista& L) {
     for (int i = L.size() - 1; i >= 0; --i) {
+        if (L[i].tipo != T::Palabra || L[i].borrado) continue;
         const bool esConvert = L.EsPal(i, "CONVERT");
         const bool esCast = L.EsPal(i, "CAST");
         const bool esTryConvert = L.EsPal(i, "TRY_CONVERT") || L.EsPal(i, "TRY_CAST");
@@ -633,32 +805,31 @@ void Funciones(Lista& L) {
         const bool llamada = L.EsTipo(a, T::Abre);
         const int ant = L.Ant(i);
         if (L.EsTipo(ant, T::Punto)) continue;  // a column named like a function
-        const QString u = t.texto.toUpper();
-        if (u == QLatin1String("CURRENT_TIMESTAMP") && !llamada) {
-            t.texto = QStringLiteral("getdate()");
+        if (!llamada) {
+            if (IgualPalabra(t.texto.Vista(), "CURRENT_TIMESTAMP")) t.texto = QStringLiteral("getdate()");
             continue;
         }
-        if (!llamada) continue;
-        if (u == QLatin1String("ISNULL")) t.texto = QStringLiteral("ifnull");
-        else if (u == QLatin1String("LEFT")) t.texto = QStringLiteral("kal_left");
-        else if (u == QLatin1String("RIGHT")) t.texto = QStringLiteral("kal_right");
-        else if (u == QLatin1String("SCOPE_IDENTITY")) {
+        const QStringView u = t.texto.Vista();  // read before the token is rewritten
+        if (IgualPalabra(u, "ISNULL")) t.texto = QStringLiteral("ifnull");
+        else if (IgualPalabra(u, "LEFT")) t.texto = QStringLiteral("kal_left");
+        else if (IgualPalabra(u, "RIGHT")) t.texto = QStringLiteral("kal_right");
+        else if (IgualPalabra(u, "SCOPE_IDENTITY")) {
             t.texto = QStringLiteral("last_insert_rowid");
-        } else if (u == QLatin1String("SYSDATETIME") || u == QLatin1String("GETDATE")) {
+        } else if (IgualPalabra(u, "SYSDATETIME") || IgualPalabra(u, "GETDATE")) {
             t.texto = QStringLiteral("getdate");
-        } else if (u == QLatin1String("DATEADD") || u == QLatin1String("DATEDIFF") || u == QLatin1String("DATEPART") ||
-                   u == QLatin1String("DATENAME")) {
-            if (u == QLatin1String("DATENAME")) Fallar(QStringLiteral("DATENAME is not supported"));
+        } else if (IgualPalabra(u, "DATEADD") || IgualPalabra(u, "DATEDIFF") || IgualPalabra(u, "DATEPART") ||
+                   IgualPalabra(u, "DATENAME")) {
+            if (IgualPalabra(u, "DATENAME")) Fallar(QStringLiteral("DATENAME is not supported"));
             const int p = L.Sig(a);
             if (!L.EsTipo(p, T::Palabra) || !PartesFecha().contains(L[p].texto.toUpper()))
-                Fallar(QStringLiteral("%1: unknown date part").arg(u));
+                Fallar(QStringLiteral("%1: unknown date part").arg(u.toString().toUpper()));
             L[p].texto = '\'' + L[p].texto.toLower() + '\'';
             L[p].tipo = T::Cadena;
-            t.texto = "kal_" + u.toLower();
-        } else if (u == QLatin1String("OBJECT_ID")) {
+            t.texto = "kal_" + u.toString().toLower();
+        } else if (IgualPalabra(u, "OBJECT_ID")) {
             if (L.Comas(a, L.Cierre(a)).size() > 0) Fallar(QStringLiteral("OBJECT_ID with an object type is not supported"));
-        } else if (u == QLatin1String("IDENT_CURRENT") || u == QLatin1String("NEWID")) {
-            Fallar(QStringLiteral("%1 is not supported").arg(u));
+        } else if (IgualPalabra(u, "IDENT_CURRENT") || IgualPalabra(u, "NEWID")) {
+            Fallar(QStringLiteral("%1 is not supported").arg(u.toString().toUpper()));
         }
     }
 }
@@ -711,18 +882,18 @@ int InicioCaso(const Lista& L, int i) {
 }
 
 bool LlamadaTexto(const Lista& L, int f, int abre, int cierre) {
-    const QString u = L[f].texto.toUpper();
-    if (FuncionesTexto().contains(u)) return true;
-    if (u == QLatin1String("CONVERT")) {
+    const QStringView u = L[f].texto.Vista();
+    if (EnMayusculas(FuncionesTexto(), u)) return true;
+    if (IgualPalabra(u, "CONVERT")) {
         const int t = L.Sig(abre);
         return L.EnRango(t) && EsTipoTexto(L[t].texto);
     }
-    if (u == QLatin1String("CAST")) {
+    if (IgualPalabra(u, "CAST")) {
         for (int j = L.Sig(abre); j < cierre; j = L.Sig(j))
             if (L[j].prof == L[abre].prof + 1 && Es(L[j], "AS")) return EsTipoTexto(L[L.Sig(j)].texto);
         return false;
     }
-    if (u == QLatin1String("ISNULL") || u == QLatin1String("COALESCE") || u == QLatin1String("IFNULL") || u == QLatin1String("IIF")) {
+    if (IgualPalabra(u, "ISNULL") || IgualPalabra(u, "COALESCE") || IgualPalabra(u, "IFNULL") || IgualPalabra(u, "IIF")) {
         for (int j = L.Sig(abre); j < cierre; j = L.Sig(j))
             if (L[j].prof == L[abre].prof + 1 && L[j].tipo == T::Cadena) return true;
     }
@@ -744,7 +915,7 @@ Operando OperandoIzquierdo(const Lista& L, int fin) {
         const int abre = L.Apertura(fin);
         if (abre < 0) return Operando{};
         const int f = L.Ant(abre);
-        if (L.EsTipo(f, T::Palabra) && !PalabrasSentencia().contains(L[f].texto.toUpper()) && !Es(L[f], "IN") &&
+        if (L.EsTipo(f, T::Palabra) && !EnMayusculas(PalabrasSentencia(), L[f].texto.Vista()) && !Es(L[f], "IN") &&
             !Es(L[f], "EXISTS") && !Es(L[f], "AND") && !Es(L[f], "OR") && !Es(L[f], "NOT") && !Es(L[f], "WHERE")) {
             o.ini = f;
             o.texto = LlamadaTexto(L, f, abre, fin);
@@ -755,7 +926,7 @@ Operando OperandoIzquierdo(const Lista& L, int fin) {
     } else if (Es(t, "END")) {
         o.ini = InicioCaso(L, fin);
         o.texto = CasoTexto(L, o.ini, fin);
-    } else if (t.tipo == T::Palabra && PalabrasNoOperando().contains(t.texto.toUpper())) {
+    } else if (t.tipo == T::Palabra && EnMayusculas(PalabrasNoOperando(), t.texto.Vista())) {
         return Operando{};
     } else if (t.tipo == T::Palabra || t.tipo == T::Nombre) {
         o.ini = fin;
@@ -781,7 +952,7 @@ Operando OperandoDerecho(const Lista& L, int ini) {
         o.fin = L.Cierre(ini);
         if (o.fin >= L.size()) return Operando{};
         o.texto = RangoTexto(L, L.Sig(ini), L.Ant(o.fin));
-    } else if (t.tipo == T::Palabra && !Es(t, "CASE") && PalabrasNoOperando().contains(t.texto.toUpper())) {
+    } else if (t.tipo == T::Palabra && !Es(t, "CASE") && EnMayusculas(PalabrasNoOperando(), t.texto.Vista())) {
         return Operando{};
     } else if (Es(t, "CASE")) {
         o.fin = FinCaso(L, ini);
@@ -815,7 +986,7 @@ bool EsFinDeOperando(const Lista& L, int i) {
     const Tok& t = L[i];
     switch (t.tipo) {
         case T::Cadena: case T::Numero: case T::Nombre: case T::Cierra: case T::Variable: return true;
-        case T::Palabra: return !PalabrasNoOperando().contains(t.texto.toUpper());
+        case T::Palabra: return !EnMayusculas(PalabrasNoOperando(), t.texto.Vista());
         default: return false;
     }
 }
@@ -831,11 +1002,11 @@ const QSet<QString>& FuncionesNumero() {
 }
 
 bool LlamadaNumero(const Lista& L, int f, int abre, int cierre) {
-    const QString u = L[f].texto.toUpper();
-    if (FuncionesNumero().contains(u)) return true;
-    if (u == QLatin1String("CONVERT") || u == QLatin1String("CAST")) {
+    const QStringView u = L[f].texto.Vista();
+    if (EnMayusculas(FuncionesNumero(), u)) return true;
+    if (IgualPalabra(u, "CONVERT") || IgualPalabra(u, "CAST")) {
         int t = -1;
-        if (u == QLatin1String("CONVERT")) t = L.Sig(abre);
+        if (IgualPalabra(u, "CONVERT")) t = L.Sig(abre);
         else
             for (int j = L.Sig(abre); j < cierre; j = L.Sig(j))
                 if (L[j].prof == L[abre].prof + 1 && Es(L[j], "AS")) t = L.Sig(j);
@@ -1023,6 +1194,7 @@ void Literales(Lista& L) {
             t.texto = t.texto;  // already without the N
         }
         if (t.texto.size() < 10 || t.texto.size() > 40) continue;
+        if (!t.texto[1].isDigit() && !t.texto[1].isSpace()) continue;  // no date begins so
         if (ArgumentoDeConvertConEstilo(L, i)) continue;  // read with its own style
         const QString cuerpo = t.texto.mid(1, t.texto.size() - 2);
         if (cuerpo.contains('\'')) continue;
@@ -1035,8 +1207,9 @@ void Literales(Lista& L) {
 
 bool EsComparacion(const Lista& L, int i) {
     if (!L.EsTipo(i, T::Simbolo)) return false;
-    static const QSet<QString> c = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
-    return c.contains(L[i].texto);
+    for (const char* c : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
+        if (EsSimbolo(L[i], c)) return true;
+    return false;
 }
 
 // The server compares every text with the database's collation, also the result of
@@ -1254,11 +1427,19 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
     }
     TipoSql tipo;
     const int trasTipo = LeerTipo(L, j, &tipo);
-    static const QRegularExpression blancos(QStringLiteral("\\s+"));
-    static const QRegularExpression comillas(QStringLiteral("^\"|\"$"));
     QString declarado = L.Texto(j, L.Ant(trasTipo)).trimmed();
-    declarado.replace(blancos, QStringLiteral(" "));
-    declarado.remove(comillas);
+    if (declarado.contains(QLatin1Char('"')) || std::any_of(declarado.cbegin(), declarado.cend(), [](QChar c) { return c.isSpace(); })) {
+        // blanks in a row become one, and the quotes around the whole go
+        QString d;
+        d.reserve(declarado.size());
+        for (qsizetype k = 0; k < declarado.size(); ++k) {
+            if (!declarado[k].isSpace()) d += declarado[k];
+            else if (k == 0 || !declarado[k - 1].isSpace()) d += QLatin1Char(' ');
+        }
+        if (d.startsWith('"')) d.remove(0, 1);
+        if (d.endsWith('"')) d.chop(1);
+        declarado = d;
+    }
     bool texto = tipo.Texto();
     int largo = tipo.Largo();
     if (tipo.Fecha()) declarado = QStringLiteral("DATETIME");
@@ -1377,9 +1558,8 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
     }
     if (!partes.isEmpty()) r += ' ' + partes.join(' ');
     if (texto && largo > 0)
-        r += QStringLiteral(" CONSTRAINT %1 CHECK (length(rtrim(%2, ' ')) <= %3)")
-                 .arg(NombreSqlite(QString::fromLatin1(kPrefijoLargo) + tabla + '_' + col.nombre), nombreSql)
-                 .arg(largo);
+        r += QLatin1String(" CONSTRAINT ") + NombreSqlite(QLatin1String(kPrefijoLargo) + tabla + '_' + col.nombre) +
+             QLatin1String(" CHECK (length(rtrim(") + nombreSql + QLatin1String(", ' ')) <= ") + QString::number(largo) + ')';
     col.texto = r;
     return col;
 }

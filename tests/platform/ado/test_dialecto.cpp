@@ -426,6 +426,33 @@ TEST(Dialecto, DividirLote) {
     for (const auto& c : casos) EXPECT_EQ(DividirLote(QString::fromUtf8(c.lote)), c.piezas) << c.nombre;
 }
 
+// Where a token begins and ends, and its text as written back: doubled quotes inside
+// literals and names, ]] in [names], comments (nested, holding quotes or brackets),
+// N'..' literals, numbers, and text beyond ASCII (accents, a
+// character outside the basic plane, ideographs) — checked exactly, blanks included.
+TEST(Dialecto, LimitesDeLosElementos) {
+    const struct {
+        const char* entrada;
+        const char* esperado;
+    } casos[] = {
+        {"SELECT 'O''Brien' AS N FROM T WHERE A = 'it''s'", "SELECT 'O''Brien' AS N FROM T WHERE A = 'it''s' COLLATE CI_AS"},
+        {"SELECT [a]]b], [x y] FROM [dbo].[T] WHERE [x y] = N'Ñandú'",
+         "SELECT \"a]b\", \"x y\" FROM \"T\" WHERE \"x y\" = 'Ñandú' COLLATE CI_AS"},
+        {"SELECT \"q\"\"r\" FROM T WHERE B = n'x'", "SELECT \"q\"\"r\" FROM T WHERE B = 'x' COLLATE CI_AS"},
+        {"SELECT A FROM T -- TOP 5 'a [b\nWHERE B = 1", "SELECT A FROM T -- TOP 5 'a [b\nWHERE B = 1"},
+        {"SELECT /* TOP 5 /* nested */ [a ' */ A FROM T", "SELECT /* TOP 5 /* nested */ [a ' */ A FROM T"},
+        {"SELECT A FROM T WHERE F >= N'01/03/2024' AND G = '1/2/2024 10:30'",
+         "SELECT A FROM T WHERE F >= '2024-03-01 00:00:00' COLLATE CI_AS AND G = '2024-02-01 10:30:00' COLLATE CI_AS"},
+        {"SELECT 'año 😀' + A AS X FROM T WHERE 日本 = 'é'", "SELECT 'año 😀' || A AS X FROM T WHERE 日本 = 'é' COLLATE CI_AS"},
+        {"SELECT 0x1F, 1.5e3, .5, A-1 FROM T", "SELECT 0x1F, 1.5e3, .5, kal_resta(A,1) FROM T"},
+    };
+    for (const auto& c : casos) {
+        const Traduccion t = TraducirSqlite(QString::fromUtf8(c.entrada));
+        EXPECT_EQ(t.tipo, Traduccion::Sentencia) << c.entrada;
+        EXPECT_EQ(t.sql.toStdString(), std::string(c.esperado));
+    }
+}
+
 // Incomplete or broken text never brings the rewrite down: every prefix of the
 // table's statements gives a statement, nothing or an error.
 TEST(Dialecto, TextoIncompletoNoRompeNada) {
