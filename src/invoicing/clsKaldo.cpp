@@ -49,7 +49,11 @@ QString clsKaldo::LiteralFecha(const QString& texto) {
     return Literal(texto);
 }
 
-QString clsKaldo::Html(const QString& texto) { return texto.toHtmlEscaped(); }
+QString clsKaldo::Html(const QString& texto) {
+    for (const QChar c : texto)
+        if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('&') || c == QLatin1Char('"')) return texto.toHtmlEscaped();
+    return texto;  // nothing to escape: the same text
+}
 
 QStringList clsKaldo::LineasEstilo() { return paginas::LineasEstiloListado(); }
 
@@ -166,6 +170,7 @@ bool clsKaldo::writeHTML(const QVariant& strNombreArchivo, const QVariant& Titul
                         const QString usuario = vb::ValorTexto(lib.ValorCampo(rs, QStringLiteral("usuario")));
                         const QString detalle = enlaces::EnlaceDetalle(tc, id, cta);
                         QString l;
+                        l.reserve(512 + 2 * detalle.size() + nombre.size());
                         l += QStringLiteral("<TD CLASS=TableRow><A HREF=\"") + enlaces::EnlaceFacturar(tc, id, cta) +
                              QStringLiteral("\"><B>Facturar</B></TD></TD>");
                         l += QStringLiteral("<TD CLASS=TableRow2>") + Html(fecha) + QStringLiteral("</TD>");

@@ -12,17 +12,29 @@ namespace enlaces {
 // percent-escaped "_" before the address reaches the page).
 QString Codificar(const QString& valor) {
     static const char kHex[] = "0123456789ABCDEF";
-    QString r;
-    for (const char c : valor.toUtf8()) {
-        const auto u = static_cast<unsigned char>(c);
+    QString r(valor.size() * 3, Qt::Uninitialized);
+    QChar* out = r.data();
+    auto byte = [&out](unsigned char u) {
         if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '.') {
-            r += QLatin1Char(c);
+            *out++ = QLatin1Char(static_cast<char>(u));
         } else {
-            r += QLatin1Char('~');
-            r += QLatin1Char(kHex[u >> 4]);
-            r += QLatin1Char(kHex[u & 15]);
+            *out++ = QLatin1Char('~');
+            *out++ = QLatin1Char(kHex[u >> 4]);
+            *out++ = QLatin1Char(kHex[u & 15]);
         }
+    };
+    // ASCII is its own UTF-8; anything else goes through its UTF-8 bytes.
+    bool ascii = true;
+    for (const QChar c : valor) ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        for (const QChar c : valor) byte(static_cast<unsigned char>(c.unicode()));
+    } else {
+        const QByteArray utf8 = valor.toUtf8();
+        r.resize(utf8.size() * 3);
+        out = r.data();
+        for (const char c : utf8) byte(static_cast<unsigned char>(c));
     }
+    r.truncate(out - r.constData());
     return r;
 }
 
@@ -51,8 +63,17 @@ QString Decodificar(const QString& valor) {
 namespace {
 
 QString Enlace3(const QString& inicio, const QString& tc, const QString& id, const QString& cuenta) {
-    return inicio + QStringLiteral("TCorigen_") + Codificar(tc) + QStringLiteral("_CpteOrigen_") + Codificar(id) +
-           QStringLiteral("_Cuenta_") + Codificar(cuenta);
+    const QString t = Codificar(tc), i = Codificar(id), c = Codificar(cuenta);
+    QString r;
+    r.reserve(inicio.size() + t.size() + i.size() + c.size() + 29);
+    r += inicio;
+    r += QLatin1String("TCorigen_");
+    r += t;
+    r += QLatin1String("_CpteOrigen_");
+    r += i;
+    r += QLatin1String("_Cuenta_");
+    r += c;
+    return r;
 }
 
 int Buscar(const QString& texto, const QString& marca, int desde = 0) {

@@ -75,6 +75,9 @@ TEST(Enlaces, IdaYVueltaDeValores) {
     }
     EXPECT_EQ(enlaces::EnlaceDetalle("OC", "000100000123A", "PROV1"),
               QStringLiteral("_TCorigen_OC_CpteOrigen_000100000123A_Cuenta_PROV1"));
+    // Beyond ASCII, each byte of the UTF-8 text is written.
+    EXPECT_EQ(enlaces::EnlaceDetalle("OC", "000100000123A", QStringLiteral("Ñ 1€")),
+              QStringLiteral("_TCorigen_OC_CpteOrigen_000100000123A_Cuenta_~C3~91~201~E2~82~AC"));
 }
 
 TEST(Enlaces, LaPaginaCancelaLosEnlacesYPostergaLaAccion) {

@@ -56,8 +56,32 @@ QString ValorTexto(const QVariant& valor) {
             const QTime h = f.time();
             const bool medianoche = h.hour() == 0 && h.minute() == 0 && h.second() == 0;
             if (f.date() == QDate(1899, 12, 30) && !medianoche) return h.toString(QStringLiteral("HH:mm:ss"));
-            QString t = f.date().toString(QStringLiteral("dd/MM/yyyy"));
-            if (!medianoche) t += ' ' + h.toString(QStringLiteral("HH:mm:ss"));
+            const QDate d = f.date();
+            if (d.year() < 1000 || d.year() > 9999) {
+                QString t = d.toString(QStringLiteral("dd/MM/yyyy"));
+                if (!medianoche) t += ' ' + h.toString(QStringLiteral("HH:mm:ss"));
+                return t;
+            }
+            // dd/MM/yyyy[ HH:mm:ss], written digit by digit (lists write one per row)
+            QString t(medianoche ? 10 : 19, Qt::Uninitialized);
+            QChar* p = t.data();
+            auto cifras = [&p](int v, int n) {
+                for (int k = n - 1; k >= 0; --k, v /= 10) p[k] = QLatin1Char(static_cast<char>('0' + v % 10));
+                p += n;
+            };
+            cifras(d.day(), 2);
+            *p++ = QLatin1Char('/');
+            cifras(d.month(), 2);
+            *p++ = QLatin1Char('/');
+            cifras(d.year(), 4);
+            if (!medianoche) {
+                *p++ = QLatin1Char(' ');
+                cifras(h.hour(), 2);
+                *p++ = QLatin1Char(':');
+                cifras(h.minute(), 2);
+                *p++ = QLatin1Char(':');
+                cifras(h.second(), 2);
+            }
             return t;
         }
         default: {

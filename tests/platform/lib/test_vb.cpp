@@ -218,6 +218,8 @@ TEST_F(RegionComa, FormaDeTextoPredeterminada) {
         {QVariant(QDate(2024, 3, 15)), "15/03/2024"},
         {QVariant(QDateTime(QDate(2024, 3, 15), QTime(0, 0))), "15/03/2024"},
         {QVariant(QDateTime(QDate(2024, 3, 15), QTime(10, 30, 5))), "15/03/2024 10:30:05"},
+        {QVariant(QDateTime(QDate(1753, 1, 1), QTime(23, 59, 59))), "01/01/1753 23:59:59"},
+        {QVariant(QDateTime(QDate(999, 12, 31), QTime(0, 0))), "31/12/0999"},
         {QVariant(QDateTime(QDate(1899, 12, 30), QTime(8, 0))), "08:00:00"},
         {QVariant(1234.5), "1234,5"},
         {QVariant(1500000.25), "1500000,25"},
