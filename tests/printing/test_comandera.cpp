@@ -201,10 +201,8 @@ TEST_F(Comandera, TicketsDelPedido) {
 TEST_F(Comandera, EncabezadosPorDefectoYPie) {
     // Blank header texts take the NOMBRE setting and the address settings; a blank
     // footer prints an empty line.
-    Ejecutar({QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES "
-                             "('Empresa', 'CALLE', 'Belgrano', 0, '')"),
-              QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES "
-                             "('Empresa', 'NUMERO', '77 ', 0, '')")});
+    Ejecutar({QStringLiteral("UPDATE TA_CONFIGURACION SET Valor = 'Belgrano' WHERE Clave = 'CALLE'"),
+              QStringLiteral("UPDATE TA_CONFIGURACION SET Valor = '77 ' WHERE Clave = 'NUMERO'")});
     RegComandera r = Impresora(QStringLiteral("COCINA"), QStringLiteral("COM1"));
     r.TextoLinea1 = QStringLiteral("    ");
     r.TextoLinea2 = QString();
@@ -215,7 +213,7 @@ TEST_F(Comandera, EncabezadosPorDefectoYPie) {
     ImprimeEnComandera(QStringLiteral("PE"), kPedido, QStringLiteral("Comandera :"), true, false);
     const QByteArray b = sumidero_.Bytes();
     EXPECT_TRUE(b.startsWith(Modo(kDoble, kCentro) + L("Ferretería Industrial del Centro S.A.") +
-                             Modo(kNormal, kCentro) + L("Belgrano 77  -  ") + Modo(kNormal, kDer)))
+                             Modo(kNormal, kCentro) + L("Belgrano 77  - Rosario") + Modo(kNormal, kDer)))
         << b.toStdString();
     EXPECT_TRUE(b.endsWith(L("** COCINA **") + L() + L() + Modo(kNormal, kCentro) + L() + L() + L() + L() + kCorte));
 }

@@ -10,6 +10,7 @@
 #include "receipts/ReciboPagoCobranza.h"
 #include "support/soporte.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
@@ -395,3 +396,54 @@ TEST_F(ReciboImpresion, ReciboDeCobranzaEnPdf) {
     }
     EXPECT_EQ(texto.count(QStringLiteral("Recibimos la suma de")), 2);
 }
+
+// The payment order through our payment-order layout, with the values handed over in
+// the sub-report the driver names when payments print with it: the documents settled,
+// the values, retentions and the amount in words, one page per copy; both with the
+// selection of a "PG" (print rows) and of an "OPG" (voucher view and print rows).
+TEST_F(ReciboImpresion, OrdenDePagoEnPdf) {
+    Iniciar();
+    struct Caso {
+        const char* tc;
+        const char* id;
+        QString seleccion;
+        std::vector<const char*> esperados;
+    } casos[] = {
+        {"PG", "0007-00000301 X",
+         "{AUX_MV_CPTE.TC} = 'PG  ' AND {AUX_MV_CPTE.USUARIO} = '" + kEstacion +
+             "' AND  {AUX_MV_CPTE.IDCOMPROBANTE} = '000700000301X' AND {AUX_MV_CPTE.IDCOMPLEMENTO} = 0",
+         {"N° 0007-00000301", "Proveedor: PROV001 Distribuidora del Sur S.A.", "NDC-000700000401A", "00012345"}},
+        {"OPG", "0007-00000302 X",
+         "{V_MV_CPTE.TC} = 'OPG ' AND  {V_MV_CPTE.IDCOMPROBANTE} = '000700000302X' and {AUX_MV_CPTE.USUARIO} = '" +
+             kEstacion + "'",
+         {"N° 0007-00000302", "Proveedor: PROV003 Aceros Patagónicos S.R.L."}},
+    };
+    QDir().mkpath(Ruta("formularios"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tc);
+        QStringList formulas = Construir(c.tc, c.id, "", 2, 12);
+        formulas[0] = QString::fromUtf8("NombreEmpresa = 'Ferretería Industrial del Centro S.A.'");
+        LibReporte r;
+        r.CarpetaReportes = Ruta("formularios");
+        r.setConexion(gBaseDatos->gCnn);
+        r.Destino = r.DestinoArchivo();
+        r.Opcion("PrintFileName", Ruta("orden.pdf"));
+        r.Opcion("PrintFileType", 31);
+        r.Imprimir("LiqOPG.rpt", formulas, c.seleccion, QString(), std::nullopt, std::nullopt, std::nullopt,
+                   std::nullopt, std::nullopt, "OPGSR", "", "");
+        QProcess p;
+        p.start("pdftotext", {"-layout", "-enc", "UTF-8", Ruta("orden.pdf"), "-"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+        std::vector<const char*> esperados = c.esperados;
+        for (const char* e : {"Ferretería Industrial del Centro S.A.", "ORDEN DE PAGO", "Ejemplar 1", "Ejemplar 2",
+                              "COMPROBANTES QUE SE CANCELAN", "VALORES ENTREGADOS", "Total valores entregados",
+                              "Recibí conforme"})
+            esperados.push_back(e);
+        for (const char* e : esperados)
+            EXPECT_TRUE(texto.simplified().contains(QString::fromUtf8(e))) << e << "\n---\n" << texto.toStdString();
+        EXPECT_EQ(texto.count(QStringLiteral("VALORES ENTREGADOS")), 2);
+        EXPECT_EQ(texto.count(QStringLiteral("Son: ")), 2);
+    }
+}
+
