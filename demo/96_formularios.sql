@@ -5,8 +5,6 @@
 
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Empresa', 'CALLE', 'Bv. Oroño', 0, '');
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Empresa', 'NUMERO', '1450', 0, '');
-INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Empresa', 'PISO', '', 0, '');
-INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Empresa', 'Departamento', '', 0, '');
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Empresa', 'LOCALIDAD', 'Rosario', 0, '');
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Empresa', 'CPOSTAL', '2000', 0, '');
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Empresa', 'PROVINCIA', 'Santa Fe', 0, '');

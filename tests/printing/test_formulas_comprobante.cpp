@@ -19,6 +19,8 @@ protected:
     void SetUp() override {
         PruebaImpresion::SetUp();
         Sqlite(
+            "DELETE FROM TA_CONFIGURACION WHERE Clave IN ('CALLE', 'NUMERO', 'PISO', 'Departamento', 'LOCALIDAD', "
+            "'CPOSTAL', 'TELEFONO', 'PROVINCIA', 'NROINGRESOSBRUTOS', 'INICIOACTIVIDADES');"
             "INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES "
             "('Empresa', 'CALLE', 'Av. O''Higgins', 0, ''), ('Empresa', 'NUMERO', '1520', 0, ''),"
             "('Empresa', 'Departamento', 'B', 0, ''), ('Empresa', 'LOCALIDAD', 'Córdoba', 0, ''),"

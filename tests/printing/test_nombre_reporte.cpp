@@ -41,6 +41,7 @@ protected:
     }
     static void Reporte(const QString& nombre, const QString& a1, const QString& a2 = QString(),
                         const QString& a3 = QString(), const QString& a4 = QString()) {
+        Sql(QStringLiteral("DELETE FROM TA_REPORTES WHERE NOMBRE = ") + Lit(nombre));
         Sql(QStringLiteral("INSERT INTO TA_REPORTES (NOMBRE, Archivo, Archivo2, Archivo3, Archivo4) VALUES (%1, %2, "
                            "%3, %4, %5)")
                 .arg(Lit(nombre), Lit(a1), Lit(a2), Lit(a3), Lit(a4)));
@@ -150,10 +151,11 @@ TEST_F(NombreReportePrueba, LiquidacionTomaLaFilaDeLasOrdenesDePago) {
     Reporte(QStringLiteral("OPG-X"), QStringLiteral("OrdenPago"));
     Posiciones pos;
     EXPECT_EQ(NombreReporte(QStringLiteral("LiqOPG"), QString(), &pos, QString()), P + "OrdenPago.rpt");
-    // Positions of an own row: an empty column is the default of the name, which is missing.
+    // Positions of an own row: an empty column is the default of the name, the
+    // payment-order layout built into the program, so no warning.
     EXPECT_EQ(pos[0], P + "OrdenPago.rpt");
     EXPECT_EQ(pos[1], P + "LiqOPG.rpt");
-    EXPECT_EQ(Avisos().size(), 3u);
+    EXPECT_TRUE(Avisos().empty());
 }
 
 // ---- Defaults and the missing-file warning -------------------------------------------
