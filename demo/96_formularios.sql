@@ -10,13 +10,16 @@ INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VA
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Empresa', 'PROVINCIA', 'Santa Fe', 0, '');
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Empresa', 'TELEFONO', '0341 440-2020', 0, '');
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Empresa', 'NROINGRESOSBRUTOS', '021-123456-7', 0, '');
-INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Empresa', 'INICIOACTIVIDADES', '01/03/2010', 0, '');
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Empresa', 'INICIOACTIVIDADES', '01/03/' + '2010', 0, '');
+
+-- The dates above and below are written in two pieces so that they stay texts (the
+-- loader stores a date-shaped literal in its ISO form).
 
 -- Electronic invoices: one copy, the QR block from March 2021, the layouts of the
 -- "efactura" folder (e<name>.RPT and e<name>_SINQR.RPT; the program's own are used
 -- when the folder lacks them). Payment orders print the values handed over.
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Impresion', 'copias_efactura', '1', 0, '');
-INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Impresion', 'FechaInicioeFacQR', '01/03/2021', 0, '');
+INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Impresion', 'FechaInicioeFacQR', '01/03/' + '2021', 0, '');
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Impresion', 'RUTA_FORMULARIOS_EFACTURA', 'efactura\', 0, '');
 INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES ('Impresion', 'ImpresionPagosConSubReporte', 'SI', 0, '');
 

@@ -4,6 +4,7 @@
 // (pdftotext) and the QR code on it (pdftoppm + zbarimg).
 #include "platform/informes/disenio.h"
 #include "platform/lib/LibReporte.h"
+#include "printing/ImprimirComprobante.h"
 #include "printing/prueba_impresion.h"
 
 #include <QDir>
@@ -248,6 +249,57 @@ TEST_F(Formularios, ComprobantesDeStock) {
                      "TOR-M8X40 Tornillo hexagonal M8 x 40 mm (caja x 100) CJ 10,00 10,00",
                      "LLAVE-FR-13 Llave fija 13 mm cromo vanadio UN 5,00 5,00", "Total recibido 15,00",
                      "Recibió conforme"});
+}
+
+// End to end on the demo company, as a voucher is printed to attach it: the print rows of the electronic invoice FC 0005-00000101 A, then the print
+// driver exporting to a PDF with one copy. The demo's settings choose the electronic
+// invoice layout with the QR block (its folder lacks it: the program's own is used);
+// the page carries the company heading, the items, the amount in words, the copy
+// caption and a QR code that decodes to the voucher's data.
+TEST_F(Formularios, FacturaDeLaDemoDeExtremoAExtremo) {
+    Iniciar();
+    if (HasFatalFailure()) return;
+    QString tc = QStringLiteral("FC");
+    Generar(tc, QStringLiteral("0005"), QStringLiteral("00000101"), QStringLiteral("A"));
+    LibReporte& r = gReporte();
+    r.Opcion(QStringLiteral("PrintFileName"), Ruta(QStringLiteral("FC-000500000101A.pdf")));
+    r.Opcion(QStringLiteral("PrintFileType"), 31);
+    QStringList orden{QString()}, adicionales{QString()};
+    QString seleccion, fecha, formulario;
+    int16_t destino = r.DestinoArchivo();
+    bool sinFiltro = false, esAsiento = false, unaCopia = true;
+    // The driver names the layouts after the type as it is handed over: the configured
+    // names are "FC-A", so the type goes without the builder's padding.
+    tc = tc.trimmed();
+    ImprimirComprobante(tc, QStringLiteral("000500000101A"), QStringLiteral("0"), tc, orden, seleccion, adicionales,
+                        destino, sinFiltro, fecha, formulario, esAsiento, unaCopia);
+    EXPECT_EQ(r.UltimoDisenio(), QStringLiteral(":/reportes/eFC-A.json"));
+    EXPECT_EQ(r.UltimoArchivo(), Ruta(QStringLiteral("FC-000500000101A.pdf")));
+    EXPECT_EQ(r.ParametroCierre, 30);
+    EXPECT_FALSE(esAsiento);
+
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", Ruta(QStringLiteral("FC-000500000101A.pdf")), "-"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    Contiene(texto, {// company heading
+                     "Ferretería Industrial del Centro S.A.",
+                     "Bv. Oroño 1450 (2000) Rosario - Santa Fe Tel:0341 440-2020", "IVA:Responsable Inscripto",
+                     "CUIT:30-71234567-9", "Ingresos Brutos: 021-123456-7", "Inicio de Actividades: 01/03/2010",
+                     "FACTURA", "N° 0005-00000101", "Fecha: 15/03/2024",
+                     // copy caption, customer, items
+                     "ORIGINAL", "Cliente: CLI001 - Constructora Belgrano S.A.",
+                     "TOR-M8X40 Tornillo hexagonal M8 x 40 mm (caja x 100) 2 CJ 15609,00 25800,00",
+                     "LLAVE-FR-13 Llave fija 13 mm cromo vanadio 1 UN 11858,00 9800,00", "Flete a obra",
+                     // totals, amount in words, authorisation
+                     "TOTAL $ 1.234,56", "Son: mil doscientos treinta y cuatro Pesos con 56/100",
+                     "CAE N°: 74111222333444"});
+    NoContiene(texto, {"DUPLICADO"});
+    const QStringList qr = Codigos(QStringLiteral("FC-000500000101A.pdf"));
+    ASSERT_EQ(qr.size(), 1) << qr.join('\n').toStdString();
+    const QByteArray json = QByteArray::fromBase64(QUrlQuery(QUrl(qr[0])).queryItemValue(QStringLiteral("p")).toLatin1());
+    EXPECT_TRUE(json.contains("74111222333444")) << json.toStdString();
+    EXPECT_TRUE(json.contains("30712345679")) << json.toStdString();
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ protected:
         PruebaImpresion::SetUp();
         admiteCuadros_ = true;
         Sqlite("DELETE FROM TA_REPORTES; DELETE FROM TA_CONFIG_IMP_CPTE;"
+               "DELETE FROM TA_CONFIGURACION WHERE Clave IN ('CALLE', 'NUMERO', 'PISO', 'Departamento', 'LOCALIDAD', "
+               "'CPOSTAL', 'TELEFONO', 'PROVINCIA', 'NROINGRESOSBRUTOS', 'INICIOACTIVIDADES', "
+               "'ImpresionPagosConSubReporte', 'copias_efactura', 'RUTA_FORMULARIOS_EFACTURA', 'FechaInicioeFacQR');"
                "UPDATE TA_CONFIGURACION SET Valor = 'O''Higgins SA' WHERE Clave = 'NOMBRE';"
                "INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor, PoliticaNegocio, ValorAux) VALUES "
                "('Empresa', 'CALLE', 'Mitre', 0, ''), ('Empresa', 'NUMERO', '77', 0, ''),"
