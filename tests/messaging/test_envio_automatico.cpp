@@ -404,14 +404,11 @@ TEST_F(EnvioAutomatico, CierreDeCajaSinDocumento) {
 
 // Any other voucher: its print rows come from the voucher builder and both prints go
 // through the voucher print driver, with the layout configured for its type and letter
-// (recorded here: there is no sales-voucher layout among ours).
+// (the demo's generic sales voucher; recorded here).
 TEST_F(EnvioAutomatico, OtroComprobantePasaPorElControladorDeImpresion) {
     Sql("UPDATE V_MA_EMAIL SET Baja = 0, SinConfirmacion = 0 WHERE CodigoActivador = 'FC'");
-    // The demo's invoices A are printed only on request ("Selectivo"): these go out.
+    // Invoices A go to the screen by default, so these go out.
     Sql("UPDATE TA_CONFIG_IMP_CPTE SET DestinoDefault = 'Pantalla' WHERE TC = 'FC' AND LETRA = 'A'");
-    const QString programa = plataforma::Entorno::CarpetaPrograma();
-    for (const char* ext : {".json", ".rpt"})
-        ASSERT_TRUE(QFile::copy(informes::BuscarDisenio("ReciboCobranza", QString()), programa + "FC-A" + ext));
     auto grabacion = std::make_shared<GrabacionReporte>();
     gReporte().Grabar(grabacion);
     QString cuenta = QStringLiteral("CLI001");
@@ -423,7 +420,7 @@ TEST_F(EnvioAutomatico, OtroComprobantePasaPorElControladorDeImpresion) {
     const QString archivos[] = {Hora() + "CLI001.htm", Hora() + "CLI0011.RPT"};
     for (int i = 0; i < 2; ++i) {
         const LlamadaImprimir& l = grabacion->llamadas[size_t(i)];
-        EXPECT_TRUE(l.archivo.endsWith("FC-A.rpt")) << l.archivo.toStdString();
+        EXPECT_TRUE(l.archivo.endsWith("Comprobante.rpt")) << l.archivo.toStdString();
         EXPECT_TRUE(l.seleccion.contains("{V_MV_CPTE.IDCOMPROBANTE} = '000100000012A'")) << l.seleccion.toStdString();
         EXPECT_EQ(l.destino, gReporte().DestinoArchivo());
         EXPECT_EQ(l.archivoExportacion, archivos[i]);
