@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cstring>
@@ -683,10 +684,14 @@ int LeerTipo(const Lista& L, int i, TipoSql* t) {
         Fallar(QStringLiteral("type %1 is not supported").arg(t->nombre));
     if (L.EsTipo(j, T::Abre)) {
         const int c = L.Cierre(j);
-        QStringList partes;
+        QVarLengthArray<QStringView, 4> partes;  // views of the tokens
         for (int k = L.Sig(j); k < c; k = L.Sig(k))
-            if (L[k].tipo != T::Coma) partes << L[k].texto;
-        t->args = partes.join(',');
+            if (L[k].tipo != T::Coma) partes.push_back(L[k].texto.Vista());
+        t->args.clear();
+        for (qsizetype k = 0; k < partes.size(); ++k) {
+            if (k > 0) t->args += QLatin1Char(',');
+            t->args += partes[k];
+        }
         if (!partes.isEmpty() && partes[0].compare(QLatin1String("max"), Qt::CaseInsensitive) == 0) t->max = true;
         else {
             if (partes.size() > 0) t->a = partes[0].toInt();
@@ -1547,7 +1552,10 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
     }
     if (col.identidad && !tipo.Entero() && !((tipo.Decimal()) && tipo.b <= 0))
         Fallar(QStringLiteral("IDENTITY on a column that is not a whole number"));
-    QString r = nombreSql + ' ';
+    QString r;
+    r.reserve(192);  // the column's definition, written in place
+    r += nombreSql;
+    r += QLatin1Char(' ');
     if (col.identidad) {
         r += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
         partes.removeAll(QStringLiteral("NOT NULL"));
