@@ -50,7 +50,10 @@ PedidoDisenio SeleccionFamilia(const QString& TC, const QString& IdComprobante, 
     const QString tc = TC.trimmed();
     const QString id = Comillas(IdComprobante.trimmed());
     const QString rellenado = Comillas(gLibFunciones().CompletarAncho(TC, 4));
-    const QString tipoLetra = TC + QLatin1Char('-') + Letra;
+    // The type-letter layout name ("FC-A") from the type without its padding: the
+    // print-row builder hands the type back fitted to 4 characters ("FC  "), and no
+    // layout row or file is named "FC  -A".
+    const QString tipoLetra = tc + QLatin1Char('-') + Letra;
     QString& s = FormulaSeleccion;
     PedidoDisenio p;
     auto pedir = [&p](const QString& nombre) {

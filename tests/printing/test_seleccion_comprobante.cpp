@@ -30,6 +30,9 @@ TEST(SeleccionFamilia, CadaFamiliaDaSuSeleccionOrdenYDisenio) {
          "AND {Aux_MV_CPte.USUARIO} = 'PC-PRUEBA|operador'",
          "+{X.Y}", "FC-A", "", "000100000012A"},
         {"FC", "FC", true, "", " {V_MV_CPTE.TC} = 'FC  '", "+{X.Y}", "FC-A", "", "000100000012A"},
+        // The type as the print-row builder hands it back (4 characters): the layout is
+        // still the one of "FC-A".
+        {"FC  ", "FC  ", true, "", " {V_MV_CPTE.TC} = 'FC  '", "+{X.Y}", "FC-A", "", "000100000012A"},
         {"NP", "NP", false, "{V_MV_CPTE.CUENTA} = 'C1'",
          "{V_MV_CPTE.CUENTA} = 'C1' AND  {V_MV_CPTE.TC} = 'NP  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000012A' AND "
          "{V_MV_CPTE.IDCOMPLEMENTO} = 0 AND {Aux_MV_CPte.USUARIO} = 'PC-PRUEBA|operador'",
