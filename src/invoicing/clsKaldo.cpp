@@ -171,17 +171,18 @@ bool clsKaldo::writeHTML(const QVariant& strNombreArchivo, const QVariant& Titul
                         const QString detalle = enlaces::EnlaceDetalle(tc, id, cta);
                         QString l;
                         l.reserve(512 + 2 * detalle.size() + nombre.size());
-                        l += QStringLiteral("<TD CLASS=TableRow><A HREF=\"") + enlaces::EnlaceFacturar(tc, id, cta) +
-                             QStringLiteral("\"><B>Facturar</B></TD></TD>");
-                        l += QStringLiteral("<TD CLASS=TableRow2>") + Html(fecha) + QStringLiteral("</TD>");
-                        l += QStringLiteral("<TD CLASS=TableRow2><A HREF=\"") + detalle + QStringLiteral("\"><B>") + Html(tc) +
-                             QStringLiteral("</B></TD>");
-                        l += QStringLiteral("<TD CLASS=TableRow2><A HREF=\"") + detalle + QStringLiteral("\"><B>") + Html(id) +
-                             QStringLiteral("</B></TD>");
-                        l += QStringLiteral("<TD CLASS=TableRow2>") + Html(cta) + QStringLiteral("</TD>");
-                        l += QStringLiteral("<TD CLASS=TableRow2>") + Html(nombre) + QStringLiteral("</TD>");
-                        l += QStringLiteral("<TD CLASS=TableRow2 align=right> ") + Html(importe) + QStringLiteral("</TD>");
-                        l += QStringLiteral("<TD CLASS=TableRow2> ") + Html(usuario) + QStringLiteral("</TD>");
+                        // appended piece by piece into the reserved line (no temporary texts)
+                        for (const QString& pieza :
+                             {QStringLiteral("<TD CLASS=TableRow><A HREF=\""), enlaces::EnlaceFacturar(tc, id, cta),
+                              QStringLiteral("\"><B>Facturar</B></TD></TD>"), QStringLiteral("<TD CLASS=TableRow2>"), Html(fecha),
+                              QStringLiteral("</TD>"), QStringLiteral("<TD CLASS=TableRow2><A HREF=\""), detalle,
+                              QStringLiteral("\"><B>"), Html(tc), QStringLiteral("</B></TD>"),
+                              QStringLiteral("<TD CLASS=TableRow2><A HREF=\""), detalle, QStringLiteral("\"><B>"), Html(id),
+                              QStringLiteral("</B></TD>"), QStringLiteral("<TD CLASS=TableRow2>"), Html(cta), QStringLiteral("</TD>"),
+                              QStringLiteral("<TD CLASS=TableRow2>"), Html(nombre), QStringLiteral("</TD>"),
+                              QStringLiteral("<TD CLASS=TableRow2 align=right> "), Html(importe), QStringLiteral("</TD>"),
+                              QStringLiteral("<TD CLASS=TableRow2> "), Html(usuario), QStringLiteral("</TD>")})
+                            l += pieza;
                         l += QStringLiteral("</TR>");
                         auto& a = abierto();
                         a.EscribirLinea(QStringLiteral("<TR>"));

@@ -55,6 +55,8 @@ void CodificarEn(QStringView texto, Fuera fuera, QByteArray& destino) {
     char* out = destino.data() + inicio;
     qsizetype o = 0;
     for (qsizetype i = 0; i < n; ++i) {
+        while (i < n && u[i] < 0x80) out[o++] = static_cast<char>(u[i++]);  // ASCII runs
+        if (i >= n) break;
         const char16_t c = u[i];
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             out[o++] = static_cast<char>(c);
