@@ -1,7 +1,7 @@
 #pragma once
 // A real SMTP server on 127.0.0.1 (Debian's aiosmtpd, tests/messaging/servidor_smtp.py)
-// in plain mode with one login, started by a test; what it received, one entry per
-// message.
+// started by a test (plain, STARTTLS or implicit TLS, with or without a login); what it
+// received, one entry per message.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,49 +10,25 @@
 #include <QStringList>
 #include <QThread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "puertos_locales.h"
 
 #include <vector>
 
 namespace servidor_smtp {
 
-inline int PuertoLibre() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t l = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &l);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
+using puertos_locales::Acepta;
+using puertos_locales::PuertoLibre;
 
-inline bool Acepta(int puerto) {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(puerto));
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
-
-// Starts the server for the login `usuario` / `clave`, writing what it receives to
-// `salida`; true once it accepts connections. The program reaches it through
+// Starts the server on a free port with `argumentos` (mode, files, login...); true
+// once it accepts connections. The program reaches it through
 // KALDORINE_SMTP_SERVIDOR and KALDORINE_SMTP_PUERTO, set here.
-inline bool Iniciar(QProcess& servidor, const QString& salida, const QString& usuario, const QString& clave,
-                    int& puerto) {
+inline bool Iniciar(QProcess& servidor, const QStringList& argumentos, int& puerto) {
     puerto = PuertoLibre();
-    QFile::remove(salida);
     servidor.setProgram(QStringLiteral("/usr/bin/python3"));
-    servidor.setArguments({"-W", "ignore", qEnvironmentVariable("KAL_SOURCE_DIR") + "/tests/messaging/servidor_smtp.py",
-                           "--puerto", QString::number(puerto), "--modo", "plano", "--salida", salida, "--usuario",
-                           usuario, "--clave", clave});
+    servidor.setArguments(QStringList{"-W", "ignore",
+                                      qEnvironmentVariable("KAL_SOURCE_DIR") + "/tests/messaging/servidor_smtp.py",
+                                      "--puerto", QString::number(puerto)} +
+                          argumentos);
     servidor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     servidor.start();
     if (!servidor.waitForStarted(10000)) return false;
@@ -67,6 +43,14 @@ inline bool Iniciar(QProcess& servidor, const QString& salida, const QString& us
     return true;
 }
 
+// Starts the server in plain mode for the login `usuario` / `clave`, writing what it
+// receives to `salida`.
+inline bool Iniciar(QProcess& servidor, const QString& salida, const QString& usuario, const QString& clave,
+                    int& puerto) {
+    QFile::remove(salida);
+    return Iniciar(servidor, {"--modo", "plano", "--salida", salida, "--usuario", usuario, "--clave", clave}, puerto);
+}
+
 inline void Detener(QProcess& servidor) {
     if (servidor.state() != QProcess::NotRunning) {
         servidor.kill();
@@ -77,8 +61,9 @@ inline void Detener(QProcess& servidor) {
 }
 
 struct Recibido {
-    QString de, login, datos;
+    QString sesion, de, login, datos;
     QStringList para;
+    bool tls = false;
 };
 
 inline std::vector<Recibido> Recibidos(const QString& salida) {
@@ -89,9 +74,11 @@ inline std::vector<Recibido> Recibidos(const QString& salida) {
         if (l.trimmed().isEmpty()) continue;
         const QJsonObject o = QJsonDocument::fromJson(l).object();
         Recibido x;
+        x.sesion = o["sesion"].toString();
         x.de = o["de"].toString();
         x.login = o["login"].toString();
         x.datos = o["datos"].toString();
+        x.tls = o["tls"].toBool();
         for (const auto& p : o["para"].toArray()) x.para << p.toString();
         r.push_back(x);
     }

@@ -3,52 +3,21 @@
 // fixture; the messages, sessions, log rows, notices and error boxes of a send run.
 #include "messaging/CorreoSmtp.h"
 #include "prueba_envio.h"
+#include "servidor_smtp.h"
 
 #include "core/FrmMsgBox.h"
 #include "platform/lib/Texto1252.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <functional>
 
 namespace {
-
-int PuertoLibre() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t l = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &l);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
-bool Acepta(int puerto) {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(puerto));
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
 
 bool Ejecutar(const QString& programa, const QStringList& args, const QString& carpeta) {
     QProcess p;
@@ -88,12 +57,7 @@ Certificados& Certs() {
     return c;
 }
 
-// What the server received: one object per message.
-struct Recibido {
-    QString sesion, de, login, datos;
-    QStringList para;
-    bool tls = false;
-};
+using servidor_smtp::Recibido;
 
 class EnvioCorreo : public PruebaEnvio {
 protected:
@@ -123,26 +87,13 @@ protected:
     // Starts the server; the program reaches it through the configuration.
     void Iniciar(const QString& modo, const QStringList& rechazar = {}, bool conClave = true) {
         ASSERT_TRUE(Certs().ok) << "the test certificates could not be made";
-        puerto_ = PuertoLibre();
         salida_ = Ruta(QStringLiteral("smtp.jsonl"));
         QFile::remove(salida_);
-        QStringList args = {"-W", "ignore", Script(), "--puerto", QString::number(puerto_), "--modo", modo,
-                            "--certificado", Certs().Cert(), "--clave-privada", Certs().Clave(), "--salida", salida_};
+        QStringList args = {"--modo", modo, "--certificado", Certs().Cert(), "--clave-privada", Certs().Clave(),
+                            "--salida", salida_};
         if (conClave) args << "--usuario" << kUsuario << "--clave" << kClave;
         for (const QString& r : rechazar) args << "--rechazar" << r;
-        servidor_.setProgram(QStringLiteral("/usr/bin/python3"));
-        servidor_.setArguments(args);
-        servidor_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        servidor_.start();
-        ASSERT_TRUE(servidor_.waitForStarted(10000));
-        bool listo = false;
-        for (int i = 0; i < 200 && !listo && servidor_.state() == QProcess::Running; ++i) {
-            listo = Acepta(puerto_);
-            if (!listo) QThread::msleep(50);
-        }
-        ASSERT_TRUE(listo) << "the SMTP server did not start";
-        qputenv("KALDORINE_SMTP_PUERTO", QByteArray::number(puerto_));
-        qputenv("KALDORINE_SMTP_SERVIDOR", "127.0.0.1");
+        ASSERT_TRUE(servidor_smtp::Iniciar(servidor_, args, puerto_)) << "the SMTP server did not start";
         qputenv("KALDORINE_SMTP_CA", QFile::encodeName(Certs().Ca()));
     }
     void Detener() {
@@ -151,27 +102,7 @@ protected:
             servidor_.waitForFinished(5000);
         }
     }
-    static QString Script() {
-        return qEnvironmentVariable("KAL_SOURCE_DIR") + QStringLiteral("/tests/messaging/servidor_smtp.py");
-    }
-    std::vector<Recibido> Recibidos() {
-        std::vector<Recibido> r;
-        QFile f(salida_);
-        if (!f.open(QIODevice::ReadOnly)) return r;
-        for (const QByteArray& l : f.readAll().split('\n')) {
-            if (l.trimmed().isEmpty()) continue;
-            const QJsonObject o = QJsonDocument::fromJson(l).object();
-            Recibido x;
-            x.sesion = o["sesion"].toString();
-            x.de = o["de"].toString();
-            x.login = o["login"].toString();
-            x.datos = o["datos"].toString();
-            x.tls = o["tls"].toBool();
-            for (const auto& p : o["para"].toArray()) x.para << p.toString();
-            r.push_back(x);
-        }
-        return r;
-    }
+    std::vector<Recibido> Recibidos() { return servidor_smtp::Recibidos(salida_); }
     struct Fila {
         QString de, para, asunto, mensaje, adjunto, status, cuenta, cuentaEmail, tipo, usuario, tc;
     };
