@@ -2,7 +2,6 @@
 // the print driver writes for each family, and the sub-reports' own statements) on
 // the company of real size: every table is reached through an index.
 #include "demo/demo.h"
-#include "platform/ado/dialecto.h"
 #include "platform/informes/datos.h"
 #include "platform/informes/disenio.h"
 #include "platform/informes/seleccion.h"
@@ -10,26 +9,12 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
 class PlanesFormularios : public soporte::PruebaConCarpeta {};
 
-QStringList Plan(const ado::ConnectionPtr& cn, const QString& sentencia) {
-    const auto t = ado::dialecto::TraducirSqlite(sentencia);
-    EXPECT_EQ(t.tipo, ado::dialecto::Traduccion::Sentencia) << t.error.toStdString();
-    auto* db = static_cast<sqlite3*>(cn->ManejadorNativo());
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = ("EXPLAIN QUERY PLAN " + t.sql).toUtf8();
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db) << "\n" << sql.constData();
-    QStringList r;
-    while (st && sqlite3_step(st) == SQLITE_ROW)
-        r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-    sqlite3_finalize(st);
-    return r;
-}
+using soporte::PlanDeConsulta;
 
 // The statement of a layout, or of one of its sub-reports, with the selection.
 QString Consulta(const QString& disenio, const QString& seleccion, const QString& vinculo = QString()) {
@@ -75,7 +60,7 @@ TEST_F(PlanesFormularios, NingunaTablaGrandeSeLeeEntera) {
     };
     for (const QString& s : sentencias) {
         SCOPED_TRACE(s.toStdString());
-        const QStringList plan = Plan(cn, s);
+        const QStringList plan = PlanDeConsulta(cn, s);
         ASSERT_FALSE(plan.isEmpty());
         // A SCAN of a table is a defect; the depots (a handful of rows, which the
         // engine reads whole rather than through their key) are not a large table.

@@ -2,32 +2,16 @@
 // the voucher tables are read through their keys; only the small setting tables (layouts,
 // print settings, business units, voucher types) may be read whole.
 #include "demo/demo.h"
-#include "platform/ado/dialecto.h"
 #include "support/soporte.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
 class PlanesConfiguracionImpresion : public soporte::PruebaConCarpeta {};
 
-// The plan lines of a statement written as the program writes it.
-QStringList Plan(const ado::ConnectionPtr& cn, const QString& sentencia) {
-    const auto t = ado::dialecto::TraducirSqlite(sentencia);
-    EXPECT_EQ(t.tipo, ado::dialecto::Traduccion::Sentencia) << t.error.toStdString();
-    auto* db = static_cast<sqlite3*>(cn->ManejadorNativo());
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = ("EXPLAIN QUERY PLAN " + t.sql).toUtf8();
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db) << "\n" << sql.constData();
-    QStringList r;
-    while (st && sqlite3_step(st) == SQLITE_ROW)
-        r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-    sqlite3_finalize(st);
-    return r;
-}
+using soporte::PlanDeConsulta;
 
 }  // namespace
 
@@ -53,7 +37,7 @@ TEST_F(PlanesConfiguracionImpresion, SoloLasTablasChicasSeLeenEnteras) {
     const QStringList chicas{"TA_REPORTES", "TA_CONFIG_IMP_CPTE", "TA_UNIDADNEGOCIO", "TA_COMPROBANTES"};
     for (const QString& s : sentencias) {
         SCOPED_TRACE(s.toStdString());
-        const QStringList plan = Plan(cn, s);
+        const QStringList plan = PlanDeConsulta(cn, s);
         ASSERT_FALSE(plan.isEmpty());
         for (const QString& linea : plan) {
             if (!linea.startsWith("SCAN ")) continue;

@@ -1,30 +1,16 @@
 // Query plans of the receipt builder's statements on the company of real size: every
 // statement finds its rows through an index, none reads a large table whole.
 #include "demo/demo.h"
-#include "platform/ado/dialecto.h"
 #include "support/soporte.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
 class PlanesRecibo : public soporte::PruebaConCarpeta {};
 
-// The plan lines of a statement written as the program writes it.
-QStringList Plan(const ado::ConnectionPtr& cn, const QString& sentencia) {
-    const auto t = ado::dialecto::TraducirSqlite(sentencia);
-    EXPECT_EQ(t.tipo, ado::dialecto::Traduccion::Sentencia) << t.error.toStdString();
-    auto* db = static_cast<sqlite3*>(cn->ManejadorNativo());
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = ("EXPLAIN QUERY PLAN " + t.sql).toUtf8();
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db) << "\n" << sql.constData();
-    QStringList r;
-    while (st && sqlite3_step(st) == SQLITE_ROW) r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-    sqlite3_finalize(st);
-    return r;
-}
+using soporte::PlanDeConsulta;
 
 }  // namespace
 
@@ -61,7 +47,7 @@ TEST_F(PlanesRecibo, NingunaTablaGrandeSeLeeEntera) {
     };
     for (const QString& s : sentencias) {
         SCOPED_TRACE(s.toStdString());
-        const QStringList plan = Plan(cn, s);
+        const QStringList plan = PlanDeConsulta(cn, s);
         ASSERT_FALSE(plan.isEmpty());
         // A SCAN of a table (whole, or along a whole index) is a defect; SEARCH and
         // the scan of the view's own single row are not.

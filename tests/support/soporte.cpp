@@ -1,10 +1,13 @@
 #include "support/soporte.h"
 
 #include "demo/demo.h"
+#include "platform/ado/dialecto.h"
 #include "platform/entorno.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <sqlite3.h>
 
 namespace soporte {
 
@@ -50,6 +53,21 @@ QByteArray LeerArchivo(const QString& ruta) {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+QStringList PlanDeConsulta(const ado::ConnectionPtr& cn, const QString& sentencia) {
+    const auto t = ado::dialecto::TraducirSqlite(sentencia);
+    EXPECT_EQ(t.tipo, ado::dialecto::Traduccion::Sentencia) << t.error.toStdString();
+    auto* db = static_cast<sqlite3*>(cn->ManejadorNativo());
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = ("EXPLAIN QUERY PLAN " + t.sql).toUtf8();
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db) << "\n" << sql.constData();
+    QStringList r;
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+        r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    return r;
 }
 
 }  // namespace soporte

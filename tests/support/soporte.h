@@ -5,6 +5,7 @@
 #include "platform/entorno.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -35,5 +36,10 @@ QString CrearDemo(const QString& nombre = QStringLiteral("DEMO"));
 
 // Reads a whole file as bytes.
 QByteArray LeerArchivo(const QString& ruta);
+
+// The query-plan lines (EXPLAIN QUERY PLAN) of a statement written as the program
+// writes it, on an embedded connection; a statement the engine cannot prepare fails
+// the test.
+QStringList PlanDeConsulta(const ado::ConnectionPtr& cn, const QString& sentencia);
 
 }  // namespace soporte
