@@ -1,6 +1,7 @@
 #include "printing/ContextoImpresion.h"
 
 #include "core/Errores.h"
+#include "core/Scripts.h"
 #include "database/DB_Dll.h"
 #include "platform/error.h"
 #include "platform/lib/LibFunciones.h"
@@ -75,6 +76,25 @@ bool Ejecutar(const QString& sql, const QString& rutina, bool exigeFila) {
         return false;
     }
     return true;
+}
+
+void IniciarFila(const ContextoComprobante& c, const QString& tipoSQL) {
+    gListaCampos.clear();
+    AgregarColumna("Usuario", c.UsuarioSQL());
+    AgregarColumna("TC", c.TcSQL());
+    AgregarColumna("IdComprobante", c.IdComprobanteSQL());
+    AgregarColumna("IdComplemento", c.IdComplementoSQL());
+    AgregarColumna("Tipo", tipoSQL);
+}
+
+void AgregarColumna(const char* nombre, const QString& valorSQL) {
+    gListaCampos.push_back({QString::fromLatin1(nombre), valorSQL});
+}
+
+bool InsertarFila(const QString& rutina) {
+    QString sql = QStringLiteral("INSERT INTO AUX_MV_CPTE ");
+    ArmarSentenciaInsert(sql, gListaCampos, true);
+    return Ejecutar(sql, rutina);
 }
 
 ado::RecordsetPtr Abrir(const QString& sql, const QString& rutina) {

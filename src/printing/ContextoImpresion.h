@@ -66,6 +66,13 @@ QString Texto(const QString& valor);
 QString Entero(const QString& valor);
 
 // ---- Running statements ---------------------------------------------------------
+// The print rows are built column by column in gListaCampos. IniciarFila starts a row
+// of the voucher with the station, the voucher's key and the row kind `tipoSQL` (a
+// literal such as "'IN'"); AgregarColumna adds a column whose value is already an SQL
+// literal; InsertarFila writes the row into AUX_MV_CPTE through Ejecutar.
+void IniciarFila(const ContextoComprobante& c, const QString& tipoSQL);
+void AgregarColumna(const char* nombre, const QString& valorSQL);
+bool InsertarFila(const QString& rutina);
 // Runs one statement on the main connection. A failure (an error left on the
 // connection, or, with `exigeFila`, a statement that wrote no row) writes a
 // QVERR.LOG line under `rutina`. Returns true when the statement went through.

@@ -121,17 +121,10 @@ void CargarFilasInsumos(ContextoComprobante& c) {
     while (TieneFila(rs)) {
         TextosLote lotes;
         Paso(kRutina, [&] {
-            gListaCampos.clear();
-            auto agregar = [](const char* nombre, const QString& valor) {
-                gListaCampos.push_back({QString::fromLatin1(nombre), valor});
-            };
+            auto& agregar = AgregarColumna;
             const QString descripcion = f.QuitarCaracteres(vb::Trim(texto(QStringLiteral("Descripcion"))),
                                                            QStringLiteral("'"));
-            agregar("Usuario", c.UsuarioSQL());
-            agregar("TC", c.TcSQL());
-            agregar("IdComprobante", c.IdComprobanteSQL());
-            agregar("IdComplemento", c.IdComplementoSQL());
-            agregar("Tipo", QStringLiteral("'IN'"));
+            IniciarFila(c, QStringLiteral("'IN'"));
             agregar("Columna1", Texto(vb::Trim(texto(QStringLiteral("IdArticulo")))));
             agregar("Columna2", Texto(descripcion));
             agregar("Columna3", Texto(texto(QStringLiteral("IdUnidad"))));
@@ -186,9 +179,7 @@ void CargarFilasInsumos(ContextoComprobante& c) {
                 if (art) gBaseDatos->CierraRecordset(art);
                 agregar("PiedePagina", Texto(vb::Trim(proveedor)));
             }
-            QString sql = QStringLiteral("INSERT INTO AUX_MV_CPTE ");
-            ArmarSentenciaInsert(sql, gListaCampos, true);
-            if (!Ejecutar(sql, kRutina)) {
+            if (!InsertarFila(kRutina)) {
                 const ado::ConnectionPtr& cn = gBaseDatos->gCnn;
                 if (cn && cn->errors().Count() > 0)
                     plataforma::MsgBox(cn->errors().Item(0).Description, plataforma::vbOKOnly, QString());

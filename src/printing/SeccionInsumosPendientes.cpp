@@ -38,15 +38,8 @@ void CargarFilasInsumosPendientes(ContextoComprobante& c) {
                                            QStringLiteral("TC"), nullptr, 8, condicion, true))
                 return;
             const QString sinBarras = QStringLiteral("|");
-            gListaCampos.clear();
-            auto agregar = [](const char* nombre, const QString& valor) {
-                gListaCampos.push_back({QString::fromLatin1(nombre), valor});
-            };
-            agregar("Usuario", c.UsuarioSQL());
-            agregar("TC", c.TcSQL());
-            agregar("IdComprobante", c.IdComprobanteSQL());
-            agregar("IdComplemento", c.IdComplementoSQL());
-            agregar("Tipo", QStringLiteral("'IN'"));
+            auto& agregar = AgregarColumna;
+            IniciarFila(c, QStringLiteral("'IN'"));
             agregar("Columna1", Texto(vb::Trim(texto(QStringLiteral("IdArticulo")))));
             agregar("Columna2",
                     Texto(f.QuitarCaracteres(vb::Trim(texto(QStringLiteral("Descripcion"))), QStringLiteral("'"))));
@@ -67,9 +60,7 @@ void CargarFilasInsumosPendientes(ContextoComprobante& c) {
             agregar("Columna14", Texto(texto(QStringLiteral("IdUnidadBase"))));
             agregar("Columna15", Texto(texto(QStringLiteral("Equiv_UDBase"))));
             agregar("CANTIDAD_ORIGEN", gBaseDatos->SQLValue(texto(QStringLiteral("Cantidad")), QStringLiteral("@")));
-            QString sql = QStringLiteral("INSERT INTO AUX_MV_CPTE ");
-            ArmarSentenciaInsert(sql, gListaCampos, true);
-            Ejecutar(sql, rutina);
+            InsertarFila(rutina);
         });
         if (!Paso(rutina, [&] { rs->MoveNext(); })) break;
     }

@@ -43,15 +43,8 @@ void CargarFilasOtrosConceptos(ContextoComprobante& c) {
             const QString idLinea = f.ValorCampoTexto(f.ValorCampo(rs, QStringLiteral("IdComprobante")));
             const bool letraA = vb::Trim(idLinea).right(1).compare(QStringLiteral("A"), Qt::CaseInsensitive) == 0;
             const QString cero = Texto(gBaseDatos->SQLValue(QString(), QStringLiteral("@")));
-            gListaCampos.clear();
-            auto agregar = [](const char* nombre, const QString& valor) {
-                gListaCampos.push_back({QString::fromLatin1(nombre), valor});
-            };
-            agregar("Usuario", c.UsuarioSQL());
-            agregar("TC", c.TcSQL());
-            agregar("IdComprobante", c.IdComprobanteSQL());
-            agregar("IdComplemento", c.IdComplementoSQL());
-            agregar("Tipo", QStringLiteral("'OC'"));
+            auto& agregar = AgregarColumna;
+            IniciarFila(c, QStringLiteral("'OC'"));
             agregar("Columna1", QStringLiteral("''"));
             agregar("Columna2", Texto(f.QuitarCaracteres(
                                     vb::Trim(f.ValorCampoTexto(f.ValorCampo(rs, QStringLiteral("Observacion")))),
@@ -64,9 +57,7 @@ void CargarFilasOtrosConceptos(ContextoComprobante& c) {
             agregar("Columna8", cero);
             agregar("Columna12", textoONulo(QStringLiteral("fechavj")));
             agregar("Columna13", textoONulo(QStringLiteral("NroViaje")));
-            QString sql = QStringLiteral("INSERT INTO AUX_MV_CPTE ");
-            ArmarSentenciaInsert(sql, gListaCampos, true);
-            Ejecutar(sql, rutina);
+            InsertarFila(rutina);
         });
         if (!Paso(rutina, [&] { rs->MoveNext(); })) break;
     }

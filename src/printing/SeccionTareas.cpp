@@ -27,15 +27,8 @@ QString TextoDescripcion(const QString& descripcion, const QString& adicional) {
 void EscribirFila(ContextoComprobante& c, const ado::RecordsetPtr& rs, bool esDiario) {
     LibFunciones& f = gLibFunciones();
     auto texto = [&](const QString& campo) { return f.ValorCampoTexto(f.ValorCampo(rs, campo)); };
-    gListaCampos.clear();
-    auto agregar = [](const char* nombre, const QString& valor) {
-        gListaCampos.push_back({QString::fromLatin1(nombre), valor});
-    };
-    agregar("Usuario", c.UsuarioSQL());
-    agregar("TC", c.TcSQL());
-    agregar("IdComprobante", c.IdComprobanteSQL());
-    agregar("IdComplemento", c.IdComplementoSQL());
-    agregar("Tipo", QStringLiteral("'TA'"));
+    auto& agregar = AgregarColumna;
+    IniciarFila(c, QStringLiteral("'TA'"));
     agregar("Columna1", Texto(vb::Trim(texto(QStringLiteral("IdTarea")))));
     agregar("Columna2", Texto(TextoDescripcion(
                             texto(QStringLiteral("Descripcion")),
@@ -63,9 +56,7 @@ void EscribirFila(ContextoComprobante& c, const ado::RecordsetPtr& rs, bool esDi
         agregar("Columna6", Texto(FmtMoneda(texto(QStringLiteral("Total")), -1, false)));
         agregar("Columna7", Texto(FmtMoneda(texto(QStringLiteral("valorHora_S_Iva")), -1, false)));
     }
-    QString sql = QStringLiteral("INSERT INTO AUX_MV_CPTE ");
-    ArmarSentenciaInsert(sql, gListaCampos, true);
-    Ejecutar(sql, kRutina);
+    InsertarFila(kRutina);
 }
 
 void Titulo(ContextoComprobante& c) {
