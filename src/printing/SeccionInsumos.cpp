@@ -153,13 +153,7 @@ void CargarFilasInsumos(ContextoComprobante& c) {
             lotes = ArmarTextoLote(c, texto(QStringLiteral("Nro_Lote")), texto(QStringLiteral("Nro_Serie")));
             agregar("Columna8", Texto(f.AjustarLargo(vb::Trim(lotes.columna), 50)));
             agregar("Columna9", Texto(f.DepurarTexto(f.QuitarCaracteres(texto(QStringLiteral("Nro_Serie")), kBarra))));
-            agregar("Columna10", Texto(texto(QStringLiteral("PorcDto"))));
-            agregar("Columna11", Texto(texto(QStringLiteral("Impuestos"))));
-            agregar("Columna12", Texto(f.ValorCampoTexto(
-                                     ado::Variant(f.TextoAMoneda(texto(QStringLiteral("ControladoPor")))))));
-            agregar("Columna13", Texto(texto(QStringLiteral("CantidadUd"))));
-            agregar("Columna14", Texto(texto(QStringLiteral("IdUnidadBase"))));
-            agregar("Columna15", Texto(texto(QStringLiteral("Equiv_UDBase"))));
+            AgregarColumnasDescuentoYUnidades(rs);
             agregar("CANTIDAD_ORIGEN",
                     gBaseDatos->SQLValue(f.ValorCampo(rs, QStringLiteral("CANTIDAD_ORIGEN")), QStringLiteral("@")));
             if (gMaderera) {
@@ -191,6 +185,18 @@ void CargarFilasInsumos(ContextoComprobante& c) {
     if (rs) gBaseDatos->CierraRecordset(rs);
     const QString resumen = vb::Trim(c.resumenLotes);
     if (!resumen.isEmpty()) Paso(kRutina, [&] { EscribirFilaResumenLotes(c, resumen); });
+}
+
+void AgregarColumnasDescuentoYUnidades(const ado::RecordsetPtr& rs) {
+    LibFunciones& f = gLibFunciones();
+    auto texto = [&](const QString& campo) { return f.ValorCampoTexto(f.ValorCampo(rs, campo)); };
+    AgregarColumna("Columna10", Texto(texto(QStringLiteral("PorcDto"))));
+    AgregarColumna("Columna11", Texto(texto(QStringLiteral("Impuestos"))));
+    AgregarColumna("Columna12",
+                   Texto(f.ValorCampoTexto(ado::Variant(f.TextoAMoneda(texto(QStringLiteral("ControladoPor")))))));
+    AgregarColumna("Columna13", Texto(texto(QStringLiteral("CantidadUd"))));
+    AgregarColumna("Columna14", Texto(texto(QStringLiteral("IdUnidadBase"))));
+    AgregarColumna("Columna15", Texto(texto(QStringLiteral("Equiv_UDBase"))));
 }
 
 }  // namespace impresion

@@ -52,13 +52,7 @@ void CargarFilasInsumosPendientes(ContextoComprobante& c) {
                                     f.QuitarCaracteres(texto(QStringLiteral("Nro_Lote")), sinBarras)))));
             agregar("Columna9",
                     Texto(f.DepurarTexto(f.QuitarCaracteres(texto(QStringLiteral("Nro_Serie")), sinBarras))));
-            agregar("Columna10", Texto(texto(QStringLiteral("PorcDto"))));
-            agregar("Columna11", Texto(texto(QStringLiteral("Impuestos"))));
-            agregar("Columna12", Texto(f.ValorCampoTexto(
-                                     ado::Variant(f.TextoAMoneda(texto(QStringLiteral("ControladoPor")))))));
-            agregar("Columna13", Texto(texto(QStringLiteral("CantidadUd"))));
-            agregar("Columna14", Texto(texto(QStringLiteral("IdUnidadBase"))));
-            agregar("Columna15", Texto(texto(QStringLiteral("Equiv_UDBase"))));
+            AgregarColumnasDescuentoYUnidades(rs);
             agregar("CANTIDAD_ORIGEN", gBaseDatos->SQLValue(texto(QStringLiteral("Cantidad")), QStringLiteral("@")));
             InsertarFila(rutina);
         });

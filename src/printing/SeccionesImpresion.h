@@ -27,6 +27,10 @@ void EstamparImporteEnLetras(ContextoComprobante& c);
 // Encabezado = the header text (or ".") on every row of the voucher.
 void EstamparEncabezado(ContextoComprobante& c);
 
+// Columns 10 to 15 of an item row "IN" from the item line `rs`: discount, taxes,
+// who checked it (as an amount), quantity in units, base unit and its equivalence.
+void AgregarColumnasDescuentoYUnidades(const ado::RecordsetPtr& rs);
+
 // The amount in words of the voucher row: its Importe with the currency's name
 // (ta_monedas) when Moneda is above 1, else "Pesos".
 QString CalcularImporteLetras(const ContextoComprobante& c);
