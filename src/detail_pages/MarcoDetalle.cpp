@@ -31,6 +31,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -206,11 +207,18 @@ MarcoDetalle::MarcoDetalle(Perfil perfil, const QString& ventanaTitulo, int anch
     wbExplorer->setPage(pagina_);
     pagina_->FijarDecision([this](const QUrl& url) { return wbExplorer_BeforeNavigate2(url); });
     connect(wbExplorer, &QWebEngineView::printFinished, this, &MarcoDetalle::impresionTerminada);
-    connect(wbExplorer, &QWebEngineView::loadFinished, this, [this](bool) {
-        if (!alInicio_) return;
-        alInicio_ = false;
-        pagina_->runJavaScript(QStringLiteral("window.scrollTo(0, 0);"), QWebEngineScript::ApplicationWorld);
-    });
+    // A refilled window loads the same file again, which the browser takes for a reload
+    // and would put back where the last page was scrolled. Every page says, as it is
+    // created, that its position is not to be restored; a new page starts at its top.
+    {
+        QWebEngineScript sinRestaurar;
+        sinRestaurar.setName(QStringLiteral("sinRestaurarPosicion"));
+        sinRestaurar.setSourceCode(QStringLiteral("history.scrollRestoration = 'manual';"));
+        sinRestaurar.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        sinRestaurar.setWorldId(QWebEngineScript::ApplicationWorld);
+        sinRestaurar.setRunsOnSubFrames(false);
+        pagina_->scripts().insert(sinRestaurar);
+    }
     connect(pagina_, &QWebEnginePage::pdfPrintingFinished, this,
             [this](const QString&, bool ok) { emit impresionTerminada(ok); });
 
@@ -299,7 +307,6 @@ bool MarcoDetalle::Intentar(const QString& procedimiento, const std::function<vo
 
 void MarcoDetalle::NavegarArchivo(const QString& ruta) {
     try {
-        alInicio_ = true;
         wbExplorer->load(QUrl::fromLocalFile(ruta));
     } catch (...) {
     }

@@ -195,9 +195,6 @@ private:
     PaginaNavegador* pagina_ = nullptr;
     std::unique_ptr<QPrinter> impresora_;
     bool descargado_ = false;
-    // A page put in by `NavegarArchivo` starts at its top, even when it replaces a
-    // page of the same file (which the browser would show where the last one was).
-    bool alInicio_ = false;
 };
 
 // Opens the window a routed link targets, fills it and shows it (modeless).
