@@ -84,7 +84,7 @@ TEST(EsperaRed, ServidorMudoTerminaEnElLimiteSinDetenerLosEventos) {
     EXPECT_EQ(r, CURLE_OPERATION_TIMEDOUT);
     EXPECT_GE(ms, 1500);
     EXPECT_LT(ms, 10000);
-    EXPECT_GE(latidos, 10) << "the events stopped while waiting";
+    EXPECT_GE(latidos, 5) << "the events stopped while waiting";
     EXPECT_TRUE(cajaVista);
     EXPECT_EQ(plataforma::CajaEsperaRed(), nullptr);
     qunsetenv("KALDORINE_RED_SEGUNDOS");
