@@ -8,7 +8,7 @@ PKGS=(
   libsqlite3-dev libcurl4-openssl-dev libqrencode-dev libssl-dev
   libgtest-dev googletest libbenchmark-dev
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
-  python3 python3-aiosmtpd python3-pyftpdlib poppler-utils zbar-tools
+  python3 python3-aiosmtpd python3-pyftpdlib vsftpd poppler-utils zbar-tools
   fonts-dejavu-core fonts-liberation2 xauth xvfb
 )
 missing=()

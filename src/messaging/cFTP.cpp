@@ -1,18 +1,25 @@
 #include "messaging/cFTP.h"
 
+#include "messaging/EscrituraSegura.h"
 #include "messaging/ModNotificacion.h"
+#include "platform/red.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimeZone>
+#include <QTimer>
 #include <QUrl>
 
 #include <curl/curl.h>
 
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 int16_t gModoLote = 0;
@@ -20,10 +27,6 @@ int16_t gModoLote = 0;
 namespace {
 
 constexpr int kBloque = 255;  // bytes moved per block of a transfer
-
-void DejarCorrerEventos() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
-}
 
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
@@ -81,16 +84,24 @@ QString DirectorioDeRespuesta(const QString& r) {
     return dir;
 }
 
-bool CoincideFiltro(const QString& nombre, const QString& filtro) {
-    QString f = filtro.trimmed();
-    if (f.isEmpty() || f == u"*" || f == u"*.*") return true;
-    int barra = f.lastIndexOf(u'/');
-    if (barra >= 0) f = f.mid(barra + 1);
-    if (f.isEmpty()) return true;
-    QRegularExpression re(QRegularExpression::wildcardToRegularExpression(f),
-                          QRegularExpression::CaseInsensitiveOption);
-    return re.match(nombre).hasMatch();
-}
+// A listing's name pattern ("*.*" or blank: every name), letter case ignored.
+class Filtro {
+public:
+    explicit Filtro(const QString& filtro) {
+        QString f = filtro.trimmed();
+        const int barra = f.lastIndexOf(u'/');
+        if (barra >= 0) f = f.mid(barra + 1);
+        todos_ = f.isEmpty() || f == u"*" || f == u"*.*";
+        if (!todos_)
+            re_ = QRegularExpression(QRegularExpression::wildcardToRegularExpression(f),
+                                     QRegularExpression::CaseInsensitiveOption);
+    }
+    bool Coincide(const QString& nombre) const { return todos_ || re_.match(nombre).hasMatch(); }
+
+private:
+    bool todos_ = true;
+    QRegularExpression re_;
+};
 }  // namespace
 
 // ---- FrmMsg ---------------------------------------------------------------------
@@ -124,7 +135,8 @@ QProgressBar* BarraDeProgreso() { return gModoLote ? VentanaNotificacion().pb : 
 
 void cDirList::Add(int32_t lAttrib, const QDateTime& dtCreationTime, const QDateTime& dtLastAccessTime,
                    const QDateTime& dtLastWriteTime, int32_t lFileSize, const QString& sFilename) {
-    if (Contiene(sFilename)) throw std::invalid_argument("cDirList: nombre repetido");
+    const QString clave = sFilename.toCaseFolded();
+    if (indice_.contains(clave)) throw std::invalid_argument("cDirList: nombre repetido");
     cDirItem e;
     e.ReadOnly = lAttrib & 0x1;
     e.Hidden = lAttrib & 0x2;
@@ -140,14 +152,11 @@ void cDirList::Add(int32_t lAttrib, const QDateTime& dtCreationTime, const QDate
     e.LastWriteTime = dtLastWriteTime;
     e.FileSize = lFileSize;
     e.Filename = sFilename;
-    items_.push_back(e);
+    indice_.insert(clave, static_cast<int>(items_.size()));
+    items_.push_back(std::move(e));
 }
 
-bool cDirList::Contiene(const QString& nombre) const {
-    for (const auto& e : items_)
-        if (e.Filename.compare(nombre, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
+bool cDirList::Contiene(const QString& nombre) const { return indice_.contains(nombre.toCaseFolded()); }
 
 const cDirItem& cDirList::Item(int indice) const {
     if (indice < 1 || indice > Count()) throw std::out_of_range("cDirList: posición inexistente");
@@ -155,15 +164,234 @@ const cDirItem& cDirList::Item(int indice) const {
 }
 
 const cDirItem& cDirList::Item(const QString& nombre) const {
-    for (const auto& e : items_)
-        if (e.Filename.compare(nombre, Qt::CaseInsensitive) == 0) return e;
-    throw std::out_of_range("cDirList: nombre inexistente");
+    const auto it = indice_.constFind(nombre.toCaseFolded());
+    if (it == indice_.constEnd()) throw std::out_of_range("cDirList: nombre inexistente");
+    return items_[static_cast<size_t>(*it)];
 }
 
 QDateTime FileTimeAFecha(int64_t ft) {
     // 116444736000000000 ticks from 1601-01-01 to 1970-01-01.
     const int64_t ms = (ft - 116444736000000000LL) / 10000;
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime();
+}
+
+// ---- names and listings --------------------------------------------------------
+
+bool NombreArchivoSimple(const QString& nombre) {
+    if (nombre.isEmpty() || nombre == u"." || nombre == u"..") return false;
+    for (const QChar c : nombre)
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control) return false;
+    // "C:x" names a drive on the workstations that share these folders.
+    if (nombre.size() >= 2 && nombre.at(1) == u':' && nombre.at(0).isLetter()) return false;
+    return true;
+}
+
+namespace {
+
+struct Tramo {
+    qsizetype inicio = 0, fin = 0;
+};
+
+// The first `maximo` runs of non-blank characters of a line.
+std::vector<Tramo> Tramos(const QString& l, int maximo) {
+    std::vector<Tramo> t;
+    qsizetype i = 0;
+    const qsizetype n = l.size();
+    while (i < n && static_cast<int>(t.size()) < maximo) {
+        while (i < n && (l[i] == u' ' || l[i] == u'\t')) ++i;
+        if (i >= n) break;
+        const qsizetype ini = i;
+        while (i < n && l[i] != u' ' && l[i] != u'\t') ++i;
+        t.push_back({ini, i});
+    }
+    return t;
+}
+
+bool SoloDigitos(QStringView v) {
+    if (v.isEmpty()) return false;
+    for (const QChar c : v)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+int Numero(QStringView v) {
+    int n = 0;
+    for (const QChar c : v) n = n * 10 + (c.unicode() - u'0');
+    return n;
+}
+
+int Mes(QStringView v) {
+    static const char* const meses[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                        "jul", "aug", "sep", "oct", "nov", "dec"};
+    if (v.size() != 3) return 0;
+    for (int i = 0; i < 12; ++i)
+        if (v.compare(QLatin1String(meses[i]), Qt::CaseInsensitive) == 0) return i + 1;
+    return 0;
+}
+
+QDateTime FechaUtc(int anio, int mes, int dia, int hora, int minuto, int segundo) {
+    const QDate d(anio, mes, dia);
+    const QTime t(hora, minuto, segundo);
+    if (!d.isValid() || !t.isValid()) return {};
+    return QDateTime(d, t, Qt::UTC);
+}
+
+cDirItem Entrada(const QString& nombre, bool carpeta, qint64 tam, const QDateTime& utc) {
+    cDirItem e;
+    e.Filename = nombre;
+    e.Directory = carpeta;
+    e.Normal = !carpeta;
+    e.FileSize = static_cast<int32_t>(static_cast<uint32_t>(static_cast<quint64>(tam) & 0xFFFFFFFFu));
+    const QDateTime local = utc.isValid() ? utc.toLocalTime() : QDateTime();
+    e.CreationTime = e.LastAccessTime = e.LastWriteTime = local;
+    return e;
+}
+
+std::optional<cDirItem> EntradaUnix(const QString& l, const std::vector<Tramo>& t, const QDateTime& ahora) {
+    const QStringView permisos = QStringView(l).mid(t[0].inicio, t[0].fin - t[0].inicio);
+    if (permisos.size() < 10 || !QStringLiteral("-dlbcpsD").contains(permisos[0])) return std::nullopt;
+    for (int i = 1; i < 10; ++i)
+        if (!QStringLiteral("rwxsStTlL-").contains(permisos[i])) return std::nullopt;
+    auto tramo = [&](size_t i) { return QStringView(l).mid(t[i].inicio, t[i].fin - t[i].inicio); };
+    // The month follows the size: after the group, or after the owner when the group is left out.
+    for (size_t m = 3; m + 2 < t.size() && m <= 6; ++m) {
+        const int mes = Mes(tramo(m));
+        if (!mes || !SoloDigitos(tramo(m - 1))) continue;
+        const QStringView dia = tramo(m + 1), horaOAnio = tramo(m + 2);
+        if (!SoloDigitos(dia) || dia.size() > 2) continue;
+        QDateTime fecha;
+        if (horaOAnio.size() == 4 && SoloDigitos(horaOAnio)) {
+            fecha = FechaUtc(Numero(horaOAnio), mes, Numero(dia), 0, 0, 0);
+        } else {
+            const qsizetype dos = horaOAnio.indexOf(u':');
+            if (dos <= 0 || !SoloDigitos(horaOAnio.left(dos)) || !SoloDigitos(horaOAnio.mid(dos + 1))) continue;
+            const int h = Numero(horaOAnio.left(dos)), mi = Numero(horaOAnio.mid(dos + 1));
+            fecha = FechaUtc(ahora.date().year(), mes, Numero(dia), h, mi, 0);
+            if (fecha.isValid() && fecha > ahora.addDays(1))
+                fecha = FechaUtc(ahora.date().year() - 1, mes, Numero(dia), h, mi, 0);
+        }
+        // The name: what follows the date and its one separating blank, to the end.
+        const qsizetype inicio = t[m + 2].fin + 1;
+        if (inicio >= l.size()) return std::nullopt;
+        QString nombre = l.mid(inicio);
+        if (permisos[0] == u'l') {
+            const qsizetype flecha = nombre.indexOf(QLatin1String(" -> "));
+            if (flecha >= 0) nombre.truncate(flecha);
+        }
+        if (nombre == u"." || nombre == u"..") return std::nullopt;
+        return Entrada(nombre, permisos[0] == u'd', tramo(m - 1).toLongLong(), fecha);
+    }
+    return std::nullopt;
+}
+
+std::optional<cDirItem> EntradaDos(const QString& l, const std::vector<Tramo>& t) {
+    auto tramo = [&](size_t i) { return QStringView(l).mid(t[i].inicio, t[i].fin - t[i].inicio); };
+    const QStringView f = tramo(0), h = tramo(1), tam = tramo(2);
+    if ((f.size() != 8 && f.size() != 10) || f[2] != u'-' || f[5] != u'-') return std::nullopt;
+    if (!SoloDigitos(f.left(2)) || !SoloDigitos(f.mid(3, 2)) || !SoloDigitos(f.mid(6))) return std::nullopt;
+    if (h.size() != 7 || h[2] != u':' || !SoloDigitos(h.left(2)) || !SoloDigitos(h.mid(3, 2))) return std::nullopt;
+    const QStringView ampm = h.mid(5);
+    const bool pm = ampm.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0;
+    if (!pm && ampm.compare(QLatin1String("AM"), Qt::CaseInsensitive) != 0) return std::nullopt;
+    const bool carpeta = tam.compare(QLatin1String("<DIR>"), Qt::CaseInsensitive) == 0;
+    if (!carpeta && !SoloDigitos(tam)) return std::nullopt;
+    int anio = Numero(f.mid(6));
+    if (f.size() == 8) anio += anio < 70 ? 2000 : 1900;
+    int hora = Numero(h.left(2)) % 12;
+    if (pm) hora += 12;
+    const QDateTime fecha = FechaUtc(anio, Numero(f.left(2)), Numero(f.mid(3, 2)), hora, Numero(h.mid(3, 2)), 0);
+    const QString nombre = l.mid(t[3].inicio);
+    if (nombre == u"." || nombre == u"..") return std::nullopt;
+    return Entrada(nombre, carpeta, carpeta ? 0 : tam.toLongLong(), fecha);
+}
+
+// One line of an MLSD answer: facts, a blank, the name.
+std::optional<cDirItem> EntradaMlsd(const QString& linea) {
+    const qsizetype sep = linea.indexOf(u' ');
+    if (sep < 0) return std::nullopt;
+    const QString nombre = linea.mid(sep + 1);
+    QStringView tipo;
+    qint64 tam = 0;
+    QDateTime fecha;
+    const QStringView datos = QStringView(linea).left(sep);
+    for (const QStringView dato : datos.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype igual = dato.indexOf(u'=');
+        if (igual < 0) continue;
+        const QStringView clave = dato.left(igual), valor = dato.mid(igual + 1);
+        if (clave.compare(QLatin1String("type"), Qt::CaseInsensitive) == 0) {
+            tipo = valor;
+        } else if (clave.compare(QLatin1String("size"), Qt::CaseInsensitive) == 0) {
+            tam = valor.toLongLong();
+        } else if (clave.compare(QLatin1String("modify"), Qt::CaseInsensitive) == 0 && valor.size() >= 14 &&
+                   SoloDigitos(valor.left(14))) {
+            fecha = FechaUtc(Numero(valor.left(4)), Numero(valor.mid(4, 2)), Numero(valor.mid(6, 2)),
+                             Numero(valor.mid(8, 2)), Numero(valor.mid(10, 2)), Numero(valor.mid(12, 2)));
+        }
+    }
+    if (tipo.compare(QLatin1String("cdir"), Qt::CaseInsensitive) == 0 ||
+        tipo.compare(QLatin1String("pdir"), Qt::CaseInsensitive) == 0 || nombre.isEmpty() || nombre == u"." ||
+        nombre == u"..")
+        return std::nullopt;
+    return Entrada(nombre, tipo.compare(QLatin1String("dir"), Qt::CaseInsensitive) == 0, tam, fecha);
+}
+
+}  // namespace
+
+std::optional<cDirItem> EntradaDeListado(const QString& linea, const QDateTime& ahora) {
+    const std::vector<Tramo> t = Tramos(linea, 9);
+    if (t.size() >= 4 && linea[t[0].inicio].isDigit()) return EntradaDos(linea, t);
+    if (t.size() >= 7) return EntradaUnix(linea, t, ahora.toUTC());
+    return std::nullopt;
+}
+
+// ---- error texts ---------------------------------------------------------------
+
+QString TextoErrorFTP(int codigo) {
+    switch (codigo) {
+    case CURLE_OK: return QStringLiteral("Sin error");
+    case CURLE_UNSUPPORTED_PROTOCOL: return QStringLiteral("Protocolo no admitido");
+    case CURLE_URL_MALFORMAT: return QStringLiteral("La dirección del servidor o del archivo no es válida");
+    case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("No se encontró el servidor proxy");
+    case CURLE_COULDNT_RESOLVE_HOST: return QStringLiteral("No se encontró el servidor");
+    case CURLE_COULDNT_CONNECT: return QStringLiteral("No se pudo conectar con el servidor");
+    case CURLE_WEIRD_SERVER_REPLY: return QStringLiteral("El servidor respondió de un modo no válido");
+    case CURLE_REMOTE_ACCESS_DENIED: return QStringLiteral("El servidor negó el acceso");
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_PORT_FAILED:
+        return QStringLiteral("El servidor no abrió la conexión de datos (pruebe la conexión pasiva)");
+    case CURLE_FTP_WEIRD_PASS_REPLY: return QStringLiteral("Respuesta no válida del servidor a la contraseña");
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+        return QStringLiteral("No se pudo abrir la conexión de datos con el servidor");
+    case CURLE_FTP_COULDNT_SET_TYPE: return QStringLiteral("El servidor no aceptó el modo de transferencia");
+    case CURLE_PARTIAL_FILE: return QStringLiteral("La transferencia quedó incompleta");
+    case CURLE_FTP_COULDNT_RETR_FILE: return QStringLiteral("El servidor no entregó el archivo");
+    case CURLE_QUOTE_ERROR: return QStringLiteral("El servidor rechazó la orden");
+    case CURLE_WRITE_ERROR: return QStringLiteral("No se pudo escribir el archivo local (¿disco lleno?)");
+    case CURLE_UPLOAD_FAILED: return QStringLiteral("El servidor no aceptó el archivo");
+    case CURLE_READ_ERROR: return QStringLiteral("No se pudo leer el archivo local");
+    case CURLE_OUT_OF_MEMORY: return QStringLiteral("Memoria insuficiente");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("El servidor no respondió ni avanzó durante %1 segundos").arg(plataforma::LimiteSinProgreso());
+    case CURLE_FTP_COULDNT_USE_REST: return QStringLiteral("El servidor no permite retomar la transferencia");
+    case CURLE_RANGE_ERROR:
+    case CURLE_BAD_DOWNLOAD_RESUME:
+        return QStringLiteral("No se pudo retomar la transferencia");
+    case CURLE_SSL_CONNECT_ERROR: return QStringLiteral("No se pudo establecer la conexión segura");
+    case CURLE_ABORTED_BY_CALLBACK: return QStringLiteral("Operación cancelada por el operador");
+    case CURLE_GOT_NOTHING: return QStringLiteral("El servidor cerró la conexión sin responder");
+    case CURLE_SEND_ERROR: return QStringLiteral("Error al enviar datos al servidor");
+    case CURLE_RECV_ERROR: return QStringLiteral("Error al recibir datos del servidor");
+    case CURLE_FILESIZE_EXCEEDED: return QStringLiteral("El archivo supera el tamaño permitido");
+    case CURLE_LOGIN_DENIED: return QStringLiteral("Usuario o contraseña incorrectos");
+    case CURLE_REMOTE_DISK_FULL: return QStringLiteral("El disco del servidor está lleno");
+    case CURLE_REMOTE_FILE_EXISTS: return QStringLiteral("El archivo ya existe en el servidor");
+    case CURLE_REMOTE_FILE_NOT_FOUND: return QStringLiteral("El archivo no existe en el servidor");
+    case CURLE_AGAIN: return QStringLiteral("El servidor no está listo; intente nuevamente");
+    default: return QStringLiteral("Error de comunicación con el servidor");
+    }
 }
 
 // ---- cFTP ----------------------------------------------------------------------
@@ -180,8 +408,42 @@ cDirList& cFTP::Directory() {
     return *directorio_;
 }
 
+namespace {
+// Failures that are the library's own (time, cancel, local file, network): an earlier
+// refusal the library got past (EPSV before PASV) is not their cause.
+bool FallaPropia(int codigo) {
+    switch (codigo) {
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_WRITE_ERROR:
+    case CURLE_READ_ERROR:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString Marco(const QString& contexto, int codigo, const QString& texto) {
+    return contexto + QStringLiteral(" error code: ") + QString::number(codigo) + QStringLiteral(" Message: ") + texto;
+}
+
+// Whether a text given for a server command would break the command's line.
+bool CortaLaOrden(const QString& t) {
+    for (const QChar c : t)
+        if (c == u'\r' || c == u'\n' || c == QChar(0)) return true;
+    return false;
+}
+}  // namespace
+
 void cFTP::RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* s) {
-    const QString rechazo = s ? s->UltimoRechazo() : QString();
+    const QString rechazo = s && !FallaPropia(codigo) ? s->UltimoRechazo() : QString();
     if (!rechazo.isEmpty()) {
         // The server answered with an error: its answer is the message.
         ultimoError_ = rechazo;
@@ -191,10 +453,15 @@ void cFTP::RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* 
         }
         return;
     }
-    QString texto = QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(codigo)));
-    if (s && s->error[0]) texto = QString::fromUtf8(s->error);
-    ultimoError_ = contexto + QStringLiteral(" error code: ") + QString::number(codigo) +
-                   QStringLiteral(" Message: ") + texto;
+    ultimoError_ = Marco(contexto, codigo, TextoErrorFTP(codigo));
+}
+
+void cFTP::RegistrarErrorLocal(const QString& contexto, const QString& texto) { ultimoError_ = Marco(contexto, 0, texto); }
+
+int cFTP::Ejecutar(Sesion& s, const QString& texto) {
+    plataforma::EsperaRed espera;
+    espera.texto = texto;
+    return plataforma::EjecutarCurl(s.h, espera);
 }
 
 QString cFTP::RutaAbsoluta(const QString& remoto) const {
@@ -212,7 +479,8 @@ QString cFTP::UrlArchivo(const QString& remoto) const {
 namespace {
 size_t Descartar(char*, size_t tam, size_t n, void*) { return tam * n; }
 
-// A handle with the connection's settings; the caller adds the operation.
+// A handle with the connection's settings; the caller adds the operation. The time
+// limits are set when it runs (plataforma::EjecutarCurl).
 bool Preparar(cFTP::Sesion& s, const QString& url, const QString& usuario, const QString& clave,
               bool pasivo, const QVariant& proxy, const QVariant& sinProxy) {
     s.h = curl_easy_init();
@@ -221,7 +489,6 @@ bool Preparar(cFTP::Sesion& s, const QString& url, const QString& usuario, const
     curl_easy_setopt(s.h, CURLOPT_USERNAME, usuario.toUtf8().constData());
     curl_easy_setopt(s.h, CURLOPT_PASSWORD, clave.toUtf8().constData());
     curl_easy_setopt(s.h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
-    curl_easy_setopt(s.h, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(s.h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(s.h, CURLOPT_WRITEFUNCTION, &Descartar);  // nothing goes to standard output
     curl_easy_setopt(s.h, CURLOPT_HEADERFUNCTION, &AlRecibirRespuesta);
@@ -235,6 +502,55 @@ bool Preparar(cFTP::Sesion& s, const QString& url, const QString& usuario, const
     }
     return true;
 }
+
+// Progress of a transfer raised on the calling thread. The worker thread's callbacks
+// queue the counts; a timer of the calling thread hands them on while the transfer
+// runs (the network wait keeps handling events), and what is left when it ends.
+class Avance {
+public:
+    using Aviso = std::function<void(int64_t, int64_t)>;
+    explicit Avance(Aviso aviso) : aviso_(std::move(aviso)), hilo_(QThread::currentThread()) {
+        if (QCoreApplication::instance() && QCoreApplication::instance()->thread() == hilo_) {
+            reloj_ = std::make_unique<QTimer>();
+            reloj_->setInterval(20);
+            QObject::connect(reloj_.get(), &QTimer::timeout, [this] { Vaciar(); });
+            reloj_->start();
+        }
+    }
+    ~Avance() { Terminar(); }
+    // From any thread.
+    void Avisar(int64_t actual, int64_t total) {
+        if (QThread::currentThread() == hilo_) {
+            Vaciar();
+            aviso_(actual, total);
+            return;
+        }
+        std::lock_guard<std::mutex> l(m_);
+        pendientes_.emplace_back(actual, total);
+    }
+    // On the calling thread: the counts not handed on yet.
+    void Vaciar() {
+        std::vector<std::pair<int64_t, int64_t>> v;
+        {
+            std::lock_guard<std::mutex> l(m_);
+            v.swap(pendientes_);
+        }
+        for (const auto& [a, b] : v) aviso_(a, b);
+    }
+    void Terminar() {
+        if (reloj_) reloj_->stop();
+        reloj_.reset();
+        Vaciar();
+    }
+
+private:
+    Aviso aviso_;
+    QThread* hilo_;
+    std::unique_ptr<QTimer> reloj_;
+    std::mutex m_;
+    std::vector<std::pair<int64_t, int64_t>> pendientes_;
+};
+
 }  // namespace
 
 #define KAL_PREPARAR(s, url) \
@@ -252,10 +568,11 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
     clave_ = sPassword;
     puerto_ = static_cast<int>(p);
     pasivoConexion_ = pasivo_;
+    sinMlsd_ = false;
     Sesion s;
     if (!KAL_PREPARAR(s, QStringLiteral("ftp://%1:%2/").arg(servidor_).arg(puerto_))) return false;
     curl_easy_setopt(s.h, CURLOPT_NOBODY, 1L);
-    const CURLcode r = curl_easy_perform(s.h);
+    const int r = Ejecutar(s, QStringLiteral("Conectando con ") + servidor_ + QStringLiteral("…"));
     if (r != CURLE_OK) {
         RegistrarErrorFTP(r, QStringLiteral("InternetConnect"), &s);
         return false;
@@ -272,21 +589,24 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
 
 void cFTP::CloseConnection() { conectado_ = false; }
 
-// Runs the given command in the current remote folder.
-bool cFTP::Comando(const QString& orden, const QString& contexto) {
-    Sesion s;
+// Runs the given commands in the current remote folder.
+bool cFTP::Comando(const QStringList& ordenes, const QString& contexto) {
     if (!conectado_) {
-        ultimoError_ = contexto + QStringLiteral(" error code: ") +
-                       QString::number(static_cast<int>(CURLE_COULDNT_CONNECT)) +
-                       QStringLiteral(" Message: not connected");
+        ultimoError_ = Marco(contexto, CURLE_COULDNT_CONNECT, QStringLiteral("No hay conexión con el servidor"));
         return false;
     }
+    for (const QString& o : ordenes + QStringList{dirActual_})
+        if (CortaLaOrden(o)) {
+            RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
+            return false;
+        }
+    Sesion s;
     if (!KAL_PREPARAR(s, QStringLiteral("ftp://%1:%2/").arg(servidor_).arg(puerto_))) return false;
     curl_easy_setopt(s.h, CURLOPT_NOBODY, 1L);
     s.Orden(QStringLiteral("CWD ") + dirActual_);
-    s.Orden(orden);
+    for (const QString& o : ordenes) s.Orden(o);
     curl_easy_setopt(s.h, CURLOPT_QUOTE, s.ordenes);
-    const CURLcode r = curl_easy_perform(s.h);
+    const int r = Ejecutar(s, QStringLiteral("Esperando la respuesta del servidor…"));
     if (r != CURLE_OK) {
         RegistrarErrorFTP(r, contexto, &s);
         return false;
@@ -295,38 +615,30 @@ bool cFTP::Comando(const QString& orden, const QString& contexto) {
 }
 
 bool cFTP::RenameFTPFile(const QString& sExisting, const QString& sNewName) {
-    if (!conectado_) return Comando({}, QStringLiteral("RenameFTPFile"));
-    Sesion s;
-    if (!KAL_PREPARAR(s, QStringLiteral("ftp://%1:%2/").arg(servidor_).arg(puerto_))) return false;
-    curl_easy_setopt(s.h, CURLOPT_NOBODY, 1L);
-    s.Orden(QStringLiteral("CWD ") + dirActual_);
-    s.Orden(QStringLiteral("RNFR ") + sExisting);
-    s.Orden(QStringLiteral("RNTO ") + sNewName);
-    curl_easy_setopt(s.h, CURLOPT_QUOTE, s.ordenes);
-    const CURLcode r = curl_easy_perform(s.h);
-    if (r != CURLE_OK) {
-        RegistrarErrorFTP(r, QStringLiteral("RenameFTPFile"), &s);
-        return false;
-    }
-    return true;
+    return Comando({QStringLiteral("RNFR ") + sExisting, QStringLiteral("RNTO ") + sNewName},
+                   QStringLiteral("RenameFTPFile"));
 }
 
 bool cFTP::CreateFTPDirectory(const QString& sDirectory) {
-    return Comando(QStringLiteral("MKD ") + sDirectory, QStringLiteral("CreateFTPDirectory"));
+    return Comando({QStringLiteral("MKD ") + sDirectory}, QStringLiteral("CreateFTPDirectory"));
 }
 
 bool cFTP::RemoveFTPDirectory(const QString& sDirectory) {
-    return Comando(QStringLiteral("RMD ") + sDirectory, QStringLiteral("RemoveFTPDirectory"));
+    return Comando({QStringLiteral("RMD ") + sDirectory}, QStringLiteral("RemoveFTPDirectory"));
 }
 
 bool cFTP::DeleteFTPFile(const QString& sRemote) {
-    return Comando(QStringLiteral("DELE ") + sRemote, QStringLiteral("DeleteFTPFile"));
+    return Comando({QStringLiteral("DELE ") + sRemote}, QStringLiteral("DeleteFTPFile"));
 }
 
 bool cFTP::CambiarDirectorio(const QString& sDir, bool registrar) {
     const QString contexto = QStringLiteral("FtpSetCurrentDirectory");
     if (!conectado_) {
         if (registrar) Comando({}, contexto);
+        return false;
+    }
+    if (CortaLaOrden(sDir)) {
+        if (registrar) RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
         return false;
     }
     Sesion s;
@@ -336,7 +648,7 @@ bool cFTP::CambiarDirectorio(const QString& sDir, bool registrar) {
     s.Orden(QStringLiteral("CWD ") + sDir);
     s.Orden(QStringLiteral("PWD"));
     curl_easy_setopt(s.h, CURLOPT_QUOTE, s.ordenes);
-    const CURLcode r = curl_easy_perform(s.h);
+    const int r = Ejecutar(s, QStringLiteral("Esperando la respuesta del servidor…"));
     if (r != CURLE_OK) {
         if (registrar) RegistrarErrorFTP(r, contexto, &s);
         return false;
@@ -383,7 +695,7 @@ int32_t cFTP::GetFTPFileSize(const QString& sFile) {
     Sesion s;
     if (!KAL_PREPARAR(s, UrlArchivo(sFile))) return -2;
     curl_easy_setopt(s.h, CURLOPT_NOBODY, 1L);
-    const CURLcode r = curl_easy_perform(s.h);
+    const int r = Ejecutar(s, QStringLiteral("Esperando la respuesta del servidor…"));
     if (r == CURLE_REMOTE_FILE_NOT_FOUND) return -1;
     if (r != CURLE_OK) {
         RegistrarErrorFTP(r, contexto, &s);
@@ -397,14 +709,13 @@ int32_t cFTP::GetFTPFileSize(const QString& sFile) {
 
 namespace {
 
-// Upload source: hands the file to the server 255 bytes at a time.
+// Upload source (on the worker thread): hands the file to the server 255 bytes at a time.
 struct Subida {
     QFile* archivo = nullptr;
-    int32_t total = 0;
-    int32_t enviados = 0;
+    int64_t total = 0;
+    int64_t enviados = 0;
     bool porBloques = false;
-    QProgressBar* barra = nullptr;
-    std::function<void(int32_t&, int32_t&)>* avisar = nullptr;
+    Avance* avance = nullptr;
 };
 
 size_t LeerSubida(char* buf, size_t tam, size_t n, void* usuario) {
@@ -418,26 +729,21 @@ size_t LeerSubida(char* buf, size_t tam, size_t n, void* usuario) {
     const qint64 leidos = u->archivo->read(buf, static_cast<qint64>(pedir));
     if (leidos < 0) return CURL_READFUNC_ABORT;
     if (leidos == kBloque) {
-        DejarCorrerEventos();
         u->enviados += kBloque;
-        if (u->barra) u->barra->setValue(u->enviados);
-        if (u->avisar && *u->avisar) {
-            int32_t a = u->enviados, b = u->total;
-            (*u->avisar)(a, b);
-        }
+        if (u->avance) u->avance->Avisar(u->enviados, u->total);
     }
     return static_cast<size_t>(leidos);
 }
 
-// Download target: writes what arrives and reports every full block of 255 bytes.
+// Download target (on the worker thread): writes what arrives and reports every full
+// block of 255 bytes.
 struct Bajada {
     QFile* archivo = nullptr;
-    int32_t total = 0;
+    int64_t total = 0;
     int64_t recibidos = 0;
     int64_t avisados = 0;
     bool porBloques = false;
-    QProgressBar* barra = nullptr;
-    std::function<void(int32_t&, int32_t&)>* avisar = nullptr;
+    Avance* avance = nullptr;
 };
 
 size_t EscribirBajada(char* datos, size_t tam, size_t n, void* usuario) {
@@ -449,16 +755,13 @@ size_t EscribirBajada(char* datos, size_t tam, size_t n, void* usuario) {
         const int64_t completos = (b->total / kBloque) * kBloque;
         while (b->avisados + kBloque <= std::min<int64_t>(b->recibidos, completos)) {
             b->avisados += kBloque;
-            DejarCorrerEventos();
-            if (b->avisar && *b->avisar) {
-                int32_t x = static_cast<int32_t>(b->avisados), y = b->total;
-                (*b->avisar)(x, y);
-            }
-            if (b->barra) b->barra->setValue(static_cast<int>(b->avisados));
+            if (b->avance) b->avance->Avisar(b->avisados, b->total);
         }
     }
     return largo;
 }
+
+int32_t Bajo32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v) & 0xFFFFFFFFu)); }
 
 }  // namespace
 
@@ -469,20 +772,27 @@ bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {
     if (!conectado_) return Comando({}, contexto);
     QFile archivo(local);
     if (!archivo.open(QIODevice::ReadOnly)) {
-        ultimoError_ = contexto + QStringLiteral(" error code: 0 Message: cannot read the local file ") + local;
+        RegistrarErrorLocal(contexto, QStringLiteral("No se puede leer el archivo local ") + local);
         return false;
     }
+    QPointer<QProgressBar> barra = BarraDeProgreso();
+    if (barra) {
+        barra->setMaximum(Bajo32(archivo.size()));
+        barra->setMinimum(0);
+        barra->setValue(0);
+    }
+    Avance avance([&](int64_t a, int64_t t) {
+        if (barra) barra->setValue(Bajo32(a));
+        if (FileTransferProgress) {
+            int32_t x = Bajo32(a), y = Bajo32(t);
+            FileTransferProgress(x, y);
+        }
+    });
     Subida u;
     u.archivo = &archivo;
-    u.total = static_cast<int32_t>(archivo.size());
+    u.total = archivo.size();
     u.porBloques = true;
-    u.avisar = &FileTransferProgress;
-    u.barra = BarraDeProgreso();
-    if (u.barra) {
-        u.barra->setMaximum(u.total);
-        u.barra->setMinimum(0);
-        u.barra->setValue(0);
-    }
+    u.avance = &avance;
     Sesion s;
     if (!KAL_PREPARAR(s, UrlArchivo(remoto))) return false;
     curl_easy_setopt(s.h, CURLOPT_UPLOAD, 1L);
@@ -490,14 +800,14 @@ bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {
     curl_easy_setopt(s.h, CURLOPT_READDATA, &u);
     curl_easy_setopt(s.h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(archivo.size()));
     curl_easy_setopt(s.h, CURLOPT_TRANSFERTEXT, tipoTransferencia_ == 1 ? 1L : 0L);
-    const CURLcode r = curl_easy_perform(s.h);
+    const int r = Ejecutar(s, QStringLiteral("Subiendo ") + remoto + QStringLiteral("…"));
+    avance.Terminar();
     if (r != CURLE_OK) {
         RegistrarErrorFTP(r, u.enviados > 0 ? QStringLiteral("InternetWriteFile") : contexto, &s);
         return false;
     }
-    u.enviados = u.total;
     if (FileTransferProgress) {
-        int32_t a = u.enviados, b = u.enviados;
+        int32_t a = Bajo32(u.total), b = a;
         FileTransferProgress(a, b);
     }
     return true;
@@ -509,36 +819,50 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
     const int32_t tam = GetFTPFileSize(remoto);
     if (tam <= 0) return false;
     const QString contexto = QStringLiteral("FtpOpenFile:GetFile");
-    // The local file is written whole: an older, longer file does not keep its tail.
-    QFile archivo(local);
-    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ultimoError_ = contexto + QStringLiteral(" error code: 0 Message: cannot write the local file ") + local;
+    // Received into a new file beside the local one, which takes its place only once
+    // the transfer is whole: a failure leaves the old file as it was and no fragment.
+    EscrituraSegura destino(local);
+    if (!destino.Abrir()) {
+        RegistrarErrorLocal(contexto, QStringLiteral("No se puede escribir el archivo local ") + local);
         return false;
     }
+    QPointer<QProgressBar> barra = BarraDeProgreso();
+    if (barra) {
+        barra->setMaximum(tam);
+        barra->setMinimum(0);
+        barra->setValue(0);
+    }
+    Avance avance([&](int64_t a, int64_t t) {
+        if (FileTransferProgress) {
+            int32_t x = Bajo32(a), y = Bajo32(t);
+            FileTransferProgress(x, y);
+        }
+        if (barra) barra->setValue(Bajo32(a));
+    });
     Bajada b;
-    b.archivo = &archivo;
+    b.archivo = &destino.Archivo();
     b.total = tam;
     b.porBloques = true;
-    b.avisar = &FileTransferProgress;
-    b.barra = BarraDeProgreso();
-    if (b.barra) {
-        b.barra->setMaximum(b.total);
-        b.barra->setMinimum(0);
-        b.barra->setValue(0);
-    }
+    b.avance = &avance;
     Sesion s;
     if (!KAL_PREPARAR(s, UrlArchivo(remoto))) return false;
     curl_easy_setopt(s.h, CURLOPT_WRITEFUNCTION, &EscribirBajada);
     curl_easy_setopt(s.h, CURLOPT_WRITEDATA, &b);
     curl_easy_setopt(s.h, CURLOPT_TRANSFERTEXT, tipoTransferencia_ == 1 ? 1L : 0L);
-    const CURLcode r = curl_easy_perform(s.h);
-    archivo.close();
+    const int r = Ejecutar(s, QStringLiteral("Bajando ") + remoto + QStringLiteral("…"));
+    avance.Terminar();
     if (r != CURLE_OK) {
+        destino.Descartar();
         RegistrarErrorFTP(r, b.recibidos > 0 ? QStringLiteral("InternetReadFile") : contexto, &s);
         return false;
     }
+    if (!destino.Confirmar()) {
+        RegistrarErrorLocal(QStringLiteral("InternetReadFile"),
+                            QStringLiteral("No se pudo escribir el archivo local (¿disco lleno?) ") + local);
+        return false;
+    }
     if (FileTransferProgress) {
-        int32_t x = static_cast<int32_t>(b.recibidos), y = x;
+        int32_t x = Bajo32(b.recibidos), y = x;
         FileTransferProgress(x, y);
     }
     return true;
@@ -549,7 +873,7 @@ bool cFTP::SimpleFTPPutFile(const QString& sLocal, const QString& sRemote) {
     if (!conectado_) return Comando({}, contexto);
     QFile archivo(sLocal);
     if (!archivo.open(QIODevice::ReadOnly)) {
-        ultimoError_ = contexto + QStringLiteral(" error code: 0 Message: cannot read the local file ") + sLocal;
+        RegistrarErrorLocal(contexto, QStringLiteral("No se puede leer el archivo local ") + sLocal);
         return false;
     }
     Subida u;
@@ -561,7 +885,7 @@ bool cFTP::SimpleFTPPutFile(const QString& sLocal, const QString& sRemote) {
     curl_easy_setopt(s.h, CURLOPT_READDATA, &u);
     curl_easy_setopt(s.h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(archivo.size()));
     curl_easy_setopt(s.h, CURLOPT_TRANSFERTEXT, tipoTransferencia_ == 1 ? 1L : 0L);
-    const CURLcode r = curl_easy_perform(s.h);
+    const int r = Ejecutar(s, QStringLiteral("Subiendo ") + sRemote + QStringLiteral("…"));
     if (r != CURLE_OK) {
         RegistrarErrorFTP(r, contexto, &s);
         return false;
@@ -572,29 +896,30 @@ bool cFTP::SimpleFTPPutFile(const QString& sLocal, const QString& sRemote) {
 bool cFTP::SimpleFTPGetFile(const QString& sLocal, const QString& sRemote) {
     const QString contexto = QStringLiteral("SimpleFtpGetFile");
     if (!conectado_) return Comando({}, contexto);
-    // Received into a side file first, so a failed transfer leaves the local file as it was.
-    const QString temporal = sLocal + QStringLiteral(".part");
-    QFile archivo(temporal);
-    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ultimoError_ = contexto + QStringLiteral(" error code: 0 Message: cannot write the local file ") + sLocal;
+    // Received into a new file beside the local one: a failed transfer leaves the local file as it was.
+    EscrituraSegura destino(sLocal);
+    if (!destino.Abrir()) {
+        RegistrarErrorLocal(contexto, QStringLiteral("No se puede escribir el archivo local ") + sLocal);
         return false;
     }
     Bajada b;
-    b.archivo = &archivo;
+    b.archivo = &destino.Archivo();
     Sesion s;
     if (!KAL_PREPARAR(s, UrlArchivo(sRemote))) return false;
     curl_easy_setopt(s.h, CURLOPT_WRITEFUNCTION, &EscribirBajada);
     curl_easy_setopt(s.h, CURLOPT_WRITEDATA, &b);
     curl_easy_setopt(s.h, CURLOPT_TRANSFERTEXT, tipoTransferencia_ == 1 ? 1L : 0L);
-    const CURLcode r = curl_easy_perform(s.h);
-    archivo.close();
+    const int r = Ejecutar(s, QStringLiteral("Bajando ") + sRemote + QStringLiteral("…"));
     if (r != CURLE_OK) {
-        QFile::remove(temporal);
+        destino.Descartar();
         RegistrarErrorFTP(r, contexto, &s);
         return false;
     }
-    QFile::remove(sLocal);
-    return QFile::rename(temporal, sLocal);
+    if (!destino.Confirmar()) {
+        RegistrarErrorLocal(contexto, QStringLiteral("No se pudo escribir el archivo local (¿disco lleno?) ") + sLocal);
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -602,56 +927,82 @@ size_t AcumularTexto(char* datos, size_t tam, size_t n, void* usuario) {
     static_cast<QByteArray*>(usuario)->append(datos, static_cast<qsizetype>(tam * n));
     return tam * n;
 }
+
+// A refusal that means the server does not know the command.
+bool OrdenDesconocida(const QString& rechazo) {
+    return rechazo.startsWith(u"500") || rechazo.startsWith(u"501") || rechazo.startsWith(u"502") ||
+           rechazo.startsWith(u"504");
+}
 }  // namespace
+
+int cFTP::Listar(Sesion& s, const char* orden, QByteArray& texto) {
+    if (!KAL_PREPARAR(s, QStringLiteral("ftp://%1:%2/").arg(servidor_).arg(puerto_))) return CURLE_FAILED_INIT;
+    s.Orden(QStringLiteral("CWD ") + dirActual_);
+    curl_easy_setopt(s.h, CURLOPT_QUOTE, s.ordenes);
+    curl_easy_setopt(s.h, CURLOPT_CUSTOMREQUEST, orden);
+    curl_easy_setopt(s.h, CURLOPT_WRITEFUNCTION, &AcumularTexto);
+    curl_easy_setopt(s.h, CURLOPT_WRITEDATA, &texto);
+    return Ejecutar(s, QStringLiteral("Leyendo la carpeta ") + dirActual_ + QStringLiteral("…"));
+}
 
 cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
     directorio_.reset();
+    listadoFallido_ = false;
     const QString contexto = QStringLiteral("FtpFindFirstFile");
     if (!conectado_) {
         Comando({}, contexto);
+        listadoFallido_ = true;
         return nullptr;
     }
-    Sesion s;
-    if (!KAL_PREPARAR(s, QStringLiteral("ftp://%1:%2/").arg(servidor_).arg(puerto_))) return nullptr;
+    if (CortaLaOrden(dirActual_)) {
+        RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
+        listadoFallido_ = true;
+        return nullptr;
+    }
     QByteArray texto;
-    s.Orden(QStringLiteral("CWD ") + dirActual_);
-    curl_easy_setopt(s.h, CURLOPT_QUOTE, s.ordenes);
-    curl_easy_setopt(s.h, CURLOPT_CUSTOMREQUEST, "MLSD");
-    curl_easy_setopt(s.h, CURLOPT_WRITEFUNCTION, &AcumularTexto);
-    curl_easy_setopt(s.h, CURLOPT_WRITEDATA, &texto);
-    const CURLcode r = curl_easy_perform(s.h);
-    if (r != CURLE_OK) {
-        RegistrarErrorFTP(r, contexto, &s);
-        return nullptr;
-    }
-    auto lista = std::make_unique<cDirList>();
-    for (const QByteArray& crudo : texto.split('\n')) {
-        const QString linea = QString::fromUtf8(crudo).remove(u'\r');
-        const int sep = linea.indexOf(u' ');
-        if (sep < 0) continue;
-        const QString nombre = linea.mid(sep + 1);
-        QString tipo;
-        qint64 tam = 0;
-        QDateTime fecha;
-        for (const QString& dato : linea.left(sep).split(u';', Qt::SkipEmptyParts)) {
-            const int igual = dato.indexOf(u'=');
-            if (igual < 0) continue;
-            const QString clave = dato.left(igual).toLower(), valor = dato.mid(igual + 1);
-            if (clave == u"type") tipo = valor.toLower();
-            else if (clave == u"size") tam = valor.toLongLong();
-            else if (clave == u"modify") {
-                QDateTime t = QDateTime::fromString(valor.left(14), QStringLiteral("yyyyMMddHHmmss"));
-                t.setTimeSpec(Qt::UTC);
-                fecha = t.toLocalTime();
+    bool mlsd = !sinMlsd_;
+    if (mlsd) {
+        Sesion s;
+        const int r = Listar(s, "MLSD", texto);
+        if (r != CURLE_OK) {
+            if (!FallaPropia(r) && OrdenDesconocida(s.UltimoRechazo())) {
+                // A server without MLSD (vsftpd among them): its LIST answer is read instead.
+                sinMlsd_ = true;
+                mlsd = false;
+                texto.clear();
+            } else {
+                RegistrarErrorFTP(r, contexto, &s);
+                listadoFallido_ = true;
+                return nullptr;
             }
         }
-        if (tipo == u"cdir" || tipo == u"pdir" || nombre.isEmpty()) continue;
-        if (!CoincideFiltro(nombre, sFilter)) continue;
+    }
+    if (!mlsd) {
+        Sesion s;
+        const int r = Listar(s, "LIST", texto);
+        if (r != CURLE_OK) {
+            RegistrarErrorFTP(r, contexto, &s);
+            listadoFallido_ = true;
+            return nullptr;
+        }
+    }
+    auto lista = std::make_unique<cDirList>();
+    const Filtro filtro(sFilter);
+    const QDateTime ahora = QDateTime::currentDateTimeUtc();
+    qsizetype desde = 0;
+    while (desde < texto.size()) {
+        qsizetype hasta = texto.indexOf('\n', desde);
+        if (hasta < 0) hasta = texto.size();
+        qsizetype fin = hasta;
+        if (fin > desde && texto.at(fin - 1) == '\r') --fin;
+        const QString linea = QString::fromUtf8(texto.constData() + desde, fin - desde);
+        desde = hasta + 1;
+        const std::optional<cDirItem> e = mlsd ? EntradaMlsd(linea) : EntradaDeListado(linea, ahora);
+        if (!e || !filtro.Coincide(e->Filename)) continue;
         // Names that differ only in letter case share one key: the first one is kept.
-        if (lista->Contiene(nombre)) continue;
-        const int32_t atributos = tipo == u"dir" ? 0x10 : 0x80;
-        lista->Add(atributos, fecha, fecha, fecha,
-                   static_cast<int32_t>(static_cast<uint32_t>(static_cast<quint64>(tam) & 0xFFFFFFFFu)), nombre);
+        if (lista->Contiene(e->Filename)) continue;
+        lista->Add(e->Directory ? 0x10 : 0x80, e->CreationTime, e->LastAccessTime, e->LastWriteTime, e->FileSize,
+                   e->Filename);
     }
     if (lista->Count() == 0) return nullptr;
     directorio_ = std::move(lista);

@@ -5,14 +5,22 @@
 // Every operation opens its own control connection with the credentials kept
 // by OpenConnection; the client keeps the current remote folder itself, so a
 // relative path is always taken from it.
+//
+// Every exchange runs through plataforma::EjecutarCurl: the window keeps handling its
+// events (a box offers to cancel after a moment) and an operation without progress
+// for KALDORINE_RED_SEGUNDOS (default 30) ends with an error; the progress bar and
+// FileTransferProgress are still driven on the calling thread, block by block.
 #include <QDateTime>
 #include <QDialog>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Batch flag of the FTP layer (True = -1): set by the batch transfer; while it is
@@ -53,14 +61,18 @@ struct cDirItem {
     QString Filename;
 };
 
-// Entries of a listing in the server's order, keyed by file name (letter case ignored).
+// Entries of a listing in the server's order, keyed by file name (letter case ignored):
+// adding and looking up an entry take the same time whatever the list's length.
 class cDirList {
 public:
     // Adds an entry; a name already held (letter case ignored) throws std::invalid_argument.
     void Add(int32_t lAttrib, const QDateTime& dtCreationTime, const QDateTime& dtLastAccessTime,
              const QDateTime& dtLastWriteTime, int32_t lFileSize, const QString& sFilename);
     // Empties the list.
-    void Clear() { items_.clear(); }
+    void Clear() {
+        items_.clear();
+        indice_.clear();
+    }
     // Entry at a position counted from 1, or under a file name; a missing one throws std::out_of_range.
     const cDirItem& Item(int indice) const;
     const cDirItem& Item(const QString& nombre) const;
@@ -71,10 +83,24 @@ public:
 
 private:
     std::vector<cDirItem> items_;
+    QHash<QString, int> indice_;  // case-folded name -> position in items_
 };
 
 // A FILETIME (UTC, 100-nanosecond ticks since 1601-01-01) as a local date and time.
 QDateTime FileTimeAFecha(int64_t ft);
+
+// Whether a name read from a server's listing can be used as a local file name: not
+// empty, not "." or "..", no "/" or "\", no control character, no drive ("C:").
+bool NombreArchivoSimple(const QString& nombre);
+
+// One line of a LIST answer, in the Unix ("-rw-r--r-- 1 u g 5 Mar 15 10:30 a.txt") or
+// the DOS ("03-15-24  10:30AM  <DIR>  a") form; nullopt for a line of neither form
+// ("total 8") and for the "." and ".." entries. A Unix date without a year takes the
+// year that puts it no later than a day after `ahora`. Times are taken as UTC.
+std::optional<cDirItem> EntradaDeListado(const QString& linea, const QDateTime& ahora);
+
+// The text part of an error message for a code of the transfer library, in Spanish.
+QString TextoErrorFTP(int codigo);
 
 class cFTP {
 public:
@@ -113,9 +139,12 @@ public:
     void FtpCreaArbolDirectorios(const QString& sDir);
     // Size of a remote file; -1 when it does not exist, -2 on any other failure.
     int32_t GetFTPFileSize(const QString& sFile);
-    // Lists the current remote folder through a name pattern ("*.*" for all);
-    // nullptr when nothing was found or the listing failed.
+    // Lists the current remote folder through a name pattern ("*.*" for all): MLSD
+    // where the server knows it, else LIST; nullptr when nothing was found or the
+    // listing failed (ListadoFallido tells them apart).
     cDirList* GetDirectoryListing(const QString& sFilter);
+    // Whether the last GetDirectoryListing failed (rather than finding nothing).
+    bool ListadoFallido() const { return listadoFallido_; }
     void SetTransferASCII() { tipoTransferencia_ = 1; }
     void SetTransferBinary() { tipoTransferencia_ = 2; }
     void SetModeActive() { pasivo_ = false; }
@@ -127,8 +156,12 @@ public:
 
 private:
     void RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* s);
+    void RegistrarErrorLocal(const QString& contexto, const QString& texto);
+    // Runs the session's handle through the network wait with `texto` in its box.
+    int Ejecutar(Sesion& s, const QString& texto);
+    int Listar(Sesion& s, const char* orden, QByteArray& texto);
     bool CambiarDirectorio(const QString& sDir, bool registrar);
-    bool Comando(const QString& orden, const QString& contexto);
+    bool Comando(const QStringList& ordenes, const QString& contexto);
     QString RutaAbsoluta(const QString& remoto) const;
     QString UrlArchivo(const QString& remoto) const;
 
@@ -141,4 +174,6 @@ private:
     QString dirActual_ = QStringLiteral("/");
     QString ultimoError_;
     std::unique_ptr<cDirList> directorio_;
+    bool listadoFallido_ = false;
+    bool sinMlsd_ = false;  // the server refused MLSD: LIST from then on
 };

@@ -1,6 +1,9 @@
 #pragma once
-// A real FTP server on 127.0.0.1 (Debian's pyftpdlib) started for each test, with
-// one user whose home is the test's "servidor" folder, and a "local" folder.
+// Real FTP servers on 127.0.0.1 started for each test: Debian's pyftpdlib with one user
+// whose home is the test's "servidor" folder (and a "local" folder beside it); Debian's
+// vsftpd, run as the test's user on a free port with anonymous writable access to a
+// folder; and servidor_ftp_guion.py, a server that stalls, drops or lists what it is
+// told to.
 #include "messaging/cFTP.h"
 #include "support/soporte.h"
 
@@ -8,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+
+#include <algorithm>
 
 #include "puertos_locales.h"
 
@@ -25,6 +30,16 @@ inline QByteArray Bytes(int n) {
 inline const QString kUsuario = QStringLiteral("envios");
 inline const QString kClave = QStringLiteral("S3creta-Ftp");
 
+// Waits (bounded) until the started server accepts connections on `puerto`.
+inline bool EsperarServidor(QProcess& servidor, int puerto) {
+    if (!servidor.waitForStarted(10000)) return false;
+    for (int i = 0; i < 200 && servidor.state() == QProcess::Running; ++i) {
+        if (Acepta(puerto)) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
 // Starts pyftpdlib (Debian's own interpreter carries the package) serving `raiz` for the
 // test user on a free port of 127.0.0.1; true once it accepts connections.
 inline bool IniciarServidor(QProcess& servidor, const QString& raiz, int& puerto) {
@@ -34,12 +49,55 @@ inline bool IniciarServidor(QProcess& servidor, const QString& raiz, int& puerto
                            "-u", kUsuario, "-P", kClave});
     servidor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     servidor.start();
-    if (!servidor.waitForStarted(10000)) return false;
-    for (int i = 0; i < 200 && servidor.state() == QProcess::Running; ++i) {
-        if (Acepta(puerto)) return true;
-        QThread::msleep(50);
-    }
-    return false;
+    return EsperarServidor(servidor, puerto);
+}
+
+// Starts servidor_ftp_guion.py on a free port with `argumentos` (see the script).
+inline bool IniciarServidorGuion(QProcess& servidor, const QStringList& argumentos, int& puerto) {
+    puerto = PuertoLibre();
+    servidor.setProgram(QStringLiteral("/usr/bin/python3"));
+    servidor.setArguments(QStringList{qEnvironmentVariable("KAL_SOURCE_DIR") + "/tests/messaging/servidor_ftp_guion.py",
+                                      QString::number(puerto)} +
+                          argumentos);
+    servidor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    servidor.start();
+    return EsperarServidor(servidor, puerto);
+}
+
+// Starts vsftpd serving `raiz` to anonymous users (any password), writable, as the
+// user running the test (root or not), on a free port; its configuration and its
+// empty secure folder go into `trabajo`.
+inline bool IniciarVsftpd(QProcess& servidor, const QString& raiz, const QString& trabajo, int& puerto) {
+    puerto = PuertoLibre();
+    QDir().mkpath(trabajo + "/vacia");
+    const int pasivo = PuertoLibre();
+    const QString conf = QStringLiteral(
+                             "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%1\nbackground=NO\n"
+                             "run_as_launching_user=YES\nanonymous_enable=YES\nlocal_enable=NO\nno_anon_password=YES\n"
+                             "anon_root=%2\nwrite_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
+                             "anon_other_write_enable=YES\nanon_world_readable_only=NO\nanon_umask=022\n"
+                             "pasv_enable=YES\npasv_min_port=%3\npasv_max_port=%4\nsecure_chroot_dir=%5\n"
+                             "seccomp_sandbox=NO\ncheck_shell=NO\nxferlog_enable=NO\nvsftpd_log_file=/dev/null\n")
+                             .arg(puerto)
+                             .arg(raiz)
+                             .arg(pasivo)
+                             .arg(std::min(pasivo + 20, 65535))
+                             .arg(trabajo + "/vacia");
+    QFile f(trabajo + "/vsftpd.conf");
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(conf.toUtf8());
+    f.close();
+    servidor.setProgram(QStringLiteral("/usr/sbin/vsftpd"));
+    servidor.setArguments({trabajo + "/vsftpd.conf"});
+    servidor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    servidor.start();
+    return EsperarServidor(servidor, puerto);
+}
+
+inline void Detener(QProcess& servidor) {
+    if (servidor.state() == QProcess::NotRunning) return;
+    servidor.kill();
+    servidor.waitForFinished(5000);
 }
 
 class FtpReal : public soporte::PruebaConCarpeta {

@@ -1,0 +1,46 @@
+#pragma once
+// Files the transfers and the picture steps write into folders they do not own alone
+// (a download folder, the picture folder): each file is written whole under a new
+// name created exclusively beside its target, then renamed over it. A failed write
+// leaves the old file as it was and no fragment; a link planted under the target's
+// name (or under any temporary name) is never followed: the rename replaces the link
+// itself.
+#include <QFile>
+#include <QString>
+
+class QImage;
+
+class EscrituraSegura {
+public:
+    explicit EscrituraSegura(const QString& destino);
+    ~EscrituraSegura();
+    EscrituraSegura(const EscrituraSegura&) = delete;
+    EscrituraSegura& operator=(const EscrituraSegura&) = delete;
+
+    // Creates the temporary file beside the target (owner's umask rights); false when
+    // the folder is missing or not writable.
+    bool Abrir();
+    QFile& Archivo() { return archivo_; }
+    // Flushes, closes and renames the temporary file over the target; false (and the
+    // temporary file removed) on any failure.
+    bool Confirmar();
+    // Closes and removes the temporary file; the target is not touched.
+    void Descartar();
+    const QString& Destino() const { return destino_; }
+    // The name of the temporary file (empty before Abrir).
+    const QString& Temporal() const { return temporal_; }
+
+private:
+    QString destino_;
+    QString temporal_;
+    QFile archivo_;
+    bool confirmado_ = false;
+};
+
+// Copies `origen` to `destino` through EscrituraSegura; false when the source cannot
+// be read or the copy cannot be written whole.
+bool CopiarSinEnlaces(const QString& origen, const QString& destino);
+// Saves `imagen` to `destino` in `formato` through EscrituraSegura.
+bool GuardarImagenSinEnlaces(const QImage& imagen, const QString& destino, const char* formato, int calidad = -1);
+// Writes `datos` to `destino` whole through EscrituraSegura.
+bool EscribirSinEnlaces(const QString& destino, const QByteArray& datos);

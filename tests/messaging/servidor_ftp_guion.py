@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""An FTP server on 127.0.0.1 that misbehaves on purpose, for the tests: it stalls or
+drops a transfer half way, serves a listing given to it (hostile names, DOS form, a
+listing of many entries), or does not know MLSD. Files are held in memory; a file of
+n bytes holds the bytes (i * 7 + 3) % 256.
+
+  servidor_ftp_guion.py PORT [--modo normal|estanca-bajada|estanca-subida|corta-bajada]
+                             [--archivo NAME:SIZE ...] [--listado FILE] [--mlsd FILE]
+                             [--sin-mlsd] [--generar N]
+"""
+import argparse
+import os
+import socket
+import sys
+import threading
+import time
+
+
+_CICLO = bytes((i * 7 + 3) % 256 for i in range(256))
+
+
+def contenido(n):
+    return (_CICLO * (n // 256 + 1))[:n]
+
+
+class Estado:
+    def __init__(self, a):
+        self.modo = a.modo
+        self.archivos = {}
+        for par in a.archivo or []:
+            nombre, tam = par.rsplit(":", 1)
+            self.archivos[nombre] = contenido(int(tam))
+        self.listado = None
+        self.mlsd = None
+        if a.listado:
+            with open(a.listado, "rb") as f:
+                self.listado = f.read()
+        if a.mlsd:
+            with open(a.mlsd, "rb") as f:
+                self.mlsd = f.read()
+        if a.generar:
+            lineas_list, lineas_mlsd = [], []
+            for i in range(a.generar):
+                n = "archivo%06d.pdf" % i
+                lineas_list.append("-rw-r--r--    1 ftp      ftp          %d Mar 15 10:30 %s\r\n" % (1000 + i, n))
+                lineas_mlsd.append("type=file;size=%d;modify=20240315103000; %s\r\n" % (1000 + i, n))
+            self.listado = "".join(lineas_list).encode()
+            self.mlsd = "".join(lineas_mlsd).encode()
+        self.sin_mlsd = a.sin_mlsd or (self.listado is not None and self.mlsd is None)
+
+
+def nombre_de(arg):
+    return arg.rsplit("/", 1)[-1]
+
+
+class Sesion(threading.Thread):
+    def __init__(self, conexion, estado):
+        super().__init__(daemon=True)
+        self.c = conexion
+        self.e = estado
+        self.pasivo = None
+        self.dir = "/"
+
+    def responder(self, texto):
+        self.c.sendall((texto + "\r\n").encode())
+
+    def datos(self):
+        if self.pasivo is None:
+            return None
+        self.pasivo.settimeout(20)
+        d, _ = self.pasivo.accept()
+        self.pasivo.close()
+        self.pasivo = None
+        return d
+
+    def pasivo_nuevo(self, recepcion_chica=False):
+        if self.pasivo is not None:
+            self.pasivo.close()
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        if recepcion_chica:
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        s.bind(("127.0.0.1", 0))
+        s.listen(1)
+        self.pasivo = s
+        return s.getsockname()[1]
+
+    def enviar_listado(self, texto):
+        self.responder("150 Here comes the directory listing.")
+        d = self.datos()
+        d.sendall(texto)
+        d.close()
+        self.responder("226 Directory send OK.")
+
+    def run(self):
+        try:
+            self.responder("220 servidor de pruebas")
+            f = self.c.makefile("rb")
+            while True:
+                linea = f.readline()
+                if not linea:
+                    return
+                linea = linea.decode("utf-8", "replace").rstrip("\r\n")
+                orden, _, arg = linea.partition(" ")
+                orden = orden.upper()
+                if not self.atender(orden, arg):
+                    return
+        except (OSError, ConnectionError):
+            return
+        finally:
+            try:
+                self.c.close()
+            except OSError:
+                pass
+
+    def atender(self, orden, arg):
+        e = self.e
+        if orden == "USER":
+            self.responder("331 Please specify the password.")
+        elif orden == "PASS":
+            self.responder("230 Login successful.")
+        elif orden == "SYST":
+            self.responder("215 UNIX Type: L8")
+        elif orden == "PWD":
+            self.responder('257 "%s" is the current directory' % self.dir)
+        elif orden == "CWD":
+            if arg.startswith("/"):
+                self.dir = arg
+            self.responder("250 Directory successfully changed.")
+        elif orden in ("TYPE", "OPTS", "NOOP", "MODE", "STRU"):
+            self.responder("200 OK.")
+        elif orden == "FEAT":
+            self.responder("211-Features:\r\n EPSV\r\n PASV\r\n SIZE\r\n" + ("" if e.sin_mlsd else " MLST type*;size*;modify*;\r\n") + "211 End")
+        elif orden == "EPSV":
+            p = self.pasivo_nuevo(e.modo == "estanca-subida")
+            self.responder("229 Entering Extended Passive Mode (|||%d|)" % p)
+        elif orden == "PASV":
+            p = self.pasivo_nuevo(e.modo == "estanca-subida")
+            self.responder("227 Entering Passive Mode (127,0,0,1,%d,%d)." % (p // 256, p % 256))
+        elif orden == "SIZE":
+            datos = e.archivos.get(nombre_de(arg))
+            if datos is None:
+                self.responder("550 Could not get file size.")
+            else:
+                self.responder("213 %d" % len(datos))
+        elif orden == "MDTM":
+            self.responder("550 Could not get file modification time.")
+        elif orden == "REST":
+            self.responder("350 Restart position accepted (%s)." % arg)
+        elif orden == "RETR":
+            datos = e.archivos.get(nombre_de(arg))
+            if datos is None:
+                self.responder("550 Failed to open file.")
+                return True
+            self.responder("150 Opening BINARY mode data connection (%d bytes)." % len(datos))
+            d = self.datos()
+            if e.modo == "estanca-bajada":
+                d.sendall(datos[: len(datos) // 2])
+                while True:  # says nothing more, keeps both connections open
+                    time.sleep(1)
+            if e.modo == "corta-bajada":
+                d.sendall(datos[: len(datos) // 2])
+                d.close()
+                self.responder("426 Failure writing network stream.")
+                return True
+            d.sendall(datos)
+            d.close()
+            self.responder("226 Transfer complete.")
+        elif orden in ("STOR", "APPE", "STOU"):
+            self.responder("150 Ok to send data.")
+            d = self.datos()
+            if e.modo == "estanca-subida":
+                d.recv(4096)
+                while True:  # reads nothing more
+                    time.sleep(1)
+            recibido = bytearray()
+            while True:
+                b = d.recv(65536)
+                if not b:
+                    break
+                recibido += b
+            d.close()
+            e.archivos[nombre_de(arg)] = bytes(recibido)
+            self.responder("226 Transfer complete.")
+        elif orden == "MLSD":
+            if e.sin_mlsd:
+                self.responder("500 Unknown command.")
+            elif e.mlsd is not None:
+                self.enviar_listado(e.mlsd)
+            else:
+                texto = "".join("type=file;size=%d;modify=20240315103000; %s\r\n" % (len(v), k)
+                                for k, v in e.archivos.items())
+                self.enviar_listado(texto.encode())
+        elif orden in ("LIST", "NLST"):
+            if e.listado is not None:
+                self.enviar_listado(e.listado)
+            else:
+                texto = "".join("-rw-r--r--    1 ftp      ftp      %8d Mar 15 10:30 %s\r\n" % (len(v), k)
+                                for k, v in e.archivos.items())
+                self.enviar_listado(texto.encode())
+        elif orden == "MKD":
+            self.responder('257 "%s" created' % arg)
+        elif orden in ("DELE", "RMD", "RNTO"):
+            self.responder("250 OK.")
+        elif orden == "RNFR":
+            self.responder("350 Ready for RNTO.")
+        elif orden == "QUIT":
+            self.responder("221 Goodbye.")
+            return False
+        else:
+            self.responder("500 Unknown command.")
+        return True
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("puerto", type=int)
+    p.add_argument("--modo", default="normal")
+    p.add_argument("--archivo", action="append")
+    p.add_argument("--listado")
+    p.add_argument("--mlsd")
+    p.add_argument("--sin-mlsd", action="store_true")
+    p.add_argument("--generar", type=int, default=0)
+    a = p.parse_args()
+    estado = Estado(a)
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind(("127.0.0.1", a.puerto))
+    s.listen(16)
+    while True:
+        c, _ = s.accept()
+        Sesion(c, estado).start()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
