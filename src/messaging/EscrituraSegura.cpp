@@ -32,7 +32,7 @@ bool EscrituraSegura::Abrir() {
             if (errno == EEXIST) continue;
             return false;
         }
-        if (!archivo_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (!archivo_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
             ::unlink(nativa.constData());
             return false;

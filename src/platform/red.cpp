@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace plataforma {
@@ -15,8 +16,30 @@ namespace {
 
 QPointer<QProgressDialog> cajaActual;
 
-int XferInfo(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0;
+// What the progress callback watches (on the worker thread): the cancel flag, and the
+// bytes moved. The library's own speed check averages over several seconds, so after a
+// fast start it sees a stall only seconds late; here, once data has moved, the limit
+// counts from the last byte.
+struct Vigilancia {
+    std::atomic<bool>* cancelar = nullptr;
+    std::chrono::seconds limite{30};
+    curl_off_t movido = -1;
+    std::chrono::steady_clock::time_point desde = std::chrono::steady_clock::now();
+    bool estancado = false;
+};
+
+int XferInfo(void* p, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    auto* v = static_cast<Vigilancia*>(p);
+    if (v->cancelar->load()) return 1;
+    const auto ahora = std::chrono::steady_clock::now();
+    if (dlnow + ulnow != v->movido) {
+        v->movido = dlnow + ulnow;
+        v->desde = ahora;
+    } else if (v->movido > 0 && ahora - v->desde >= v->limite) {
+        v->estancado = true;
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -42,15 +65,21 @@ void FijarLimitesCurl(CURL* h, int limiteSegundos) {
 CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera) {
     FijarLimitesCurl(h, espera.limiteSegundos);
     std::atomic<bool> cancelar{false};
+    Vigilancia vigilancia;
+    vigilancia.cancelar = &cancelar;
+    vigilancia.limite = std::chrono::seconds(espera.limiteSegundos > 0 ? espera.limiteSegundos : LimiteSinProgreso());
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &XferInfo);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &cancelar);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &vigilancia);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    const auto Traducir = [&](CURLcode r) {
+        return r == CURLE_ABORTED_BY_CALLBACK && vigilancia.estancado ? CURLE_OPERATION_TIMEDOUT : r;
+    };
 
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread()) {
         const CURLcode r = curl_easy_perform(h);
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
-        return r;
+        return Traducir(r);
     }
 
     QEventLoop bucle;
@@ -92,7 +121,7 @@ CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera) {
     trabajo.join();
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
-    return resultado;
+    return Traducir(resultado);
 }
 
 QWidget* CajaEsperaRed() { return cajaActual.data(); }

@@ -66,7 +66,8 @@ inline bool IniciarServidorGuion(QProcess& servidor, const QStringList& argument
 
 // Starts vsftpd serving `raiz` to anonymous users (any password), writable, as the
 // user running the test (root or not), on a free port; its configuration and its
-// empty secure folder go into `trabajo`.
+// empty secure folder go into `trabajo`. Run so, it does not change its root: a login
+// starts in `raiz` (PWD answers its path) and absolute paths are the machine's.
 inline bool IniciarVsftpd(QProcess& servidor, const QString& raiz, const QString& trabajo, int& puerto) {
     puerto = PuertoLibre();
     QDir().mkpath(trabajo + "/vacia");

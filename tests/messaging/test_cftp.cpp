@@ -1,14 +1,25 @@
-// The FTP client against a real FTP server on 127.0.0.1 (pyftpdlib) started per test.
+// The FTP client against real FTP servers on 127.0.0.1 started per test: pyftpdlib,
+// Debian's vsftpd (no MLSD: its LIST answer is read), and a scripted server that stalls,
+// drops a transfer or lists hostile names.
 #include "messaging/cFTP.h"
+#include "platform/red.h"
 #include "servidor_ftp.h"
 #include "support/soporte.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -214,6 +225,365 @@ TEST_F(FtpReal, ModoActivo) {
     ASSERT_TRUE(f.OpenConnection(QStringLiteral("127.0.0.1"), kUsuario, kClave, QString::number(puerto_)));
     EXPECT_TRUE(f.FTPUploadFile(Local("act.bin"), QStringLiteral("act.bin")));
     EXPECT_EQ(soporte::LeerArchivo(EnServidor("act.bin")), Bytes(700));
+}
+
+// ---- listings, names and texts -----------------------------------------------------
+
+TEST(ListadoFtp, LineasDeListUnixYDos) {
+    const QDateTime ahora(QDate(2024, 3, 20), QTime(12, 0), Qt::UTC);
+    struct Caso {
+        const char* linea;
+        const char* nombre;  // nullptr: no entry
+        bool carpeta;
+        int tam;
+        QDateTime fecha;  // UTC
+    };
+    const std::vector<Caso> casos = {
+        // vsftpd: numeric owner and group, time of this year.
+        {"-rw-r--r--    1 65534    65534           5 Mar 15 10:30 a.txt", "a.txt", false, 5,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        // A date after today (plus a day) is of last year.
+        {"-rw-r--r--    1 0        0             120 Dec 14 20:53 viejo.pdf", "viejo.pdf", false, 120,
+         QDateTime(QDate(2023, 12, 14), QTime(20, 53), Qt::UTC)},
+        {"drwxr-xr-x   2 envios   envios       4096 Jan 05  2021 carpeta con blancos", "carpeta con blancos", true,
+         4096, QDateTime(QDate(2021, 1, 5), QTime(0, 0), Qt::UTC)},
+        // No group column.
+        {"-rw-r--r-- 1 owner 77 Mar  1 09:05 sin grupo.txt", "sin grupo.txt", false, 77,
+         QDateTime(QDate(2024, 3, 1), QTime(9, 5), Qt::UTC)},
+        {"lrwxrwxrwx 1 u g 11 Mar 15 10:30 enlace -> /etc/passwd", "enlace", false, 11,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        // The name is taken as it is: a hostile one is read, refused later.
+        {"-rw-r--r-- 1 u g 9 Mar 15 10:30 ../fuera.txt", "../fuera.txt", false, 9,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        // DOS form: folders, sizes, 2- and 4-digit years, AM / PM.
+        {"03-15-24  10:30AM       <DIR>          Informes 2024", "Informes 2024", true, 0,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        {"12-31-2023  11:59PM              1234567 saldo.xls", "saldo.xls", false, 1234567,
+         QDateTime(QDate(2023, 12, 31), QTime(23, 59), Qt::UTC)},
+        {"01-02-99  12:00AM                    0 y2k.txt", "y2k.txt", false, 0,
+         QDateTime(QDate(1999, 1, 2), QTime(0, 0), Qt::UTC)},
+        // Lines that are no entry.
+        {"total 24", nullptr, false, 0, {}},
+        {"drwxr-xr-x 2 u g 4096 Mar 15 10:30 .", nullptr, false, 0, {}},
+        {"drwxr-xr-x 2 u g 4096 Mar 15 10:30 ..", nullptr, false, 0, {}},
+        {"03-15-24  10:30AM       <DIR>          ..", nullptr, false, 0, {}},
+        {"hola que tal como va todo por ahi", nullptr, false, 0, {}},
+        {"", nullptr, false, 0, {}},
+    };
+    for (const Caso& c : casos) {
+        const auto e = EntradaDeListado(QString::fromUtf8(c.linea), ahora);
+        if (!c.nombre) {
+            EXPECT_FALSE(e.has_value()) << c.linea;
+            continue;
+        }
+        ASSERT_TRUE(e.has_value()) << c.linea;
+        EXPECT_EQ(e->Filename, QString::fromUtf8(c.nombre)) << c.linea;
+        EXPECT_EQ(e->Directory, c.carpeta) << c.linea;
+        EXPECT_EQ(e->Normal, !c.carpeta) << c.linea;
+        EXPECT_EQ(e->FileSize, c.tam) << c.linea;
+        EXPECT_EQ(e->LastWriteTime.toUTC(), c.fecha) << c.linea;
+    }
+}
+
+TEST(ListadoFtp, NombresQueSirvenComoArchivoLocal) {
+    struct Caso {
+        QString nombre;
+        bool simple;
+    };
+    const std::vector<Caso> casos = {
+        {"factura.pdf", true}, {"con blancos y ñ.txt", true}, {"...", true}, {".oculto", true}, {"a..b", true},
+        {"", false}, {".", false}, {"..", false}, {"../x", false}, {"/abs/x", false}, {"sub/x", false},
+        {"sub\\x", false}, {"..\\x", false}, {"C:x", false}, {"c:\\x", false}, {"a\tb", false},
+        {"a\r\nb", false}, {QStringLiteral("a") + QChar(0x85) + "b", false}, {QString("a") + QChar(0x7F), false},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(NombreArchivoSimple(c.nombre), c.simple) << c.nombre.toStdString();
+}
+
+TEST(ListadoFtp, ListaConClavesSinRepetir) {
+    cDirList l;
+    for (int i = 0; i < 5000; ++i)
+        l.Add(0x80, {}, {}, {}, i, QStringLiteral("Archivo%1.PDF").arg(i));
+    EXPECT_EQ(l.Count(), 5000);
+    EXPECT_EQ(l.Item(QStringLiteral("archivo4321.pdf")).FileSize, 4321);
+    EXPECT_EQ(l.Item(1).Filename, "Archivo0.PDF");
+    EXPECT_TRUE(l.Contiene(QStringLiteral("ARCHIVO0.pdf")));
+    EXPECT_THROW(l.Add(0x80, {}, {}, {}, 0, QStringLiteral("archivo7.pdf")), std::invalid_argument);
+    l.Clear();
+    EXPECT_EQ(l.Count(), 0);
+    EXPECT_FALSE(l.Contiene(QStringLiteral("Archivo0.PDF")));
+}
+
+TEST(ListadoFtp, TextosDeErrorEnCastellano) {
+    qputenv("KALDORINE_RED_SEGUNDOS", "7");
+    const std::vector<std::pair<int, const char*>> casos = {
+        {CURLE_OPERATION_TIMEDOUT, "El servidor no respondió ni avanzó durante 7 segundos"},
+        {CURLE_ABORTED_BY_CALLBACK, "Operación cancelada por el operador"},
+        {CURLE_COULDNT_CONNECT, "No se pudo conectar con el servidor"},
+        {CURLE_COULDNT_RESOLVE_HOST, "No se encontró el servidor"},
+        {CURLE_WRITE_ERROR, "No se pudo escribir el archivo local (¿disco lleno?)"},
+        {CURLE_PARTIAL_FILE, "La transferencia quedó incompleta"},
+        {CURLE_LOGIN_DENIED, "Usuario o contraseña incorrectos"},
+        {9999, "Error de comunicación con el servidor"},
+    };
+    for (const auto& [codigo, texto] : casos) EXPECT_EQ(TextoErrorFTP(codigo), QString::fromUtf8(texto)) << codigo;
+    // Every code the library knows has a text of the table, none of the library's English ones.
+    for (int c = 1; c < CURL_LAST; ++c)
+        EXPECT_NE(TextoErrorFTP(c), QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(c)))) << c;
+    qunsetenv("KALDORINE_RED_SEGUNDOS");
+}
+
+// ---- vsftpd ------------------------------------------------------------------------
+
+class FtpVsftpd : public soporte::PruebaConCarpeta {
+protected:
+    void SetUp() override {
+        PruebaConCarpeta::SetUp();
+        raiz_ = Ruta(QStringLiteral("anonimo"));
+        QDir().mkpath(raiz_ + "/sub");
+        QDir().mkpath(Ruta(QStringLiteral("local")));
+        Escribir(raiz_ + "/doc.pdf", Bytes(3000));
+        Escribir(raiz_ + "/nota con blancos.txt", "hola");
+        ASSERT_TRUE(servidor_ftp::IniciarVsftpd(servidor_, raiz_, Ruta(QStringLiteral("vsftpd")), puerto_))
+            << "vsftpd did not start";
+        gModoLote = 0;
+    }
+    void TearDown() override {
+        servidor_ftp::Detener(servidor_);
+        PruebaConCarpeta::TearDown();
+    }
+    static void Escribir(const QString& ruta, const QByteArray& datos) {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(datos);
+    }
+    bool Conectar(cFTP& f) {
+        f.SetTransferBinary();
+        f.SetModePassive();
+        return f.OpenConnection(QStringLiteral("127.0.0.1"), QStringLiteral("anonymous"), QStringLiteral("x"), puerto_);
+    }
+    QString raiz_;
+    int puerto_ = 0;
+    QProcess servidor_;
+};
+
+TEST_F(FtpVsftpd, ListaConListYTransfiere) {
+    cFTP f;
+    ASSERT_TRUE(Conectar(f)) << f.GetLastErrorMessage().toStdString();
+    cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
+    ASSERT_NE(l, nullptr) << f.GetLastErrorMessage().toStdString();
+    EXPECT_FALSE(f.ListadoFallido());
+    EXPECT_EQ(l->Count(), 3);
+    EXPECT_TRUE(l->Item(QStringLiteral("SUB")).Directory);
+    EXPECT_EQ(l->Item(QStringLiteral("doc.pdf")).FileSize, 3000);
+    EXPECT_EQ(l->Item(QStringLiteral("nota con blancos.txt")).FileSize, 4);
+    EXPECT_TRUE(l->Item(QStringLiteral("doc.pdf")).LastWriteTime.isValid());
+    // The pattern applies to LIST answers too; a second listing goes to LIST at once.
+    cDirList* pdf = f.GetDirectoryListing(QStringLiteral("*.PDF"));
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_EQ(pdf->Count(), 1);
+
+    EXPECT_TRUE(f.FTPDownloadFile(Ruta("local/doc.pdf"), QStringLiteral("doc.pdf"))) << f.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(soporte::LeerArchivo(Ruta("local/doc.pdf")), Bytes(3000));
+    Escribir(Ruta("local/sube.bin"), Bytes(700));
+    ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("sub")));
+    EXPECT_TRUE(f.FTPUploadFile(Ruta("local/sube.bin"), QStringLiteral("sube.bin"))) << f.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(soporte::LeerArchivo(raiz_ + "/sub/sube.bin"), Bytes(700));
+    // An empty folder: nothing, and no failure. (Run as the test's user, vsftpd does not
+    // change its root: paths are the machine's, the login starts in the served folder.)
+    QDir().mkpath(raiz_ + "/vacia");
+    ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("../vacia"))) << f.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+    EXPECT_FALSE(f.ListadoFallido());
+}
+
+// ---- servers that stall, drop or lie ---------------------------------------------------
+
+class FtpGuion : public soporte::PruebaConCarpeta {
+protected:
+    void SetUp() override {
+        PruebaConCarpeta::SetUp();
+        QDir().mkpath(Ruta(QStringLiteral("local")));
+        gModoLote = 0;
+        qputenv("KALDORINE_RED_SEGUNDOS", "2");
+    }
+    void TearDown() override {
+        qunsetenv("KALDORINE_RED_SEGUNDOS");
+        servidor_ftp::Detener(servidor_);
+        PruebaConCarpeta::TearDown();
+    }
+    void Iniciar(const QStringList& argumentos) {
+        servidor_ftp::Detener(servidor_);
+        ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(servidor_, argumentos, puerto_)) << "the FTP server did not start";
+    }
+    bool Conectar(cFTP& f) {
+        f.SetTransferBinary();
+        f.SetModePassive();
+        return f.OpenConnection(QStringLiteral("127.0.0.1"), kUsuario, kClave, puerto_);
+    }
+    static void Escribir(const QString& ruta, const QByteArray& datos) {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(datos);
+    }
+    QStringList Locales() const { return QDir(Ruta("local")).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    int puerto_ = 0;
+    QProcess servidor_;
+};
+
+TEST_F(FtpGuion, ServidorDetenidoTerminaEnElLimiteConLaVentanaViva) {
+    const QByteArray viejo(2 * 1024 * 1024, 'v');
+    struct Caso {
+        const char* modo;
+        bool bajada;
+        const char* contexto;
+    };
+    for (const Caso& c : {Caso{"estanca-bajada", true, "InternetReadFile"}, Caso{"estanca-subida", false, "InternetWriteFile"}}) {
+        Iniciar({"--modo", c.modo, "--archivo", "grande.bin:3000000"});
+        Escribir(Ruta("local/grande.bin"), viejo);
+        Escribir(Ruta("local/sube.bin"), Bytes(16 * 1024 * 1024));
+        cFTP f;
+        ASSERT_TRUE(Conectar(f)) << f.GetLastErrorMessage().toStdString();
+        int latidos = 0, avisos = 0;
+        f.FileTransferProgress = [&](int32_t&, int32_t&) { ++avisos; };
+        QTimer latido;
+        QObject::connect(&latido, &QTimer::timeout, [&] { ++latidos; });
+        latido.start(50);
+        bool cajaVista = false;
+        QTimer mirar;
+        QObject::connect(&mirar, &QTimer::timeout, [&] {
+            if (plataforma::CajaEsperaRed() && plataforma::CajaEsperaRed()->isVisible()) cajaVista = true;
+        });
+        mirar.start(50);
+        QElapsedTimer reloj;
+        reloj.start();
+        const bool ok = c.bajada ? f.FTPDownloadFile(Ruta("local/grande.bin"), QStringLiteral("grande.bin"))
+                                 : f.FTPUploadFile(Ruta("local/sube.bin"), QStringLiteral("sube.bin"));
+        const qint64 ms = reloj.elapsed();
+        EXPECT_FALSE(ok) << c.modo;
+        // The limit counts from the last byte moved, not from a speed averaged over the fast start.
+        EXPECT_GE(ms, 2000) << c.modo;
+        EXPECT_LT(ms, 6000) << c.modo;
+        EXPECT_EQ(f.GetLastErrorMessage(), QString::fromLatin1(c.contexto) +
+                                               QStringLiteral(" error code: 28 Message: El servidor no respondió ni "
+                                                              "avanzó durante 2 segundos"))
+            << c.modo;
+        // The window's events went on, the box showed, the progress reached the window.
+        EXPECT_GE(latidos, 10) << c.modo;
+        EXPECT_TRUE(cajaVista) << c.modo;
+        EXPECT_GT(avisos, 0) << c.modo;
+        EXPECT_EQ(plataforma::CajaEsperaRed(), nullptr);
+        // The old local file is whole and no fragment is left beside it.
+        EXPECT_EQ(soporte::LeerArchivo(Ruta("local/grande.bin")), viejo) << c.modo;
+        EXPECT_EQ(Locales(), (QStringList{"grande.bin", "sube.bin"})) << c.modo;
+    }
+}
+
+TEST_F(FtpGuion, ElOperadorCancelaDesdeLaCaja) {
+    Iniciar({"--modo", "estanca-bajada", "--archivo", "grande.bin:3000000"});
+    qputenv("KALDORINE_RED_SEGUNDOS", "60");
+    cFTP f;
+    ASSERT_TRUE(Conectar(f));
+    QTimer apretar;
+    QObject::connect(&apretar, &QTimer::timeout, [&] {
+        auto* caja = qobject_cast<QProgressDialog*>(plataforma::CajaEsperaRed());
+        if (!caja || !caja->isVisible()) return;
+        for (QAbstractButton* b : caja->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Cancelar")) b->click();
+    });
+    apretar.start(50);
+    EXPECT_FALSE(f.FTPDownloadFile(Ruta("local/grande.bin"), QStringLiteral("grande.bin")));
+    EXPECT_EQ(f.GetLastErrorMessage(), "InternetReadFile error code: 42 Message: Operación cancelada por el operador");
+    EXPECT_TRUE(Locales().isEmpty());
+}
+
+TEST_F(FtpGuion, BajadaCortadaDejaElArchivoAnterior) {
+    Iniciar({"--modo", "corta-bajada", "--archivo", "grande.bin:3000000"});
+    const QByteArray viejo(3 * 1024 * 1024, 'v');
+    Escribir(Ruta("local/grande.bin"), viejo);
+    cFTP f;
+    ASSERT_TRUE(Conectar(f));
+    EXPECT_FALSE(f.FTPDownloadFile(Ruta("local/grande.bin"), QStringLiteral("grande.bin")));
+    EXPECT_FALSE(f.SimpleFTPGetFile(Ruta("local/grande.bin"), QStringLiteral("grande.bin")));
+    EXPECT_FALSE(f.GetLastErrorMessage().isEmpty());
+    EXPECT_EQ(soporte::LeerArchivo(Ruta("local/grande.bin")), viejo);
+    EXPECT_EQ(Locales(), QStringList{"grande.bin"});
+}
+
+TEST_F(FtpGuion, ListadoSinMlsdYNombresHostiles) {
+    QFile lista(Ruta("listado.txt"));
+    ASSERT_TRUE(lista.open(QIODevice::WriteOnly));
+    lista.write("-rw-r--r-- 1 u g 5 Mar 15 10:30 ok.txt\r\n"
+                "-rw-r--r-- 1 u g 5 Mar 15 10:30 ../fuera.txt\r\n"
+                "-rw-r--r-- 1 u g 5 Mar 15 10:30 /tmp/absoluto.txt\r\n"
+                "03-15-24  10:30AM                    7 dos.txt\r\n"
+                "03-15-24  10:30AM       <DIR>          Carpeta\r\n");
+    lista.close();
+    Iniciar({"--listado", Ruta("listado.txt"), "--sin-mlsd"});
+    cFTP f;
+    ASSERT_TRUE(Conectar(f));
+    cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
+    ASSERT_NE(l, nullptr) << f.GetLastErrorMessage().toStdString();
+    QStringList nombres;
+    for (const cDirItem& e : *l) nombres << e.Filename;
+    EXPECT_EQ(nombres, (QStringList{"ok.txt", "../fuera.txt", "/tmp/absoluto.txt", "dos.txt", "Carpeta"}));
+    EXPECT_TRUE(l->Item(QStringLiteral("carpeta")).Directory);
+    EXPECT_EQ(l->Item(QStringLiteral("dos.txt")).FileSize, 7);
+}
+
+TEST_F(FtpGuion, ListadoGrandeCompleto) {
+    Iniciar({"--generar", "20000"});
+    cFTP f;
+    ASSERT_TRUE(Conectar(f));
+    cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->Count(), 20000);
+    EXPECT_EQ(l->Item(QStringLiteral("ARCHIVO019999.PDF")).FileSize, 1000 + 19999);
+    EXPECT_EQ(l->Item(20000).Filename, "archivo019999.pdf");
+}
+
+// ---- the local side of downloads ---------------------------------------------------------
+
+TEST_F(FtpReal, DiscoLlenoDejaElArchivoAnterior) {
+    Escribir(EnServidor("nuevo.bin"), Bytes(3 * 1024 * 1024));
+    const QByteArray viejo(3 * 1024 * 1024, 'v');
+    Escribir(Local("nuevo.bin"), viejo);
+    cFTP f;
+    ASSERT_TRUE(Conectar(f));
+    // This process may write no file past 1 MB: the disk is full for it.
+    rlimit antes{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto senial = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lleno = antes;
+    lleno.rlim_cur = 1024 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lleno), 0);
+    const bool bajado = f.FTPDownloadFile(Local("nuevo.bin"), QStringLiteral("nuevo.bin"));
+    const bool simple = f.SimpleFTPGetFile(Local("nuevo.bin"), QStringLiteral("nuevo.bin"));
+    ::setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, senial);
+    EXPECT_FALSE(bajado);
+    EXPECT_FALSE(simple);
+    EXPECT_TRUE(f.GetLastErrorMessage().contains(QStringLiteral("No se pudo escribir el archivo local")))
+        << f.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(soporte::LeerArchivo(Local("nuevo.bin")), viejo);
+    EXPECT_EQ(QDir(Local("")).entryList(QDir::Files | QDir::Hidden), QStringList{"nuevo.bin"});
+}
+
+TEST_F(FtpReal, BajadaNoSigueEnlaces) {
+    Escribir(EnServidor("a.txt"), "nuevo");
+    Escribir(Ruta("victima.txt"), "intacta");
+    cFTP f;
+    ASSERT_TRUE(Conectar(f));
+    // A link planted under the target's name is replaced, never written through.
+    for (int i = 0; i < 2; ++i) {
+        QFile::remove(Local("a.txt"));
+        ASSERT_TRUE(QFile::link(Ruta("victima.txt"), Local("a.txt")));
+        const bool ok = i == 0 ? f.FTPDownloadFile(Local("a.txt"), QStringLiteral("a.txt"))
+                               : f.SimpleFTPGetFile(Local("a.txt"), QStringLiteral("a.txt"));
+        EXPECT_TRUE(ok) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(soporte::LeerArchivo(Ruta("victima.txt")), "intacta");
+        EXPECT_FALSE(QFileInfo(Local("a.txt")).isSymLink());
+        EXPECT_EQ(soporte::LeerArchivo(Local("a.txt")), "nuevo");
+    }
 }
 
 }  // namespace
