@@ -1,11 +1,14 @@
 #include "messaging/TransferirFTP.h"
 
+#include "core/Errores.h"
+#include "messaging/EscrituraSegura.h"
 #include "messaging/ModNotificacion.h"
 #include "messaging/cFTP.h"
 #include "messaging/frmMainFTP.h"
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
 #include "platform/error.h"
+#include "platform/lib/ArchivosPrivados.h"
 #include "platform/lib/Texto1252.h"
 
 #include <QCoreApplication>
@@ -30,6 +33,18 @@ void DejarCorrerEventos() {
 
 bool Igual(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+QString& UltimoError() {
+    static QString e;
+    return e;
+}
+
+// A name as the notification window can show it: control characters as "?".
+QString Visible(QString n) {
+    for (QChar& c : n)
+        if (c.category() == QChar::Other_Control) c = u'?';
+    return n;
+}
+
 // State of one job.
 struct Trabajo {
     QString download, server, usuario, password, puerto, archivo, dirWeb, dirDestino, proxy, proxyPass;
@@ -37,6 +52,11 @@ struct Trabajo {
     bool conectado = false;
     QString lineaActual;
     int16_t* resultado = nullptr;
+    QString error;  // the last failure of the job
+
+    void Fallo() {
+        if (ftp) error = ftp->GetLastErrorMessage();
+    }
 
     void MostrarPaso(const QString& titulo, const QString& linea1, const QString& linea2) {
         VentanaNotificacion().MostrarPaso(titulo, linea1, linea2);
@@ -74,14 +94,22 @@ struct Trabajo {
         return QDir(dirDestino).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
 
-    // The list file in the program folder; its name is matched ignoring case.
+    // The list file: in this user's work folder (where the attachment upload writes it),
+    // else in the program folder; its name is matched ignoring case.
     QString RutaLista() const {
-        const QString carpeta = plataforma::Entorno::CarpetaPrograma();
-        const QString exacta = carpeta + archivo;
-        if (QFileInfo::exists(exacta)) return exacta;
-        for (const QString& n : QDir(carpeta).entryList(QDir::Files))
-            if (Igual(n, archivo)) return carpeta + n;
-        return exacta;
+        QStringList carpetas;
+        try {
+            carpetas << CarpetaTrabajoFTP();
+        } catch (const plataforma::ErrorVB&) {
+            // no work folder: only the program folder
+        }
+        carpetas << plataforma::Entorno::CarpetaPrograma();
+        for (const QString& carpeta : carpetas) {
+            if (QFileInfo::exists(carpeta + archivo)) return carpeta + archivo;
+            for (const QString& n : QDir(carpeta).entryList(QDir::Files))
+                if (Igual(n, archivo)) return carpeta + n;
+        }
+        return carpetas.back() + archivo;
     }
 };
 
@@ -140,6 +168,7 @@ bool SubirLista(Trabajo& t) {
                                           if (t.ftp->FTPUploadFile(t.dirDestino + l, l)) {
                                               *t.resultado = 0;
                                           } else {
+                                              t.Fallo();
                                               t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), cuenta,
                                                             QStringLiteral("** FALLO  ") + l);
                                               t.ConectarServidor();
@@ -148,9 +177,14 @@ bool SubirLista(Trabajo& t) {
                                                                 QStringLiteral("** REINTENTANDO  ") + l);
                                                   if (t.ftp->FTPUploadFile(t.dirDestino + l, l)) {
                                                       *t.resultado = 0;
+                                                      t.error.clear();
                                                       t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), cuenta,
                                                                     QStringLiteral("** OK  ") + l);
+                                                  } else {
+                                                      t.Fallo();
                                                   }
+                                              } else {
+                                                  t.Fallo();
                                               }
                                           }
                                           t.Ubicar();
@@ -175,12 +209,16 @@ bool SubirTodos(Trabajo& t) {
                 }),
                 Paso([&] {
                     if (t.ftp->FTPUploadFile(t.dirDestino + f, f)) return;
+                    t.Fallo();
                     t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), QStringLiteral("Subiendo "),
                                   QStringLiteral("** FALLO  ") + f);
                     t.ConectarServidor();
                     bool ok = false;
                     if (t.conectado) ok = t.ftp->FTPUploadFile(t.dirDestino + f, f);
-                    if (!ok) todos = false;
+                    if (!ok) {
+                        todos = false;
+                        t.Fallo();
+                    }
                     t.Ubicar();
                 }),
                 Paso([] { DejarCorrerEventos(); })});
@@ -191,18 +229,50 @@ bool SubirTodos(Trabajo& t) {
 }
 
 bool DescargarTodos(Trabajo& t) {
-    bool todos = true;
-    std::vector<QString> nombres;
+    struct Remoto {
+        QString nombre;
+        int32_t tam = 0;
+    };
+    std::vector<Remoto> remotos;
+    bool listado = true;
     if (!Pasos(t, {Paso([&] {
-                   if (cDirList* d = t.ftp->GetDirectoryListing(QStringLiteral("*.*")))
+                   cDirList* d = t.ftp->GetDirectoryListing(QStringLiteral("*.*"));
+                   listado = d || !t.ftp->ListadoFallido();
+                   if (d)
                        for (const cDirItem& e : *d)
-                           if (!e.Directory) nombres.push_back(e.Filename.trimmed());
+                           if (!e.Directory) remotos.push_back({e.Filename.trimmed(), e.FileSize});
                })}))
         return false;
-    for (const QString& n : nombres) {
-        t.archivo = n;
+    if (!listado) {
+        t.Fallo();
+        return true;  // Resultado stays -1
+    }
+    bool todos = true;
+    for (const Remoto& r : remotos) {
+        t.archivo = r.nombre;
+        const auto fallo = [&](const QString& motivo) {
+            todos = false;
+            t.error = motivo;
+            t.MostrarPaso(QStringLiteral("||FTP Descargando||"), QStringLiteral("Descargando Información"),
+                          QStringLiteral("** FALLO  ") + Visible(r.nombre));
+        };
         if (!Pasos(t, {Paso([&] {
-                       if (!t.ftp->FTPDownloadFile(t.dirDestino + t.archivo, t.archivo)) todos = false;
+                       // A name of the server's listing becomes a local path only when it is a
+                       // plain file name: "../x" or "/x" would be written outside DIRDESTINO.
+                       if (!NombreArchivoSimple(r.nombre)) {
+                           fallo(QStringLiteral("El nombre \"") + Visible(r.nombre) +
+                                 QStringLiteral("\" del servidor no es un nombre de archivo válido"));
+                           return;
+                       }
+                       const QString local = t.dirDestino + r.nombre;
+                       // An empty remote file is written as an empty local file (the block
+                       // download takes only files of some size).
+                       if (r.tam == 0 && t.ftp->GetFTPFileSize(r.nombre) == 0) {
+                           if (!EscribirSinEnlaces(local, {}))
+                               fallo(QStringLiteral("No se puede escribir el archivo local ") + local);
+                           return;
+                       }
+                       if (!t.ftp->FTPDownloadFile(local, r.nombre)) fallo(t.ftp->GetLastErrorMessage());
                    })}))
             return false;
     }
@@ -226,7 +296,10 @@ bool ArchivoUnico(Trabajo& t) {
                      } else if (Igual(t.download, QStringLiteral("BORRAR"))) {
                          ok = t.ftp->DeleteFTPFile(t.archivo);
                      }
-                     if (ok) *t.resultado = 0;
+                     if (ok)
+                         *t.resultado = 0;
+                     else
+                         t.Fallo();
                  })});
 }
 
@@ -254,6 +327,10 @@ std::optional<QString> LeerClaveFTP(const QString& parametros, const QString& cl
     return std::nullopt;
 }
 
+QString CarpetaTrabajoFTP() { return archivos_privados::CarpetaPrivada(CarpetaTemporal()); }
+
+QString UltimoErrorFTP() { return UltimoError(); }
+
 QString HostDocumentosLocal() {
     return plataforma::Entorno::Variable(QStringLiteral("KALDORINE_DOCS_HOST_LOCAL")).trimmed();
 }
@@ -261,6 +338,7 @@ QString HostDocumentosLocal() {
 void TransferirFTP(QString& Parametros, int16_t& Resultado) {
     Resultado = -1;
     gModoLote = 0;
+    UltimoError().clear();
     if (Parametros.trimmed().isEmpty()) {
         MostrarVentanaFTP();
         return;
@@ -297,6 +375,8 @@ void TransferirFTP(QString& Parametros, int16_t& Resultado) {
                   })});
     // Abort leaves at once, but the windows of the job never stay behind.
     (void)seguir;
+    if (!t.conectado && t.ftp && t.error.isEmpty()) t.Fallo();
+    UltimoError() = Resultado == 0 ? QString() : t.error;
     CerrarNotificacion();
     DescargarVentanaFTP();
 }

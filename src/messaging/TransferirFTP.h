@@ -1,8 +1,9 @@
 #pragma once
 // Unattended FTP job driven by a parameter line of KEY=value; pairs: one file up,
 // down or deleted, every file of a folder, or every file named in the list file
-// ComandosI.txt of the program folder, with its progress in the notification window.
-// An empty line opens the FTP browser window instead.
+// ComandosI.txt (looked for in this user's work folder, then in the program folder),
+// with its progress in the notification window. An empty line opens the FTP browser
+// window instead.
 #include <QString>
 
 #include <cstdint>
@@ -17,6 +18,17 @@ std::optional<QString> LeerClaveFTP(const QString& parametros, const QString& cl
 // KALDORINE_DOCS_HOST_LOCAL of the environment (the document server's local host).
 QString HostDocumentosLocal();
 
+// This user's private work folder (inside the temporary folder, ending in "/") where
+// the attachment upload writes its copies and the list file ComandosI.txt. Raises
+// plataforma::ErrorVB (75) when no private folder can be had.
+QString CarpetaTrabajoFTP();
+
 // Runs the job. Resultado: -1 at the start; 0 once a listed file went up (list mode),
-// or when the single file or every file of the folder was transferred.
+// when the single file was transferred, or when every file of the folder was (an empty
+// remote folder is a success; a failed listing, a name from the listing that is no
+// plain file name - skipped with a "** FALLO" step - or any failed file leaves -1).
 void TransferirFTP(QString& Parametros, int16_t& Resultado);
+
+// The last failure text of the last job (the client's error message, or why a name was
+// skipped); empty when the job had none.
+QString UltimoErrorFTP();

@@ -4,7 +4,7 @@ drops a transfer half way, serves a listing given to it (hostile names, DOS form
 listing of many entries), or does not know MLSD. Files are held in memory; a file of
 n bytes holds the bytes (i * 7 + 3) % 256.
 
-  servidor_ftp_guion.py PORT [--modo normal|estanca-bajada|estanca-subida|corta-bajada]
+  servidor_ftp_guion.py PORT [--modo normal|estanca-bajada|estanca-subida|corta-bajada|estanca-listado]
                              [--archivo NAME:SIZE ...] [--listado FILE] [--mlsd FILE]
                              [--sin-mlsd] [--generar N]
 """
@@ -87,6 +87,9 @@ class Sesion(threading.Thread):
     def enviar_listado(self, texto):
         self.responder("150 Here comes the directory listing.")
         d = self.datos()
+        if self.e.modo == "estanca-listado":
+            while True:  # sends nothing
+                time.sleep(1)
         d.sendall(texto)
         d.close()
         self.responder("226 Directory send OK.")

@@ -177,6 +177,11 @@ protected:
                    .arg(servidor, kUsuario, kClave) +
                resto;
     }
+    // A download line for another server of the test.
+    static QString Bajada(int puerto, const QString& usuario, const QString& resto) {
+        return QStringLiteral("DOWNLOAD=SI;PUERTO=%1;SERVER=127.0.0.1;USUARIO=%2;PASSWORD=x;").arg(puerto).arg(usuario) +
+               resto;
+    }
     int16_t Correr(QString linea) {
         Observar();
         int16_t r = 99;
@@ -325,6 +330,113 @@ TEST_F(LoteFtp, ErroresDelTrabajoEnLaCajaDeAtencion) {
     EXPECT_EQ(Correr(linea), 0);
     EXPECT_EQ(guion->mensajes().size(), 1u);
     EXPECT_EQ(soporte::LeerArchivo(EnServidor("r.txt")), "r");  // DIRWEB blank: the root
+}
+
+// ---- every file of a folder: names, failures and other servers --------------------
+
+TEST_F(LoteFtp, TodosNoEscribeFueraDeLaCarpetaConUnListadoHostil) {
+    // The same hostile names in an MLSD answer and in a LIST answer.
+    const QStringList hostiles = {"../fuera.txt", "/tmp/kaldorine-absoluto.txt", "..\\dos.txt", "sub/x.txt", ".."};
+    QByteArray mlsd = "type=file;size=100;modify=20240315103000; ok.txt\r\n";
+    QByteArray list = "-rw-r--r-- 1 u g 100 Mar 15 10:30 ok.txt\r\n";
+    for (const QString& h : hostiles) {
+        mlsd += "type=file;size=5;modify=20240315103000; " + h.toUtf8() + "\r\n";
+        list += "-rw-r--r-- 1 u g 5 Mar 15 10:30 " + h.toUtf8() + "\r\n";
+    }
+    Escribir(Ruta("mlsd.txt"), mlsd);
+    Escribir(Ruta("list.txt"), list);
+    struct Caso {
+        const char* nombre;
+        QStringList argumentos;
+    };
+    const std::vector<Caso> casos = {
+        {"MLSD", {"--mlsd", Ruta("mlsd.txt")}},
+        {"LIST", {"--listado", Ruta("list.txt"), "--sin-mlsd"}},
+    };
+    plataforma::GuionDialogos guion;
+    for (const Caso& c : casos) {
+        QProcess guionFtp;
+        int puerto = 0;
+        // The server would serve every name asked for (it answers by the last part).
+        ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(
+            guionFtp,
+            c.argumentos + QStringList{"--archivo", "ok.txt:100", "--archivo", "fuera.txt:5", "--archivo",
+                                       "kaldorine-absoluto.txt:5", "--archivo", "..\\dos.txt:5", "--archivo", "x.txt:5"},
+            puerto));
+        const QString destino = Ruta(QStringLiteral("bajada/") + c.nombre + "/");
+        pasos_.clear();
+        EXPECT_EQ(Correr(Bajada(puerto, "u", "ARCHIVO=TODOS;DIRWEB=/web;DIRDESTINO=" + destino + ";")), -1) << c.nombre;
+        servidor_ftp::Detener(guionFtp);
+        EXPECT_EQ(soporte::LeerArchivo(destino + "ok.txt"), Bytes(100)) << c.nombre;
+        EXPECT_EQ(QDir(destino).entryList(QDir::Files | QDir::Hidden), QStringList{"ok.txt"}) << c.nombre;
+        EXPECT_TRUE(QDir(Ruta("bajada")).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.nombre;
+        EXPECT_FALSE(QFileInfo::exists(Ruta("fuera.txt")));
+        EXPECT_FALSE(QFileInfo::exists("/tmp/kaldorine-absoluto.txt"));
+        QStringList fallos;
+        for (const QString& h : hostiles)
+            if (h != "..") fallos << "Descargando Información | ** FALLO  " + h;
+        EXPECT_EQ(Infos(), fallos) << c.nombre;
+        EXPECT_TRUE(UltimoErrorFTP().contains(QStringLiteral("no es un nombre de archivo válido")))
+            << UltimoErrorFTP().toStdString();
+    }
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
+TEST_F(LoteFtp, TodosInformaElListadoYLasBajadasFallidas) {
+    qputenv("KALDORINE_RED_SEGUNDOS", "1");
+    plataforma::GuionDialogos guion;
+    struct Caso {
+        const char* modo;
+        const char* error;
+    };
+    for (const Caso& c : {Caso{"estanca-listado", "FtpFindFirstFile error code: 28 Message: El servidor no respondió"},
+                          Caso{"corta-bajada", "InternetReadFile error code: 18 Message: La transferencia quedó incompleta"}}) {
+        QProcess guionFtp;
+        int puerto = 0;
+        ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, {"--modo", c.modo, "--archivo", "a.bin:5000"}, puerto));
+        const QString destino = Ruta(QStringLiteral("bajada/") + c.modo + "/");
+        EXPECT_EQ(Correr(Bajada(puerto, "u", "ARCHIVO=TODOS;DIRWEB=/;DIRDESTINO=" + destino + ";")), -1) << c.modo;
+        servidor_ftp::Detener(guionFtp);
+        EXPECT_TRUE(UltimoErrorFTP().startsWith(QString::fromUtf8(c.error))) << UltimoErrorFTP().toStdString();
+        EXPECT_TRUE(QDir(destino).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.modo;
+    }
+    // An empty remote folder is a success; an empty remote file comes down empty.
+    QDir().mkpath(EnServidor("vacia"));
+    EXPECT_EQ(Correr(Bajada(puerto_, kUsuario, "ARCHIVO=TODOS;DIRWEB=/vacia;DIRDESTINO=" + Ruta("v/") + ";")
+                         .replace("PASSWORD=x", "PASSWORD=" + kClave)),
+              0);
+    EXPECT_TRUE(UltimoErrorFTP().isEmpty());
+    Escribir(EnServidor("vacia/cero.txt"), QByteArray());
+    EXPECT_EQ(Correr(Bajada(puerto_, kUsuario, "ARCHIVO=TODOS;DIRWEB=/vacia;DIRDESTINO=" + Ruta("v/") + ";")
+                         .replace("PASSWORD=x", "PASSWORD=" + kClave)),
+              0);
+    EXPECT_TRUE(QFileInfo(Ruta("v/cero.txt")).isFile());
+    EXPECT_EQ(QFileInfo(Ruta("v/cero.txt")).size(), 0);
+    EXPECT_TRUE(guion->mostrados.empty());
+    qunsetenv("KALDORINE_RED_SEGUNDOS");
+}
+
+TEST_F(LoteFtp, TodosSubeYBajaConVsftpd) {
+    QProcess vsftpd;
+    int puerto = 0;
+    const QString raiz = Ruta(QStringLiteral("anonimo"));
+    QDir().mkpath(raiz);
+    ASSERT_TRUE(servidor_ftp::IniciarVsftpd(vsftpd, raiz, Ruta(QStringLiteral("vsftpd")), puerto));
+    Escribir(Local("uno.txt"), "1");
+    Escribir(Local("dos.bin"), Bytes(5000));
+    plataforma::GuionDialogos guion;
+    // vsftpd, run as the test's user, takes the machine's paths: DIRWEB is the real folder.
+    QString arriba = Bajada(puerto, "anonymous", "ARCHIVO=TODOS;DIRWEB=" + raiz + "/docs;DIRDESTINO=" + Local("") + ";");
+    arriba.replace("DOWNLOAD=SI", "DOWNLOAD=NO");
+    EXPECT_EQ(Correr(arriba), 0);
+    EXPECT_EQ(soporte::LeerArchivo(raiz + "/docs/dos.bin"), Bytes(5000));
+    const QString destino = Ruta(QStringLiteral("de_vsftpd/"));
+    EXPECT_EQ(Correr(Bajada(puerto, "anonymous", "ARCHIVO=TODOS;DIRWEB=" + raiz + "/docs;DIRDESTINO=" + destino + ";")),
+              0);
+    EXPECT_EQ(soporte::LeerArchivo(destino + "uno.txt"), "1");
+    EXPECT_EQ(soporte::LeerArchivo(destino + "dos.bin"), Bytes(5000));
+    servidor_ftp::Detener(vsftpd);
+    EXPECT_TRUE(guion->mostrados.empty());
 }
 
 }  // namespace
