@@ -2,6 +2,8 @@
 
 #include "messaging/cFTP.h"
 #include "platform/dialogos.h"
+#include "platform/error.h"
+#include "platform/lib/Cifrado.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/vb.h"
 
@@ -218,7 +220,16 @@ void frmMainFTP::Conectar() {
     QSettings s = Ajustes();
     s.setValue(QStringLiteral("Settings/Server"), txtServer->text());
     s.setValue(QStringLiteral("Settings/User"), txtUser->text());
-    s.setValue(QStringLiteral("Settings/Password"), gLibFunciones().Encriptar(txtPassword->text()));
+    try {
+        s.setValue(QStringLiteral("Settings/Password"), gLibFunciones().Encriptar(txtPassword->text()));
+    } catch (const plataforma::ErrorVB&) {
+        // The workstation's key file is damaged or unreadable: the connection stands, the
+        // password is not kept (never in the clear), and the operator is told which file.
+        s.remove(QStringLiteral("Settings/Password"));
+        plataforma::MsgBox(QStringLiteral("La contraseña no se guardó: el archivo de clave ") + cifrado::ArchivoClave() +
+                               QStringLiteral(" está dañado o no se puede leer."),
+                           plataforma::vbExclamation | plataforma::vbOKOnly, QStringLiteral("Aviso al Operador"));
+    }
 }
 
 void frmMainFTP::Desconectar() {
@@ -245,10 +256,15 @@ void frmMainFTP::RefrescarLista() {
     lv->clear();
     const QIcon carpeta = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon archivo = style()->standardIcon(QStyle::SP_FileIcon);
-    auto* arriba = new QTreeWidgetItem(lv, {QStringLiteral("..")});
+    // The rows are made first and added at once: a long listing fills the view in one step.
+    QList<QTreeWidgetItem*> filas;
+    filas.reserve(mFTP_->Directory().Count() + 1);
+    auto* arriba = new QTreeWidgetItem(QStringList{QStringLiteral("..")});
     arriba->setIcon(0, carpeta);
+    filas << arriba;
     for (const cDirItem& e : mFTP_->Directory()) {
-        auto* it = new QTreeWidgetItem(lv, {e.Filename});
+        auto* it = new QTreeWidgetItem(QStringList{e.Filename});
+        filas << it;
         if (e.Directory) {
             it->setIcon(0, carpeta);
             it->setText(1, QStringLiteral("< DIRECTORIO >"));
@@ -260,6 +276,7 @@ void frmMainFTP::RefrescarLista() {
                                            e.ReadOnly, e.System, e.Temporary));
         }
     }
+    lv->addTopLevelItems(filas);
 }
 
 void frmMainFTP::CambiarCarpetaPorNombre() {
@@ -303,6 +320,16 @@ void frmMainFTP::Subir() {
 void frmMainFTP::Bajar() {
     const QString remoto = Seleccion();
     if (remoto.isEmpty() || remoto == QStringLiteral("..") || EsCarpeta(remoto)) return;
+    if (!NombreArchivoSimple(remoto)) {
+        // A name of the server's listing that is no plain file name ("../x", "/x") is listed, never taken down.
+        QString visible = remoto;
+        for (QChar& c : visible)
+            if (c.category() == QChar::Other_Control) c = u'?';
+        plataforma::MsgBox(QStringLiteral("El nombre \"") + visible +
+                               QStringLiteral("\" que da el servidor no es un nombre de archivo válido: no se puede bajar."),
+                           plataforma::vbExclamation | plataforma::vbOKOnly, QStringLiteral("Aviso al Operador"));
+        return;
+    }
     const QString local = plataforma::ServicioDialogos::Actual()
                               .GuardarArchivo(QStringLiteral("Bajar Archivo del Servidor"), QString(), QString())
                               .value_or(QString())

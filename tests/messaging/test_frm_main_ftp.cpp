@@ -1,8 +1,10 @@
-// The FTP browser window driven against a real FTP server on 127.0.0.1, with
-// scripted dialogs.
+// The FTP browser window driven against real FTP servers on 127.0.0.1 (pyftpdlib,
+// vsftpd, a scripted server that stalls or lists hostile names), with scripted dialogs.
 #include "messaging/cFTP.h"
 #include "messaging/frmMainFTP.h"
 #include "platform/dialogos.h"
+#include "platform/lib/Cifrado.h"
+#include "platform/red.h"
 #include "servidor_ftp.h"
 #include "support/soporte.h"
 
@@ -14,6 +16,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -224,6 +227,145 @@ TEST_F(VentanaFtp, SubeBajaRenombraBorraYCreaCarpetas) {
     // A cancelled dialog still refreshes the list and leaves the bar hidden.
     v->cmdUpload->click();
     EXPECT_FALSE(v->pb->isVisible());
+}
+
+TEST_F(VentanaFtp, ServidorDetenidoNoCongelaLaVentana) {
+    qputenv("KALDORINE_RED_SEGUNDOS", "2");
+    Escribir(Local("sube.bin"), Bytes(16 * 1024 * 1024));
+    struct Caso {
+        const char* modo;
+        bool bajada;
+        const char* contexto;
+    };
+    for (const Caso& c : {Caso{"estanca-bajada", true, "InternetReadFile"}, Caso{"estanca-subida", false, "InternetWriteFile"}}) {
+        QProcess guionFtp;
+        int puerto = 0;
+        ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, {"--modo", c.modo, "--archivo", "grande.bin:3000000"}, puerto));
+        plataforma::GuionDialogos guion;
+        auto v = Abrir();
+        v->Puerto = puerto;
+        v->show();
+        v->cmdConnect->click();
+        ASSERT_TRUE(Filas(*v).contains("grande.bin|3000000")) << c.modo;
+        // While the transfer waits, the window is painted and its events go on.
+        int pintadas = 0, latidos = 0;
+        bool cajaVista = false;
+        QTimer mirar;
+        QObject::connect(&mirar, &QTimer::timeout, [&] {
+            ++latidos;
+            v->repaint();
+            if (v->isVisible()) ++pintadas;
+            if (plataforma::CajaEsperaRed() && plataforma::CajaEsperaRed()->isVisible()) cajaVista = true;
+        });
+        mirar.start(50);
+        if (c.bajada) {
+            Elegir(*v, "grande.bin");
+            guion->ResponderArchivo(Local("grande.bin"));
+            v->cmdDownload->click();
+        } else {
+            guion->ResponderArchivo(Local("sube.bin"));
+            v->cmdUpload->click();
+        }
+        mirar.stop();
+        EXPECT_EQ(Ultimo(guion), QString::fromLatin1(c.contexto) +
+                                     QStringLiteral(" error code: 28 Message: El servidor no respondió ni avanzó durante 2 "
+                                                    "segundos"))
+            << c.modo;
+        EXPECT_GE(latidos, 10) << c.modo;
+        EXPECT_GE(pintadas, 10) << c.modo;
+        EXPECT_TRUE(cajaVista) << c.modo;
+        EXPECT_FALSE(v->pb->isVisible());
+        EXPECT_FALSE(QFileInfo::exists(Local("grande.bin")));
+        servidor_ftp::Detener(guionFtp);
+    }
+    qunsetenv("KALDORINE_RED_SEGUNDOS");
+}
+
+TEST_F(VentanaFtp, ListaYBajaDeVsftpd) {
+    QProcess vsftpd;
+    int puerto = 0;
+    const QString raiz = Ruta(QStringLiteral("anonimo"));
+    QDir().mkpath(raiz + "/carpeta");
+    Escribir(raiz + "/doc.pdf", Bytes(2000));
+    ASSERT_TRUE(servidor_ftp::IniciarVsftpd(vsftpd, raiz, Ruta(QStringLiteral("vsftpd")), puerto));
+    plataforma::GuionDialogos guion;
+    auto v = Abrir(QStringLiteral("x"));
+    v->txtUser->setText(QStringLiteral("anonymous"));
+    v->Puerto = puerto;
+    v->cmdConnect->click();
+    ASSERT_TRUE(v->windowTitle().startsWith("Conectado a 127.0.0.1")) << Ultimo(guion).toStdString();
+    // Run as the test's user, vsftpd keeps the machine's paths (the change to "/" after
+    // connecting shows the machine's root): the served folder is typed by name.
+    v->TxtDir->setText(raiz);
+    QTest::keyClick(v->TxtDir, Qt::Key_Return);
+    EXPECT_EQ(v->TxtDir->text(), raiz);
+    const QStringList filas = Filas(*v);
+    EXPECT_EQ(filas.size(), 3) << filas.join(", ").toStdString();
+    EXPECT_TRUE(filas.contains("carpeta|< DIRECTORIO >"));
+    EXPECT_TRUE(filas.contains("doc.pdf|2000"));
+    Elegir(*v, "doc.pdf");
+    guion->ResponderArchivo(Local("doc.pdf"));
+    v->cmdDownload->click();
+    EXPECT_TRUE(Ultimo(guion).startsWith("Bajada completada en ")) << Ultimo(guion).toStdString();
+    EXPECT_EQ(soporte::LeerArchivo(Local("doc.pdf")), Bytes(2000));
+    // Into the folder and back.
+    Elegir(*v, "carpeta");
+    emit v->lv->itemDoubleClicked(v->lv->selectedItems().first(), 0);
+    EXPECT_EQ(v->TxtDir->text(), raiz + "/carpeta");
+    EXPECT_EQ(Filas(*v), QStringList{"..|"});
+    servidor_ftp::Detener(vsftpd);
+}
+
+TEST_F(VentanaFtp, NombresHostilesSeListanPeroNoSeBajan) {
+    Escribir(Ruta("listado.txt"), "-rw-r--r-- 1 u g 5 Mar 15 10:30 ../fuera.txt\r\n"
+                                  "-rw-r--r-- 1 u g 5 Mar 15 10:30 /tmp/abs.txt\r\n"
+                                  "-rw-r--r-- 1 u g 5 Mar 15 10:30 bien.txt\r\n");
+    QProcess guionFtp;
+    int puerto = 0;
+    ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(
+        guionFtp, {"--listado", Ruta("listado.txt"), "--archivo", "fuera.txt:5", "--archivo", "bien.txt:5"}, puerto));
+    plataforma::GuionDialogos guion;
+    auto v = Abrir();
+    v->Puerto = puerto;
+    v->cmdConnect->click();
+    EXPECT_EQ(Filas(*v), (QStringList{"..|", "../fuera.txt|5", "/tmp/abs.txt|5", "bien.txt|5"}));
+    for (const char* n : {"../fuera.txt", "/tmp/abs.txt"}) {
+        guion->Limpiar();
+        Elegir(*v, QString::fromLatin1(n));
+        v->cmdDownload->click();
+        // Double click on a file downloads it the same way.
+        emit v->lv->itemDoubleClicked(v->lv->selectedItems().first(), 0);
+        ASSERT_EQ(guion->mostrados.size(), 2u) << n;
+        EXPECT_EQ(guion->mostrados[0].texto, QStringLiteral("El nombre \"") + n +
+                                                 "\" que da el servidor no es un nombre de archivo válido: no se "
+                                                 "puede bajar.");
+        EXPECT_EQ(guion->mostrados[0].titulo, "Aviso al Operador");
+    }
+    EXPECT_FALSE(QFileInfo::exists(Ruta("fuera.txt")));
+    EXPECT_TRUE(QDir(Local("")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // A plain name still comes down.
+    Elegir(*v, "bien.txt");
+    guion->ResponderArchivo(Local("bien.txt"));
+    v->cmdDownload->click();
+    EXPECT_EQ(soporte::LeerArchivo(Local("bien.txt")), Bytes(5));
+    servidor_ftp::Detener(guionFtp);
+}
+
+TEST_F(VentanaFtp, ArchivoDeClaveDanadoConectaSinGuardarLaClave) {
+    Escribir(cifrado::ArchivoClave(), "no es una clave");
+    Escribir(EnServidor("a.txt"), "hola");
+    plataforma::GuionDialogos guion;
+    auto v = Abrir();
+    v->cmdConnect->click();
+    EXPECT_TRUE(v->windowTitle().startsWith("Conectado a 127.0.0.1")) << v->windowTitle().toStdString();
+    EXPECT_TRUE(Filas(*v).contains("a.txt|4"));
+    ASSERT_EQ(guion->mensajes().size(), 1u);
+    EXPECT_EQ(guion->mensajes()[0].texto, "La contraseña no se guardó: el archivo de clave " + cifrado::ArchivoClave() +
+                                              " está dañado o no se puede leer.");
+    EXPECT_EQ(guion->mensajes()[0].icono(), plataforma::vbExclamation);
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, "ROZERAridore", "ROZERAridore");
+    EXPECT_EQ(s.value("Settings/Server").toString(), "127.0.0.1");
+    EXPECT_FALSE(s.contains("Settings/Password"));
 }
 
 }  // namespace
