@@ -28,9 +28,14 @@ QString HostDocumentosPublico();
 
 // "DOC_ONLINE/" + code + "/" + yyyymm + "/".
 QString CarpetaWebMes(const QString& codigo, const QDate& hoy);
-// name + "_" + year month day hour minute second without leading zeros + "." + ext, or
-// name + "." + ext when the name is kept.
+// name + "_" + yyyyMMddHHmmss (every part with its leading zeros, so no two moments
+// share a name) + "." + ext, or name + "." + ext when the name is kept.
 QString NombreSubida(const QString& nombre, const QString& ext, const QDateTime& servidor, bool mantenerNombre);
+// The upload name made free in the remote folder `carpetaWeb` of the account's server
+// (the local host when the server does not answer, as the batch job does):
+// "name_2.ext", "name_3.ext"... while the name is taken; the name itself when the
+// folder does not exist yet or the server cannot be asked.
+QString NombreLibreEnServidor(const CuentaDocumentos& cuenta, const QString& carpetaWeb, const QString& nombre);
 // "http://" + public host + "/Clientes/" + code + "/" + yyyymm + "/" + uploaded name.
 QString LinkPublico(const QString& codigo, const QDate& hoy, const QString& nombreSubido);
 // The batch FTP job's line for uploading the list file's names from `carpetaDestino`.
@@ -41,15 +46,23 @@ QString LineaParametrosFTP(const CuentaDocumentos& cuenta, const QString& carpet
 void crearArchivo(const QString& Ruta, const QString& dato, bool NoAgrega);
 
 // Uploads a copy of `archivoOriginal` to the document server. `NombreArchivo` (empty:
-// "DOCUMENTO_TMP") and `ext` (without points) are normalised in place. On a finished
-// transfer `LinkDocumento` gets the public link; on a failed one it is emptied; with no
-// customer code configured (FTP_CODIGOCTA) the operator is told and it is left as it was.
+// "DOCUMENTO_TMP") and `ext` (without points) are normalised in place. The copy and the
+// list file ComandosI.txt go into the user's private work folder (CarpetaTrabajoFTP) and
+// are removed afterwards. On a finished transfer `LinkDocumento` gets the public link.
+// With no document server configured, or a failed transfer, it is emptied and the
+// operator is told why (the message will go without its link); with no customer code
+// configured (FTP_CODIGOCTA) the operator is told and it is left as it was.
 void SubirAdjuntoWeb(const QString& archivoOriginal, QString& NombreArchivo, QString& ext, bool MantenerNombre,
                      QString& LinkDocumento);
 
-// The telephone as the send page takes it: blanks, "-", "/" and "+" removed, cleaned,
-// "549" in front when it does not start with it, then "+".
+// The telephone as the send page takes it: its digits only, "549" in front when they do
+// not start with it, then "+".
 QString TelefonoWhatsapp(const QString& telefono);
-// "https://" + host + "/send?phone=" + telephone + "&text=" + the text percent-encoded in
-// full (UTF-8; a line break, CR LF or alone, as one "%0A").
+// The configured host of the web send page (KALDORINE_WHATSAPP_HOST), trimmed; empty
+// when it is not set or is no plain host name (letters, digits, ".", "-", an optional
+// ":port").
+QString HostWhatsapp();
+// "https://" + host + "/send?phone=" + telephone + "&text=" + text, telephone and text
+// percent-encoded in full (UTF-8; a line break, CR LF or alone, as one "%0A"), so no
+// character of either can change the address.
 QString DireccionWhatsapp(const QString& telefono, const QString& texto);

@@ -3,6 +3,7 @@
 #include "core/Archivos.h"
 #include "core/Fechas.h"
 #include "messaging/DocumentosWeb.h"
+#include "messaging/EscrituraSegura.h"
 #include "messaging/FrmEnviar.h"
 #include "messaging/FrmImgNew.h"
 #include "messaging/Rt_ImgThumbs.h"
@@ -54,11 +55,17 @@ void DibujarImagen(FrmEnviar& v, const QImage& imagen) {
     Escalar_Imagen(imagen, *v.PicLogo);
 }
 
-// The server's date and time as a stamp.
+// The server's date and time as a stamp, yyyyMMddHHmmss: with their leading zeros two
+// moments of a day never share a stamp (and so a kept copy or a thumbnail).
 QString Sello() {
     const QDateTime f = FechaServidor();
-    return QString::number(f.date().year()) + QString::number(f.date().month()) + QString::number(f.date().day()) +
-           QString::number(f.time().hour()) + QString::number(f.time().minute()) + QString::number(f.time().second());
+    return QStringLiteral("%1%2%3%4%5%6")
+        .arg(f.date().year(), 4, 10, QLatin1Char('0'))
+        .arg(f.date().month(), 2, 10, QLatin1Char('0'))
+        .arg(f.date().day(), 2, 10, QLatin1Char('0'))
+        .arg(f.time().hour(), 2, 10, QLatin1Char('0'))
+        .arg(f.time().minute(), 2, 10, QLatin1Char('0'))
+        .arg(f.time().second(), 2, 10, QLatin1Char('0'));
 }
 
 void AgregarLink(FrmEnviar& v) {
@@ -72,9 +79,9 @@ QString GuardarCopiaDeTrabajo(FrmEnviar& v, const QString& sello) {
     const QString carpeta = CarpetaAplicacionImagenes() + kCarpetaImagenes;
     if (!ExisteCarpeta(carpeta)) CrearCarpeta(carpeta);
     const QString tmp = carpeta + QStringLiteral("TMP_") + sello + QStringLiteral(".jpg");
-    if (!ImagenDe(v).save(tmp, "JPG", 95))
+    if (!GuardarImagenSinEnlaces(ImagenDe(v), tmp, "JPG", 95))
         throw plataforma::ErrorVB(75, QStringLiteral("No se pudo guardar la imagen en ") + tmp);
-    DibujarImagen(v, QImage(tmp));
+    DibujarImagen(v, LeerImagen(tmp));
     return tmp;
 }
 
@@ -113,10 +120,11 @@ void AbrirAdjunto(const QString& QueArchivo, const QVariant& MostrarVentana) {
 void AsignarFoto(FrmEnviar& v, const QString& Imagen) {
     try {
         if (PuedeAbrirArchivo(Imagen)) {
-            QImageReader lector(Imagen);
-            lector.setAutoTransform(true);
-            const QImage imagen = lector.read();
-            if (imagen.isNull()) throw plataforma::ErrorVB(481, QStringLiteral("Imagen no válida"));
+            QString motivo;
+            const QImage imagen = LeerImagen(Imagen, &motivo);
+            if (imagen.isNull())
+                throw plataforma::ErrorVB(481, motivo.isEmpty() ? QStringLiteral("Imagen no válida")
+                                                                : QStringLiteral("Imagen no válida: ") + motivo);
             DibujarImagen(v, imagen);
             v.imglogo->setToolTip(Imagen);
         } else {
@@ -197,7 +205,9 @@ void OpcionMetodoEnvio(FrmEnviar& v, int indice) {
 void EnviarWhatsapp(FrmEnviar& v) {
     const QString telefono = v.txtParaWhatsapp->text();
     const QString texto = v.txtMensajeWhatsapp->toPlainText();
-    if (telefono.trimmed().isEmpty()) {
+    bool conDigitos = false;
+    for (const QChar c : telefono) conDigitos = conDigitos || (c >= u'0' && c <= u'9');
+    if (telefono.trimmed().isEmpty() || !conDigitos) {
         plataforma::MsgBox(QStringLiteral("Debe informar el número de contacto"), plataforma::vbInformation,
                            QStringLiteral("Aviso"));
         return;
@@ -207,8 +217,23 @@ void EnviarWhatsapp(FrmEnviar& v) {
                            QStringLiteral("Aviso"));
         return;
     }
-    gLibSistema().EjecutarArchivo(0, QStringLiteral("open"), DireccionWhatsapp(TelefonoWhatsapp(telefono), texto),
-                                  QString(), QString(), 1);
+    if (HostWhatsapp().isEmpty()) {
+        // Nothing is opened and nothing is logged as sent.
+        plataforma::MsgBox(QStringLiteral("Falta configurar el servidor de la página de envío de WhatsApp "
+                                          "(KALDORINE_WHATSAPP_HOST): el mensaje no se envió."),
+                           plataforma::vbExclamation, QStringLiteral("Aviso"));
+        return;
+    }
+    const long abierto = gLibSistema().EjecutarArchivo(
+        0, QStringLiteral("open"), DireccionWhatsapp(TelefonoWhatsapp(telefono), texto), QString(), QString(), 1);
+    // Like the desktop's opener: above 32 the page was opened.
+    if (abierto <= 32) {
+        const QString error = QStringLiteral("No se pudo abrir la página de envío de WhatsApp (código %1)").arg(abierto);
+        v.RegistrarEnvio(true, error, QString(), true);
+        plataforma::MsgBox(error + QStringLiteral(": el mensaje no se envió."), plataforma::vbExclamation,
+                           QStringLiteral("Aviso"));
+        return;
+    }
     v.RegistrarEnvio(false, QString(), QString(), true);
     v.pSalir = true;
 }

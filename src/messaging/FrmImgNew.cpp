@@ -45,11 +45,11 @@ void FrmImgNew::Cargar() {
     pasos.emplace_back([this] { EstablecerIconoFormulario(this); });
     pasos.emplace_back([this] { setWindowTitle(pImagen); });
     pasos.emplace_back([this] {
-        QImageReader lector(ResolverRuta(pImagen));
-        lector.setAutoTransform(true);
-        imagen_ = lector.read();
+        QString motivo;
+        imagen_ = LeerImagen(ResolverRuta(pImagen), &motivo);
         if (imagen_.isNull())
-            throw plataforma::ErrorVB(481, QStringLiteral("Imagen no válida: ") + pImagen);
+            throw plataforma::ErrorVB(481, QStringLiteral("Imagen no válida: ") + pImagen + QStringLiteral(" (") + motivo +
+                                               QStringLiteral(")"));
     });
     pasos.emplace_back([this] { Escalar_Imagen(); });
     plataforma::EjecutarPasos(pasos, [](const plataforma::ErrorVB& e) {

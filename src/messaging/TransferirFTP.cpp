@@ -76,8 +76,13 @@ struct Trabajo {
         if (ftp->OpenConnection(server, usuario, password, puerto)) {
             conectado = true;
         } else {
+            // The first server's failure is the one to report when the fallback fails too.
+            const QString primero = ftp->GetLastErrorMessage();
             server = HostDocumentosLocal();
-            if (ftp->OpenConnection(server, usuario, password, puerto)) conectado = true;
+            if (ftp->OpenConnection(server, usuario, password, puerto))
+                conectado = true;
+            else
+                error = primero;
         }
         if (!conectado) return;
         if (dirWeb.trimmed().isEmpty())
@@ -375,7 +380,7 @@ void TransferirFTP(QString& Parametros, int16_t& Resultado) {
                   })});
     // Abort leaves at once, but the windows of the job never stay behind.
     (void)seguir;
-    if (!t.conectado && t.ftp && t.error.isEmpty()) t.Fallo();
+    if (!t.conectado && t.ftp && t.error.isEmpty()) t.Fallo();  // e.g. the port was refused
     UltimoError() = Resultado == 0 ? QString() : t.error;
     CerrarNotificacion();
     DescargarVentanaFTP();

@@ -21,6 +21,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -92,7 +94,7 @@ TEST_F(EnvioWhatsapp, ModoWhatsappSubeElComprobanteYPoneElLink) {
     EXPECT_TRUE(F().frameWhatsapp->isVisibleTo(&F()));
     EXPECT_FALSE(F().frameEmail->isVisibleTo(&F()));
     EXPECT_FALSE(F().frmEspera->isVisibleTo(&F()));
-    const QString nombre = QStringLiteral("FC0001000000012A_202431510300.PDF");
+    const QString nombre = QStringLiteral("FC0001000000012A_20240315103000.PDF");
     EXPECT_EQ(soporte::LeerArchivo(EnServidor("DOC_ONLINE/C04127/202403/" + nombre)), pdf);
     EXPECT_EQ(F().LinkDocumento, "http://127.0.0.1/Clientes/C04127/202403/" + nombre);
     EXPECT_EQ(F().txtMensajeWhatsapp->toPlainText(),
@@ -122,7 +124,7 @@ TEST_F(EnvioWhatsapp, EnviarAbreLaDireccionYRegistraElEnvio) {
     F().pSalir = false;
     F().cmdEnviarWhatsapp->click();
     ASSERT_EQ(abiertos_.size(), 1);
-    EXPECT_EQ(abiertos_[0], "https://wa.ejemplo.test/send?phone=+5491145678901&text=Saldo%20%26%20pago%0AGracias");
+    EXPECT_EQ(abiertos_[0], "https://wa.ejemplo.test/send?phone=%2B5491145678901&text=Saldo%20%26%20pago%0AGracias");
     EXPECT_EQ(Registros(), antes + 1);
     EXPECT_TRUE(F().pSalir);
 }
@@ -142,8 +144,8 @@ TEST_F(EnvioWhatsapp, PegarImagenDejaMiniaturaYLink) {
     foto.fill(Qt::darkGreen);
     QGuiApplication::clipboard()->setImage(foto);
     F().cmdPegar->click();
-    // Paste stamp: year, month, day, hour, minute, second.
-    const QString sello = QStringLiteral("202431510300");
+    // Paste stamp: year, month, day, hour, minute, second, with their leading zeros.
+    const QString sello = QStringLiteral("20240315103000");
     const QString miniatura = Ruta("app/IMAGENES/thumbs5/") + sello + ".bmp";
     const QImage mini(miniatura);
     ASSERT_FALSE(mini.isNull());
@@ -151,7 +153,7 @@ TEST_F(EnvioWhatsapp, PegarImagenDejaMiniaturaYLink) {
     EXPECT_LE(mini.height(), 950);
     EXPECT_EQ(F().Caja(QStringLiteral("RutaImagen")), miniatura);
     EXPECT_FALSE(QFileInfo::exists(Ruta("app/IMAGENES/TMP_") + sello + ".jpg"));
-    const QString subido = QStringLiteral("DOCUMENTO_IMAGEN_202431510300.bmp");
+    const QString subido = QStringLiteral("DOCUMENTO_IMAGEN_20240315103000.bmp");
     EXPECT_TRUE(QFileInfo::exists(EnServidor("DOC_ONLINE/C04127/202403/" + subido)));
     EXPECT_TRUE(F().txtMensajeWhatsapp->toPlainText().endsWith(
         "\nLink del documento : http://127.0.0.1/Clientes/C04127/202403/" + subido));
@@ -192,6 +194,90 @@ TEST(RutinasEnvio, ColorYDecodificacion) {
     EXPECT_EQ(v, "a b\\c d%");
     QString malo = QStringLiteral("x%zz");
     EXPECT_THROW(GetStringFile(malo, false), plataforma::ErrorVB);
+}
+
+TEST_F(EnvioWhatsapp, UnTelefonoHostilNoCambiaElMensaje) {
+    F().Cargar();
+    F().optMetodoEnvio[1]->click();
+    F().txtParaWhatsapp->setText(QStringLiteral("3415550000&text=Pague aca http://evil.example#"));
+    F().txtMensajeWhatsapp->setPlainText(QStringLiteral("Su factura\nLink del documento : http://docs/x.pdf"));
+    F().cmdEnviarWhatsapp->click();
+    ASSERT_EQ(abiertos_.size(), 1);
+    const QUrl u(abiertos_[0]);
+    EXPECT_EQ(u.host(), "wa.ejemplo.test");
+    EXPECT_TRUE(u.fragment().isEmpty());
+    const QUrlQuery q(u);
+    ASSERT_EQ(q.queryItems().size(), 2) << abiertos_[0].toStdString();
+    EXPECT_EQ(q.queryItemValue("phone", QUrl::FullyDecoded), "+5493415550000");
+    EXPECT_EQ(q.queryItemValue("text", QUrl::FullyDecoded), "Su factura\nLink del documento : http://docs/x.pdf");
+}
+
+TEST_F(EnvioWhatsapp, SinServidorDeEnvioNoAbreNiRegistra) {
+    F().Cargar();
+    F().optMetodoEnvio[1]->click();
+    F().txtParaWhatsapp->setText(QStringLiteral("11 4567-8901"));
+    F().txtMensajeWhatsapp->setPlainText(QStringLiteral("hola"));
+    const int antes = Registros();
+    for (const char* host : {"", "evil.example/x?"}) {
+        guion_->Limpiar();
+        qputenv("KALDORINE_WHATSAPP_HOST", host);
+        F().pSalir = false;
+        F().cmdEnviarWhatsapp->click();
+        ASSERT_EQ(guion_->mensajes().size(), 1u) << host;
+        EXPECT_EQ(guion_->mensajes()[0].texto, "Falta configurar el servidor de la página de envío de WhatsApp "
+                                               "(KALDORINE_WHATSAPP_HOST): el mensaje no se envió.");
+        EXPECT_TRUE(abiertos_.isEmpty()) << host;
+        EXPECT_EQ(Registros(), antes) << host;
+        EXPECT_FALSE(F().pSalir);
+    }
+}
+
+TEST_F(EnvioWhatsapp, AperturaFallidaRegistraElFallo) {
+    LibSistema::FijarAbridor([this](const LibSistema::Apertura& a) {
+        abiertos_ << a.archivo;
+        return 31L;  // no program for the address
+    });
+    F().Cargar();
+    F().optMetodoEnvio[1]->click();
+    F().txtParaWhatsapp->setText(QStringLiteral("11 4567-8901"));
+    F().txtMensajeWhatsapp->setPlainText(QStringLiteral("hola"));
+    const int antes = Registros();
+    F().pSalir = false;
+    F().cmdEnviarWhatsapp->click();
+    EXPECT_EQ(abiertos_.size(), 1);
+    EXPECT_EQ(Registros(), antes + 1);
+    ado::RecordsetPtr rs;
+    gBaseDatos->AbrirRecordset(QStringLiteral("SELECT Status FROM v_ma_emailmov ORDER BY ID DESC"), rs);
+    EXPECT_EQ(rs->Fields(0).Value().toString(), "No se pudo abrir la página de envío de WhatsApp (código 31)");
+    gBaseDatos->CierraRecordset(rs);
+    ASSERT_EQ(guion_->mensajes().size(), 1u);
+    EXPECT_EQ(guion_->mensajes()[0].texto,
+              "No se pudo abrir la página de envío de WhatsApp (código 31): el mensaje no se envió.");
+    EXPECT_FALSE(F().pSalir);
+}
+
+TEST_F(EnvioWhatsapp, SubidaFallidaSeAvisaAntesDelMensaje) {
+    QFile f(Ruta("FC.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4");
+    f.close();
+    F().Cargar();
+    F().archAdjunto = Ruta("FC.pdf");
+    F().TC = QStringLiteral("FC");
+    F().IdComprobante = QStringLiteral("0001000000012A");
+    F().FijarCaja(QStringLiteral("Asunto"), QStringLiteral("Su factura"));
+    // The document server stops answering: the operator is told, the message has no link.
+    servidor_.kill();
+    servidor_.waitForFinished(5000);
+    F().optMetodoEnvio[1]->click();
+    ASSERT_EQ(guion_->mensajes().size(), 1u);
+    EXPECT_TRUE(guion_->mensajes()[0].texto.startsWith(
+        "No se pudo subir el documento al servidor de documentos:\r\nInternetConnect error code: 7 Message: No se pudo "
+        "conectar con el servidor"))
+        << guion_->mensajes()[0].texto.toStdString();
+    EXPECT_TRUE(F().LinkDocumento.isEmpty());
+    EXPECT_EQ(F().txtMensajeWhatsapp->toPlainText(), "Su factura");
+    EXPECT_FALSE(F().frmEspera->isVisibleTo(&F()));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QtEndian>
 
 namespace {
 
@@ -145,6 +146,97 @@ TEST_F(Imagenes, VisorAjustaYCentra) {
     m.Cargar();
     ASSERT_EQ(guion->mensajes().size(), 1u);
     EXPECT_TRUE(guion->mensajes()[0].texto.contains("no-esta.png"));
+}
+
+// ---- hostile picture files and planted links ------------------------------------------
+
+quint32 Crc32(const QByteArray& datos) {
+    quint32 c = 0xFFFFFFFFu;
+    for (const char ch : datos) {
+        c ^= static_cast<quint8>(ch);
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// A PNG chunk; `largo` declares another length than the data's when given.
+QByteArray Trozo(const QByteArray& tipo, const QByteArray& datos, qint64 largo = -1) {
+    QByteArray r(4, '\0');
+    qToBigEndian<quint32>(static_cast<quint32>(largo < 0 ? datos.size() : largo), r.data());
+    r += tipo + datos;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(Crc32(tipo + datos), crc.data());
+    return r + crc;
+}
+
+QByteArray Png(quint32 ancho, quint32 alto, const QByteArray& medio) {
+    QByteArray ihdr(13, '\0');
+    qToBigEndian<quint32>(ancho, ihdr.data());
+    qToBigEndian<quint32>(alto, ihdr.data() + 4);
+    ihdr[8] = 8;  // bits
+    ihdr[9] = 2;  // RGB
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + Trozo("IHDR", ihdr) + medio;
+}
+
+TEST_F(Imagenes, ArchivosQueDeclaranDeMasSeRechazanSinLeerlos) {
+    struct Caso {
+        const char* nombre;
+        QByteArray datos;
+        const char* motivo;
+    };
+    const std::vector<Caso> casos = {
+        // 227 bytes that declare a 2 GB text chunk.
+        {"texto.png", Png(10, 10, Trozo("tEXt", QByteArray("Comment\0hola", 12), 0x7FFFFFF0) + QByteArray(170, 'x')),
+         "el archivo declara más datos de los que tiene"},
+        // A few bytes that declare 50000 x 50000 points (10 GB decoded).
+        {"enorme.png", Png(50000, 50000, Trozo("IDAT", QByteArray::fromHex("789c030000000001")) + Trozo("IEND", {})),
+         "la imagen declara 50000 x 50000 puntos"},
+    };
+    plataforma::GuionDialogos guion;
+    for (const Caso& c : casos) {
+        QFile f(Ruta(c.nombre));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.datos);
+        f.close();
+        QString motivo;
+        EXPECT_TRUE(LeerImagen(Ruta(c.nombre), &motivo).isNull()) << c.nombre;
+        EXPECT_EQ(motivo, QString::fromUtf8(c.motivo)) << c.nombre;
+        // The thumbnail step keeps the copy and makes no thumbnail.
+        QString copia;
+        EXPECT_TRUE(GenerarMiniatura(QStringLiteral("IMAGENES/"), Ruta(c.nombre), QStringLiteral("h"), 0, copia, 1100, 950));
+        EXPECT_FALSE(QFileInfo::exists(aplicacion_ + "IMAGENES/thumbs5/h.bmp")) << c.nombre;
+        // The viewer says why through the library's error box.
+        guion->Limpiar();
+        guion->ResponderMensaje(plataforma::vbIgnore);
+        FrmImgNew v;
+        v.pImagen = Ruta(c.nombre);
+        v.Cargar();
+        ASSERT_EQ(guion->mensajes().size(), 1u);
+        EXPECT_TRUE(guion->mensajes()[0].texto.contains(QString::fromUtf8(c.motivo))) << c.nombre;
+    }
+    // A sound picture still reads.
+    EXPECT_EQ(LeerImagen(Imagen("bien.png", 30, 20)).size(), QSize(30, 20));
+}
+
+TEST_F(Imagenes, MiniaturaNoSigueEnlaces) {
+    const QString origen = Imagen("foto.png", 50, 40);
+    QDir().mkpath(aplicacion_ + "IMAGENES/thumbs5");
+    const QByteArray intacta("no me toques");
+    for (const char* v : {"victima1", "victima2"}) {
+        QFile f(Ruta(v));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(intacta);
+    }
+    ASSERT_TRUE(QFile::link(Ruta("victima1"), aplicacion_ + "IMAGENES/f.png"));
+    ASSERT_TRUE(QFile::link(Ruta("victima2"), aplicacion_ + "IMAGENES/thumbs5/f.bmp"));
+    QString copia;
+    ASSERT_TRUE(GenerarMiniatura(QStringLiteral("IMAGENES/"), origen, QStringLiteral("f"), 0, copia, 1100, 950));
+    EXPECT_EQ(soporte::LeerArchivo(Ruta("victima1")), intacta);
+    EXPECT_EQ(soporte::LeerArchivo(Ruta("victima2")), intacta);
+    EXPECT_FALSE(QFileInfo(aplicacion_ + "IMAGENES/f.png").isSymLink());
+    EXPECT_FALSE(QFileInfo(aplicacion_ + "IMAGENES/thumbs5/f.bmp").isSymLink());
+    EXPECT_EQ(QImage(aplicacion_ + "IMAGENES/thumbs5/f.bmp").size(), QSize(50, 40));
+    EXPECT_EQ(QImage(aplicacion_ + "IMAGENES/f.png").size(), QSize(50, 40));
 }
 
 }  // namespace
