@@ -1,4 +1,5 @@
 // The program: starts on the parameter line the suite's programs pass each other.
+#include "app/EventosProtegidos.h"
 #include "invoicing/FrmKaldorine.h"
 #include "messaging/EnvioPaginas.h"
 #include "messaging/EnvioWhatsapp.h"
@@ -9,7 +10,8 @@
 
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    // An exception that escapes a window's handler is shown and logged; the program goes on.
+    AplicacionProtegida app(argc, argv);
     QApplication::setApplicationName("Kaldorine");
     // The standard windows (message boxes, calendar, print dialogs) in Spanish.
     plataforma::InstalarIdioma();
