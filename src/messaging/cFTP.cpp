@@ -236,13 +236,37 @@ QDateTime FechaUtc(int anio, int mes, int dia, int hora, int minuto, int segundo
     return QDateTime(d, t, Qt::UTC);
 }
 
+// Listing times (UTC) as local ones. The local offset is looked up once per quarter
+// hour of UTC (the zones change their offset on such boundaries) and kept: a long
+// listing asks the system's zone data a few times, not once per entry.
+class HoraLocal {
+public:
+    QDateTime Local(const QDateTime& utc) {
+        if (!utc.isValid()) return {};
+        const qint64 s = utc.toSecsSinceEpoch();
+        const qint64 cuarto = s >= 0 ? s / 900 : (s - 899) / 900;
+        auto it = desfases_.constFind(cuarto);
+        if (it == desfases_.constEnd())
+            it = desfases_.insert(cuarto, QDateTime::fromSecsSinceEpoch(cuarto * 900, Qt::UTC).toLocalTime().offsetFromUtc());
+        return QDateTime::fromSecsSinceEpoch(s, Qt::OffsetFromUTC, *it);
+    }
+
+private:
+    QHash<qint64, int> desfases_;
+};
+
+HoraLocal& HoraLocalDeListado() {
+    thread_local HoraLocal h;
+    return h;
+}
+
 cDirItem Entrada(const QString& nombre, bool carpeta, qint64 tam, const QDateTime& utc) {
     cDirItem e;
     e.Filename = nombre;
     e.Directory = carpeta;
     e.Normal = !carpeta;
     e.FileSize = static_cast<int32_t>(static_cast<uint32_t>(static_cast<quint64>(tam) & 0xFFFFFFFFu));
-    const QDateTime local = utc.isValid() ? utc.toLocalTime() : QDateTime();
+    const QDateTime local = HoraLocalDeListado().Local(utc);
     e.CreationTime = e.LastAccessTime = e.LastWriteTime = local;
     return e;
 }
@@ -988,6 +1012,7 @@ cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
         }
     }
     auto lista = std::make_unique<cDirList>();
+    lista->Reservar(static_cast<int>(texto.count('\n')));
     const Filtro filtro(sFilter);
     const QDateTime ahora = QDateTime::currentDateTimeUtc();
     qsizetype desde = 0;

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +69,11 @@ public:
     // Adds an entry; a name already held (letter case ignored) throws std::invalid_argument.
     void Add(int32_t lAttrib, const QDateTime& dtCreationTime, const QDateTime& dtLastAccessTime,
              const QDateTime& dtLastWriteTime, int32_t lFileSize, const QString& sFilename);
+    // Room for `n` entries (a listing whose length is known).
+    void Reservar(int n) {
+        items_.reserve(static_cast<size_t>(std::max(0, n)));
+        indice_.reserve(std::max(0, n));
+    }
     // Empties the list.
     void Clear() {
         items_.clear();

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -262,19 +263,27 @@ void frmMainFTP::RefrescarLista() {
     auto* arriba = new QTreeWidgetItem(QStringList{QStringLiteral("..")});
     arriba->setIcon(0, carpeta);
     filas << arriba;
+    // Texts that repeat along a listing are made once: a date and time, a set of marks.
+    QHash<QDateTime, QString> fechas;
+    QHash<int, QString> marcas;
     for (const cDirItem& e : mFTP_->Directory()) {
-        auto* it = new QTreeWidgetItem(QStringList{e.Filename});
-        filas << it;
+        QTreeWidgetItem* it = nullptr;
         if (e.Directory) {
+            it = new QTreeWidgetItem(QStringList{e.Filename, QStringLiteral("< DIRECTORIO >")});
             it->setIcon(0, carpeta);
-            it->setText(1, QStringLiteral("< DIRECTORIO >"));
         } else {
+            auto f = fechas.constFind(e.LastWriteTime);
+            if (f == fechas.constEnd()) f = fechas.insert(e.LastWriteTime, FechaHoraTexto(e.LastWriteTime));
+            const int clave = e.Archive | e.Compressed << 1 | e.Directory << 2 | e.Hidden << 3 | e.Normal << 4 |
+                              e.Offline << 5 | e.ReadOnly << 6 | e.System << 7 | e.Temporary << 8;
+            auto m = marcas.constFind(clave);
+            if (m == marcas.constEnd())
+                m = marcas.insert(clave, MarcasAtributos(e.Archive, e.Compressed, e.Directory, e.Hidden, e.Normal,
+                                                         e.Offline, e.ReadOnly, e.System, e.Temporary));
+            it = new QTreeWidgetItem(QStringList{e.Filename, QString::number(e.FileSize), *f, *m});
             it->setIcon(0, archivo);
-            it->setText(1, QString::number(e.FileSize));
-            it->setText(2, FechaHoraTexto(e.LastWriteTime));
-            it->setText(3, MarcasAtributos(e.Archive, e.Compressed, e.Directory, e.Hidden, e.Normal, e.Offline,
-                                           e.ReadOnly, e.System, e.Temporary));
         }
+        filas << it;
     }
     lv->addTopLevelItems(filas);
 }
