@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <curl/curl.h>
+
 #include <stdexcept>
 
 namespace {
@@ -75,7 +77,7 @@ QString NombreLibreEnServidor(const CuentaDocumentos& cuenta, const QString& car
         ftp.SetModePassive();
         ftp.SetTransferBinary();
         bool conectado = ftp.OpenConnection(cuenta.servidor, cuenta.usuario, cuenta.clave, cuenta.puerto);
-        if (!conectado && !HostDocumentosLocal().isEmpty())
+        if (!conectado && !ftp.Cancelado() && !HostDocumentosLocal().isEmpty())
             conectado = ftp.OpenConnection(HostDocumentosLocal(), cuenta.usuario, cuenta.clave, cuenta.puerto);
         if (conectado && ftp.SetFTPDirectory(u'/' + carpetaWeb)) {
             const qsizetype punto = nombre.lastIndexOf(u'.');
@@ -84,6 +86,7 @@ QString NombreLibreEnServidor(const CuentaDocumentos& cuenta, const QString& car
             for (int n = 2; n <= 1000 && ftp.GetFTPFileSize(libre) >= 0; ++n)
                 libre = base + u'_' + QString::number(n) + ext;
         }
+        if (ftp.Cancelado()) libre.clear();
     } catch (const std::exception&) {
         // a port that is no port: the transfer reports it
     }
@@ -151,6 +154,10 @@ void SubirAdjuntoWeb(const QString& archivoOriginal, QString& NombreArchivo, QSt
     const QString carpetaWeb = CarpetaWebMes(codigo, hoy);
     const QString subido =
         NombreLibreEnServidor(cuenta, carpetaWeb, NombreSubida(NombreArchivo, ext, FechaServidor(), MantenerNombre));
+    if (subido.isEmpty()) {
+        avisar(TextoErrorFTP(CURLE_ABORTED_BY_CALLBACK) + u'.');
+        return;
+    }
     const QString copia = carpeta + subido;
     QFile::remove(copia);
     // A copy that cannot be made is passed over: the transfer then fails and says why.

@@ -34,7 +34,8 @@ QString NombreSubida(const QString& nombre, const QString& ext, const QDateTime&
 // The upload name made free in the remote folder `carpetaWeb` of the account's server
 // (the local host when the server does not answer, as the batch job does):
 // "name_2.ext", "name_3.ext"... while the name is taken; the name itself when the
-// folder does not exist yet or the server cannot be asked.
+// folder does not exist yet or the server cannot be asked; empty when the operator
+// cancelled in the wait box.
 QString NombreLibreEnServidor(const CuentaDocumentos& cuenta, const QString& carpetaWeb, const QString& nombre);
 // "http://" + public host + "/Clientes/" + code + "/" + yyyymm + "/" + uploaded name.
 QString LinkPublico(const QString& codigo, const QDate& hoy, const QString& nombreSubido);

@@ -53,6 +53,7 @@ struct Trabajo {
     QString lineaActual;
     int16_t* resultado = nullptr;
     QString error;  // the last failure of the job
+    bool cancelado = false;  // the operator cancelled a transfer: the job ends
 
     void Fallo() {
         if (ftp) error = ftp->GetLastErrorMessage();
@@ -75,7 +76,7 @@ struct Trabajo {
         conectado = false;
         if (ftp->OpenConnection(server, usuario, password, puerto)) {
             conectado = true;
-        } else {
+        } else if (!ftp->Cancelado()) {
             // The first server's failure is the one to report when the fallback fails too.
             const QString primero = ftp->GetLastErrorMessage();
             server = HostDocumentosLocal();
@@ -84,7 +85,10 @@ struct Trabajo {
             else
                 error = primero;
         }
-        if (!conectado) return;
+        if (!conectado) {
+            if (ftp->Cancelado()) error = ftp->GetLastErrorMessage();
+            return;
+        }
         if (dirWeb.trimmed().isEmpty())
             dirWeb = QStringLiteral("/");
         else if (!dirWeb.startsWith(u'/'))
@@ -176,6 +180,11 @@ bool SubirLista(Trabajo& t) {
                                               t.Fallo();
                                               t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), cuenta,
                                                             QStringLiteral("** FALLO  ") + l);
+                                              // The operator's "Cancelar" is not retried.
+                                              if (t.ftp->Cancelado()) {
+                                                  t.cancelado = true;
+                                                  return;
+                                              }
                                               t.ConectarServidor();
                                               if (t.conectado) {
                                                   t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), cuenta,
@@ -196,6 +205,7 @@ bool SubirLista(Trabajo& t) {
                                       }),
                                       Paso([] { DejarCorrerEventos(); })});
         if (!seguir) return false;
+        if (t.cancelado) break;
     }
     t.lineaActual.clear();
     return true;
@@ -217,6 +227,11 @@ bool SubirTodos(Trabajo& t) {
                     t.Fallo();
                     t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), QStringLiteral("Subiendo "),
                                   QStringLiteral("** FALLO  ") + f);
+                    if (t.ftp->Cancelado()) {
+                        todos = false;
+                        t.cancelado = true;
+                        return;
+                    }
                     t.ConectarServidor();
                     bool ok = false;
                     if (t.conectado) ok = t.ftp->FTPUploadFile(t.dirDestino + f, f);
@@ -228,6 +243,7 @@ bool SubirTodos(Trabajo& t) {
                 }),
                 Paso([] { DejarCorrerEventos(); })});
         if (!seguir) return false;
+        if (t.cancelado) break;
     }
     if (todos) *t.resultado = 0;
     return true;
@@ -277,9 +293,13 @@ bool DescargarTodos(Trabajo& t) {
                                fallo(QStringLiteral("No se puede escribir el archivo local ") + local);
                            return;
                        }
-                       if (!t.ftp->FTPDownloadFile(local, r.nombre)) fallo(t.ftp->GetLastErrorMessage());
+                       if (!t.ftp->FTPDownloadFile(local, r.nombre)) {
+                           fallo(t.ftp->GetLastErrorMessage());
+                           t.cancelado = t.ftp->Cancelado();
+                       }
                    })}))
             return false;
+        if (t.cancelado) break;
     }
     if (todos) *t.resultado = 0;
     return true;

@@ -468,6 +468,7 @@ bool CortaLaOrden(const QString& t) {
 }  // namespace
 
 void cFTP::RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* s) {
+    cancelado_ = codigo == CURLE_ABORTED_BY_CALLBACK;
     const QString rechazo = s && !FallaPropia(codigo) ? s->UltimoRechazo() : QString();
     if (!rechazo.isEmpty()) {
         // The server answered with an error: its answer is the message.
@@ -481,7 +482,10 @@ void cFTP::RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* 
     ultimoError_ = Marco(contexto, codigo, TextoErrorFTP(codigo));
 }
 
-void cFTP::RegistrarErrorLocal(const QString& contexto, const QString& texto) { ultimoError_ = Marco(contexto, 0, texto); }
+void cFTP::RegistrarErrorLocal(const QString& contexto, const QString& texto) {
+    cancelado_ = false;
+    ultimoError_ = Marco(contexto, 0, texto);
+}
 
 int cFTP::Ejecutar(Sesion& s, const QString& texto) {
     plataforma::EsperaRed espera;
@@ -617,6 +621,7 @@ void cFTP::CloseConnection() { conectado_ = false; }
 // Runs the given commands in the current remote folder.
 bool cFTP::Comando(const QStringList& ordenes, const QString& contexto) {
     if (!conectado_) {
+        cancelado_ = false;
         ultimoError_ = Marco(contexto, CURLE_COULDNT_CONNECT, QStringLiteral("No hay conexión con el servidor"));
         return false;
     }

@@ -126,6 +126,8 @@ public:
     cDirList& Directory();
     // Last error text; a later success does not clear it.
     QString GetLastErrorMessage() const { return ultimoError_; }
+    // Whether the last failure was the operator's "Cancelar" in the wait box.
+    bool Cancelado() const { return cancelado_; }
 
     void CloseConnection();
     bool SimpleFTPPutFile(const QString& sLocal, const QString& sRemote);
@@ -181,5 +183,6 @@ private:
     QString ultimoError_;
     std::unique_ptr<cDirList> directorio_;
     bool listadoFallido_ = false;
+    bool cancelado_ = false;
     bool sinMlsd_ = false;  // the server refused MLSD: LIST from then on
 };

@@ -286,6 +286,8 @@ void frmMainFTP::RefrescarLista() {
         filas << it;
     }
     lv->addTopLevelItems(filas);
+    // Name, size and date wide enough for what they hold (measured on a sample of the rows).
+    for (int c = 0; c < 3; ++c) lv->resizeColumnToContents(c);
 }
 
 void frmMainFTP::CambiarCarpetaPorNombre() {

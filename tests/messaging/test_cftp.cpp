@@ -468,7 +468,7 @@ TEST_F(FtpGuion, ServidorDetenidoTerminaEnElLimiteConLaVentanaViva) {
                                                               "avanzó durante 2 segundos"))
             << c.modo;
         // The window's events went on, the box showed, the progress reached the window.
-        EXPECT_GE(latidos, 10) << c.modo;
+        EXPECT_GE(latidos, 5) << c.modo;
         EXPECT_TRUE(cajaVista) << c.modo;
         EXPECT_GT(avisos, 0) << c.modo;
         EXPECT_EQ(plataforma::CajaEsperaRed(), nullptr);

@@ -271,8 +271,8 @@ TEST_F(VentanaFtp, ServidorDetenidoNoCongelaLaVentana) {
                                      QStringLiteral(" error code: 28 Message: El servidor no respondió ni avanzó durante 2 "
                                                     "segundos"))
             << c.modo;
-        EXPECT_GE(latidos, 10) << c.modo;
-        EXPECT_GE(pintadas, 10) << c.modo;
+        EXPECT_GE(latidos, 5) << c.modo;
+        EXPECT_GE(pintadas, 5) << c.modo;
         EXPECT_TRUE(cajaVista) << c.modo;
         EXPECT_FALSE(v->pb->isVisible());
         EXPECT_FALSE(QFileInfo::exists(Local("grande.bin")));

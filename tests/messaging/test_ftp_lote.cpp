@@ -7,13 +7,18 @@
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
 #include "platform/error.h"
+#include "platform/red.h"
 #include "servidor_ftp.h"
 #include "support/soporte.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProgressDialog>
+#include <QSet>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -437,6 +442,51 @@ TEST_F(LoteFtp, TodosSubeYBajaConVsftpd) {
     EXPECT_EQ(soporte::LeerArchivo(destino + "dos.bin"), Bytes(5000));
     servidor_ftp::Detener(vsftpd);
     EXPECT_TRUE(guion->mostrados.empty());
+}
+
+TEST_F(LoteFtp, CancelarTerminaElTrabajoSinReintentos) {
+    qputenv("KALDORINE_RED_SEGUNDOS", "60");
+    Escribir(Local("grande.bin"), Bytes(16 * 1024 * 1024));
+    Lista("grande.bin\r\n");
+    struct Caso {
+        const char* modo;
+        QString archivo;
+        const char* descarga;
+        const char* error;
+    };
+    const std::vector<Caso> casos = {
+        {"estanca-bajada", "TODOS", "SI", "InternetReadFile error code: 42 Message: Operación cancelada por el operador"},
+        {"estanca-subida", "ComandosI.txt", "NO",
+         "InternetWriteFile error code: 42 Message: Operación cancelada por el operador"},
+    };
+    plataforma::GuionDialogos guion;
+    for (const Caso& c : casos) {
+        QProcess guionFtp;
+        int puerto = 0;
+        ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, {"--modo", c.modo, "--archivo", "grande.bin:3000000"}, puerto));
+        // Every box that shows is cancelled; the boxes are counted.
+        QSet<QWidget*> cajas;
+        QTimer apretar;
+        QObject::connect(&apretar, &QTimer::timeout, [&] {
+            auto* caja = qobject_cast<QProgressDialog*>(plataforma::CajaEsperaRed());
+            if (!caja || !caja->isVisible() || cajas.contains(caja)) return;
+            cajas.insert(caja);
+            for (QAbstractButton* b : caja->findChildren<QAbstractButton*>())
+                if (b->text() == QStringLiteral("Cancelar")) b->click();
+        });
+        apretar.start(50);
+        pasos_.clear();
+        QString linea = Bajada(puerto, "u", "ARCHIVO=" + c.archivo + ";DIRWEB=/;DIRDESTINO=" + Local("") + ";");
+        linea.replace("DOWNLOAD=SI", QStringLiteral("DOWNLOAD=") + c.descarga);
+        EXPECT_EQ(Correr(linea), -1) << c.modo;
+        apretar.stop();
+        servidor_ftp::Detener(guionFtp);
+        EXPECT_EQ(cajas.size(), 1) << c.modo;
+        EXPECT_EQ(UltimoErrorFTP(), QString::fromUtf8(c.error)) << c.modo;
+        EXPECT_TRUE(Infos().filter(QStringLiteral("REINTENTANDO")).isEmpty()) << c.modo;
+    }
+    EXPECT_TRUE(guion->mostrados.empty());
+    qunsetenv("KALDORINE_RED_SEGUNDOS");
 }
 
 }  // namespace
