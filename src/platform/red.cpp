@@ -8,7 +8,11 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace plataforma {
 
@@ -62,31 +66,23 @@ void FijarLimitesCurl(CURL* h, int limiteSegundos) {
     curl_easy_setopt(h, CURLOPT_TIMEOUT, 0L);
 }
 
-CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera) {
-    FijarLimitesCurl(h, espera.limiteSegundos);
-    std::atomic<bool> cancelar{false};
-    Vigilancia vigilancia;
-    vigilancia.cancelar = &cancelar;
-    vigilancia.limite = std::chrono::seconds(espera.limiteSegundos > 0 ? espera.limiteSegundos : LimiteSinProgreso());
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &XferInfo);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &vigilancia);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    const auto Traducir = [&](CURLcode r) {
-        return r == CURLE_ABORTED_BY_CALLBACK && vigilancia.estancado ? CURLE_OPERATION_TIMEDOUT : r;
-    };
+namespace {
 
+// Runs `trabajo` on a worker thread while the calling (window) thread handles its
+// events; after the delay a modal box shows, with "Cancelar" when `cancelar` is given
+// (called on the window thread; it must make `trabajo` end soon). Without a
+// QApplication, or off its thread, `trabajo` runs in place.
+void EnHilo(const std::function<void()>& trabajo, const EsperaRed& espera, const std::function<void()>& cancelar) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread()) {
-        const CURLcode r = curl_easy_perform(h);
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
-        return Traducir(r);
+        trabajo();
+        return;
     }
 
     QEventLoop bucle;
     std::atomic<bool> terminado{false};
-    CURLcode resultado = CURLE_OK;
-    std::thread trabajo([&] {
-        resultado = curl_easy_perform(h);
+    std::thread hilo([&] {
+        trabajo();
         terminado = true;
         QMetaObject::invokeMethod(&bucle, "quit", Qt::QueuedConnection);
     });
@@ -108,20 +104,59 @@ CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera) {
         caja.setMinimumDuration(0);
         caja.setAutoClose(false);
         caja.setAutoReset(false);
-        QObject::connect(&caja, &QProgressDialog::canceled, &caja, [&] {
-            cancelar = true;
-            caja.setLabelText(QStringLiteral("Cancelando…"));
+        if (cancelar) {
+            QObject::connect(&caja, &QProgressDialog::canceled, &caja, [&] {
+                cancelar();
+                caja.setLabelText(QStringLiteral("Cancelando…"));
+                caja.setCancelButton(nullptr);
+            });
+        } else {
             caja.setCancelButton(nullptr);
-        });
+        }
         cajaActual = &caja;
         caja.show();
         while (!terminado) bucle.exec();
         cajaActual = nullptr;
     }
-    trabajo.join();
+    hilo.join();
+}
+
+}  // namespace
+
+CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera) {
+    FijarLimitesCurl(h, espera.limiteSegundos);
+    std::atomic<bool> cancelar{false};
+    Vigilancia vigilancia;
+    vigilancia.cancelar = &cancelar;
+    vigilancia.limite = std::chrono::seconds(espera.limiteSegundos > 0 ? espera.limiteSegundos : LimiteSinProgreso());
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &XferInfo);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &vigilancia);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    CURLcode resultado = CURLE_OK;
+    EnHilo([&] { resultado = curl_easy_perform(h); }, espera, [&] { cancelar = true; });
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
-    return Traducir(resultado);
+    return resultado == CURLE_ABORTED_BY_CALLBACK && vigilancia.estancado ? CURLE_OPERATION_TIMEDOUT : resultado;
+}
+
+void CerrarCurl(CURL* h, const EsperaRed& espera) {
+    if (!h) return;
+    // A second descriptor of the connection's socket: "Cancelar" shuts the connection
+    // down through it (the library's goodbye then ends at once), and, held until the
+    // cleanup is over, it keeps the number from naming any other file meanwhile.
+    curl_socket_t s = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK) s = CURL_SOCKET_BAD;
+    const int copia = s != CURL_SOCKET_BAD ? ::fcntl(s, F_DUPFD_CLOEXEC, 0) : -1;
+    std::function<void()> cancelar;
+    if (copia >= 0) cancelar = [copia] { ::shutdown(copia, SHUT_RDWR); };
+    EnHilo([h] { curl_easy_cleanup(h); }, espera, cancelar);
+    if (copia >= 0) ::close(copia);
+}
+
+void SoltarConexionCurl(CURL* h) {
+    curl_socket_t s = CURL_SOCKET_BAD;
+    if (h && curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) == CURLE_OK && s != CURL_SOCKET_BAD)
+        ::shutdown(s, SHUT_RDWR);
 }
 
 QWidget* CajaEsperaRed() { return cajaActual.data(); }

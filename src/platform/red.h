@@ -31,6 +31,19 @@ struct EsperaRed {
 // CURLE_ABORTED_BY_CALLBACK when the operator cancelled.
 CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera = {});
 
+// Cleans the handle up (curl_easy_cleanup), which says goodbye on a connection still
+// open (an SMTP or FTP QUIT): on a worker thread while events are handled, as above,
+// the server's answer waited for no longer than the limit the handle's last operation
+// had; the box's "Cancelar" drops the connection without waiting. The handle is gone
+// afterwards.
+void CerrarCurl(CURL* h, const EsperaRed& espera = {QStringLiteral("Cerrando la conexión con el servidor…")});
+
+// Drops the connection the handle's last operation used, without a goodbye: for a
+// server that stalled or an operation the operator cancelled, whose connection is of
+// no further use. The library then finds it dead: the next operation connects anew,
+// and the cleanup's QUIT fails at once instead of waiting for a silent server.
+void SoltarConexionCurl(CURL* h);
+
 // Applies only the limits (for a handle driven by the caller).
 void FijarLimitesCurl(CURL* h, int limiteSegundos = 0);
 
