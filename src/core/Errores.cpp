@@ -55,13 +55,25 @@ QString LineaRegistroError(const QString& rutina, const QString& mensaje, int re
     return aviso_error::LineaRegistro(vb::Trim(rutina), vb::Trim(mensaje), respuesta);
 }
 
+QString ArchivoRegistroErrores() {
+    return archivos_privados::CarpetaPrivada(CarpetaTemporal()) + QStringLiteral("QVERR.LOG");
+}
+
+void AnotarError(const QString& rutina, const QString& mensaje, int respuesta) {
+    try {
+        texto1252::Escritor log(ArchivoRegistroErrores(), texto1252::Escritor::Agregar);
+        log.EscribirLinea(LineaRegistroError(rutina, SinClaves(mensaje), respuesta));
+        log.Cerrar();
+    } catch (...) {
+    }
+}
+
 int16_t ManejoErrores(const ErrorVB& ObjErr, const QVariant& Botones, const QVariant& Rutina) {
     int respuesta = 0;
     texto1252::Escritor log;
     try {
         // In this user's private folder inside the temporary one: TMP is shared.
-        log.Abrir(archivos_privados::CarpetaPrivada(CarpetaTemporal()) + QStringLiteral("QVERR.LOG"),
-                  texto1252::Escritor::Agregar);
+        log.Abrir(ArchivoRegistroErrores(), texto1252::Escritor::Agregar);
     } catch (...) {
     }
     try {

@@ -26,6 +26,15 @@ void ConectarManejoErroresAcceso();
 // The QVERR.LOG line of one answered error (without its CR LF).
 QString LineaRegistroError(const QString& rutina, const QString& mensaje, int respuesta);
 
+// The error log QVERR.LOG: in this user's private folder of the temporary folder
+// (which other users may write into too).
+QString ArchivoRegistroErrores();
+
+// Appends the line of an error passed over without a box (`respuesta` stands for
+// the answer it was given) to QVERR.LOG; never follows a link under the log's name.
+// Never throws: a log that cannot be written is left alone.
+void AnotarError(const QString& rutina, const QString& mensaje, int respuesta);
+
 // Writes one row to AUX_ERR for a statement script that failed. `Proceso` empty
 // becomes the program's name (and the caller's variable keeps it). Never throws.
 void RegistrarErrorSQL(const QString& Sentencia, QString& Proceso, int32_t NumeroError,

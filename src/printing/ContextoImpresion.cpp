@@ -52,14 +52,8 @@ QString Entero(const QString& valor) {
 }
 
 void RegistrarFallo(const QString& rutina, const QString& mensaje) {
-    try {
-        texto1252::Escritor log;
-        log.Abrir(CarpetaTemporal() + QStringLiteral("QVERR.LOG"), texto1252::Escritor::Agregar);
-        // The builder goes on past the failure: the answer it stands for is "Ignorar".
-        log.EscribirLinea(LineaRegistroError(rutina, mensaje, plataforma::RespuestaContinuar));
-        log.Cerrar();
-    } catch (...) {
-    }
+    // The builder goes on past the failure: the answer it stands for is "Ignorar".
+    AnotarError(rutina, mensaje, plataforma::RespuestaContinuar);
 }
 
 bool Ejecutar(const QString& sql, const QString& rutina, bool exigeFila) {

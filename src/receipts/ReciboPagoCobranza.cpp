@@ -139,15 +139,10 @@ private:
 
     // An error passed over without a box still leaves its line in QVERR.LOG.
     static void Anotar(const ErrorVB& e) {
-        try {
-            texto1252::Escritor log(CarpetaTemporal() + QStringLiteral("QVERR.LOG"), texto1252::Escritor::Agregar);
-            log.EscribirLinea(LineaRegistroError(QStringLiteral(" - ") + kRutina,
-                                                 QStringLiteral("Ha ocurrido el Siguiente Error (") +
-                                                     QString::number(e.Number) + QStringLiteral(") ") + e.Description,
-                                                 plataforma::RespuestaContinuar));
-            log.Cerrar();
-        } catch (...) {
-        }
+        AnotarError(QStringLiteral(" - ") + kRutina,
+                    QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(e.Number) + QStringLiteral(") ") +
+                        e.Description,
+                    plataforma::RespuestaContinuar);
     }
 
     void Abrir(const QString& sql, ado::RecordsetPtr& rs, int cursor = ado::adOpenForwardOnly,
