@@ -5,6 +5,7 @@
 #include "core/Errores.h"
 #include "platform/entorno.h"
 #include "platform/error.h"
+#include "platform/lib/ArchivosPrivados.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/LibSistema.h"
 #include "platform/lib/Texto1252.h"
@@ -97,10 +98,11 @@ void CrearPiePagina(QString& Ruta) {
     QString carpeta, ruta;
     texto1252::Escritor archivo;
     std::vector<std::function<void()>> pasos;
-    pasos.emplace_back([&] { carpeta = CarpetaTemporal(); });
+    // This user's own folder inside the temporary one, and the page written anew.
+    pasos.emplace_back([&] { carpeta = archivos_privados::CarpetaPrivada(CarpetaTemporal()); });
     pasos.emplace_back([&] {
         ruta = carpeta + QStringLiteral("PiePag.htm");
-        archivo.Abrir(ruta, texto1252::Escritor::Crear, texto1252::Fuera::EntidadHtml);
+        archivo.Abrir(ruta, texto1252::Escritor::Reemplazar, texto1252::Fuera::EntidadHtml);
     });
     pasos.emplace_back([&] {
         // The company name is text of the page, never markup.
@@ -144,12 +146,14 @@ void ArchivoExportacionTemporal(int16_t Accion, const QString& Linea, QString& E
             pasos.emplace_back([&] {
                 if (!Extension.startsWith(QLatin1Char('.'))) Extension = QLatin1Char('.') + Extension;
             });
+            // A path of the caller's stays as given; the program's own name goes into
+            // this user's folder inside the temporary one. Either is written anew.
             pasos.emplace_back([&] {
                 ex.ruta = !Ruta.isEmpty() ? Ruta
-                                          : CarpetaTemporal() + plataforma::Entorno::Ahora().toString(QStringLiteral("HHmmss")) +
-                                                Extension;
+                                          : archivos_privados::CarpetaPrivada(CarpetaTemporal()) +
+                                                plataforma::Entorno::Ahora().toString(QStringLiteral("HHmmss")) + Extension;
             });
-            pasos.emplace_back([&] { ex.archivo.Abrir(ex.ruta, texto1252::Escritor::Crear); });
+            pasos.emplace_back([&] { ex.archivo.Abrir(ex.ruta, texto1252::Escritor::Reemplazar); });
             pasos.emplace_back([&] {
                 if (!Linea.trimmed().isEmpty()) escribir(Linea);
             });

@@ -29,13 +29,15 @@ QString RutaAbsoluta(const QString& Ruta);
 // `MostrarVentana` is true). A path with a blank and no quote is quoted first.
 void AbrirConPrograma(const QString& Ruta, const QVariant& MostrarVentana);
 
-// Writes the e-mail footer page PiePag.htm in the temporary folder (the company
-// name of the NOMBRE setting, HTML-escaped) and sets `Ruta` to its full path.
+// Writes the e-mail footer page PiePag.htm anew in this user's private folder of the
+// temporary folder (the company name of the NOMBRE setting, HTML-escaped) and sets
+// `Ruta` to its full path.
 // Failures go to the core's error box; a call left there keeps `Ruta`.
 void CrearPiePagina(QString& Ruta);
 
 // One command on the program's temporary export file: 1 create (`Extension` gets a
-// leading "." when it has none; the path is `Ruta`, else the temporary folder +
-// hhmmss + extension; a non-blank `Linea` is written), 2 write `Linea`, 3 close and
-// open with the desktop's program, 4 close and delete. `Ruta` returns the path.
+// leading "." when it has none; the path is `Ruta`, else hhmmss + extension in this
+// user's private folder of the temporary folder; the file is written anew; a
+// non-blank `Linea` is written), 2 write `Linea`, 3 close and open with the desktop's
+// program, 4 close and delete. `Ruta` returns the path.
 void ArchivoExportacionTemporal(int16_t Accion, const QString& Linea, QString& Extension, QString& Ruta);

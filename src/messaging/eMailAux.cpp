@@ -8,8 +8,10 @@
 #include "platform/entorno.h"
 #include "platform/informes/disenio.h"
 #include "platform/informes/salida.h"
+#include "platform/lib/ArchivosPrivados.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/LibReporte.h"
+#include "platform/lib/LibSistema.h"
 #include "platform/lib/Texto1252.h"
 #include "platform/lib/vb.h"
 
@@ -20,7 +22,14 @@ using plataforma::ErrorVB;
 
 QString ArchivoTemporal(const QString& Prefijo, QString& Extension) {
     if (!Extension.startsWith(QLatin1Char('.'))) Extension.prepend(QLatin1Char('.'));
-    const QString carpeta = CarpetaTemporal();
+    // This user's own folder inside the temporary one: the name is predictable, and a
+    // shared folder would let another user put a link or a file of his under it.
+    QString carpeta;
+    try {
+        carpeta = archivos_privados::CarpetaPrivada(CarpetaTemporal());
+    } catch (...) {
+        carpeta = gLibFunciones().NormalizarCarpeta(gLibSistema().CarpetaPredeterminada());
+    }
     QString ruta;
     if (!Prefijo.isEmpty()) {
         ruta = carpeta + Prefijo + Extension;
@@ -28,7 +37,9 @@ QString ArchivoTemporal(const QString& Prefijo, QString& Extension) {
         const QString hora = plataforma::Entorno::Ahora().toString(QStringLiteral("HH:mm:ss"));
         ruta = carpeta + hora.mid(0, 2).trimmed() + hora.mid(3, 2).trimmed() + hora.mid(6, 2).trimmed() + Extension;
     }
-    if (ExisteArchivo(ruta) || QFileInfo(ruta).isSymLink()) QFile::remove(ruta);
+    // Whatever is under the name goes (a link itself, never its target).
+    const QFileInfo info(ruta);
+    if ((info.exists() || info.isSymLink()) && !info.isDir()) QFile::remove(ruta);
     return ruta;
 }
 

@@ -6,10 +6,10 @@
 #include <QVariant>
 #include <cstdint>
 
-// A path in the temporary folder: `Prefijo` + `Extension`, or, with no prefix, the
-// current time as hhmmss + `Extension`. `Extension` gets its leading "." (in the
-// caller's variable too). An existing file of that path is deleted first; nothing
-// is reported.
+// A path in this user's private folder of the temporary folder: `Prefijo` +
+// `Extension`, or, with no prefix, the current time as hhmmss + `Extension`.
+// `Extension` gets its leading "." (in the caller's variable too). Whatever is under
+// that path (a file, a link) is deleted first; nothing is reported.
 QString ArchivoTemporal(const QString& Prefijo, QString& Extension);
 
 // Exports a report to `ArchivoDestino` in the file type `Formato` (31 PDF). The report

@@ -14,9 +14,11 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <map>
 
 namespace informes {
@@ -180,15 +182,38 @@ QByteArray Xls(const Documento& d) {
     return x.toUtf8();
 }
 
+// The file is written aside in its folder and put in place by a rename: a link or a
+// file someone left under the name is replaced, never written through. A file that
+// was there keeps its permissions; a new one gets those the process's mask allows.
 void Guardar(const QString& archivo, const QByteArray& datos) {
-    QSaveFile f(archivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit())
+    auto fallar = [&] {
         throw ErrorVB(ErrSalida, QStringLiteral("No se pudo escribir el archivo %1").arg(archivo), QStringLiteral("LibReporte"));
+    };
+    const QFileInfo info(archivo);
+    const QByteArray destino = QFile::encodeName(info.absoluteFilePath());
+    struct stat st {};
+    mode_t modo = 0;
+    if (::lstat(destino.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) fallar();
+        if (S_ISREG(st.st_mode)) modo = st.st_mode & 07777;
+    }
+    if (modo == 0) {
+        const mode_t mascara = ::umask(022);
+        ::umask(mascara);
+        modo = 0666 & ~mascara;
+    }
+    QTemporaryFile aparte(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!aparte.open() || aparte.write(datos) != datos.size() || !aparte.flush()) fallar();
+    ::fchmod(aparte.handle(), modo);
+    if (::rename(QFile::encodeName(aparte.fileName()).constData(), destino.constData()) != 0) fallar();
+    aparte.setAutoRemove(false);
 }
 
 void Pdf(const Documento& d, const QString& archivo) {
+    QBuffer datos;
+    datos.open(QIODevice::WriteOnly);
     {
-        QPdfWriter w(archivo);
+        QPdfWriter w(&datos);
         w.setResolution(1200);
         w.setTitle(d.titulo);
         w.setCreator(QStringLiteral("Kaldorine"));
@@ -198,8 +223,9 @@ void Pdf(const Documento& d, const QString& archivo) {
             return w.newPage();
         });
     }
-    if (!QFileInfo::exists(archivo) || QFileInfo(archivo).size() == 0)
+    if (datos.data().isEmpty())
         throw ErrorVB(ErrSalida, QStringLiteral("No se pudo escribir el archivo %1").arg(archivo), QStringLiteral("LibReporte"));
+    Guardar(archivo, datos.data());
 }
 
 }  // namespace

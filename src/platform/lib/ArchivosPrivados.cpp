@@ -67,4 +67,20 @@ bool AbrirSinEnlaces(QFile& archivo, bool agregar) {
     return true;
 }
 
+bool CrearDeNuevo(QFile& archivo) {
+    const QByteArray ruta = QFile::encodeName(archivo.fileName());
+    if (ruta.isEmpty()) return false;
+    struct stat st {};
+    if (::lstat(ruta.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode) || ::unlink(ruta.constData()) != 0) return false;
+    }
+    const int fd = ::open(ruta.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    if (!archivo.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace archivos_privados

@@ -20,4 +20,10 @@ QString CarpetaPrivada(const QString& carpeta);
 // a plain file.
 bool AbrirSinEnlaces(QFile& archivo, bool agregar);
 
+// Opens `archivo` (its file name set) for writing as a new file: whatever is under the
+// name (a file, a link) is removed first and the file is created exclusively, so no
+// link, hard link or file someone else left there is ever written into. False when
+// the name holds a folder or the file cannot be created.
+bool CrearDeNuevo(QFile& archivo);
+
 }  // namespace archivos_privados

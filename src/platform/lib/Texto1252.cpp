@@ -116,7 +116,9 @@ void Escritor::Abrir(const QString& ruta, Modo modo, Fuera fuera) {
     if (!info.absoluteDir().exists()) Fallar(ErrRutaNoEncontrada, ruta);
     auto f = std::make_unique<QFile>(ruta);
     // A link planted under the file's name is never followed.
-    if (!archivos_privados::AbrirSinEnlaces(*f, modo == Agregar)) Fallar(ErrAccesoRuta, ruta);
+    const bool abierto = modo == Reemplazar ? archivos_privados::CrearDeNuevo(*f)
+                                            : archivos_privados::AbrirSinEnlaces(*f, modo == Agregar);
+    if (!abierto) Fallar(ErrAccesoRuta, ruta);
     archivo_ = std::move(f);
     fuera_ = fuera;
 }

@@ -36,7 +36,9 @@ QString Decodificar(const QByteArray& bytes);
 // A text file open for writing, line by line; closed by Cerrar or when destroyed.
 class Escritor {
 public:
-    enum Modo { Crear, Agregar };  // Crear empties an existing file; Agregar appends
+    // Crear empties an existing file; Agregar appends; Reemplazar removes whatever is
+    // under the name and creates the file anew (for work files in shared places).
+    enum Modo { Crear, Agregar, Reemplazar };
     Escritor() = default;
     explicit Escritor(const QString& ruta, Modo modo = Crear, Fuera fuera = Fuera::Interrogacion);
     ~Escritor();
