@@ -1,6 +1,7 @@
 #include "messaging/CorreoSmtp.h"
 
 #include "platform/entorno.h"
+#include "platform/red.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -47,9 +48,9 @@ QString UnaLinea(const QString& t) {
     return r.trimmed();
 }
 
-// RFC 2047 encoded words (UTF-8, base64), cut on character boundaries.
-QString Codificar(const QString& t) {
-    if (EsAscii(t)) return t;
+// RFC 2047 encoded words (UTF-8, base64), cut on character boundaries, one per line
+// of the folded header (each well under the 998-character limit).
+QString PalabrasCodificadas(const QString& t) {
     QStringList palabras;
     QByteArray trozo;
     for (int i = 0; i < t.size(); ++i) {
@@ -65,6 +66,71 @@ QString Codificar(const QString& t) {
     if (!trozo.isEmpty())
         palabras << QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(trozo.toBase64()) + QStringLiteral("?=");
     return palabras.join(QStringLiteral("\r\n "));
+}
+
+// An unstructured header value (the subject): as it is when it is ASCII and its line
+// stays short, else as encoded words folded one to a line.
+QString Codificar(const QString& t, qsizetype largoNombre = 9) {
+    if (EsAscii(t) && largoNombre + t.size() <= 78) return t;
+    return PalabrasCodificadas(t);
+}
+
+bool EsAtext(QChar c) {
+    if (c.isLetterOrNumber() && c.unicode() < 128) return true;
+    return QStringLiteral("!#$%&'*+-/=?^_`{|}~ ").contains(c);
+}
+
+bool EsAtomo(const QString& palabra) {
+    if (palabra.isEmpty()) return false;
+    for (QChar c : palabra)
+        if (c == QLatin1Char(' ') || !EsAtext(c)) return false;
+    return true;
+}
+
+// A display name as a phrase. An ASCII name: its plain words as they are, or, with
+// special characters (a comma, a dot, "@"...), the whole as a quoted string. A name
+// beyond ASCII: its plain words as they are and each run of the other words as
+// encoded words, so that the blanks between them stay where they were.
+QString Frase(QString nombre) {
+    if (nombre.size() >= 2 && nombre.startsWith(QLatin1Char('"')) && nombre.endsWith(QLatin1Char('"'))) {
+        // Already quoted: taken as the name it quotes.
+        QString sinComillas;
+        const QString dentro = nombre.mid(1, nombre.size() - 2);
+        for (int i = 0; i < dentro.size(); ++i) {
+            if (dentro.at(i) == QLatin1Char('\\') && i + 1 < dentro.size()) ++i;
+            sinComillas += dentro.at(i);
+        }
+        nombre = sinComillas.trimmed();
+    }
+    if (nombre.isEmpty()) return nombre;
+    const QStringList palabras = nombre.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (EsAscii(nombre)) {
+        bool simple = true;
+        for (const QString& p : palabras) simple = simple && EsAtomo(p);
+        if (simple) return palabras.join(QLatin1Char(' '));
+        QString q = nombre;
+        q.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        q.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        // A quoted string is one line: one too long for it is encoded instead.
+        if (q.size() <= 600) return QLatin1Char('"') + q + QLatin1Char('"');
+        return PalabrasCodificadas(nombre);
+    }
+    QStringList partes, corrida;
+    auto cerrar = [&] {
+        if (corrida.isEmpty()) return;
+        partes << PalabrasCodificadas(corrida.join(QLatin1Char(' ')));
+        corrida.clear();
+    };
+    for (const QString& p : palabras) {
+        if (EsAscii(p) && EsAtomo(p)) {
+            cerrar();
+            partes << p;
+        } else {
+            corrida << p;
+        }
+    }
+    cerrar();
+    return partes.join(QLatin1Char(' '));
 }
 
 // The address part of "Name <address>", or the text itself.
@@ -87,13 +153,60 @@ bool DireccionValida(const QString& d) {
     return true;
 }
 
-// A mailbox header: an address, or a display name (encoded when needed) and the address.
+// A mailbox header: an address, or a display name (quoted or encoded when needed) and
+// the address.
 QString Buzon(const QString& t) {
     const QString s = UnaLinea(t);
     const int a = s.lastIndexOf(QLatin1Char('<'));
-    if (a <= 0) return s;
-    const QString nombre = s.left(a).trimmed();
-    return (EsAscii(nombre) ? nombre : Codificar(nombre)) + QStringLiteral(" ") + s.mid(a);
+    if (a < 0) return s;
+    const QString nombre = Frase(s.left(a).trimmed());
+    const QString direccion = QStringLiteral("<") + Direccion(s) + QStringLiteral(">");
+    return nombre.isEmpty() ? direccion : nombre + QStringLiteral(" ") + direccion;
+}
+
+// Addresses of a header, folded onto new lines so that no line grows long.
+QString ListaDirecciones(const QStringList& direcciones, qsizetype largoNombre) {
+    QString r;
+    qsizetype linea = largoNombre;
+    for (int i = 0; i < direcciones.size(); ++i) {
+        const QString& d = direcciones[i];
+        if (i > 0) {
+            r += QLatin1Char(',');
+            ++linea;
+            if (linea + 1 + d.size() > 78) {
+                r += QStringLiteral("\r\n");
+                linea = 0;
+            }
+            r += QLatin1Char(' ');
+            ++linea;
+        }
+        r += d;
+        linea += d.size();
+    }
+    return r;
+}
+
+// The file name parameter of an attachment: a quoted ASCII name, or the RFC 2231 form
+// (UTF-8, percent-encoded), cut into numbered parts on lines of their own when long.
+QByteArray ParametroNombre(const QString& nombre) {
+    if (EsAscii(nombre) && !nombre.contains(QLatin1Char('"')) && !nombre.contains(QLatin1Char('\\')) && nombre.size() <= 60)
+        return "filename=\"" + nombre.toLatin1() + "\"";
+    const QByteArray codificado = QUrl::toPercentEncoding(nombre);
+    if (codificado.size() <= 60) return "filename*=UTF-8''" + codificado;
+    QByteArray r;
+    int n = 0;
+    for (qsizetype i = 0; i < codificado.size(); ++n) {
+        qsizetype k = std::min<qsizetype>(60, codificado.size() - i);
+        // A "%XX" escape is never cut.
+        if (i + k < codificado.size()) {
+            if (codificado.at(i + k - 1) == '%') k -= 1;
+            else if (k >= 2 && codificado.at(i + k - 2) == '%') k -= 2;
+        }
+        if (n > 0) r += ";\r\n ";
+        r += "filename*" + QByteArray::number(n) + "*=" + (n == 0 ? "UTF-8''" : "") + codificado.mid(i, k);
+        i += k;
+    }
+    return r;
 }
 
 QByteArray Base64EnLineas(const QByteArray& datos) {
@@ -105,6 +218,48 @@ QByteArray Base64EnLineas(const QByteArray& datos) {
 
 QByteArray Limite() {
     return "=_kaldorine_" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + "_";
+}
+
+// The server's last refusal (a reply of class 4 or 5, from the library's debug
+// stream, on the worker thread): the reason a server gives for refusing a step. Only
+// what the server sends is looked at, never what is sent to it (the login).
+int Depurar(CURL*, curl_infotype tipo, char* datos, size_t tam, void* p) {
+    if (tipo != CURLINFO_HEADER_IN || tam == 0 || (datos[0] != '4' && datos[0] != '5')) return 0;
+    *static_cast<QByteArray*>(p) = QByteArray(datos, static_cast<qsizetype>(std::min<size_t>(tam, 512))).trimmed();
+    return 0;
+}
+
+// The reason of a failed step in Spanish, with the library's own words after it.
+QString RazonFallo(CURLcode r, const char* detalle, const QByteArray& respuesta) {
+    QString texto;
+    switch (r) {
+        case CURLE_OPERATION_TIMEDOUT:
+            texto = QStringLiteral("El servidor de correo dejó de responder (sin respuesta durante %1 segundos)")
+                        .arg(plataforma::LimiteSinProgreso());
+            break;
+        case CURLE_ABORTED_BY_CALLBACK: texto = QStringLiteral("El envío fue cancelado por el operador"); break;
+        case CURLE_COULDNT_RESOLVE_HOST: texto = QStringLiteral("No se encontró el servidor de correo"); break;
+        case CURLE_COULDNT_CONNECT: texto = QStringLiteral("El servidor de correo no acepta la conexión"); break;
+        case CURLE_LOGIN_DENIED: texto = QStringLiteral("El servidor de correo rechazó el usuario o la contraseña"); break;
+        case CURLE_USE_SSL_FAILED:
+            texto = QStringLiteral("El servidor de correo no ofrece una conexión cifrada (STARTTLS)");
+            break;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+            texto = QStringLiteral("No se pudo establecer la conexión cifrada con el servidor de correo");
+            break;
+        case CURLE_SEND_ERROR:
+        case CURLE_WEIRD_SERVER_REPLY: texto = QStringLiteral("El servidor de correo rechazó el envío"); break;
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING: texto = QStringLiteral("Se cortó la comunicación con el servidor de correo"); break;
+        default: texto = QStringLiteral("Falló la comunicación con el servidor de correo"); break;
+    }
+    QString libreria = QString::fromUtf8(detalle && *detalle ? detalle : curl_easy_strerror(r)).trimmed();
+    // A refusal carries the server's own words.
+    if (!respuesta.isEmpty()) libreria += QStringLiteral(" - ") + QString::fromUtf8(respuesta);
+    return texto + QStringLiteral(" (") + libreria + QStringLiteral(")");
 }
 
 bool EsLoopback(const QString& host) {
@@ -135,7 +290,10 @@ CorreoSmtp::CorreoSmtp(Ajustes ajustes) : ajustes_(std::move(ajustes)) {
 
 CorreoSmtp::~CorreoSmtp() {
     clave_.fill(QLatin1Char(' '));
-    if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
+    // The goodbye (QUIT) of a session still open, with the same limit as every step and
+    // the window handling its events; a session the library gave up on is closed
+    // without one.
+    if (curl_) plataforma::CerrarCurl(static_cast<CURL*>(curl_));
 }
 
 CorreoSmtp::ModoTls CorreoSmtp::ModoPorPuerto(int puerto) {
@@ -161,15 +319,36 @@ void CorreoSmtp::Preparar(const QString& host, int puerto, ModoTls modo) {
         curl_easy_setopt(c, CURLOPT_USERNAME, usuario_.toUtf8().constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, clave_.toUtf8().constData());
     }
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 300L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Descartar);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &Depurar);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &respuesta_);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    // The limits (connect, every answer of the server, time without progress) are set
+    // by the network wait for each step.
+    plataforma::FijarLimitesCurl(c);
+}
+
+int CorreoSmtp::Ejecutar(const QString& texto) {
+    CURL* c = static_cast<CURL*>(curl_);
+    char errbuf[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    respuesta_.clear();
+    plataforma::EsperaRed espera;
+    espera.texto = texto;
+    const CURLcode r = plataforma::EjecutarCurl(c, espera);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    cancelado_ = r == CURLE_ABORTED_BY_CALLBACK;
+    if (r != CURLE_OK) error_ = RazonFallo(r, errbuf, respuesta_);
+    // A server that stalled, or a step the operator cancelled, leaves a session of no
+    // further use: it goes without a goodbye, which would cost another limit.
+    if (r == CURLE_OPERATION_TIMEDOUT || r == CURLE_ABORTED_BY_CALLBACK) plataforma::SoltarConexionCurl(c);
+    return r;
 }
 
 bool CorreoSmtp::Conectar(const QString& host, const QString& usuario, const QString& clave, int32_t puerto) {
     conectado_ = false;
+    cancelado_ = false;
     error_.clear();
     if (!curl_) {
         error_ = QStringLiteral("No se pudo iniciar el envío de correo");
@@ -183,21 +362,16 @@ bool CorreoSmtp::Conectar(const QString& host, const QString& usuario, const QSt
     }
     usuario_ = usuario.trimmed();
     clave_ = clave;
-    ModoTls modo = ajustes_.tls.value_or(ModoPorPuerto(puerto));
+    // The mode of the port the connection really goes to.
+    ModoTls modo = ajustes_.tls.value_or(ModoPorPuerto(p));
     if (modo == ModoTls::SiSeOfrece && !usuario_.isEmpty() && !EsLoopback(servidor)) modo = ModoTls::Requerido;
     Preparar(servidor, p, modo);
     // Opens the session (TLS and login) with a NOOP; the messages reuse it.
     CURL* c = static_cast<CURL*>(curl_);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-    char errbuf[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    const CURLcode r = curl_easy_perform(c);
+    const auto r = static_cast<CURLcode>(Ejecutar(QStringLiteral("Conectando con el servidor de correo…")));
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-    if (r != CURLE_OK) {
-        error_ = QString::fromUtf8(*errbuf ? errbuf : curl_easy_strerror(r));
-        return false;
-    }
+    if (r != CURLE_OK) return false;
     conectado_ = true;
     return true;
 }
@@ -222,13 +396,28 @@ bool CorreoSmtp::AgregarDestinatario(const QString& direccion) {
 }
 
 bool CorreoSmtp::Adjuntar(const QString& ruta) {
+    error_.clear();
     if (!creado_) return false;
     QString r = ruta;
     r.remove(QLatin1Char('"'));
     if (!QFileInfo(r).isFile()) r = r.trimmed();
     QFile f(r);
-    if (r.isEmpty() || !QFileInfo(r).isFile() || !f.open(QIODevice::ReadOnly)) return false;
-    adjuntos_.push_back({QFileInfo(r).fileName(), f.readAll()});
+    if (r.isEmpty() || !QFileInfo(r).isFile()) {
+        error_ = QStringLiteral("No se encontró el archivo ") + r;
+        return false;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        error_ = QStringLiteral("No se puede leer el archivo ") + r + QStringLiteral(" (") + f.errorString() +
+                 QStringLiteral(")");
+        return false;
+    }
+    QByteArray datos = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        error_ = QStringLiteral("No se puede leer el archivo ") + r + QStringLiteral(" (") + f.errorString() +
+                 QStringLiteral(")");
+        return false;
+    }
+    adjuntos_.push_back({QFileInfo(r).fileName(), std::move(datos)});
     return true;
 }
 
@@ -238,7 +427,7 @@ QByteArray CorreoSmtp::Componer() const {
     linea(QStringLiteral("Date: ") + QDateTime::currentDateTime().toString(Qt::RFC2822Date));
     linea(QStringLiteral("From: ") + Buzon(Remitente));
     if (!UnaLinea(ResponderA).isEmpty()) linea(QStringLiteral("Reply-To: ") + Buzon(ResponderA));
-    linea(QStringLiteral("To: ") + destinatarios_.join(QStringLiteral(", ")));
+    linea(QStringLiteral("To: ") + ListaDirecciones(destinatarios_, 4));
     linea(QStringLiteral("Subject: ") + Codificar(UnaLinea(Motivo)));
     const QString dominio = Direccion(UnaLinea(Remitente)).section(QLatin1Char('@'), 1);
     linea(QStringLiteral("Message-ID: <") + QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('.') +
@@ -266,12 +455,7 @@ QByteArray CorreoSmtp::Componer() const {
     QMimeDatabase tipos;
     for (const Adjunto& a : adjuntos_) {
         const QByteArray tipo = tipos.mimeTypeForFile(a.nombre, QMimeDatabase::MatchExtension).name().toLatin1();
-        QByteArray nombre;
-        if (EsAscii(a.nombre) && !a.nombre.contains(QLatin1Char('"')) && !a.nombre.contains(QLatin1Char('\\')))
-            nombre = "filename=\"" + a.nombre.toLatin1() + "\"";
-        else
-            nombre = "filename*=UTF-8''" + QUrl::toPercentEncoding(a.nombre);
-        m += "--" + mixto + "\r\nContent-Type: " + tipo + "\r\nContent-Disposition: attachment; " + nombre +
+        m += "--" + mixto + "\r\nContent-Type: " + tipo + "\r\nContent-Disposition: attachment; " + ParametroNombre(a.nombre) +
              "\r\nContent-Transfer-Encoding: base64\r\n\r\n";
         m += Base64EnLineas(a.datos);
     }
@@ -281,6 +465,7 @@ QByteArray CorreoSmtp::Componer() const {
 
 bool CorreoSmtp::Enviar() {
     error_.clear();
+    cancelado_ = false;
     if (!creado_ || !conectado_) {
         error_ = QStringLiteral("No hay un correo creado");
         return false;
@@ -300,23 +485,20 @@ bool CorreoSmtp::Enviar() {
     curl_easy_setopt(c, CURLOPT_READDATA, &lectura);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(lectura.datos.size()));
-    char errbuf[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    const CURLcode r = curl_easy_perform(c);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    const auto r = static_cast<CURLcode>(Ejecutar(QStringLiteral("Enviando el correo…")));
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, nullptr);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(c, CURLOPT_READDATA, nullptr);
     curl_slist_free_all(rcpt);
     creado_ = false;
-    if (r == CURLE_OK) return true;
-    error_ = QString::fromUtf8(*errbuf ? errbuf : curl_easy_strerror(r));
     switch (r) {
+        case CURLE_OK: return true;
+        // The server cannot be reached any more, or refuses the login: the session is lost.
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_CONNECT:
-        case CURLE_OPERATION_TIMEDOUT:
-            throw ErrorVB(ErrSinConexion, error_, QStringLiteral("CorreoSmtp"));
-        case CURLE_LOGIN_DENIED:
-            throw ErrorVB(ErrClaveIncorrecta, error_, QStringLiteral("CorreoSmtp"));
+        case CURLE_COULDNT_CONNECT: throw ErrorVB(ErrSinConexion, error_, QStringLiteral("CorreoSmtp"));
+        case CURLE_LOGIN_DENIED: throw ErrorVB(ErrClaveIncorrecta, error_, QStringLiteral("CorreoSmtp"));
+        // Refused, never answered (the library gave up after the limit) or cancelled:
+        // this message failed.
         default: return false;
     }
 }

@@ -3,9 +3,14 @@
 // Conectar and used by every message of a send run; each message is started by Crear,
 // filled through its members and sent by Enviar.
 //
+// Every step (connection and login, each message, the goodbye) runs through the
+// network wait: the window keeps handling its events, a box offers to cancel, and a
+// server silent for the limit KALDORINE_RED_SEGUNDOS (default 30 s) costs that limit
+// once; a large message that keeps moving is never cut.
+//
 // Security policy:
-// - port 465 is implicit TLS, 587 requires STARTTLS, any other port (25) uses STARTTLS
-//   when the server offers it;
+// - the port the connection goes to decides the mode: 465 is implicit TLS, 587
+//   requires STARTTLS, any other port (25) uses STARTTLS when the server offers it;
 // - a user and password are never sent over an unencrypted connection: to a host that
 //   is not a loopback address, STARTTLS becomes required whenever there is a login;
 // - the server's certificate is always verified (the system's authorities, or the CA
@@ -62,12 +67,17 @@ public:
     bool AgregarDestinatario(const QString& direccion);
     // A file to attach; false when it cannot be read.
     bool Adjuntar(const QString& ruta);
-    // Sends the current message. False when the server refuses it; raises
-    // plataforma::ErrorVB (ErrSinConexion, ErrClaveIncorrecta) when the session is lost.
+    // Sends the current message. False when the server refuses it, does not answer
+    // within the limit or the operator cancels; raises plataforma::ErrorVB
+    // (ErrSinConexion, ErrClaveIncorrecta) when the server can no longer be reached or
+    // refuses the login.
     bool Enviar();
 
-    // The reason of the last failure (no password in it).
+    // The reason of the last failure, in Spanish with the library's and the server's
+    // words (no password in it).
     QString UltimoError() const { return error_; }
+    // True when the operator cancelled the last step.
+    bool Cancelado() const { return cancelado_; }
     // The mode a port gives.
     static ModoTls ModoPorPuerto(int puerto);
     // The message as it goes out (headers and MIME body), for the current members.
@@ -79,6 +89,8 @@ private:
         QByteArray datos;
     };
     void Preparar(const QString& host, int puerto, ModoTls modo);
+    // Performs the handle through the network wait; a failure leaves its reason.
+    int Ejecutar(const QString& texto);
     void* curl_ = nullptr;
     Ajustes ajustes_;
     bool conectado_ = false;
@@ -87,4 +99,6 @@ private:
     QStringList destinatarios_;
     std::vector<Adjunto> adjuntos_;
     QString error_;
+    QByteArray respuesta_;  // the server's last reply line (written by the worker thread)
+    bool cancelado_ = false;
 };

@@ -242,7 +242,7 @@ private:
     bool EnviarUnMensaje(CorreoSmtp& correo);
     void SubirAdjuntosEnlace();
     void AgregarVariosDestinatarios(CorreoSmtp& correo, const QString& texto);
-    void AdjuntarVarios(CorreoSmtp& correo, const QString& texto);
+    bool AdjuntarVarios(CorreoSmtp& correo, const QString& texto);
     void Resguardo(const std::function<void()>& paso);
     void MostrarErrorEnvio(const plataforma::ErrorVB& e);
     void Puntero(bool ocupado);
@@ -250,5 +250,6 @@ private:
     bool errorManejado_ = false;
     bool punteroOcupado_ = false;
     QString CuerpoHtmlCorreo;
+    QString motivoFallo_;  // the component's reason of the failure being reported
     QSet<QObject*> filtrados_;
 };

@@ -37,6 +37,14 @@ void Aviso(const QString& texto, const QString& titulo) {
     plataforma::MsgBox(texto, plataforma::vbCritical | plataforma::vbOKOnly, titulo);
 }
 
+// A failure's text with the component's reason on a second line; the reason also goes
+// to the error log, where it stays once the box is closed.
+QString ConMotivo(const QString& texto, const QString& motivo) {
+    if (motivo.trimmed().isEmpty()) return texto;
+    AnotarError(QStringLiteral("EnviarPyMail"), texto + QStringLiteral(" - ") + motivo, plataforma::vbOK);
+    return texto + QStringLiteral("\r\n") + motivo;
+}
+
 bool Igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 }  // namespace
@@ -107,21 +115,28 @@ void FrmEnviar::cmdSend_Click() {
 void FrmEnviar::MostrarErrorEnvio(const ErrorVB& e) {
     switch (e.Number) {
         case 3749:
-            Aviso(QStringLiteral("Los datos de cuenta no son correctos. Por favor verifique la configuración de su Cuenta"),
-                 QStringLiteral("Aviso al Operador"));
+            Aviso(ConMotivo(QStringLiteral("Los datos de cuenta no son correctos. Por favor verifique la configuración de "
+                                           "su Cuenta"),
+                            e.Description),
+                  QStringLiteral("Aviso al Operador"));
             break;
         case CorreoSmtp::ErrSinConexion:
-            Aviso(QStringLiteral(" No hay conexión a internet. Proceso cancelado."), QStringLiteral("Error al enviar correo"));
+            Aviso(ConMotivo(QStringLiteral(" No hay conexión a internet. Proceso cancelado."), e.Description),
+                  QStringLiteral("Error al enviar correo"));
             break;
         case -2147220979L:
-            Aviso(QStringLiteral("Faltan Datos. Verifique su Configuracion"), QStringLiteral("Error al enviar correo"));
+            Aviso(ConMotivo(QStringLiteral("Faltan Datos. Verifique su Configuracion"), e.Description),
+                  QStringLiteral("Error al enviar correo"));
             break;
         case CorreoSmtp::ErrClaveIncorrecta:
-            Aviso(QStringLiteral("La dirección de correo y/o la contraseña") + QStringLiteral("\r\n") +
-                     QStringLiteral("no son correctas."),
-                 QStringLiteral(" No se envió el correo "));
+            Aviso(ConMotivo(QStringLiteral("La dirección de correo y/o la contraseña") + QStringLiteral("\r\n") +
+                                QStringLiteral("no son correctas."),
+                            e.Description),
+                  QStringLiteral(" No se envió el correo "));
             break;
-        default: Aviso(e.Description, QStringLiteral(" No se envió el correo. "));
+        default:
+            AnotarError(QStringLiteral("EnviarPyMail"), e.Description, plataforma::vbOK);
+            Aviso(e.Description, QStringLiteral(" No se envió el correo. "));
     }
 }
 
@@ -159,9 +174,10 @@ void FrmEnviar::EnviarPyMail() {
     try {
         // 4. One session for the whole run.
         if (!correo->Conectar(host, cuenta_.Usuario, cuenta_.Clave, puerto)) {
-            Aviso(QStringLiteral("No se ha podido autenticar en el server SMTP con los parametros indicados, "
-                                "verifiquelo y vuelva a intentarlo"),
-                 kAviso);
+            Aviso(ConMotivo(QStringLiteral("No se ha podido autenticar en el server SMTP con los parametros indicados, "
+                                           "verifiquelo y vuelva a intentarlo"),
+                            correo->UltimoError()),
+                  kAviso);
             return;
         }
         // 5. The recipients.
@@ -245,30 +261,49 @@ bool FrmEnviar::EnviarUnMensaje(CorreoSmtp& correo) {
         correo.MensajeHTML = QStringLiteral("Adjunto link con la informacion: ") + LinkDocumento;
         correo.MensajeTexto = correo.MensajeHTML;
     }
+    // Every file, or the message is not sent: a mail that says it carries a document
+    // must not go out without it.
     const QString adjuntos = txtAttach->text();
     if (!vb::Trim(adjuntos).isEmpty()) {
-        if (adjuntos.contains(QLatin1Char(';'))) {
-            Resguardo([&] { AdjuntarVarios(correo, vb::Trim(adjuntos)); });
-        } else if (!correo.Adjuntar(adjuntos)) {
-            Aviso(QStringLiteral("No se ha podido Adjuntar al correo con los parametros indicados, verifiquelo y vuelva "
-                                "a intentarlo"),
-                 kAviso);
+        bool adjuntados = true;
+        if (adjuntos.contains(QLatin1Char(';')))
+            Resguardo([&] { adjuntados = AdjuntarVarios(correo, vb::Trim(adjuntos)); });
+        else
+            adjuntados = correo.Adjuntar(adjuntos);
+        if (!adjuntados) {
+            Aviso(ConMotivo(QStringLiteral("No se ha podido Adjuntar al correo con los parametros indicados, verifiquelo "
+                                           "y vuelva a intentarlo"),
+                            correo.UltimoError()),
+                  kAviso);
             return true;
         }
     }
-    if (correo.Enviar())
+    if (correo.Enviar()) {
         MostrarEnvioCorrecto();
-    else
-        MostrarEnvioFallido();
-    return true;
+        return true;
+    }
+    motivoFallo_ = correo.UltimoError();
+    MostrarEnvioFallido();
+    motivoFallo_.clear();
+    if (!correo.Cancelado()) return true;
+    // The operator cancelled: the run stops here and the window is given back.
+    cmdSend->setEnabled(true);
+    Puntero(false);
+    return false;
 }
 
 void FrmEnviar::AgregarVariosDestinatarios(CorreoSmtp& correo, const QString& texto) {
     for (const QString& d : texto.split(QLatin1Char(';'))) correo.AgregarDestinatario(d);
 }
 
-void FrmEnviar::AdjuntarVarios(CorreoSmtp& correo, const QString& texto) {
-    for (const QString& a : texto.split(QLatin1Char(';'))) correo.Adjuntar(a);
+// Every part that names a file is attached (the empty ones between ";" are no file).
+// False at the first file that cannot be read.
+bool FrmEnviar::AdjuntarVarios(CorreoSmtp& correo, const QString& texto) {
+    for (const QString& a : texto.split(QLatin1Char(';'))) {
+        if (vb::Trim(a).isEmpty()) continue;
+        if (!correo.Adjuntar(a)) return false;
+    }
+    return true;
 }
 
 // Two attachments go to the document server before a link message is written.
@@ -365,9 +400,11 @@ void FrmEnviar::MostrarEnvioFallido() {
 }
 
 void FrmEnviar::InformarFalloEnvio(const QString& Razon) {
+    // The component's reason (when it gave one) goes on the line after the reason's text.
+    const QString texto = ConMotivo(Razon, motivoFallo_);
     if (MostrarAntes)
         plataforma::MsgBox(QStringLiteral("El envío del Email falló por las posibles razones:: ") +
-                               QStringLiteral("\r\n") + Razon,
+                               QStringLiteral("\r\n") + texto,
                            plataforma::vbOKOnly, plataforma::TituloAplicacion());
     lblProgress->clear();
     Puntero(false);

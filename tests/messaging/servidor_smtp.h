@@ -19,11 +19,10 @@ namespace servidor_smtp {
 using puertos_locales::Acepta;
 using puertos_locales::PuertoLibre;
 
-// Starts the server on a free port with `argumentos` (mode, files, login...); true
-// once it accepts connections. The program reaches it through
-// KALDORINE_SMTP_SERVIDOR and KALDORINE_SMTP_PUERTO, set here.
-inline bool Iniciar(QProcess& servidor, const QStringList& argumentos, int& puerto) {
-    puerto = PuertoLibre();
+// Starts the server on `puerto` with `argumentos` (mode, files, login...); true once
+// it accepts connections. The program reaches it through KALDORINE_SMTP_SERVIDOR and
+// KALDORINE_SMTP_PUERTO, set here.
+inline bool IniciarEn(QProcess& servidor, const QStringList& argumentos, int puerto) {
     servidor.setProgram(QStringLiteral("/usr/bin/python3"));
     servidor.setArguments(QStringList{"-W", "ignore",
                                       qEnvironmentVariable("KAL_SOURCE_DIR") + "/tests/messaging/servidor_smtp.py",
@@ -43,6 +42,12 @@ inline bool Iniciar(QProcess& servidor, const QStringList& argumentos, int& puer
     return true;
 }
 
+// The same on a free port.
+inline bool Iniciar(QProcess& servidor, const QStringList& argumentos, int& puerto) {
+    puerto = PuertoLibre();
+    return IniciarEn(servidor, argumentos, puerto);
+}
+
 // Starts the server in plain mode for the login `usuario` / `clave`, writing what it
 // receives to `salida`.
 inline bool Iniciar(QProcess& servidor, const QString& salida, const QString& usuario, const QString& clave,
@@ -60,10 +65,20 @@ inline void Detener(QProcess& servidor) {
         qunsetenv(v);
 }
 
+// A mailbox of a header as the strict reader found it: display name and address.
+struct Buzon {
+    QString nombre, direccion;
+    bool operator==(const Buzon&) const = default;
+};
+
 struct Recibido {
     QString sesion, de, login, datos;
     QStringList para;
     bool tls = false;
+    int lineaMasLarga = 0;  // in bytes, without the line end
+    std::vector<Buzon> from, replyTo, to;
+    QString asunto;         // the subject, decoded
+    QStringList adjuntos;   // the attachments' file names, decoded
 };
 
 inline std::vector<Recibido> Recibidos(const QString& salida) {
@@ -80,6 +95,18 @@ inline std::vector<Recibido> Recibidos(const QString& salida) {
         x.datos = o["datos"].toString();
         x.tls = o["tls"].toBool();
         for (const auto& p : o["para"].toArray()) x.para << p.toString();
+        x.lineaMasLarga = o["lineaMasLarga"].toInt();
+        const QJsonObject c = o["cabeceras"].toObject();
+        auto buzones = [](const QJsonValue& v) {
+            std::vector<Buzon> b;
+            for (const auto& x : v.toArray()) b.push_back({x.toArray()[0].toString(), x.toArray()[1].toString()});
+            return b;
+        };
+        x.from = buzones(c["from"]);
+        x.replyTo = buzones(c["replyTo"]);
+        x.to = buzones(c["to"]);
+        x.asunto = c["subject"].toString();
+        for (const auto& a : c["adjuntos"].toArray()) x.adjuntos << a.toString();
         r.push_back(x);
     }
     return r;

@@ -1,9 +1,14 @@
 """A local SMTP server for the mail tests (aiosmtpd): plain, STARTTLS with AUTH, or
 implicit TLS. Each accepted message is written as one JSON line to the output file:
 the session (client address and port), whether the session was encrypted, the login,
-the envelope and the message as received."""
+the envelope, the message as received, its longest line and its headers as a strict
+reader (Python's email package) understands them. With --mudo the server stops
+answering: after the message's data ("datos": the message is written, the answer
+never comes) or at the goodbye ("quit")."""
 import argparse
 import asyncio
+import email
+import email.policy
 import json
 import ssl
 import sys
@@ -23,6 +28,7 @@ def main():
     p.add_argument("--clave", default="")
     p.add_argument("--salida", required=True)
     p.add_argument("--rechazar", action="append", default=[])
+    p.add_argument("--mudo", choices=["datos", "quit"])
     a = p.parse_args()
 
     salida = open(a.salida, "a", encoding="utf-8")
@@ -40,7 +46,20 @@ def main():
 
         async def handle_DATA(self, server, session, envelope):
             cifrada = server.transport.get_extra_info("ssl_object") is not None or bool(session.ssl)
+            mensaje = email.message_from_bytes(envelope.original_content or envelope.content,
+                                               policy=email.policy.default)
+
+            def buzones(nombre):
+                h = mensaje[nombre]
+                if h is None:
+                    return []
+                return [[d.display_name, d.addr_spec] for d in h.addresses]
+
             escribir({
+                "lineaMasLarga": max(len(l) for l in envelope.content.split(b"\r\n")),
+                "cabeceras": {"from": buzones("From"), "replyTo": buzones("Reply-To"), "to": buzones("To"),
+                              "subject": str(mensaje["Subject"] or ""),
+                              "adjuntos": [p.get_filename() for p in mensaje.iter_attachments()]},
                 "sesion": "%s:%s" % (session.peer[0], session.peer[1]),
                 "tls": cifrada,
                 "login": str(session.auth_data or "") if session.authenticated else "",
@@ -48,7 +67,14 @@ def main():
                 "para": envelope.rcpt_tos,
                 "datos": envelope.content.decode("utf-8", "replace"),
             })
+            if a.mudo == "datos":
+                await asyncio.sleep(3600)
             return "250 Message accepted for delivery"
+
+        async def handle_QUIT(self, server, session, envelope):
+            if a.mudo == "quit":
+                await asyncio.sleep(3600)
+            return "221 Bye"
 
     def autenticar(server, session, envelope, mechanism, auth_data):
         if isinstance(auth_data, LoginPassword):

@@ -5,17 +5,25 @@
 #include "prueba_envio.h"
 #include "servidor_smtp.h"
 
+#include "core/Errores.h"
 #include "core/FrmMsgBox.h"
 #include "platform/lib/Texto1252.h"
+#include "platform/red.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <arpa/inet.h>
 #include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,13 +87,15 @@ protected:
         qApp->removeEventFilter(&avisos_);
         FrmMsgBox::FijarReloj({});
         Detener();
-        for (const char* v : {"KALDORINE_SMTP_SERVIDOR", "KALDORINE_SMTP_PUERTO", "KALDORINE_SMTP_TLS", "KALDORINE_SMTP_CA"})
+        for (const char* v : {"KALDORINE_SMTP_SERVIDOR", "KALDORINE_SMTP_PUERTO", "KALDORINE_SMTP_TLS", "KALDORINE_SMTP_CA",
+                              "KALDORINE_RED_SEGUNDOS"})
             qunsetenv(v);
         PruebaEnvio::TearDown();
     }
 
     // Starts the server; the program reaches it through the configuration.
-    void Iniciar(const QString& modo, const QStringList& rechazar = {}, bool conClave = true) {
+    void Iniciar(const QString& modo, const QStringList& rechazar = {}, bool conClave = true,
+                 const QStringList& otros = {}, int puertoFijo = 0) {
         ASSERT_TRUE(Certs().ok) << "the test certificates could not be made";
         salida_ = Ruta(QStringLiteral("smtp.jsonl"));
         QFile::remove(salida_);
@@ -93,7 +103,13 @@ protected:
                             "--salida", salida_};
         if (conClave) args << "--usuario" << kUsuario << "--clave" << kClave;
         for (const QString& r : rechazar) args << "--rechazar" << r;
-        ASSERT_TRUE(servidor_smtp::Iniciar(servidor_, args, puerto_)) << "the SMTP server did not start";
+        args << otros;
+        if (puertoFijo > 0) {
+            puerto_ = puertoFijo;
+            ASSERT_TRUE(servidor_smtp::IniciarEn(servidor_, args, puerto_)) << "the SMTP server did not start";
+        } else {
+            ASSERT_TRUE(servidor_smtp::Iniciar(servidor_, args, puerto_)) << "the SMTP server did not start";
+        }
         qputenv("KALDORINE_SMTP_CA", QFile::encodeName(Certs().Ca()));
     }
     void Detener() {
@@ -103,6 +119,9 @@ protected:
         }
     }
     std::vector<Recibido> Recibidos() { return servidor_smtp::Recibidos(salida_); }
+    static QString RegistroErrores() {
+        return texto1252::Decodificar(soporte::LeerArchivo(ArchivoRegistroErrores()));
+    }
     struct Fila {
         QString de, para, asunto, mensaje, adjunto, status, cuenta, cuentaEmail, tipo, usuario, tc;
     };
@@ -252,17 +271,20 @@ TEST_F(EnvioCorreo, CincoDestinatariosDosAdjuntosEnUnaSesion) {
     EXPECT_TRUE(guion_->mensajes().empty());
 }
 
-// The encrypted modes by the provider's port: 465 implicit TLS, 587 STARTTLS; the
-// server's certificate checked against the test authority.
+// The encrypted modes (the test server's port is none of the usual ones, so the mode is
+// set as a site sets it for its own relay): implicit TLS, STARTTLS; the server's
+// certificate checked against the test authority.
 TEST_F(EnvioCorreo, ModosTls) {
     const struct {
         const char* proveedor;
         const char* modo;
-    } casos[] = {{"Gmail", "implicito"}, {"Hotmail", "starttls"}, {"Otro", "starttls"}};
+        const char* ajuste;
+    } casos[] = {{"Gmail", "implicito", "implicito"}, {"Hotmail", "starttls", "starttls"}, {"Otro", "starttls", ""}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.proveedor);
         Sql(QStringLiteral("UPDATE TA_USUARIOS SET eMail_Server = '%1' WHERE NOMBRE = 'operador'").arg(c.proveedor));
         Iniciar(QString::fromLatin1(c.modo));
+        qputenv("KALDORINE_SMTP_TLS", c.ajuste);
         Preparada("a@x.test").cmdSend_Click();
         const auto r = Recibidos();
         ASSERT_EQ(r.size(), 1u);
@@ -275,13 +297,18 @@ TEST_F(EnvioCorreo, ModosTls) {
     // Without the test authority the certificate is refused: nothing goes out.
     Sql("UPDATE TA_USUARIOS SET eMail_Server = 'Gmail' WHERE NOMBRE = 'operador'");
     Iniciar(QStringLiteral("implicito"));
+    qputenv("KALDORINE_SMTP_TLS", "implicito");
     qunsetenv("KALDORINE_SMTP_CA");
     FrmEnviar& f = Preparada("a@x.test");
     f.cmdSend_Click();
     EXPECT_TRUE(Recibidos().empty());
     ASSERT_EQ(guion_->mensajes().size(), 1u);
-    EXPECT_EQ(guion_->mensajes()[0].texto, QStringLiteral("No se ha podido autenticar en el server SMTP con los "
-                                                          "parametros indicados, verifiquelo y vuelva a intentarlo"));
+    EXPECT_EQ(guion_->mensajes()[0].texto.section("\r\n", 0, 0),
+              QStringLiteral("No se ha podido autenticar en el server SMTP con los parametros indicados, verifiquelo y "
+                             "vuelva a intentarlo"));
+    EXPECT_TRUE(guion_->mensajes()[0].texto.section("\r\n", 1).startsWith(
+        QStringLiteral("No se pudo establecer la conexión cifrada con el servidor de correo (")))
+        << guion_->mensajes()[0].texto.toStdString();
     EXPECT_EQ(guion_->mensajes()[0].titulo, QStringLiteral("Aviso al operador"));
     EXPECT_EQ(guion_->mensajes()[0].icono(), plataforma::vbCritical);
     EXPECT_TRUE(f.isVisible());
@@ -292,6 +319,7 @@ TEST_F(EnvioCorreo, ModosTls) {
     guion_->Limpiar();
     Sql("UPDATE TA_USUARIOS SET eMail_Server = 'Hotmail' WHERE NOMBRE = 'operador'");
     Iniciar(QStringLiteral("plano"));
+    qputenv("KALDORINE_SMTP_TLS", "starttls");
     Preparada("a@x.test").cmdSend_Click();
     EXPECT_TRUE(Recibidos().empty());
     EXPECT_EQ(guion_->mensajes().size(), 1u);
@@ -324,9 +352,14 @@ TEST_F(EnvioCorreo, DestinatarioRechazadoPorElServidor) {
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].para, QStringList({"b@x.test"}));
     ASSERT_EQ(guion_->mensajes().size(), 1u);
-    EXPECT_EQ(guion_->mensajes()[0].texto,
+    // The box's text, then the reason with the server's own words on a line of its own.
+    const QStringList lineas = guion_->mensajes()[0].texto.split("\r\n");
+    ASSERT_EQ(lineas.size(), 3) << guion_->mensajes()[0].texto.toStdString();
+    EXPECT_EQ(lineas[0] + "\r\n" + lineas[1],
               QStringLiteral("El envío del Email falló por las posibles razones:: \r\nNo se pudo enviar el correo, "
                              "verifique la configuracion de la cuenta"));
+    EXPECT_TRUE(lineas[2].startsWith(QStringLiteral("El servidor de correo rechazó el envío (")));
+    EXPECT_TRUE(lineas[2].contains(QStringLiteral("550 5.1.1 Destinatario inexistente"))) << lineas[2].toStdString();
     EXPECT_EQ(guion_->mensajes()[0].botones(), plataforma::vbOKOnly);
     const auto log = Log();
     ASSERT_EQ(log.size(), 2u);
@@ -412,7 +445,10 @@ TEST_F(EnvioCorreo, UnaCorridaALaVezYServidorCaido) {
     const auto r = Recibidos();
     ASSERT_EQ(r.size(), 1u);
     ASSERT_EQ(guion_->mensajes().size(), 1u);
-    EXPECT_EQ(guion_->mensajes()[0].texto, QStringLiteral(" No hay conexión a internet. Proceso cancelado."));
+    EXPECT_EQ(guion_->mensajes()[0].texto.section("\r\n", 0, 0), QStringLiteral(" No hay conexión a internet. Proceso cancelado."));
+    EXPECT_TRUE(guion_->mensajes()[0].texto.section("\r\n", 1).startsWith(
+        QStringLiteral("El servidor de correo no acepta la conexión (")))
+        << guion_->mensajes()[0].texto.toStdString();
     EXPECT_EQ(guion_->mensajes()[0].titulo, QStringLiteral("Error al enviar correo"));
     EXPECT_EQ(Log().size(), 1u);
     EXPECT_TRUE(f.isVisible());
@@ -496,6 +532,324 @@ TEST_F(EnvioCorreo, FilaDeWhatsapp) {
     // A Null flag is an e-mail row.
     EXPECT_EQ(log[1].cuentaEmail, kUsuario);
     EXPECT_EQ(log[1].status, QStringLiteral("sin respuesta"));
+}
+
+// A server that stops answering: after the message's data (it has the message, the
+// answer never comes) the send ends after the limit with the failure box, the library's
+// reason on its second line, a failure row as a refused message gets, and the reason
+// in the error log; at the goodbye the message is logged as sent. Either way the run
+// ends within the limit per step, and the window goes on handling its events.
+TEST_F(EnvioCorreo, ServidorQueDejaDeResponder) {
+    qputenv("KALDORINE_RED_SEGUNDOS", "2");
+    const struct {
+        const char* mudo;
+        const char* status;
+        const char* aviso;
+    } casos[] = {
+        {"datos", "No se pudo enviar el correo, verifique la configuracion de la cuenta", nullptr},
+        {"quit", "OK", "Mensaje Enviado correctamente"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mudo);
+        guion_->Limpiar();
+        avisos_.vistos.clear();
+        QFile::remove(ArchivoRegistroErrores());
+        Sql("DELETE FROM V_MA_EMAILMOV");
+        Iniciar(QStringLiteral("plano"), {}, true, {"--mudo", QString::fromLatin1(c.mudo)});
+        FrmEnviar& f = Preparada("a@x.test");
+        int latidos = 0;
+        QTimer latido;
+        QObject::connect(&latido, &QTimer::timeout, [&] { ++latidos; });
+        latido.start(100);
+        QElapsedTimer reloj;
+        reloj.start();
+        f.cmdSend_Click();
+        const qint64 ms = reloj.elapsed();
+        latido.stop();
+        // One limit for the silent step and at most one for the goodbye; never the
+        // minutes a wait without a limit takes.
+        EXPECT_LT(ms, 20000);
+        EXPECT_GT(latidos, 5) << "the window's events went on during the wait";
+
+        ASSERT_EQ(Recibidos().size(), 1u) << "the server has the message";
+        const auto log = Log();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].status, QString::fromUtf8(c.status));
+        EXPECT_EQ(log[0].para, "a@x.test");
+        if (c.aviso) {
+            EXPECT_EQ(avisos_.vistos, QStringList{QString::fromUtf8(c.aviso)});
+            EXPECT_TRUE(guion_->mensajes().empty());
+            EXPECT_TRUE(f.pSalir);
+        } else {
+            ASSERT_EQ(guion_->mensajes().size(), 1u);
+            const QStringList lineas = guion_->mensajes()[0].texto.split("\r\n");
+            ASSERT_EQ(lineas.size(), 3) << guion_->mensajes()[0].texto.toStdString();
+            EXPECT_EQ(lineas[0], QStringLiteral("El envío del Email falló por las posibles razones:: "));
+            EXPECT_EQ(lineas[1], QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"));
+            EXPECT_TRUE(lineas[2].startsWith(
+                QStringLiteral("El servidor de correo dejó de responder (sin respuesta durante 2 segundos) (")))
+                << lineas[2].toStdString();
+            EXPECT_TRUE(RegistroErrores().contains(lineas[2])) << RegistroErrores().toStdString();
+            EXPECT_TRUE(f.cmdSend->isEnabled());
+            EXPECT_FALSE(f.PunteroOcupado());
+        }
+        Detener();
+        FrmEnviar::Liberar();
+    }
+    qunsetenv("KALDORINE_RED_SEGUNDOS");
+}
+
+// The wait's box cancels: the message being sent gets its failure row with the reason,
+// the rest of the run is not sent, and the window is given back at once: the session
+// is dropped without a goodbye the silent server would keep waiting (the limit here is
+// the default 30 seconds).
+TEST_F(EnvioCorreo, CancelarDetieneLaCorrida) {
+    Iniciar(QStringLiteral("plano"), {}, true, {"--mudo", "datos"});
+    FrmEnviar& f = Preparada("a@x.test;b@x.test");
+    bool cancelado = false;
+    QTimer mirar;
+    QObject::connect(&mirar, &QTimer::timeout, [&] {
+        QWidget* caja = plataforma::CajaEsperaRed();
+        if (cancelado || !caja || !caja->isVisible()) return;
+        for (QPushButton* b : caja->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Cancelar")) {
+                cancelado = true;
+                b->click();
+            }
+    });
+    mirar.start(20);
+    QElapsedTimer reloj;
+    reloj.start();
+    f.cmdSend_Click();
+    mirar.stop();
+    ASSERT_TRUE(cancelado);
+    EXPECT_LT(reloj.elapsed(), 20000);
+    EXPECT_EQ(Recibidos().size(), 1u) << "the server had the first message; the second was never sent";
+    ASSERT_EQ(guion_->mensajes().size(), 1u);
+    EXPECT_TRUE(guion_->mensajes()[0].texto.section("\r\n", 2).startsWith(
+        QStringLiteral("El envío fue cancelado por el operador (")))
+        << guion_->mensajes()[0].texto.toStdString();
+    const auto log = Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].para, "a@x.test");
+    EXPECT_EQ(log[0].status, "No se pudo enviar el correo, verifique la configuracion de la cuenta");
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.cmdSend->isEnabled());
+    EXPECT_FALSE(f.PunteroOcupado());
+    EXPECT_FALSE(f.pSalir);
+}
+
+// Why the session could not be opened: the step's box keeps its text, the reason on
+// the second line and in the error log.
+TEST_F(EnvioCorreo, MotivoDeUnaConexionFallida) {
+    qputenv("KALDORINE_RED_SEGUNDOS", "2");
+    const QString texto = QStringLiteral("No se ha podido autenticar en el server SMTP con los parametros indicados, "
+                                         "verifiquelo y vuelva a intentarlo");
+    const struct {
+        const char* nombre;
+        const char* modo;    // the server's mode; "" none listening
+        const char* ajuste;  // KALDORINE_SMTP_TLS
+        const char* clave;
+        const char* motivo;
+    } casos[] = {
+        {"nadie escucha", "", "", nullptr, "El servidor de correo no acepta la conexión ("},
+        {"clave incorrecta", "starttls", "", "otra", "El servidor de correo rechazó el usuario o la contraseña ("},
+        {"sin STARTTLS", "plano", "starttls", nullptr, "El servidor de correo no ofrece una conexión cifrada (STARTTLS) ("},
+        {"modo que no es el del servidor", "implicito", "starttls", nullptr, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        guion_->Limpiar();
+        QFile::remove(ArchivoRegistroErrores());
+        Sql("UPDATE TA_USUARIOS SET email_Password = '" + (c.clave ? QString::fromLatin1(c.clave) : kClave) +
+            "' WHERE NOMBRE = 'operador'");
+        if (*c.modo) {
+            Iniciar(QString::fromLatin1(c.modo));
+        } else {
+            qputenv("KALDORINE_SMTP_SERVIDOR", "127.0.0.1");
+            qputenv("KALDORINE_SMTP_PUERTO", QByteArray::number(puertos_locales::PuertoLibre()));
+        }
+        qputenv("KALDORINE_SMTP_TLS", c.ajuste);
+        FrmEnviar& f = Preparada("a@x.test");
+        f.cmdSend_Click();
+        ASSERT_EQ(guion_->mensajes().size(), 1u);
+        const QString mostrado = guion_->mensajes()[0].texto;
+        EXPECT_EQ(mostrado.section("\r\n", 0, 0), texto);
+        const QString motivo = mostrado.section("\r\n", 1);
+        EXPECT_FALSE(motivo.isEmpty());
+        EXPECT_TRUE(motivo.startsWith(QString::fromUtf8(c.motivo))) << motivo.toStdString();
+        EXPECT_FALSE(motivo.contains(kClave));
+        EXPECT_TRUE(RegistroErrores().contains(motivo)) << RegistroErrores().toStdString();
+        EXPECT_TRUE(Log().empty());
+        Detener();
+        FrmEnviar::Liberar();
+    }
+    qunsetenv("KALDORINE_RED_SEGUNDOS");
+}
+
+// A server listening on port 465 with nothing but KALDORINE_SMTP_PUERTO set: the
+// connection speaks implicit TLS, as the port asks. (Binding the port needs the
+// right to; elsewhere the case is skipped.)
+TEST_F(EnvioCorreo, Puerto465SoloHablaTlsImplicito) {
+    {
+        int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(465);
+        const int opcion = 1;
+        ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &opcion, sizeof opcion);
+        const bool libre = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(s);
+        if (!libre) GTEST_SKIP() << "port 465 of 127.0.0.1 cannot be bound here";
+    }
+    Iniciar(QStringLiteral("implicito"), {}, true, {}, 465);
+    ASSERT_EQ(qgetenv("KALDORINE_SMTP_PUERTO"), "465");
+    ASSERT_TRUE(qgetenv("KALDORINE_SMTP_TLS").isEmpty());
+    // The account's provider "Otro" asks for port 25: the configured port decides.
+    FrmEnviar& f = Preparada("a@x.test");
+    f.cmdSend_Click();
+    EXPECT_TRUE(guion_->mensajes().empty()) << guion_->mensajes()[0].texto.toStdString();
+    const auto r = Recibidos();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_TRUE(r[0].tls);
+    EXPECT_EQ(r[0].login, kUsuario);
+    EXPECT_EQ(Log().size(), 1u);
+}
+
+// Display names with the characters a strict reader splits on: each From and Reply-To
+// arrives as one mailbox with its name; the subject arrives whole.
+TEST_F(EnvioCorreo, NombreConComaLlegaComoUnSoloBuzon) {
+    Iniciar(QStringLiteral("plano"));
+    const struct {
+        QString de, nombre, asunto;
+    } casos[] = {
+        {"Compras, Ferretería del Centro <" + kUsuario + ">", "Compras, Ferretería del Centro", "Pedido"},
+        {"Perez, Juan <" + kUsuario + ">", "Perez, Juan", QString(150, QLatin1Char('x'))},
+        {"J. Perez (compras) <" + kUsuario + ">", "J. Perez (compras)", QStringLiteral("Órdenes ") + QString(142, QChar(0x00F1))},
+        {"Juan \"el Tano\" Perez; ventas <" + kUsuario + ">", "Juan \"el Tano\" Perez; ventas", "Lista"},
+        {"\"Perez, Juan\" <" + kUsuario + ">", "Perez, Juan", QStringLiteral("Asunto con 😀 y más")},
+        {"Dpto. " + QString(100, QLatin1Char('C')) + " <" + kUsuario + ">", "Dpto. " + QString(100, QLatin1Char('C')), "x"},
+        {"Núñez, Peña y Asociados <" + kUsuario + ">", "Núñez, Peña y Asociados", "Sin coma en el asunto"},
+        {kUsuario, "", "Sin nombre"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.de.left(40).toStdString());
+        FrmEnviar& f = Preparada("a@x.test");
+        f.FijarCaja("De", c.de);
+        f.FijarCaja("Asunto", c.asunto);
+        ASSERT_EQ(f.Caja("Asunto"), c.asunto);
+        f.cmdSend_Click();
+        EXPECT_TRUE(guion_->mensajes().empty());
+        const auto r = Recibidos();
+        ASSERT_FALSE(r.empty());
+        const Recibido& x = r.back();
+        const servidor_smtp::Buzon esperado{c.nombre, kUsuario};
+        ASSERT_EQ(x.from.size(), 1u) << x.datos.left(600).toStdString();
+        EXPECT_EQ(x.from[0].nombre, esperado.nombre);
+        EXPECT_EQ(x.from[0].direccion, esperado.direccion);
+        ASSERT_EQ(x.replyTo.size(), 1u);
+        EXPECT_EQ(x.replyTo[0], esperado);
+        EXPECT_EQ(x.de, kUsuario);
+        EXPECT_EQ(x.asunto, c.asunto);
+        EXPECT_LE(x.lineaMasLarga, 998);
+        FrmEnviar::Liberar();
+    }
+    EXPECT_EQ(Log().size(), std::size(casos));
+}
+
+// Long headers, as the component gets them from any caller: a subject of thousands of
+// characters (with and without blanks, beyond ASCII), a long display name and many
+// recipients are folded, no line passing 998 characters, and read back whole.
+TEST_F(EnvioCorreo, EncabezadosLargosPlegados) {
+    Iniciar(QStringLiteral("plano"));
+    QString palabras;
+    for (int i = 0; i < 700; ++i) palabras += QStringLiteral("palabra ");
+    QStringList muchos;
+    for (int i = 0; i < 60; ++i) muchos << QStringLiteral("destinatario%1@x.test").arg(i);
+    const struct {
+        QString asunto, nombre;
+        QStringList para;
+    } casos[] = {
+        {QString(5000, QLatin1Char('x')), QStringLiteral("Compras"), {"a@x.test"}},
+        {palabras.trimmed(), QStringLiteral("Compras, ") + QString(300, QLatin1Char('c')), {"a@x.test"}},
+        {QStringLiteral("Órdenes ") + QString(3000, QChar(0x00F1)), QStringLiteral("Núñez ") + QString(40, QChar(0x00F1)),
+         muchos},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.asunto.left(20).toStdString());
+        CorreoSmtp correo;
+        ASSERT_TRUE(correo.Conectar(QString(), kUsuario, kClave, 25)) << correo.UltimoError().toStdString();
+        ASSERT_TRUE(correo.Crear());
+        correo.Remitente = c.nombre + " <" + kUsuario + ">";
+        correo.ResponderA = correo.Remitente;
+        correo.Motivo = c.asunto;
+        correo.MensajeTexto = QStringLiteral("Hola");
+        correo.MensajeHTML = QStringLiteral("<P>Hola</P>");
+        for (const QString& d : c.para) ASSERT_TRUE(correo.AgregarDestinatario(d));
+        ASSERT_TRUE(correo.Enviar()) << correo.UltimoError().toStdString();
+        const auto r = Recibidos();
+        ASSERT_FALSE(r.empty());
+        const Recibido& x = r.back();
+        EXPECT_LE(x.lineaMasLarga, 998);
+        EXPECT_EQ(x.asunto, c.asunto);
+        ASSERT_EQ(x.from.size(), 1u);
+        // The reference reader puts a blank between two encoded words of a name, which
+        // RFC 2047 says to drop: the name is compared without its blanks.
+        EXPECT_EQ(QString(x.from[0].nombre).remove(QLatin1Char(' ')), QString(c.nombre).remove(QLatin1Char(' ')));
+        EXPECT_EQ(x.from[0].direccion, kUsuario);
+        ASSERT_EQ(x.to.size(), static_cast<size_t>(c.para.size()));
+        for (int i = 0; i < c.para.size(); ++i) EXPECT_EQ(x.to[static_cast<size_t>(i)].direccion, c.para[i]);
+    }
+}
+
+// Attachments: the empty parts between ";" are no file; a file that cannot be read
+// gives the box with the reason and that message is not sent (nor logged); the next
+// recipient gets his.
+TEST_F(EnvioCorreo, AdjuntosVaciosYAdjuntosIlegibles) {
+    Iniciar(QStringLiteral("plano"));
+    const QString a1 = Archivo(QStringLiteral("orden.pdf"), "%PDF-1.4 orden");
+    const QString a2 = Archivo(QStringLiteral("notas.txt"), "notas");
+    const QString nombreLargo = QStringLiteral("Orden de compra año 2024 ") + QString(80, QChar(0x00F1)) + ".txt";
+    const QString a3 = Archivo(nombreLargo, "largo");
+    FrmEnviar& f = Preparada("a@x.test", ";" + a1 + ";;" + a2 + ";" + a3 + ";");
+    f.cmdSend_Click();
+    auto r = Recibidos();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].adjuntos, QStringList({"orden.pdf", "notas.txt", nombreLargo}));
+    EXPECT_LE(r[0].lineaMasLarga, 998);
+    EXPECT_TRUE(guion_->mensajes().empty());
+
+    QDir().mkpath(Ruta(QStringLiteral("carpeta")));
+    const struct {
+        const char* nombre;
+        QString adjuntos, falta;
+    } casos[] = {
+        {"uno de dos no existe", a1 + ";" + Ruta(QStringLiteral("no-existe.pdf")), Ruta(QStringLiteral("no-existe.pdf"))},
+        {"uno de dos es una carpeta", Ruta(QStringLiteral("carpeta")) + ";" + a2, Ruta(QStringLiteral("carpeta"))},
+        {"el único no existe", Ruta(QStringLiteral("no-existe.pdf")), Ruta(QStringLiteral("no-existe.pdf"))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        guion_->Limpiar();
+        Sql("DELETE FROM V_MA_EMAILMOV");
+        const size_t antes = Recibidos().size();
+        FrmEnviar& g = Preparada("b@x.test;c@x.test", c.adjuntos);
+        g.cmdSend_Click();
+        // Neither message goes without its file: two boxes, nothing sent or logged.
+        EXPECT_EQ(Recibidos().size(), antes);
+        ASSERT_EQ(guion_->mensajes().size(), 2u);
+        for (const auto& m : guion_->mensajes()) {
+            EXPECT_EQ(m.texto.section("\r\n", 0, 0),
+                      QStringLiteral("No se ha podido Adjuntar al correo con los parametros indicados, verifiquelo y "
+                                     "vuelva a intentarlo"));
+            EXPECT_EQ(m.texto.section("\r\n", 1), QStringLiteral("No se encontró el archivo ") + c.falta);
+            EXPECT_EQ(m.titulo, QStringLiteral("Aviso al operador"));
+        }
+        EXPECT_TRUE(Log().empty());
+        EXPECT_TRUE(g.pSalir) << "the run ends normally";
+        FrmEnviar::Liberar();
+    }
 }
 
 }  // namespace
