@@ -25,6 +25,23 @@ constexpr int kAnchoRenglonImporte = 33;
 constexpr char kNormal = 0x00, kDobleAncho = 0x20;
 constexpr char kIzquierda = 0x00, kCentro = 0x01, kDerecha = 0x02;
 
+// Ticket texts measured in characters (code points): a character outside the basic
+// plane is one character to the printer and one column on paper, never two, and is
+// never cut in halves.
+qsizetype Largo(const QString& t) { return t.toUcs4().size(); }
+
+QString Parte(const QString& t, qsizetype desde, qsizetype n) {
+    const QList<uint> u = t.toUcs4();
+    if (desde >= u.size() || n <= 0) return QString();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(u.constData()) + desde, std::min(n, u.size() - desde));
+}
+
+// Exactly `ancho` characters: cut, or filled with blanks.
+QString AjustarAncho(const QString& t, qsizetype ancho) {
+    const QString r = Parte(t, 0, ancho);
+    return r + QString(std::max<qsizetype>(0, ancho - Largo(r)), QLatin1Char(' '));
+}
+
 ado::Recordset& Filas(const ado::RecordsetPtr& rs) {
     if (!rs) throw plataforma::ErrorVB(91, QStringLiteral("Variable de objeto o bloque With no establecido"));
     return *rs;
@@ -60,8 +77,19 @@ public:
     }
     bool Dejado() const { return dejado_; }
 
+    // The bytes of one step. A retried step finishes the output that failed (what of it
+    // the port still holds, or had not taken) instead of handing it over again: a
+    // line printed once.
     void Enviar(const QByteArray& bytes) {
-        Paso([&] { puerto_.Output(bytes); });
+        bool fallo = false;
+        Paso([&] {
+            if (fallo) {
+                puerto_.Reanudar(bytes);
+                return;
+            }
+            fallo = true;
+            puerto_.Output(bytes);
+        });
     }
     // Print mode `modo`, carriage return, justification `justificacion`.
     void Modo(char modo, char justificacion) {
@@ -71,7 +99,17 @@ public:
     }
     // A printed line: the text (read when the step runs) and a line feed.
     void Linea(const std::function<QString()>& texto) {
-        Paso([&] { puerto_.Output(texto1252::Codificar(texto()) + '\n'); });
+        bool fallo = false;
+        QByteArray bytes;
+        Paso([&] {
+            if (fallo) {
+                puerto_.Reanudar(bytes);
+                return;
+            }
+            bytes = texto1252::Codificar(texto()) + '\n';
+            fallo = true;
+            puerto_.Output(bytes);
+        });
     }
     void Linea(const QString& texto) {
         Linea([&] { return texto; });
@@ -122,10 +160,10 @@ void ImprimirItem(Ticket& t, const Item& it, bool cocinaOBarra, bool precioApart
     if (precioAparte) t.Modo(kNormal, kIzquierda);
     const QString& d = it.descripcion;
     if (cocinaOBarra) {
-        t.Linea(vb::Format(it.cantidad, QStringLiteral("###0.00  ")) + d.mid(0, kAnchoDescripcion));
-        if (d.size() > kAnchoDescripcion) t.Linea(QStringLiteral("      ") + d.mid(kAnchoDescripcion, kAnchoDescripcion));
-        if (d.size() > 2 * kAnchoDescripcion)
-            t.Linea(QStringLiteral("      ") + d.mid(2 * kAnchoDescripcion, kAnchoDescripcion));
+        t.Linea(vb::Format(it.cantidad, QStringLiteral("###0.00  ")) + Parte(d, 0, kAnchoDescripcion));
+        if (Largo(d) > kAnchoDescripcion) t.Linea(QStringLiteral("      ") + Parte(d, kAnchoDescripcion, kAnchoDescripcion));
+        if (Largo(d) > 2 * kAnchoDescripcion)
+            t.Linea(QStringLiteral("      ") + Parte(d, 2 * kAnchoDescripcion, kAnchoDescripcion));
     } else if (precioAparte) {
         t.Linea(Corchete(it));
         t.Linea(ArmaRenglonImporte(d, it.importe, kAnchoRenglonImporte));
@@ -151,9 +189,8 @@ QString Campo(const QString& campoFijo) { return vb::Trim(gLibFunciones().Limpia
 }  // namespace
 
 QString ArmaRenglonImporte(const QString& Texto, const Moneda& Importe, double Ancho) {
-    const LibFunciones& lib = gLibFunciones();
     const int texto = static_cast<int>(Ancho) - 9;
-    return lib.AjustarLargo(Texto.left(texto), texto) + QStringLiteral("$ ") +
+    return AjustarAncho(Texto, texto) + QStringLiteral("$ ") +
            AlinearImporte(vb::Format(Importe.ADouble(), QStringLiteral("###0.00")), 7);
 }
 
@@ -233,7 +270,7 @@ void ImprimeEnComandera(const QString& TC, const QString& IdComprobante, const Q
         const QString vendedor = vb::Trim(Texto(cab, QStringLiteral("IdVendedor")));
         const QString mozo = gBaseDatos->DatosTabla(QStringLiteral("V_TA_VENDEDORES"), vendedor, QStringLiteral("NOMBRE"),
                                                     QStringLiteral("IdVendedor"), 8, QString(), true, false);
-        return QStringLiteral("MESA:") + mesa + QStringLiteral("  Mozo:") + vb::Trim(lib.AjustarLargo(mozo, 15));
+        return QStringLiteral("MESA:") + mesa + QStringLiteral("  Mozo:") + vb::Trim(AjustarAncho(mozo, 15));
     });
     if (MarcaComandera(reg.ImprimeComprobante)) {
         t.Modo(kNormal, kDerecha);

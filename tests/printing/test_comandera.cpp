@@ -14,6 +14,10 @@
 #include "support/soporte.h"
 
 #include <QDeadlineTimer>
+#include <atomic>
+#include <mutex>
+#include <termios.h>
+#include <thread>
 #include <QFile>
 #include <QLocale>
 #include <QStringList>
@@ -312,6 +316,37 @@ TEST_F(Comandera, ArmaRenglonImporte) {
     }
 }
 
+// Characters outside the basic plane (an emoji) count one column each, as they print
+// (one "?" on this printer's code page), and are never cut in halves.
+TEST_F(Comandera, CaracteresFueraDelPlanoBasico) {
+    struct Caso {
+        const char* texto;
+        double importe;
+        const char* esperado;
+    } renglones[] = {
+        {"Café 🍺 con leche", 300, "Café 🍺 con leche        $  300,00"},
+        {"🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺", 5, "🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺🍺$    5,00"},
+    };
+    for (const Caso& c : renglones) {
+        SCOPED_TRACE(c.texto);
+        const QString r = ArmaRenglonImporte(QString::fromUtf8(c.texto), Moneda::DesdeDouble(c.importe), 33);
+        EXPECT_EQ(r, QString::fromUtf8(c.esperado));
+        EXPECT_EQ(texto1252::Codificar(r).size(), 33);
+    }
+    // A bar item of 29 characters, 8 of them emoji: 27 on the first line, 2 on the next.
+    Ejecutar({QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET DESCRIPCION = 'Cerveza tirada rubia ") +
+              QString::fromUtf8("🍺🍺🍺🍺🍺🍺🍺🍺") + QStringLiteral("' WHERE DESCRIPCION LIKE 'Cerveza%'")});
+    RegComandera r = Impresora(QStringLiteral("BARRA"), QStringLiteral("COM3"));
+    r.ImprimeCliente = QStringLiteral("s");
+    Escribir({r});
+    plataforma::GuionDialogos guion;
+    ImprimeEnComandera(QStringLiteral("PE"), kPedido, QStringLiteral("Comandera : barra"), false, true);
+    EXPECT_TRUE(guion->mensajes().empty());
+    EXPECT_EQ(sumidero_.Bytes(), Cabecera(true) + L("2,00  Cerveza tirada rubia ??????") + L("      ??") + L() + L() +
+                                     Modo(kDoble, kDer) + L() + L() + L("** BARRA **") + L() + L() + L() + L() + L() +
+                                     kCorte);
+}
+
 TEST_F(Comandera, ErroresDelTicket) {
     Escribir({Impresora(QStringLiteral("COCINA"), QStringLiteral("COM3"))});
     // A voucher without header: the lines before the table line go out, then the
@@ -405,3 +440,171 @@ TEST_F(Comandera, TicketPorUnPseudoTerminal) {
     close(maestro);
     EXPECT_EQ(recibido, esperado);
 }
+
+namespace {
+
+// A printer on a pseudo-terminal that has stalled: its line's output is suspended
+// (as a printer's XOFF does), so what the program writes stays queued. Leer() resumes
+// the line and reads, on a thread of its own, everything that comes.
+class ImpresoraDetenida {
+public:
+    ImpresoraDetenida() {
+        maestro_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (maestro_ < 0 || grantpt(maestro_) != 0 || unlockpt(maestro_) != 0) return;
+        esclavo_ = QString::fromLocal8Bit(ptsname(maestro_));
+        // A descriptor of the printer's side of the line, held for the test: the line
+        // keeps its state while the program opens and closes the port.
+        linea_ = open(QFile::encodeName(esclavo_).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios t{};
+        tcgetattr(linea_, &t);
+        cfmakeraw(&t);
+        tcsetattr(linea_, TCSANOW, &t);
+        detenida_ = tcflow(linea_, TCOOFF) == 0;
+        lector_ = std::thread([this] {
+            while (!fin_) {
+                if (!leer_) {
+                    poll(nullptr, 0, 10);
+                    continue;
+                }
+                pollfd p{maestro_, POLLIN, 0};
+                if (poll(&p, 1, 20) <= 0) continue;
+                char buf[4096];
+                const ssize_t n = read(maestro_, buf, sizeof buf);
+                if (n <= 0) continue;
+                std::lock_guard<std::mutex> l(m_);
+                recibido_.append(buf, n);
+            }
+        });
+    }
+    ~ImpresoraDetenida() {
+        fin_ = true;
+        if (lector_.joinable()) lector_.join();
+        if (linea_ >= 0) close(linea_);
+        if (maestro_ >= 0) close(maestro_);
+    }
+    QString Esclavo() const { return esclavo_; }
+    bool Detenida() const { return detenida_; }
+    // The printer takes data again.
+    void Leer() {
+        tcflow(linea_, TCOON);
+        leer_ = true;
+    }
+    // What reached the printer once `n` bytes came or the deadline passed.
+    QByteArray Recibido(qsizetype n) {
+        QDeadlineTimer plazo(10000);
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> l(m_);
+                if (recibido_.size() >= n || plazo.hasExpired()) return recibido_;
+            }
+            poll(nullptr, 0, 20);
+        }
+    }
+    // The printer is unplugged: its line hangs up.
+    void Colgar() {
+        fin_ = true;
+        if (lector_.joinable()) lector_.join();
+        close(maestro_);
+        maestro_ = -1;
+    }
+
+private:
+    int maestro_ = -1;
+    int linea_ = -1;
+    bool detenida_ = false;
+    QString esclavo_;
+    std::atomic<bool> leer_{false}, fin_{false};
+    std::mutex m_;
+    QByteArray recibido_;
+    std::thread lector_;
+};
+
+// The operator's answers to the error boxes of a ticket, with what happens at the
+// printer while each box is up.
+class Operador : public plataforma::DialogosGuionados {
+public:
+    std::vector<std::function<int()>> respuestas;
+    int MsgBox(const QString& texto, int estilo, const QString& titulo) override {
+        plataforma::DialogosGuionados::MsgBox(texto, estilo, titulo);
+        const size_t i = mensajes().size() - 1;
+        const int r = i < respuestas.size() ? respuestas[i]() : plataforma::vbAbort;
+        mostrados.back().respuesta = r;
+        return r;
+    }
+};
+
+}  // namespace
+
+// A printer that stalls: the step's box says so; answered Retry once the printer takes
+// data again, the stalled bytes go out once, and so does the rest of the ticket.
+// Stalled again and then hung up, each box tells its own failure.
+TEST_F(Comandera, ReintentoTrasUnaImpresoraDetenidaImprimeUnaVez) {
+    ImpresoraDetenida impresora;
+    ASSERT_FALSE(impresora.Esclavo().isEmpty());
+    ASSERT_TRUE(impresora.Detenida());
+    FijarPuertoTickets(nullptr);
+    texto1252::EscribirArchivo(plataforma::Entorno::CarpetaPrograma() + QStringLiteral("ORVIMEN.INI"),
+                               {QStringLiteral("[PuertosSerie]"), QStringLiteral("COM3=") + impresora.Esclavo()});
+    Escribir({Impresora(QStringLiteral("COCINA"), QStringLiteral("COM3"))});
+
+    auto operador = std::make_shared<Operador>();
+    operador->respuestas = {[&] {
+        impresora.Leer();
+        return plataforma::vbRetry;
+    }};
+    {
+        plataforma::GuionDialogos restaura;  // puts the earlier service back when it goes
+        plataforma::ServicioDialogos::Instalar(operador);
+        ImprimeEnComandera(QStringLiteral("PE"), kPedido, QStringLiteral("Comandera : cocina"), true, false);
+    }
+
+    const auto m = operador->mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_TRUE(m[0].texto.contains(
+        QStringLiteral("Error de escritura en el puerto: la impresora no tomó los datos en 5 segundos")))
+        << m[0].texto.toStdString();
+    EXPECT_FALSE(gFrmMvVentas().Abierto());
+    const QByteArray esperado = TicketCocina();
+    EXPECT_EQ(impresora.Recibido(esperado.size()), esperado);
+}
+
+// Each failure of the port is told with its own text: a stalled printer, and then the
+// same printer unplugged, never the text of an earlier failure.
+TEST_F(Comandera, CadaFalloDelPuertoConSuPropioTexto) {
+    ImpresoraDetenida impresora;
+    ASSERT_FALSE(impresora.Esclavo().isEmpty());
+    ASSERT_TRUE(impresora.Detenida());
+    FijarPuertoTickets(nullptr);
+    texto1252::EscribirArchivo(plataforma::Entorno::CarpetaPrograma() + QStringLiteral("ORVIMEN.INI"),
+                               {QStringLiteral("[PuertosSerie]"), QStringLiteral("COM3=") + impresora.Esclavo()});
+    Escribir({Impresora(QStringLiteral("COCINA"), QStringLiteral("COM3"))});
+
+    // Stalled: Retry while it is still stalled, then the printer is unplugged (its line
+    // hung up) and Retry again, then Ignore, then leave.
+    auto operador = std::make_shared<Operador>();
+    operador->respuestas = {
+        [] { return plataforma::vbRetry; },
+        [&] {
+            impresora.Colgar();
+            return plataforma::vbRetry;
+        },
+        [] { return plataforma::vbIgnore; },
+        [] { return plataforma::vbAbort; },
+    };
+    {
+        plataforma::GuionDialogos restaura;  // puts the earlier service back when it goes
+        plataforma::ServicioDialogos::Instalar(operador);
+        ImprimeEnComandera(QStringLiteral("PE"), kPedido, QStringLiteral("Comandera : cocina"), true, false);
+    }
+
+    const QString detenida = QStringLiteral("Error de escritura en el puerto: la impresora no tomó los datos en 5 segundos");
+    const QString colgada = QStringLiteral("Error de escritura en el puerto: se perdió la conexión con la impresora");
+    const QStringList esperados = {detenida, detenida, colgada, colgada};
+    const auto m = operador->mensajes();
+    ASSERT_EQ(m.size(), 4u);
+    for (size_t i = 0; i < m.size(); ++i)
+        EXPECT_EQ(m[i].texto, QStringLiteral("Ha ocurrido el Siguiente Error (8020) ") + esperados[int(i)])
+            << i << ": " << m[i].texto.toStdString();
+    EXPECT_FALSE(gFrmMvVentas().Abierto());
+}
+
