@@ -100,8 +100,10 @@ QString GetStringFile(QString& Value, bool Force) {
     while (v.contains(u'%')) {
         const qsizetype p = v.indexOf(u'%');
         const QString dos = v.mid(p + 1, 2);
-        bool ok = false;
-        const int codigo = dos.size() == 2 ? dos.toInt(&ok, 16) : 0;
+        // Exactly two hexadecimal digits: a sign, a blank or anything else is no escape.
+        auto hex = [](QChar c) { return c.isDigit() ? c.unicode() < 128 : QStringLiteral("abcdefABCDEF").contains(c); };
+        bool ok = dos.size() == 2 && hex(dos.at(0)) && hex(dos.at(1));
+        const int codigo = ok ? dos.toInt(&ok, 16) : 0;
         if (!ok) throw plataforma::ErrorVB(5, QStringLiteral("Llamada a procedimiento o argumento no válido"));
         v.replace(u'%' + dos, QString(QChar(codigo)), Qt::CaseInsensitive);
     }

@@ -1,5 +1,6 @@
 // The mail page routines: colours, the message as HTML, temporary names, the mail
 // pages' style sheet against its reviewed file, and the export of a report to PDF.
+#include "messaging/EnvioWhatsapp.h"
 #include "messaging/eMailAux.h"
 #include "prueba_envio.h"
 
@@ -166,4 +167,36 @@ TEST_F(RutinasCorreo, ExportarReporteAPdf) {
     EXPECT_FALSE(QFileInfo::exists(Ruta(QStringLiteral("roto2.pdf"))));
 }
 
+// URL escapes: exactly two hexadecimal digits after "%" are decoded; anything else
+// there (a sign, a blank, one digit, the end) fails with error 5.
+TEST_F(RutinasCorreo, GetStringFileSoloDecodificaDosDigitosHexadecimales) {
+    const struct {
+        const char* valor;
+        bool forzar;
+        const char* queda;
+        const char* devuelve;
+    } buenos[] = {
+        {"a%20b%2Fc+d%25", true, "a b\\c d%", "a_b\\c_d%"},
+        {"a+b%41%62", false, "a+bAb", "a+bAb"},
+        {"%e9t%C3", false, "\u00e9t\u00c3", "\u00e9t\u00c3"},
+        {"100%25", false, "100%", "100%"},
+    };
+    for (const auto& c : buenos) {
+        QString v = QString::fromUtf8(c.valor);
+        EXPECT_EQ(GetStringFile(v, c.forzar), QString::fromUtf8(c.devuelve)) << c.valor;
+        EXPECT_EQ(v, QString::fromUtf8(c.queda)) << c.valor;
+    }
+    for (const char* malo : {"%-a", "%+1", "% a", "x%a", "%", "%zz", "%1", "%\u0661\u0662", "%0x"}) {
+        QString v = QString::fromUtf8(malo);
+        try {
+            GetStringFile(v, false);
+            ADD_FAILURE() << malo << " was decoded";
+        } catch (const plataforma::ErrorVB& e) {
+            EXPECT_EQ(e.Number, 5) << malo;
+        }
+        EXPECT_EQ(v, QString::fromUtf8(malo)) << "the argument is left as it was";
+    }
+}
+
 }  // namespace
+
