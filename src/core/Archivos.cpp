@@ -147,13 +147,15 @@ void ArchivoExportacionTemporal(int16_t Accion, const QString& Linea, QString& E
                 if (!Extension.startsWith(QLatin1Char('.'))) Extension = QLatin1Char('.') + Extension;
             });
             // A path of the caller's stays as given; the program's own name goes into
-            // this user's folder inside the temporary one. Either is written anew.
+            // this user's folder inside the temporary one, written anew.
             pasos.emplace_back([&] {
                 ex.ruta = !Ruta.isEmpty() ? Ruta
                                           : archivos_privados::CarpetaPrivada(CarpetaTemporal()) +
                                                 plataforma::Entorno::Ahora().toString(QStringLiteral("HHmmss")) + Extension;
             });
-            pasos.emplace_back([&] { ex.archivo.Abrir(ex.ruta, texto1252::Escritor::Reemplazar); });
+            pasos.emplace_back([&] {
+                ex.archivo.Abrir(ex.ruta, Ruta.isEmpty() ? texto1252::Escritor::Reemplazar : texto1252::Escritor::Crear);
+            });
             pasos.emplace_back([&] {
                 if (!Linea.trimmed().isEmpty()) escribir(Linea);
             });

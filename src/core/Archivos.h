@@ -37,7 +37,7 @@ void CrearPiePagina(QString& Ruta);
 
 // One command on the program's temporary export file: 1 create (`Extension` gets a
 // leading "." when it has none; the path is `Ruta`, else hhmmss + extension in this
-// user's private folder of the temporary folder; the file is written anew; a
-// non-blank `Linea` is written), 2 write `Linea`, 3 close and open with the desktop's
+// user's private folder of the temporary folder, written anew; a link is never
+// followed; a non-blank `Linea` is written), 2 write `Linea`, 3 close and open with the desktop's
 // program, 4 close and delete. `Ruta` returns the path.
 void ArchivoExportacionTemporal(int16_t Accion, const QString& Linea, QString& Extension, QString& Ruta);
