@@ -304,18 +304,33 @@ private:
         return m != it.mapa.end() ? m.value() : t;
     }
 
-    QString Formatear(const Item& it, const QVariant& v) const {
-        if (it.ocultarCero) {
-            double n = 0;
-            if (ANumero(v, &n) && n == 0) return QString();
-        }
-        return FormatearValor(v, it.formato, d_.separadorDecimal, d_.separadorMiles);
+    QString Formatear(const Item& it, const QVariant& v, const Contexto& c) const {
+        double n = 0;
+        const bool numero = ANumero(v, &n);
+        if (it.ocultarCero && numero && n == 0) return QString();
+        QString t = FormatearValor(v, it.formato, d_.separadorDecimal, d_.separadorMiles);
+        if (it.moneda.isEmpty() || !numero || t.isEmpty()) return t;
+        // The currency symbol of the row before the number, the sign before both.
+        const QString simbolo = (it.moneda.startsWith(QLatin1Char('@'))
+                                     ? Formula(it.moneda.mid(1))
+                                     : FormatearValor(Valor(c, it.moneda), QString(), d_.separadorDecimal, d_.separadorMiles))
+                                    .trimmed();
+        if (simbolo.isEmpty()) return t;
+        if (t.startsWith(QLatin1Char('-'))) return QStringLiteral("-") + simbolo + QLatin1Char(' ') + t.mid(1);
+        return simbolo + QLatin1Char(' ') + t;
+    }
+
+    // The value of a marker's name: "@FORMULA" or a field of the row (its text form).
+    QString ValorMarca(const QString& nombre, const Contexto& c) const {
+        if (nombre.startsWith(QLatin1Char('@'))) return Formula(nombre.mid(1));
+        if (t_.Columna(nombre) < 0) return QString();
+        return FormatearValor(Valor(c, nombre), QString(), d_.separadorDecimal, d_.separadorMiles);
     }
 
     // Replaces the markers of a text: {@FORMULA}, {#FECHA}, {#HORA}, {TABLA.CAMPO}.
     QString Sustituir(const QString& texto, const Contexto& c) const {
         if (!texto.contains('{')) return texto;
-        static const QRegularExpression re(QStringLiteral("\\{([@#]?)([^{}]+)\\}"));
+        static const QRegularExpression re(QStringLiteral("\\{([@#?]?)([^{}]+)\\}"));
         QString r;
         qsizetype ultimo = 0;
         auto it = re.globalMatch(texto);
@@ -324,7 +339,21 @@ private:
             r += texto.mid(ultimo, m.capturedStart() - ultimo);
             ultimo = m.capturedEnd();
             QString marca = m.captured(1), nombre = m.captured(2).trimmed();
-            if (marca == "@") {
+            if (marca == "?") {
+                // {?before|NAME|after}: the texts around the value print only with it.
+                const QStringList partes = m.captured(2).split(QLatin1Char('|'));
+                if (partes.size() != 3) {
+                    r += m.captured(0);
+                    continue;
+                }
+                const QString nombreValor = partes[1].trimmed();
+                if (!nombreValor.startsWith(QLatin1Char('@')) && t_.Columna(nombreValor) < 0) {
+                    r += m.captured(0);  // not a field of the rows: left as written
+                    continue;
+                }
+                const QString valor = ValorMarca(nombreValor, c);
+                if (!valor.trimmed().isEmpty()) r += partes[0] + valor + partes[2];
+            } else if (marca == "@") {
                 r += Formula(nombre);
             } else if (marca == "#") {
                 QString n = nombre.toUpper();
@@ -363,6 +392,8 @@ private:
 
     bool Visible(const Visibilidad& si, const Contexto& c) const {
         if (si.op == Visibilidad::Siempre) return true;
+        if (si.op == Visibilidad::Todas)
+            return std::all_of(si.todas.begin(), si.todas.end(), [&](const Visibilidad& v) { return Visible(v, c); });
         QString valor = si.formula.isEmpty()
                             ? FormatearValor(Valor(c, si.campo), QString(), QLatin1Char('.'), QChar())
                             : Formula(si.formula);
@@ -424,23 +455,22 @@ private:
                     break;
                 }
                 case TipoItem::Texto: t.texto = Sustituir(it.texto, c); break;
-                case TipoItem::Campo: t.texto = Mapear(it, Formatear(it, Valor(c, it.campo))); break;
+                case TipoItem::Campo: t.texto = Mapear(it, Formatear(it, Valor(c, it.campo), c)); break;
                 case TipoItem::Formula: {
                     QString f = Mapear(it, Formula(it.formula));
-                    t.texto = it.formato.isEmpty() ? f : Formatear(it, f);
+                    t.texto = it.formato.isEmpty() ? f : Formatear(it, f, c);
                     break;
                 }
                 case TipoItem::Suma:
-                case TipoItem::Cuenta: t.texto = Formatear(it, Agregado(it, c)); break;
+                case TipoItem::Cuenta: t.texto = Formatear(it, Agregado(it, c), c); break;
                 case TipoItem::Subinforme: break;
             }
             if (t.tipo == Trazo::Texto) {
                 t.ajustar = it.crecer;
                 if (it.crecer && !t.texto.isEmpty()) {
-                    QFontMetricsF fm(FuenteQt(it.fuente), DispositivoMedida());
-                    QRectF r = fm.boundingRect(QRectF(0, 0, it.ancho / kMmPorPx, 1e7),
-                                               Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, t.texto);
-                    double alto = r.height() * kMmPorPx;
+                    const double alto =
+                        AltoTextoAjustado(FuenteQt(it.fuente), DispositivoMedida(), it.ancho / kMmPorPx, t.texto) *
+                        kMmPorPx;
                     if (alto > t.rect.height()) t.rect.setHeight(alto);
                 }
             }

@@ -82,8 +82,22 @@ struct Lector {
         Visibilidad v;
         QJsonValue sv = o.value("si");
         if (sv.isUndefined() || sv.isNull()) return v;
-        if (!sv.isObject()) Invalido(nombre, QStringLiteral("\"si\" debe ser un objeto"));
-        QJsonObject so = sv.toObject();
+        if (sv.isArray()) {
+            // Every condition of the list must hold.
+            v.op = Visibilidad::Todas;
+            for (const QJsonValue& c : sv.toArray()) {
+                if (!c.isObject()) Invalido(nombre, QStringLiteral("cada condición de \"si\" debe ser un objeto"));
+                v.todas.push_back(LeerCondicion(c.toObject()));
+            }
+            if (v.todas.empty()) v.op = Visibilidad::Siempre;
+            return v;
+        }
+        if (!sv.isObject()) Invalido(nombre, QStringLiteral("\"si\" debe ser un objeto o una lista de objetos"));
+        return LeerCondicion(sv.toObject());
+    }
+
+    Visibilidad LeerCondicion(const QJsonObject& so) {
+        Visibilidad v;
         v.campo = Texto(so, "campo");
         v.formula = Texto(so, "formula");
         if (v.campo.isEmpty() == v.formula.isEmpty())
@@ -125,6 +139,7 @@ struct Lector {
         it.campo = Texto(o, "campo");
         it.formula = Texto(o, "formula");
         it.formato = Texto(o, "formato");
+        it.moneda = Texto(o, "moneda").trimmed();
         it.ocultarCero = Logico(o, "ocultarCero");
         it.fuente = LeerFuente(o, fuenteBase);
         QString al = Texto(o, "alinear", QStringLiteral("izquierda")).toLower();
@@ -270,12 +285,62 @@ struct Lector {
         return l;
     }
 
+    // A layout made from another one ("base"): the base's keys, with the ones this
+    // layout gives in their place; the formulas are merged name by name. A base may
+    // have its own base; a chain that comes back to a layout is refused.
+    QJsonObject ConBase(const QJsonObject& raiz, QSet<QString> cadena) {
+        const QJsonValue bv = raiz.value(QLatin1String("base"));
+        if (bv.isUndefined() || bv.isNull()) return raiz;
+        if (!bv.isString() || bv.toString().trimmed().isEmpty())
+            Invalido(nombre, QStringLiteral("\"base\" debe nombrar un diseño"));
+        const QString base = bv.toString().trimmed();
+        const QString ruta = BuscarDisenio(base, carpeta);
+        if (ruta.isEmpty())
+            throw ErrorVB(ErrDisenioNoEncontrado,
+                          QStringLiteral("No se encuentra el diseño base \"%1\" del diseño \"%2\"").arg(base, nombre),
+                          QStringLiteral("LibReporte"));
+        const QString clave = QFileInfo(ruta).completeBaseName().toUpper();
+        if (cadena.contains(clave))
+            Invalido(nombre, QStringLiteral("el diseño base \"%1\" se incluye a sí mismo").arg(base));
+        cadena.insert(clave);
+        QFile f(ruta);
+        if (!f.open(QIODevice::ReadOnly))
+            throw ErrorVB(ErrDisenioNoEncontrado, QStringLiteral("No se puede leer el diseño base \"%1\"").arg(ruta),
+                          QStringLiteral("LibReporte"));
+        QJsonParseError pe;
+        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
+        if (doc.isNull() || !doc.isObject())
+            Invalido(nombre, QStringLiteral("el diseño base \"%1\" no es JSON válido (%2, posición %3)")
+                                 .arg(base, pe.errorString())
+                                 .arg(pe.offset));
+        QJsonObject r = ConBase(doc.object(), cadena);
+        for (auto i = raiz.begin(); i != raiz.end(); ++i) {
+            if (i.key() == QLatin1String("base")) continue;
+            if (i.key() == QLatin1String("formulas") && i.value().isObject() && r.value(i.key()).isObject()) {
+                QJsonObject fo = r.value(i.key()).toObject();
+                const QJsonObject propias = i.value().toObject();
+                for (auto j = propias.begin(); j != propias.end(); ++j) {
+                    // Names are compared without regard to case: the layout's own
+                    // spelling replaces the base's.
+                    for (const QString& k : fo.keys())
+                        if (k.trimmed().compare(j.key().trimmed(), Qt::CaseInsensitive) == 0) fo.remove(k);
+                    fo.insert(j.key(), j.value());
+                }
+                r.insert(i.key(), fo);
+            } else {
+                r.insert(i.key(), i.value());
+            }
+        }
+        r.remove(QLatin1String("base"));
+        return r;
+    }
+
     std::shared_ptr<Disenio> Leer(const QByteArray& texto, const QString& archivo) {
         QJsonParseError pe;
         QJsonDocument doc = QJsonDocument::fromJson(texto, &pe);
         if (doc.isNull() || !doc.isObject())
             Invalido(nombre, QStringLiteral("JSON mal formado (%1, posición %2)").arg(pe.errorString()).arg(pe.offset));
-        QJsonObject raiz = doc.object();
+        QJsonObject raiz = ConBase(doc.object(), QSet<QString>{nombre.toUpper()});
         auto d = std::make_shared<Disenio>();
         d->nombre = nombre;
         d->archivo = archivo;

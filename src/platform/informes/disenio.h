@@ -29,12 +29,14 @@ enum class TipoItem { Texto, Campo, Formula, Suma, Cuenta, Linea, Caja, Imagen, 
 struct Disenio;
 
 // When an item or a band prints: a field of the current row or a formula compared
-// with values (texts trimmed, letter case ignored; numbers as numbers).
+// with values (texts trimmed, letter case ignored; numbers as numbers); or a list of
+// such conditions that must all hold (`Todas`).
 struct Visibilidad {
-    enum Operacion { Siempre, Igual, Distinto, En, Vacio, NoVacio } op = Siempre;
+    enum Operacion { Siempre, Igual, Distinto, En, Vacio, NoVacio, Todas } op = Siempre;
     QString campo;
     QString formula;
     QStringList valores;
+    std::vector<Visibilidad> todas;
 };
 
 // One item of a band. Positions and sizes are millimetres from the band's top-left.
@@ -48,6 +50,9 @@ struct Item {
     QString formula;
     QString formato;           // numbers "#,##0.00" / "0"; dates "dd/MM/yyyy"
     bool ocultarCero = false;  // a number that is 0 prints nothing
+    // A field (or "@FORMULA") whose value, when not empty, goes before a formatted
+    // number with one blank: the currency symbol of the row ("U$S 100,50").
+    QString moneda;
     QHash<QString, QString> mapa;  // formula/field value -> printed text
     Fuente fuente;
     Alineacion alineacion = Alineacion::Izquierda;
@@ -116,7 +121,8 @@ struct Disenio {
 // Reads a layout file. Sub-report layouts named by its items are read from the same
 // folder. Throws plataforma::ErrorVB (ErrDisenioInvalido, ErrDisenioNoEncontrado).
 std::shared_ptr<Disenio> LeerDisenio(const QString& archivo);
-// Parses a layout from its text; `carpeta` is where its sub-reports are looked for.
+// Parses a layout from its text; `carpeta` is where its sub-reports and its base
+// layout are looked for.
 std::shared_ptr<Disenio> LeerDisenioTexto(const QByteArray& texto, const QString& nombre,
                                           const QString& carpeta);
 

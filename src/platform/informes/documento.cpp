@@ -3,6 +3,8 @@
 #include "platform/error.h"
 
 #include <QBuffer>
+#include <QPainter>
+#include <QTextLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,7 +24,60 @@ const char* NombreAlineacion(Alineacion a) {
     }
 }
 
+// Lays a wrapped text out in lines of `ancho` pixels; returns the block's height.
+double Distribuir(QTextLayout& l, double ancho, Qt::Alignment horizontal) {
+    QTextOption o(horizontal);
+    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    l.setTextOption(o);
+    double y = 0;
+    l.beginLayout();
+    for (;;) {
+        QTextLine linea = l.createLine();
+        if (!linea.isValid()) break;
+        linea.setLineWidth(ancho);
+        linea.setPosition(QPointF(0, y));
+        y += linea.height();
+    }
+    l.endLayout();
+    return y;
+}
+
+QString Renglones(const QString& texto) {
+    QString t = texto;
+    t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    t.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return t;
+}
+
 }  // namespace
+
+double AltoTextoAjustado(const QFont& fuente, QPaintDevice* dispositivo, double ancho, const QString& texto) {
+    QTextLayout l(Renglones(texto), fuente, dispositivo);
+    return Distribuir(l, ancho, Qt::AlignLeft);
+}
+
+void DibujarTextoAjustado(QPainter& p, const QRectF& r, Qt::Alignment horizontal, const QString& texto) {
+    QTextLayout l(Renglones(texto), p.font(), p.device());
+    const double alto = Distribuir(l, r.width(), horizontal);
+    const double y = alto <= r.height() + 0.5 ? r.top() + (r.height() - alto) / 2 : r.top();
+    l.draw(&p, QPointF(r.left(), y));
+}
+
+void Documento::Agregar(const Documento& otro) {
+    if (paginas.empty()) {
+        *this = otro;
+        return;
+    }
+    for (int i = 0; i < int(otro.paginas.size()); ++i) {
+        PaginaDocumento p = otro.paginas[i];
+        p.alto = otro.AltoPagina(i);
+        p.ancho = otro.AnchoPagina(i);
+        if (p.ancho == ancho) p.ancho = 0;
+        if (p.alto == alto) p.alto = 0;
+        paginas.push_back(std::move(p));
+    }
+}
 
 QFont FuenteQt(const Fuente& f) {
     QFont q(f.familia);
@@ -77,8 +132,14 @@ QByteArray GuardarDocumento(const Documento& d) {
             }
             trazos.append(o);
         }
-        if (p.alto > 0) paginas.append(QJsonObject{{"alto", p.alto}, {"trazos", trazos}});
-        else paginas.append(trazos);
+        if (p.alto > 0 || p.ancho > 0) {
+            QJsonObject po{{"trazos", trazos}};
+            if (p.alto > 0) po["alto"] = p.alto;
+            if (p.ancho > 0) po["ancho"] = p.ancho;
+            paginas.append(po);
+        } else {
+            paginas.append(trazos);
+        }
     }
     raiz["paginas"] = paginas;
     return QJsonDocument(raiz).toJson(QJsonDocument::Compact);
@@ -102,6 +163,7 @@ Documento LeerDocumento(const QByteArray& datos) {
         QJsonArray lista = pv.toArray();
         if (pv.isObject()) {
             p.alto = pv.toObject().value("alto").toDouble();
+            p.ancho = pv.toObject().value("ancho").toDouble();
             lista = pv.toObject().value("trazos").toArray();
         }
         for (const QJsonValue& tv : lista) {

@@ -11,6 +11,9 @@
 #include <QString>
 #include <vector>
 
+class QPaintDevice;
+class QPainter;
+
 namespace informes {
 
 struct Trazo {
@@ -28,7 +31,8 @@ struct Trazo {
 
 struct PaginaDocumento {
     std::vector<Trazo> trazos;
-    double alto = 0;  // mm; 0: the document's height (a roll's pages each have their own)
+    double alto = 0;   // mm; 0: the document's height (a roll's pages each have their own)
+    double ancho = 0;  // mm; 0: the document's width (pages joined from another report keep theirs)
 };
 
 struct Documento {
@@ -38,6 +42,11 @@ struct Documento {
     double AltoPagina(int i) const {
         return i >= 0 && i < int(paginas.size()) && paginas[i].alto > 0 ? paginas[i].alto : alto;
     }
+    double AnchoPagina(int i) const {
+        return i >= 0 && i < int(paginas.size()) && paginas[i].ancho > 0 ? paginas[i].ancho : ancho;
+    }
+    // Appends the pages of another report after these, each at its own size.
+    void Agregar(const Documento& otro);
     // Every text on every page, in drawing order (for tests and the text exports).
     QStringList Textos() const;
 };
@@ -45,6 +54,14 @@ struct Documento {
 // The Qt font of a layout font. Ligatures are kept off so that the text of an output
 // (a PDF read by a program, a search) has the letters as written.
 QFont FuenteQt(const Fuente& f);
+
+// Texts that wrap (items that grow): broken at word boundaries, and inside a word
+// that is longer than the width, so that nothing of it is lost. Line breaks of the
+// text (CR LF, LF, CR) start a new line. Measures are in pixels of `dispositivo`.
+double AltoTextoAjustado(const QFont& fuente, QPaintDevice* dispositivo, double ancho, const QString& texto);
+// Draws such a text in `r` with the painter's font and pen: one block centred
+// vertically when it fits, from the top when it does not.
+void DibujarTextoAjustado(QPainter& p, const QRectF& r, Qt::Alignment horizontal, const QString& texto);
 
 // Serialises a composed report into our document file (JSON) and back; the file
 // keeps the pages as drawn, pictures included, so it can be converted later.

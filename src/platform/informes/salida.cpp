@@ -48,7 +48,8 @@ Qt::Alignment Horizontal(Alineacion a) {
 }
 
 QPageLayout DisposicionPagina(const Documento& d, int pagina = 0) {
-    QPageSize tam(QSizeF(d.ancho, d.AltoPagina(pagina)), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    QPageSize tam(QSizeF(d.AnchoPagina(pagina), d.AltoPagina(pagina)), QPageSize::Millimeter, QString(),
+                  QPageSize::ExactMatch);
     return QPageLayout(tam, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
@@ -98,7 +99,8 @@ QByteArray Html(const Documento& d) {
          ".a{white-space:pre-wrap}</style></head><body>\n";
     auto mm = [](double v) { return QString::number(v, 'f', 2) + "mm"; };
     for (const PaginaDocumento& p : d.paginas) {
-        s << "<div class=\"p\" style=\"width:" << mm(d.ancho) << ";height:" << mm(d.AltoPagina(int(&p - d.paginas.data()))) << "\">\n";
+        const int i = int(&p - d.paginas.data());
+        s << "<div class=\"p\" style=\"width:" << mm(d.AnchoPagina(i)) << ";height:" << mm(d.AltoPagina(i)) << "\">\n";
         for (const Trazo& t : p.trazos) {
             QString pos = "left:" + mm(t.rect.left()) + ";top:" + mm(t.rect.top()) + ";width:" + mm(t.rect.width()) +
                           ";height:" + mm(t.rect.height()) + ";";
@@ -256,10 +258,7 @@ void DibujarPagina(const Documento& d, int pagina, QPainter& p, double k) {
                 p.setPen(t.color);
                 if (t.ajustar) {
                     // One line sits like the texts beside it; more lines start at the top.
-                    QFontMetricsF fm(p.font(), p.device());
-                    const int envolver = int(Horizontal(t.alineacion) | Qt::TextWordWrap);
-                    QRectF ocupa = fm.boundingRect(QRectF(0, 0, r.width(), 1e9), envolver, t.texto);
-                    p.drawText(r, envolver | (ocupa.height() <= r.height() + 0.5 ? Qt::AlignVCenter : Qt::AlignTop), t.texto);
+                    DibujarTextoAjustado(p, r, Horizontal(t.alineacion), t.texto);
                 } else {
                     QFontMetricsF fm(p.font(), p.device());
                     QString texto = fm.horizontalAdvance(t.texto) > r.width() + 0.5

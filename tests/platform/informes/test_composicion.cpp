@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -310,6 +311,97 @@ TEST_F(Composicion, BandasYElementosCondicionales) {
     EXPECT_NEAR(t.back().rect.top() - t[t.size() - 2].rect.top(), 3, 0.01);  // "tres" band is 3 mm tall
     Documento d2 = Componer("Tipos", "{MOV.ID} = 60", {"MOSTRAR = 'si'"}).documento;
     EXPECT_EQ(d2.Textos(), QStringList({"BC:60", "extra"}));
+}
+
+// A word longer than its column wraps inside the word, whole, and the band grows; a
+// text with words keeps breaking between them; line breaks of the text start lines.
+TEST_F(Composicion, UnaPalabraMasLargaQueLaColumnaSeParteEntera) {
+    const QString palabra = QString("ABCDEFGHIJKLMNOPQRSTUVWXYZ").repeated(7).left(180);
+    cn_->Execute("UPDATE MOV SET TEXTO = '" + palabra + "' WHERE ID = 1");
+    cn_->Execute("UPDATE MOV SET TEXTO = 'uno dos tres cuatro cinco seis siete ocho nueve diez' WHERE ID = 2");
+    cn_->Execute("UPDATE MOV SET TEXTO = 'primera' || char(13) || char(10) || 'segunda' WHERE ID = 3");
+    Disenio("Rollo", kRollo);
+    Documento d = Componer("Rollo", "{MOV.ID} <= 3").documento;
+    auto Alto = [&](const QString& texto) {
+        for (const Trazo& x : d.paginas[0].trazos)
+            if (x.texto == texto) return x.rect.height();
+        return -1.0;
+    };
+    // 180 capitals in 20 mm at 7.5 points: a dozen lines and more.
+    EXPECT_GT(Alto(palabra), 12 * 3.0);
+    EXPECT_GT(Alto("uno dos tres cuatro cinco seis siete ocho nueve diez"), 3 * 3.0);
+    EXPECT_GT(Alto("primera\r\nsegunda"), 2 * 3.0);
+    informes::EscribirArchivo(d, Ruta("palabra.pdf"), informes::TipoArchivo::Pdf);
+    QString texto = ayuda::TextoPdf(Ruta("palabra.pdf"));
+    texto.remove(QRegularExpression("\\s"));
+    EXPECT_TRUE(texto.contains(palabra)) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("unodostrescuatrocincoseissieteochonuevediez")) << texto.toStdString();
+}
+
+// Texts around a value printed only with it, the currency symbol of the row before a
+// number, and conditions that must all hold.
+TEST_F(Composicion, ParentesisCondicionalesMonedaYCondicionesJuntas) {
+    cn_->Execute("ALTER TABLE MOV ADD SIMBOLO varchar(5)");
+    cn_->Execute("UPDATE MOV SET SIMBOLO = 'U$S', TEXTO = '2000' WHERE ID = 1");
+    cn_->Execute("UPDATE MOV SET SIMBOLO = '$', TEXTO = NULL, IMPORTE = -10.5 WHERE ID = 2");
+    cn_->Execute("UPDATE MOV SET SIMBOLO = NULL, TEXTO = ' ', IMPORTE = 1234.5 WHERE ID = 3");
+    Disenio("Cond", R"({ "origen": { "tabla": "MOV", "orden": ["ID"] },
+      "formulas": { "CP": "", "VER": "SI" },
+      "detalle": { "alto": 5, "items": [
+        { "tipo": "texto", "texto": "Rosario{? (|TEXTO|)}", "x": 0, "y": 0, "ancho": 40, "alto": 5 },
+        { "tipo": "texto", "texto": "[{?<|@CP|>}]{?x|MAL|}", "x": 40, "y": 0, "ancho": 20, "alto": 5 },
+        { "tipo": "campo", "campo": "IMPORTE", "formato": "#,##0.00", "moneda": "SIMBOLO", "x": 60, "y": 0, "ancho": 40, "alto": 5 },
+        { "tipo": "texto", "texto": "ambas {ID}", "x": 100, "y": 0, "ancho": 20, "alto": 5,
+          "si": [ { "formula": "VER", "igual": "SI" }, { "campo": "SIMBOLO", "vacio": false } ] } ] } })");
+    struct Caso {
+        QStringList formulas;
+        QStringList textos;
+    } casos[] = {
+        {{}, {"Rosario (2000)", "[]{?x|MAL|}", "U$S 1,00", "ambas 1", "Rosario", "[]{?x|MAL|}", "-$ 10,50", "ambas 2",
+              "Rosario", "[]{?x|MAL|}", "1.234,50"}},
+        {{"CP = '2000'", "VER = 'no'"},
+         {"Rosario (2000)", "[<2000>]{?x|MAL|}", "U$S 1,00", "Rosario", "[<2000>]{?x|MAL|}", "-$ 10,50", "Rosario",
+          "[<2000>]{?x|MAL|}", "1.234,50"}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(Componer("Cond", "{MOV.ID} <= 3", c.formulas).documento.Textos().join('|').toStdString(),
+                  c.textos.join('|').toStdString());
+}
+
+// A layout made from another: its own keys replace the base's, formulas merge by name
+// (letter case ignored); a base of a base; a missing base or a chain that comes back.
+TEST_F(Composicion, UnDisenioHechoSobreOtro) {
+    Disenio("Base", R"({ "titulo": "Base", "origen": { "tabla": "MOV", "orden": ["ID"] },
+      "formulas": { "A": "a de la base", "B": "b de la base" },
+      "detalle": { "alto": 5, "items": [
+        { "tipo": "texto", "texto": "{@A} {@B} {ID}", "x": 0, "y": 0, "ancho": 80, "alto": 5 } ] } })");
+    Disenio("Hijo", R"({ "base": "Base", "titulo": "Hijo", "formulas": { "b": "b del hijo" } })");
+    Disenio("Nieto", R"({ "base": "hijo", "pagina": { "tamanio": "80mm" }, "formulas": { "A": "a del nieto" } })");
+    struct Caso {
+        const char* disenio;
+        const char* titulo;
+        const char* texto;
+        double ancho;
+    } casos[] = {{"Base", "Base", "a de la base b de la base 1", 210},
+                 {"Hijo", "Hijo", "a de la base b del hijo 1", 210},
+                 {"Nieto", "Hijo", "a del nieto b del hijo 1", 80}};
+    for (const Caso& c : casos) {
+        Documento d = Componer(c.disenio, "{MOV.ID} = 1").documento;
+        EXPECT_EQ(d.titulo.toStdString(), c.titulo);
+        EXPECT_EQ(d.Textos().join('|').toStdString(), c.texto);
+        EXPECT_EQ(d.ancho, c.ancho);
+    }
+    Disenio("Ciclo1", R"({ "base": "Ciclo2" })");
+    Disenio("Ciclo2", R"({ "base": "Ciclo1" })");
+    Disenio("Huerfano", R"({ "base": "NoEsta" })");
+    for (const char* n : {"Ciclo1", "Huerfano"}) {
+        try {
+            Componer(n);
+            ADD_FAILURE() << n;
+        } catch (const plataforma::ErrorVB& e) {
+            EXPECT_TRUE(e.Description.contains(QStringLiteral("base"))) << e.Description.toStdString();
+        }
+    }
 }
 
 TEST_F(Composicion, DiseniosRechazados) {
