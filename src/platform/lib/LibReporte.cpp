@@ -47,6 +47,12 @@ void LibReporte::Opcion(const QString& nombre, const QVariant& valor) {
 
 QVariant LibReporte::Opcion(const QString& nombre) const { return opciones_.value(nombre.trimmed().toUpper()); }
 
+void LibReporte::UnirExportaciones(bool unir) {
+    unir_ = unir;
+    archivoUnido_.clear();
+    documentoUnido_ = informes::Documento();
+}
+
 bool LibReporte::AsignarFormulas(const QStringList& formulas) {
     QStringList l;
     for (const QString& f : formulas)
@@ -96,6 +102,7 @@ void LibReporte::Imprimir(const QString& archivo, const QStringList& formulas, c
                           const std::optional<QString>& f3, const std::optional<QString>& f4,
                           const std::optional<QString>& f5, const QString& s1, const QString& s2, const QString& s3) {
     const int16_t destino = Destino;
+    ultimoSinDatos_ = false;
     if (destino != DestinoPantalla() && destino != DestinoImpresora() && destino != DestinoArchivo() &&
         destino != DestinoMail())
         throw ErrorVB(informes::ErrDestino, QStringLiteral("Destino de impresión desconocido (%1)").arg(destino),
@@ -170,6 +177,21 @@ void LibReporte::Imprimir(const QString& archivo, const QStringList& formulas, c
     ultimasFilas_ = r.filas;
     ultimoArchivo_.clear();
     ultimoDocumento_ = r.documento;
+    if (r.filas == 0 && OmitirSinDatos) {
+        ultimoSinDatos_ = true;
+        return;
+    }
+
+    // The pages a file receives: this print's, after the ones joined before it.
+    auto Unido = [&](const QString& archivo, informes::TipoArchivo t) {
+        if (!unir_) return r.documento;
+        if (archivoUnido_.isEmpty() || QFileInfo(archivoUnido_) != QFileInfo(archivo) || tipoUnido_ != t)
+            documentoUnido_ = informes::Documento();
+        documentoUnido_.Agregar(r.documento);
+        archivoUnido_ = archivo;
+        tipoUnido_ = t;
+        return documentoUnido_;
+    };
 
     switch (destino) {
         case 0: informes::MostrarDocumento(r.documento); break;
@@ -179,7 +201,7 @@ void LibReporte::Imprimir(const QString& archivo, const QStringList& formulas, c
             break;
         case 2:
             QDir().mkpath(QFileInfo(archivoSalida).absolutePath());
-            informes::EscribirArchivo(r.documento, archivoSalida, *tipo);
+            informes::EscribirArchivo(Unido(archivoSalida, *tipo), archivoSalida, *tipo);
             ultimoArchivo_ = archivoSalida;
             break;
         case 3: {

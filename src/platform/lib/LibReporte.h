@@ -8,6 +8,7 @@
 // missing printer, an export that cannot be written.
 #include "platform/ado/ado.h"
 #include "platform/informes/documento.h"
+#include "platform/informes/salida.h"
 
 #include <QHash>
 #include <QString>
@@ -63,6 +64,11 @@ public:
     QString DispositivoImpresora;
     QString ComplementoImpresora;
 
+    // With it on, a print whose layout finds no row (its selection picks nothing)
+    // shows, prints and writes nothing; UltimoSinDatos() then says so, for the caller
+    // to tell the operator. Off, such a print goes out as an empty form.
+    bool OmitirSinDatos = false;
+
     // Destination codes. The screen is 0, so a caller's "no destination" shows the report.
     int16_t DestinoPantalla() const { return 0; }
     int16_t DestinoImpresora() const { return 1; }
@@ -101,6 +107,12 @@ public:
                   const std::optional<QString>& f4 = std::nullopt, const std::optional<QString>& f5 = std::nullopt,
                   const QString& s1 = QString(), const QString& s2 = QString(), const QString& s3 = QString());
 
+    // While on, exports to a file made one after another under the same file name go
+    // into that one file: each print's pages after the ones already
+    // written (the copies of a voucher, in order). Turning it on or off starts afresh.
+    void UnirExportaciones(bool unir);
+    bool UnirExportaciones() const { return unir_; }
+
     // The recording back end (see GrabacionReporte); nullptr: the real renderer alone.
     void Grabar(std::shared_ptr<GrabacionReporte> grabacion) { grabacion_ = std::move(grabacion); }
     std::shared_ptr<GrabacionReporte> Grabacion() const { return grabacion_; }
@@ -115,6 +127,8 @@ public:
     QString UltimoDisenio() const { return ultimoDisenio_; }
     QString UltimaConsulta() const { return ultimaConsulta_; }
     int UltimaCantidadFilas() const { return ultimasFilas_; }
+    // The last Imprimir found no row and, with OmitirSinDatos on, put nothing out.
+    bool UltimoSinDatos() const { return ultimoSinDatos_; }
     const informes::Documento& UltimoDocumento() const { return ultimoDocumento_; }
     QString UltimoArchivo() const { return ultimoArchivo_; }
 
@@ -129,7 +143,13 @@ private:
 
     QString ultimoDisenio_, ultimaConsulta_, ultimoArchivo_;
     int ultimasFilas_ = 0;
+    bool ultimoSinDatos_ = false;
     informes::Documento ultimoDocumento_;
+    // The exports joined so far: the file and what it holds.
+    bool unir_ = false;
+    QString archivoUnido_;
+    informes::TipoArchivo tipoUnido_ = informes::TipoArchivo::Pdf;
+    informes::Documento documentoUnido_;
 };
 
 // The program-wide instance gReporte, created on first use, released at close-down.

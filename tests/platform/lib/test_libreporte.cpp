@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -360,6 +361,86 @@ TEST_F(Reporte, LaGrabacionGuardaCadaLlamadaConSuEstado) {
     r_.Grabar(nullptr);
     r_.Imprimir("Asientos", {""}, kSeleccionFC, kConexion);
     EXPECT_EQ(g->llamadas.size(), 2u);
+}
+
+// A print whose selection finds no row: with OmitirSinDatos off it goes out as an
+// empty form (the class's behaviour for every other caller); on, nothing is shown or
+// written, and the caller learns it.
+TEST_F(Reporte, SinFilasNoSaleNadaCuandoSeLoPide) {
+    const QString ninguna = QStringLiteral("{MV_ASIENTOS.TC} = 'ZZ'");
+    int mostrados = 0;
+    informes::FijarPresentador([&](const informes::Documento&) { ++mostrados; });
+    struct Caso {
+        bool omitir;
+        int16_t destino;
+        bool archivo, sinDatos;
+        int mostrados;
+    } casos[] = {{false, r_.DestinoArchivo(), true, false, 0},
+                 {true, r_.DestinoArchivo(), false, true, 0},
+                 {true, r_.DestinoPantalla(), false, true, 0},
+                 {false, r_.DestinoPantalla(), false, false, 1}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("omitir %1 destino %2").arg(c.omitir).arg(c.destino).toStdString());
+        QFile::remove(Ruta("vacio.pdf"));
+        mostrados = 0;
+        r_.OmitirSinDatos = c.omitir;
+        r_.Destino = c.destino;
+        r_.Opcion("PrintFileName", Ruta("vacio.pdf"));
+        r_.Opcion("PrintFileType", 31);
+        r_.Imprimir("Asientos", {""}, ninguna, kConexion);
+        EXPECT_EQ(QFile::exists(Ruta("vacio.pdf")), c.archivo);
+        EXPECT_EQ(r_.UltimoSinDatos(), c.sinDatos);
+        EXPECT_EQ(r_.UltimaCantidadFilas(), 0);
+        EXPECT_EQ(mostrados, c.mostrados);
+    }
+    // A print with rows clears the mark.
+    r_.Destino = r_.DestinoArchivo();
+    r_.OmitirSinDatos = true;
+    r_.Imprimir("Asientos", {""}, kSeleccionFC, kConexion);
+    EXPECT_FALSE(r_.UltimoSinDatos());
+    EXPECT_TRUE(QFile::exists(Ruta("vacio.pdf")));
+}
+
+// Joined exports: prints to the same file one after another add their pages in order
+// (a roll after an A4 page keeps its own size); another file, or turning the joining
+// off and on, starts afresh; without joining each export replaces the file.
+TEST_F(Reporte, LasExportacionesSeUnenEnUnArchivo) {
+    auto Exportar = [&](const QString& disenio, const QString& archivo, const QString& empresa) {
+        r_.Destino = r_.DestinoArchivo();
+        r_.Opcion("PrintFileName", Ruta(archivo));
+        r_.Opcion("PrintFileType", 31);
+        r_.Imprimir(disenio, {""}, kSeleccionFC, kConexion, "EMPRESA = '" + empresa + "'");
+    };
+    r_.UnirExportaciones(true);
+    Exportar("Asientos", "unido.pdf", "PRIMERA");
+    Exportar("Asientos", "unido.pdf", "SEGUNDA");
+    Exportar("Asientos_80mm", "unido.pdf", "TERCERA");
+    ayuda::InfoPdf info = ayuda::LeerInfoPdf(Ruta("unido.pdf"));
+    EXPECT_EQ(info.paginas, 3);
+    for (int p = 1; p <= 3; ++p) {
+        QProcess t;
+        t.start("pdftotext", {"-f", QString::number(p), "-l", QString::number(p), "-enc", "UTF-8", Ruta("unido.pdf"), "-"});
+        ASSERT_TRUE(t.waitForFinished(60000));
+        const QString texto = QString::fromUtf8(t.readAllStandardOutput());
+        EXPECT_TRUE(texto.contains(QStringList{"PRIMERA", "SEGUNDA", "TERCERA"}[p - 1])) << p << texto.toStdString();
+    }
+    QProcess tamanios;
+    tamanios.start("pdfinfo", {"-f", "1", "-l", "3", Ruta("unido.pdf")});
+    ASSERT_TRUE(tamanios.waitForFinished(60000));
+    const QString info3 = QString::fromUtf8(tamanios.readAllStandardOutput());
+    EXPECT_TRUE(info3.contains(QRegularExpression(R"(Page\s+1 size:\s+595)"))) << info3.toStdString();
+    EXPECT_TRUE(info3.contains(QRegularExpression(R"(Page\s+3 size:\s+22[67])"))) << info3.toStdString();
+
+    Exportar("Asientos", "otro.pdf", "CUARTA");
+    EXPECT_EQ(ayuda::LeerInfoPdf(Ruta("otro.pdf")).paginas, 1);
+    r_.UnirExportaciones(true);
+    Exportar("Asientos", "otro.pdf", "QUINTA");
+    EXPECT_EQ(ayuda::LeerInfoPdf(Ruta("otro.pdf")).paginas, 1);
+    r_.UnirExportaciones(false);
+    Exportar("Asientos", "otro.pdf", "SEXTA");
+    Exportar("Asientos", "otro.pdf", "SEPTIMA");
+    EXPECT_EQ(ayuda::LeerInfoPdf(Ruta("otro.pdf")).paginas, 1);
+    EXPECT_TRUE(ayuda::TextoPdf(Ruta("otro.pdf")).contains("SEPTIMA"));
 }
 
 TEST(DestinosDelReporte, CodigosDistintosYPantallaEnCero) {
