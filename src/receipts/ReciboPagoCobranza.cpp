@@ -83,11 +83,9 @@ QString Texto(const QVariant& v) {
 }
 // A value read as money the way the totals read it: Null and non-numbers as 0.
 Moneda Importe(const QVariant& v) { return TextoAMonedaRegional(Texto(v)); }
-// A stored amount converted directly: a Null is an error.
-Moneda ImporteDirecto(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) throw ErrorVB(94, QStringLiteral("Uso no válido de Null"));
-    return Importe(v);
-}
+// A stored amount printed in a column: a Null amount (none recorded) prints as zero,
+// so that the receipt goes on with its other lines.
+Moneda ImporteDirecto(const QVariant& v) { return Importe(v); }
 // "########0.00": two decimals, no grouping, the workstation's decimal separator.
 QString DosDecimales(Moneda m) { return m.Texto(2, false); }
 // The configured decimals, no grouping.
@@ -424,8 +422,9 @@ private:
                                  ClausulaCuenta());
         });
         Paso([&] {
+            // A Null balance (a document without amount) prints as a zero amount.
             if (hayFila())
-                Escribir("COLUMNA11", FmtMoneda(Pieza(documento_->Value(QStringLiteral("SALDO"))), -1, false));
+                Escribir("COLUMNA11", FmtMoneda(Texto(documento_->Value(QStringLiteral("SALDO"))), -1, false));
             else
                 Escribir("COLUMNA11", QStringLiteral("0"));
         });
@@ -590,7 +589,8 @@ private:
         QString sql = QStringLiteral("SELECT * FROM MV_APLICACION WHERE TC_PRINT = ") + Lit(tc4_) +
                       QStringLiteral(" AND IDCOMPROBANTE_PRINT = ") + Lit(idCpte_) + tipos;
         if (!vb::Trim(cuenta_).isEmpty()) sql += QStringLiteral(" AND CUENTA = ") + Lit(vb::Trim(cuenta_)) + QLatin1Char(' ');
-        sql += QStringLiteral(" AND (TC + IDCOMPROBANTE <> ") + Lit(tc_ + suc_ + num_ + letra_) +
+        // The receipt's own application rows stay out whatever padding its type came with.
+        sql += QStringLiteral(" AND (TC + IDCOMPROBANTE <> ") + Lit(vb::Trim(tc_) + suc_ + num_ + letra_) +
                QStringLiteral(") ORDER BY IDCOMPROBANTE_PRINT");
         Paso([&] { Abrir(sql, aplicaciones_); });
         if (Vacia(aplicaciones_)) return;

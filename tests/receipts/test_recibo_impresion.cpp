@@ -306,6 +306,43 @@ TEST_F(ReciboImpresion, LineasDeLaCuentaDelRecibo) {
     EXPECT_EQ(f.value(7), "Prm_RetIVA = '2700,00'");
 }
 
+// A stored amount missing (Null) on an applied document or on a voucher printed with
+// the receipt prints as a zero amount; the receipt goes on with
+// its other lines, without a box, and its totals count the missing amounts as zero.
+TEST_F(ReciboImpresion, ImportesNulosSalenEnCeroYElReciboSigue) {
+    Iniciar();
+    Ejecutar({"INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA, NOMBRE, FECHA, IMPORTE) VALUES "
+              "('FC', '000800000301A', 0, 'CLI001', 'Constructora Belgrano S.A.', '2024-03-01', NULL)",
+              "INSERT INTO MV_APLICACION (CUENTA, TC, SUCURSAL, NUMERO, LETRA, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, "
+              "LETRA_ORIGEN, IMPORTE, TC_PRINT, IDCOMPROBANTE_PRINT) VALUES ('CLI001', 'CB', '0008', '00000077', 'X', "
+              "'FC', '0008', '00000301', 'A', NULL, 'CB', '000800000077X')",
+              "INSERT INTO MV_APLICACION (CUENTA, TC, SUCURSAL, NUMERO, LETRA, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, "
+              "LETRA_ORIGEN, IMPORTE, TC_PRINT, IDCOMPROBANTE_PRINT) VALUES ('CLI001', 'NC', '0008', '00000078', 'A', "
+              "'FC', '0008', '00000301', 'A', NULL, 'CB', '000800000077X')",
+              "INSERT INTO MV_ASIENTOS (PERIODO, TC, SUCURSAL, NUMERO, LETRA, TIPO_REG, MES_OPERATIVO, [NUMERO ASIENTO], "
+              "FECHA, CUENTA, [DEBE-HABER], IMPORTE) VALUES ('2024', 'CB', '0008', '00000077', 'X', 'TE', 3, 122, "
+              "'15/03/2024', '1110101', 'D', 25)"});
+    dialogos_->ResponderMensaje(plataforma::vbAbort);
+    const QStringList f = Construir("CB", "0008-00000077 X");
+    EXPECT_TRUE(dialogos_->mensajes().empty());
+    EXPECT_EQ(Filas(), (QStringList{Fila("01/03/2024|FC-000800000301A|0,00|0,00|0,00", "Caja mostrador|~|~|~|25,00|" + k1),
+                                    Fila("", "NC|~|NC 000800000078A|~|0,00|" + k1)}));
+    ASSERT_EQ(f.size(), 12);
+    EXPECT_EQ(f[5], "Prm_ImporteMP = '25,00'");
+}
+
+// The receipt's own applications are its applied documents, not vouchers printed with
+// it, whatever padding its type comes with ("CB  " as the print-row builders hand types).
+TEST_F(ReciboImpresion, TipoConRellenoNoRepiteSusAplicaciones) {
+    Iniciar();
+    const QStringList formulas = Construir("CB", "0007-00000101 X");
+    const QStringList filas = Filas();
+    ASSERT_EQ(filas.size(), 12);
+    EXPECT_EQ(Construir("CB  ", "0007-00000101 X"), formulas);
+    EXPECT_EQ(Filas(), filas);
+    EXPECT_EQ(Clave(), "CB  /000700000101X/0");
+}
+
 // Retention certificates (IBR, IVA, GAN) print their lines and documents but no other
 // vouchers, whatever the applications under their print hold.
 TEST_F(ReciboImpresion, CertificadosSinOtrosComprobantes) {
@@ -389,7 +426,7 @@ TEST_F(ReciboImpresion, ReciboDeCobranzaEnPdf) {
           "05/03/2024 FC-000700000201A 121000,00 121000,00 0,00 Caja mostrador 50000,50",
           "08/03/2024 FC-000700000202A 48400,00 41000,50 7399,50 Valores a depositar CH-000123", "(30711111112)",
           "TRF-8812", "Tarjetas de crédito", "AB12", "NC NC 10000,00", "000700000051A",
-          "Totales 169400,00 162000.50 7399,50 Total medios de pago 155000,50",
+          "Totales 169400,00 162000,50 7399,50 Total medios de pago 155000,50",
           "Retención IVA y otras: 2700,00", "Retención SUSS: 800,00", "Descuentos otorgados: 1000,00",
           "Recibimos la suma de Ciento Cincuenta Y Cinco Mil Pesos Con 50/100", "Ejemplar 1", "Ejemplar 2"}) {
         EXPECT_TRUE(compacto.contains(QString::fromUtf8(esperado))) << esperado << "\n---\n" << texto.toStdString();
