@@ -34,16 +34,19 @@ void EscribirFila(ContextoComprobante& c, const ado::RecordsetPtr& rs, bool esDi
                             texto(QStringLiteral("Descripcion")),
                             texto(esDiario ? QStringLiteral("OBSERVACIONES") : QStringLiteral("descripcionadicional")))));
     agregar("Columna3", QStringLiteral("' '"));
-    // The duration; a work order whose amounts are hidden shows six blanks. A
-    // duration that cannot be read leaves the column out.
+    // The duration; a work order whose amounts are hidden shows six blanks. A task
+    // without a duration (Null, read as empty) took no time: "00:00". A duration that
+    // cannot be read leaves the column out.
     Paso(kRutina, [&] {
         QString duracion;
         if (c.TcRecortado().compare(QStringLiteral("OT"), Qt::CaseInsensitive) == 0 && c.noMostrarImportes) {
             duracion = QString(6, QLatin1Char(' '));
         } else {
+            QVariant minutos = f.ValorCampo(rs, esDiario ? QStringLiteral("Minutos") : QStringLiteral("Horas"));
+            if (minutos.isNull() || !minutos.isValid() || f.ValorCampoTexto(minutos).trimmed().isEmpty())
+                minutos = 0;
             int horas = 0, resto = 0;
-            duracion = FormatoHoras(f.ValorCampo(rs, esDiario ? QStringLiteral("Minutos") : QStringLiteral("Horas")),
-                                    horas, resto, false);
+            duracion = FormatoHoras(minutos, horas, resto, false);
         }
         agregar("Columna4", Texto(duracion));
     });
