@@ -252,13 +252,44 @@ private:
                            plataforma::vbInformation + plataforma::vbOKOnly, QStringLiteral("Atención"));
     }
 
+    // A print whose layout finds no row of the voucher puts nothing out; the operator
+    // is told once per voucher.
     void Imprimir(const QString& disenio, const FormulasImpresion& f, const QString& s1, const QString& s3) {
-        gReporte().Imprimir(disenio, CamposOrden, FormulaSeleccion, gCadenaODBC, f[0], f[1], f[2], f[3], f[4], s1,
-                            QString(), s3);
+        LibReporte& r = gReporte();
+        r.Imprimir(disenio, CamposOrden, FormulaSeleccion, gCadenaODBC, f[0], f[1], f[2], f[3], f[4], s1, QString(), s3);
+        if (r.UltimoSinDatos() && !sinDatosAvisado_) {
+            sinDatosAvisado_ = true;
+            plataforma::MsgBox(QStringLiteral("No se encontraron datos del comprobante ") + NombreComprobante(),
+                               plataforma::vbInformation + plataforma::vbOKOnly, QStringLiteral("Atención"));
+        }
     }
+
+    // "FC 0001-00000012 A": the type and the voucher's point of sale, number and letter.
+    QString NombreComprobante() const {
+        const QString id = Id.trimmed();
+        const QString numero = id.size() == 13 ? id.left(4) + QLatin1Char('-') + id.mid(4, 8) + QLatin1Char(' ') + id.mid(12)
+                                               : id;
+        return TC.trimmed() + QLatin1Char(' ') + numero;
+    }
+
+    // While the driver prints: a layout without rows puts nothing out, and the copies
+    // exported to one file all go into it, in order.
+    struct Impresiones {
+        explicit Impresiones(LibReporte& r) : r_(r), omitir_(r.OmitirSinDatos), unir_(r.UnirExportaciones()) {
+            r_.OmitirSinDatos = true;
+            r_.UnirExportaciones(true);
+        }
+        ~Impresiones() {
+            r_.OmitirSinDatos = omitir_;
+            r_.UnirExportaciones(unir_);
+        }
+        LibReporte& r_;
+        bool omitir_, unir_;
+    };
 
     void Copias() {
         LibReporte& r = gReporte();
+        Impresiones impresiones(r);
         const int copias = copias_;
         int indice = 0;
         QString ultimo;
@@ -307,6 +338,7 @@ private:
     }
 
     void UnDisenio() {
+        Impresiones impresiones(gReporte());
         bool existe = false;
         Paso([&] { existe = ExisteFormulario(Formulario); });
         if (!existe) {
@@ -427,6 +459,7 @@ private:
     QString archivoReporte_;
     QString textoCopia_;
     ListaFormulas lista_;
+    bool sinDatosAvisado_ = false;
 };
 
 }  // namespace

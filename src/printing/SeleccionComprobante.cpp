@@ -81,6 +81,11 @@ PedidoDisenio SeleccionFamilia(const QString& TC, const QString& IdComprobante, 
         PrimerOrden(CamposOrden, QStringLiteral("+{V_Mv_CpteInsumos.Id}"));
         pedir(tipoLetra);
     } else if (Es(tc, "PE")) {
+        // The consumption report reads the print rows the builder wrote for the order:
+        // the order's own rows of this workstation, as for the sales vouchers (the rows
+        // of every station and order would otherwise all be printed under it).
+        AnexarTermino(s, QStringLiteral(" {V_MV_CPTE.TC} = '") + rellenado + QLatin1Char('\''));
+        if (!SinFiltroComprobante) AnexarTermino(s, terminoVenta);
         PrimerOrden(CamposOrden, QString());
         pedir(QStringLiteral("ParteConsumoPE"));
     } else if (Es(tc, "IR")) {

@@ -40,7 +40,13 @@ TEST(SeleccionFamilia, CadaFamiliaDaSuSeleccionOrdenYDisenio) {
         {"OP", "OP", false, "",
          " {V_MV_CPTE.TC} = 'OP  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000012A' ", "+{V_Mv_CpteInsumos.Id}", "OP-A",
          "", ""},
-        {"PE", "PE", false, "x", "x", "", "ParteConsumoPE", "", ""},
+        // The table order's consumption report: the order's print rows of this station,
+        // after the caller's terms; with SinFiltroComprobante only the type.
+        {"PE", "PE", false, "x",
+         "x AND  {V_MV_CPTE.TC} = 'PE  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000100000012A' AND "
+         "{V_MV_CPTE.IDCOMPLEMENTO} = 0 AND {Aux_MV_CPte.USUARIO} = 'PC-PRUEBA|operador'",
+         "", "ParteConsumoPE", "", ""},
+        {"PE", "PE", true, "", " {V_MV_CPTE.TC} = 'PE  '", "", "ParteConsumoPE", "", ""},
         {"IR", "IR", false, "",
          " {V_MV_STOCK.TC} = 'IR' AND {V_MV_STOCK.IDCOMPROBANTE} = '000100000012A' ", "", "IR-OC", "", ""},
         {"PEC", "PEC", true, "",
