@@ -125,7 +125,7 @@ TEST_F(Formularios, LosDiseniosDeLaDemoEstanEnElPrograma) {
 
 // The generic sales voucher: company header, letter, customer, every row kind the
 // builder writes for the demo invoice, totals, amount in words, the payment footer,
-// the copy caption, the QR code and the authorisation code.
+// the copy caption and the authorisation code; no QR code.
 TEST_F(Formularios, ComprobanteDeVentaConTodasLasFilas) {
     Iniciar();
     if (HasFatalFailure()) return;
@@ -141,21 +141,22 @@ TEST_F(Formularios, ComprobanteDeVentaConTodasLasFilas) {
                      "Domicilio: San Martín 350 - Rosario (2000)", "IVA: Responsable Inscripto",
                      "CUIT / Documento: 30-70123456-7", "Obra: Bv. Oroño 1200 - Encargado D'Angelo",
                      // tasks, items with batch and dispatch, other concepts, footer
-                     "CORTE Corte a medida 02:05 4500,00 9375,00", "Medidas según plano del cliente", "TOR-M8X40 Tornillo hexagonal M8 x 40 mm", "Lote: L2402-07",
+                     "CORTE Corte a medida 02:05 3600,00 7500,00", "Medidas según plano del cliente", "TOR-M8X40 Tornillo hexagonal M8 x 40 mm", "Lote: L2402-07",
                      "Despacho: L2402-07 - Jorge Medina", "Cód. proveedor: DS-8840",
                      "LLAVE-FR-13 Llave fija 13 mm cromo vanadio", "Lotes del comprobante: L2402-07",
                      "Otros Conceptos - Observaciones - Comentarios", "Flete a obra", "Viaje V-12",
                      "Gracias por su compra",
                      // totals, words, payment, authorisation
-                     "Subtotal 1.020,30", "IVA 21 % 214,26", "TOTAL $ 1.234,56",
-                     "Son: mil doscientos treinta y cuatro Pesos con 56/100", "Su pago: Efectivo 1234,56",
+                     "Subtotal 44.600,00", "IVA 21 % 9.366,00", "TOTAL $ 53.966,00",
+                     "Son: cincuenta y tres mil novecientos sesenta y seis Pesos con 00/100", "Su pago: Efectivo 1234,56",
                      "CAE N°: 74111222333444", "Vencimiento del CAE: 25/03/2024", "Página 1 de 1"});
+    // The QR code and the agency's picture belong to the electronic layouts only.
     const QStringList qr = Codigos();
-    ASSERT_EQ(qr.size(), 1) << qr.join('\n').toStdString();
-    EXPECT_TRUE(qr[0].startsWith(QStringLiteral("https://www.afip.gob.ar/fe/qr/?p="))) << qr[0].toStdString();
-    const QByteArray json = QByteArray::fromBase64(QUrlQuery(QUrl(qr[0])).queryItemValue(QStringLiteral("p")).toLatin1());
-    EXPECT_TRUE(json.contains("\"codAut\":74111222333444") || json.contains("\"codAut\":\"74111222333444\""))
-        << json.toStdString();
+    EXPECT_TRUE(qr.isEmpty()) << qr.join('\n').toStdString();
+    int imagenes = 0;
+    for (const informes::PaginaDocumento& p : gReporte().UltimoDocumento().paginas)
+        for (const informes::Trazo& t : p.trazos) imagenes += t.tipo == informes::Trazo::Imagen;
+    EXPECT_EQ(imagenes, 1);  // the company's logo
     EXPECT_EQ(gReporte().UltimaCantidadFilas(), 18);
 }
 
@@ -184,8 +185,8 @@ TEST_F(Formularios, FacturaElectronicaConYSinQr) {
         Contiene(texto, {"Ferretería Industrial del Centro S.A.", "Bv. Oroño 1450 (2000) Rosario - Santa Fe Tel:0341 440-2020",
                          "IVA:Responsable Inscripto", "CUIT:30-71234567-9", "Ingresos Brutos: 021-123456-7",
                          "Inicio de Actividades: 01/03/2010", "FACTURA", "COD. 1", "N° 0005-00000101", "TRIPLICADO",
-                         "Constructora Belgrano S.A.", "TOR-M8X40", "Flete a obra", "TOTAL $ 1.234,56",
-                         "Son: mil doscientos treinta y cuatro Pesos con 56/100", "Comprobante autorizado",
+                         "Constructora Belgrano S.A.", "TOR-M8X40", "Flete a obra", "TOTAL $ 53.966,00",
+                         "Son: cincuenta y tres mil novecientos sesenta y seis Pesos con 00/100", "Comprobante autorizado",
                          "CAE N°: 74111222333444"});
         // The header formulas the electronic set replaces do not show.
         NoContiene(texto, {"Telefono:0341", "2000 Rosario"});
@@ -289,10 +290,10 @@ TEST_F(Formularios, FacturaDeLaDemoDeExtremoAExtremo) {
                      "FACTURA", "N° 0005-00000101", "Fecha: 15/03/2024",
                      // copy caption, customer, items
                      "ORIGINAL", "Cliente: CLI001 - Constructora Belgrano S.A.",
-                     "TOR-M8X40 Tornillo hexagonal M8 x 40 mm (caja x 100) 2 CJ 15609,00 25800,00",
-                     "LLAVE-FR-13 Llave fija 13 mm cromo vanadio 1 UN 11858,00 9800,00", "Flete a obra",
+                     "TOR-M8X40 Tornillo hexagonal M8 x 40 mm (caja x 100) 2 CJ 12900,00 25800,00",
+                     "LLAVE-FR-13 Llave fija 13 mm cromo vanadio 1 UN 9800,00 9800,00", "Flete a obra",
                      // totals, amount in words, authorisation
-                     "TOTAL $ 1.234,56", "Son: mil doscientos treinta y cuatro Pesos con 56/100",
+                     "TOTAL $ 53.966,00", "Son: cincuenta y tres mil novecientos sesenta y seis Pesos con 00/100",
                      "CAE N°: 74111222333444"});
     NoContiene(texto, {"DUPLICADO"});
     const QStringList qr = Codigos(QStringLiteral("FC-000500000101A.pdf"));

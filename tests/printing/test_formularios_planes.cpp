@@ -47,6 +47,9 @@ TEST_F(PlanesFormularios, NingunaTablaGrandeSeLeeEntera) {
         Consulta("Comprobante", venta),
         Consulta("eFC-A", venta),
         Consulta("eFC-A_SINQR", venta),
+        Consulta("eNC-B", QString(venta).replace("'FC  '", "'NC  '")),
+        Consulta("COMANDA", "{V_MV_CPTE.IDCOMPROBANTE} = '000500000042X' AND {V_MV_CPTE.TC} = 'PE'"),
+        Consulta("COMANDA_COCINA", "{V_MV_CPTE.IDCOMPROBANTE} = '000500000042X' AND {V_MV_CPTE.TC} = 'PE'"),
         Consulta("CpteCompras", compra),
         Consulta("RP_CPTESER", compra, QString(claveCompra).replace("C_MV_CPTE.", "C_MV_CPTETAREAS.")),
         Consulta("RP_CpteObs", compra, QString(claveCompra).replace("C_MV_CPTE.", "C_MV_CPTE_OBSERV.")),
@@ -62,10 +65,12 @@ TEST_F(PlanesFormularios, NingunaTablaGrandeSeLeeEntera) {
         SCOPED_TRACE(s.toStdString());
         const QStringList plan = PlanDeConsulta(cn, s);
         ASSERT_FALSE(plan.isEmpty());
-        // A SCAN of a table is a defect; the depots (a handful of rows, which the
-        // engine reads whole rather than through their key) are not a large table.
+        // A SCAN of a table is a defect; the depots, the currencies and the sellers (a
+        // handful of rows each, which the engine reads whole rather than through their
+        // key) are not large tables.
         for (const QString& linea : plan)
-            EXPECT_FALSE(linea.startsWith("SCAN ") && linea != "SCAN CONSTANT ROW" && !linea.startsWith("SCAN TA_DEPOSITO"))
+            EXPECT_FALSE(linea.startsWith("SCAN ") && linea != "SCAN CONSTANT ROW" && !linea.startsWith("SCAN TA_DEPOSITO") &&
+                         !linea.startsWith("SCAN TA_MONEDAS") && !linea.startsWith("SCAN TA_VENDEDORES"))
                 << linea.toStdString() << "\n" << plan.join("\n").toStdString();
     }
 }
