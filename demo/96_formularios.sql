@@ -40,3 +40,26 @@ INSERT INTO TA_REPORTES (NOMBRE, DESCRIPCION, Archivo) VALUES ('OPG-X', 'Orden d
 
 -- Invoices of letter A are shown on the screen by default, two copies.
 UPDATE TA_CONFIG_IMP_CPTE SET DestinoDefault = 'Pantalla' WHERE TC = 'FC' AND LETRA = 'A' AND USUARIO IS NULL;
+
+-- Budgets, proforma invoices and the table order's consumption report print with the
+-- generic voucher layout too; the table order's tickets (COMANDA, COMANDA_COCINA,
+-- COMANDA_BAR, COMANDA_BAR2) find the program's ticket layouts by their own names.
+INSERT INTO TA_REPORTES (NOMBRE, DESCRIPCION, Archivo) VALUES ('PR-X', 'Presupuesto', 'Comprobante.rpt');
+INSERT INTO TA_REPORTES (NOMBRE, DESCRIPCION, Archivo) VALUES ('FP-X', 'Factura proforma', 'Comprobante.rpt');
+INSERT INTO TA_REPORTES (NOMBRE, DESCRIPCION, Archivo) VALUES ('ParteConsumoPE', 'Parte de consumo de mesa', 'Comprobante.rpt');
+
+-- The table order and its kitchen and bar tickets: one copy, shown on the screen (a
+-- site with a ticket printer sets "Comandera" here).
+INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, CantLineas, DestinoDefault) VALUES ('PE', 'X', NULL, '', 1, 0, 'Pantalla');
+INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, CantLineas, DestinoDefault) VALUES ('PECO', 'X', NULL, '', 1, 0, 'Pantalla');
+INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, CantLineas, DestinoDefault) VALUES ('PEBA', 'X', NULL, '', 1, 0, 'Pantalla');
+INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, CantLineas, DestinoDefault) VALUES ('PEBR', 'X', NULL, '', 1, 0, 'Pantalla');
+
+-- The names of the voucher types the sample company prints, for the documents' titles.
+INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES ('OT', 'Orden de Trabajo', 'Ventas');
+INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES ('PR', 'Presupuesto', 'Ventas');
+INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES ('FP', 'Factura Proforma', 'Ventas');
+INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES ('CBCT', 'Recibo de Cobranza a Cuenta', 'Tesoreria');
+INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES ('CBFP', 'Recibo de Cobranza Proforma', 'Tesoreria');
+INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES ('OPG', 'Orden de Pago', 'Tesoreria');
+INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES ('PGFP', 'Orden de Pago Proforma', 'Tesoreria');

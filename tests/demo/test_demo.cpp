@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 
 namespace {
 
@@ -384,6 +385,38 @@ TEST_F(BaseDemo, LasConsultasDelSistemaEncuentranLosDatosDeEjemplo) {
         ASSERT_NO_THROW(rs = cn_->Execute(s));
         EXPECT_FALSE(rs->Eof());
     }
+}
+
+// The amounts an accountant checks on a printed voucher: every line multiplies out
+// (quantity x price; a task's minutes / 60 x its hourly rate), and the vouchers printed
+// from their lines add up: the lines give the net (letter A: amounts without VAT) or
+// the total (the others), the VAT is its rate of the net, net and VAT make the total.
+TEST_F(BaseDemo, LosImportesDeLosComprobantesCierran) {
+    for (const char* sql :
+         {"SELECT TC, IDCOMPROBANTE, IDARTICULO FROM V_MV_CPTEINSUMOS WHERE ABS(CANTIDAD * IMPORTE - TOTAL) > 0.005",
+          "SELECT TC, IDCOMPROBANTE, IDARTICULO FROM C_MV_CPTEINSUMOS WHERE ABS(CANTIDAD * IMPORTE - TOTAL) > 0.005",
+          "SELECT TC, IDCOMPROBANTE, IDTAREA FROM V_MV_CPTETAREAS WHERE HORAS IS NOT NULL AND "
+          "ABS(HORAS / 60.0 * VALORHORA - TOTAL) > 0.005"})
+        EXPECT_EQ(Contar(cn_, QString::fromLatin1(sql)), 0) << sql;
+
+    const QString lineas = QStringLiteral(
+        "SELECT C.TC, C.IDCOMPROBANTE, C.IMPORTE_S_IVA AS NETO, C.ALICIVA, C.IMPORTEIVA AS IVA, C.IMPORTE AS TOTAL, "
+        "(SELECT ISNULL(SUM(I.TOTAL), 0) FROM V_MV_CPTEINSUMOS I WHERE I.TC = C.TC AND I.IDCOMPROBANTE = C.IDCOMPROBANTE) "
+        "+ (SELECT ISNULL(SUM(T.TOTAL), 0) FROM V_MV_CPTETAREAS T WHERE T.TC = C.TC AND T.IDCOMPROBANTE = C.IDCOMPROBANTE) "
+        "+ (SELECT ISNULL(SUM(CASE WHEN RIGHT(C.IDCOMPROBANTE, 1) = 'A' THEN O.IMPORTE_S_IVA ELSE O.IMPORTE END), 0) "
+        "FROM V_MV_CPTE_OBSERV O WHERE O.TC = C.TC AND O.IDCOMPROBANTE = C.IDCOMPROBANTE AND O.TIPO_OBS = 'OC') AS LINEAS "
+        "FROM V_MV_CPTE C WHERE C.IMPORTE <> 0 AND (C.IDCOMPROBANTE LIKE '0005%' OR C.IDCOMPROBANTE = '000100000012A')");
+    int n = 0;
+    for (auto rs = cn_->Execute(lineas); !rs->Eof(); rs->MoveNext(), ++n) {
+        const QString cpte = rs->Value("TC").toString() + " " + rs->Value("IDCOMPROBANTE").toString();
+        const double neto = rs->Value("NETO").toDouble(), iva = rs->Value("IVA").toDouble(),
+                     total = rs->Value("TOTAL").toDouble(), suma = rs->Value("LINEAS").toDouble();
+        const bool letraA = cpte.endsWith('A');
+        EXPECT_NEAR(suma, letraA ? neto : total, 0.005) << cpte.toStdString();
+        EXPECT_NEAR(iva, std::round(neto * rs->Value("ALICIVA").toDouble()) / 100.0, 0.011) << cpte.toStdString();
+        EXPECT_NEAR(neto + iva, total, 0.005) << cpte.toStdString();
+    }
+    EXPECT_EQ(n, 6);  // FC 0001-00000012 A; of point of sale 0005: two invoices, the order note, the work order, the table order
 }
 
 TEST_F(BaseDemo, ElStockDeLosArticulosSumaRecepcionesYRestaEntregas) {

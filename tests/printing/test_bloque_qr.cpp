@@ -82,7 +82,7 @@ TEST_F(BloqueQR, FacturaEnPesosConCae) {
     EXPECT_EQ(o.value("ptoVta").toInt(), 5);
     EXPECT_EQ(o.value("tipoCmp").toInt(), 0);
     EXPECT_EQ(o.value("nroCmp").toInt(), 101);
-    EXPECT_EQ(o.value("importe").toString(), QStringLiteral("000000000123456"));
+    EXPECT_EQ(o.value("importe").toString(), QStringLiteral("000000005396600"));
     EXPECT_EQ(o.value("moneda").toString(), QStringLiteral("PES"));
     EXPECT_EQ(o.value("ctz").toInt(), 1);
     EXPECT_EQ(o.value("tipoDocRec").toInt(), 0);

@@ -44,16 +44,16 @@ TEST_F(FilasDetalle, FacturaDeLaDemoCompleta) {
     EXPECT_EQ(tarea.col[2], QStringLiteral("{\\rtf1\\ansi\\deff0 Corte a medida\r\n Medidas según plano del cliente"));
     EXPECT_EQ(tarea.col[3], QStringLiteral(" "));
     EXPECT_EQ(tarea.col[4], QStringLiteral("02:05"));
-    EXPECT_EQ(tarea.col[5], QStringLiteral("4500,00"));
-    EXPECT_EQ(tarea.col[6], QStringLiteral("9375,00"));
-    EXPECT_EQ(tarea.col[7], QStringLiteral("3719,01"));
+    EXPECT_EQ(tarea.col[5], QStringLiteral("3600,00"));
+    EXPECT_EQ(tarea.col[6], QStringLiteral("7500,00"));
+    EXPECT_EQ(tarea.col[7], QStringLiteral("3600,00"));
 
     const FilaImpresion& tornillo = filas[8];
     EXPECT_EQ(tornillo.col[1], QStringLiteral("TOR-M8X40"));
     EXPECT_EQ(tornillo.col[2], QStringLiteral("Tornillo hexagonal M8 x 40 mm (caja x 100)"));
     EXPECT_EQ(tornillo.col[3], QStringLiteral("CJ"));
     EXPECT_EQ(tornillo.col[4], QStringLiteral("2"));
-    EXPECT_EQ(tornillo.col[5], QStringLiteral("15609,00"));
+    EXPECT_EQ(tornillo.col[5], QStringLiteral("12900,00"));
     EXPECT_EQ(tornillo.col[6], QStringLiteral("25800,00"));
     EXPECT_EQ(tornillo.col[7], QStringLiteral("12900,00"));
     // The batch with its dispatch details, fitted to 50 characters.
@@ -69,7 +69,7 @@ TEST_F(FilasDetalle, FacturaDeLaDemoCompleta) {
     EXPECT_EQ(filas[11].seccion, QStringLiteral("L2402-07"));
     for (const FilaImpresion& f : filas) {
         EXPECT_EQ(f.encabezado, QStringLiteral("Obra: Bv. Oroño 1200 - Encargado D'Angelo"));
-        EXPECT_EQ(f.letras, QStringLiteral(" mil doscientos treinta y cuatro Pesos con 56/100"));
+        EXPECT_EQ(f.letras, QStringLiteral(" cincuenta y tres mil novecientos sesenta y seis Pesos con 00/100"));
     }
 }
 
@@ -227,6 +227,9 @@ TEST_F(FilasDetalle, TitulosYDuracionesDeTareas) {
         {"RM", "125", ":", "NO", "Detalles de Tareas Realizadas", "02:05"},
         {"OT", "125", " ", "si        ", "Detalles de Tareas a Realizar", "      "},
         {"OT", "125", " ", "SI", "Detalles de Tareas a Realizar", "02:05"},
+        // A task without a duration took no time.
+        {"FC", "NULL", " ", "NO", "Detalles de Tareas Realizadas", "00:00"},
+        {"FC", "NULL", ".", "NO", "Detalles de Tareas Realizadas", ".00"},
     };
     Sql("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('General', 'SeparadorHora', ' ')");
     Sql("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('General', 'NoMostrarImportesEnOT', 'NO')");
@@ -246,6 +249,7 @@ TEST_F(FilasDetalle, TitulosYDuracionesDeTareas) {
         EXPECT_EQ(filas[4].col[4], QString::fromLatin1(k.duracion)) << k.tc << " " << k.horas;
         EXPECT_EQ(filas[4].col[5], QStringLiteral("1000,00")) << k.tc;
     }
+    EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
 TEST_F(FilasDetalle, TextosDeTareasYDiarios) {

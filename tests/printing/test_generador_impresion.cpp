@@ -35,15 +35,15 @@ TEST_F(GeneradorImpresion, FacturaDeLaDemo) {
         EXPECT_EQ(f.id, QStringLiteral("000500000101A"));
         // The first header observation is on every row, the amount in words too.
         EXPECT_EQ(f.encabezado, QStringLiteral("Obra: Bv. Oroño 1200 - Encargado D'Angelo"));
-        EXPECT_EQ(f.letras, QStringLiteral(" mil doscientos treinta y cuatro Pesos con 56/100"));
+        EXPECT_EQ(f.letras, QStringLiteral(" cincuenta y tres mil novecientos sesenta y seis Pesos con 00/100"));
     }
     // Other-concept lines: letter A prints the amount without VAT in both columns.
     const Fila& flete = filas[15];
     EXPECT_EQ(flete.col[1], QString());
     EXPECT_EQ(flete.col[2], QStringLiteral("Flete a obra"));
     EXPECT_EQ(flete.col[3], QStringLiteral("0"));
-    EXPECT_EQ(flete.col[6], QStringLiteral("1239,67"));
-    EXPECT_EQ(flete.col[7], QStringLiteral("1239,67"));
+    EXPECT_EQ(flete.col[6], QStringLiteral("1500,00"));
+    EXPECT_EQ(flete.col[7], QStringLiteral("1500,00"));
     // The date's text (the embedded engine keeps a date-shaped literal in its ISO form).
     EXPECT_EQ(vb::TextoAFechaHora(flete.col[12]).date(), QDate(2024, 3, 14)) << flete.col[12].toStdString();
     EXPECT_EQ(flete.col[13], QStringLiteral("V-12"));
@@ -62,8 +62,9 @@ TEST_F(GeneradorImpresion, MonedaExtranjeraSinObservaciones) {
     QString tc = QStringLiteral("fc");
     Generar(tc, QStringLiteral("0005"), QStringLiteral("00000102"), QStringLiteral("B"));
     const auto filas = FilasEstacion();
-    // No header observation: a header row with "."; no footer observation: no footer row.
-    ASSERT_EQ(Tipos(filas), QStringLiteral("_"));
+    // No header observation: a header row with "."; its one line in dollars; no footer
+    // observation: no footer row.
+    ASSERT_EQ(Tipos(filas), QStringLiteral("_ 3 M 3 IN"));
     EXPECT_EQ(filas[0].encabezado, QStringLiteral("."));
     EXPECT_EQ(filas[0].letras, QStringLiteral(" cien Dólares con 50/100"));
 }
@@ -87,7 +88,7 @@ TEST_F(GeneradorImpresion, ConservarFilasYTareaSola) {
     for (const Fila& f : FilasEstacion()) {
         EXPECT_NE(f.tipo, QStringLiteral("OC"));
         EXPECT_NE(f.tipo, QString());
-        EXPECT_EQ(f.letras, QStringLiteral(" mil doscientos treinta y cuatro Pesos con 56/100"));
+        EXPECT_EQ(f.letras, QStringLiteral(" cincuenta y tres mil novecientos sesenta y seis Pesos con 00/100"));
     }
 }
 
@@ -113,7 +114,7 @@ TEST_F(GeneradorImpresion, PendientesDeLaNotaDePedido) {
     EXPECT_EQ(cano.col[9], QStringLiteral("S1S2"));
     const Fila& pintura = filas[9];
     EXPECT_EQ(pintura.col[2], QStringLiteral("Pintura látex 20 l (color blanco)"));
-    EXPECT_EQ(pintura.col[6], QStringLiteral("1234567,00"));
+    EXPECT_EQ(pintura.col[6], QStringLiteral("1488300,00"));
 
     // A source type in lower case still counts; RETAIL with a trailing blank does not.
     gBaseDatos->gCnn->Execute("UPDATE V_MV_CPTE SET TCORIGEN = 'np' WHERE TC = 'RM' AND IDCOMPROBANTE = '000500000060X'");
@@ -243,8 +244,8 @@ TEST_F(GeneradorImpresion, ApostrofosEnLaClaveYEnLasObservaciones) {
     QString tc = QStringLiteral("FC");
     Generar(tc, QStringLiteral("0005"), QStringLiteral("00000102"), QStringLiteral("B"));
     const auto filas = Filas(QStringLiteral("WHERE Usuario = 'PC-D''ANGELO|operador'"));
-    ASSERT_EQ(Tipos(filas), QStringLiteral("_ _"));
-    EXPECT_EQ(filas[1].pie, QStringLiteral("Pagar a O'Brien; ' --"));
+    ASSERT_EQ(Tipos(filas), QStringLiteral("_ 3 M 3 IN _"));
+    EXPECT_EQ(filas.back().pie, QStringLiteral("Pagar a O'Brien; ' --"));
     EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
