@@ -194,6 +194,7 @@ TEST_F(ImpresionDemo, CadaComprobanteSeImprimeSinAvisos) {
         ASSERT_TRUE(QFileInfo::exists(pdf));
         const QString texto = Texto(pdf);
         const QString compacto = texto.simplified();
+        EXPECT_TRUE(compacto.contains(QString::fromUtf8("Ferretería Industrial del Centro S.A."))) << texto.toStdString();
         const bool recibo = EsCobranza(c.tc) || EsPago(c.tc);
         // Collection receipts carry the voucher key as stored; the others point of sale and number.
         const QString numero = EsCobranza(c.tc) ? c.id : c.id.left(4) + QLatin1Char('-') + c.id.mid(4, 8);
@@ -235,6 +236,39 @@ TEST_F(ImpresionDemo, SinFilasDelComprobanteNoSeExportaNada) {
     fc.id = QStringLiteral("000100000012A");
     EXPECT_TRUE(Imprimir(fc, Ruta("fc.pdf"), QStringLiteral("0")).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(Ruta("fc.pdf")));
+}
+
+// A word longer than the description column prints whole, over several lines; a
+// customer without postal code gets no empty parentheses, one without tax data no
+// empty labels.
+TEST_F(ImpresionDemo, DescripcionLargaYDatosDelClienteQueFaltan) {
+    Iniciar();
+    if (HasFatalFailure()) return;
+    const QString palabra = QStringLiteral("CAÑOPVC").repeated(15).left(100);
+    Sql(QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET DESCRIPCION = '%1' WHERE TC = 'FC' AND IDCOMPROBANTE = '000100000012A' "
+                       "AND IDARTICULO = 'CANO-PVC-110'")
+            .arg(palabra));
+    Sql("UPDATE V_MV_CPTE SET CODIGOPOSTAL = NULL, CONDICIONIVA = NULL, DOCUMENTONUMERO = NULL WHERE TC = 'FC' AND "
+        "IDCOMPROBANTE = '000100000012A'");
+    Comprobante fc;
+    fc.tc = QStringLiteral("FC");
+    fc.id = QStringLiteral("000100000012A");
+    EXPECT_TRUE(Imprimir(fc, Ruta("largo.pdf"), QStringLiteral("0")).isEmpty());
+    const QString texto = Texto(Ruta("largo.pdf"));
+    // The pieces of the word, line after line, make the whole word.
+    QString junto;
+    int renglones = 0;
+    for (const QString& pieza : texto.split(QRegularExpression(QStringLiteral("\\s+"))))
+        if (pieza.contains(QRegularExpression(QString::fromUtf8("^[CAÑOPV]{6,}$")))) {
+            junto += pieza;
+            ++renglones;
+        }
+    EXPECT_EQ(junto, palabra) << texto.toStdString();
+    EXPECT_GE(renglones, 3);
+    const QString compacto = texto.simplified();
+    EXPECT_TRUE(compacto.contains(QString::fromUtf8("Domicilio: San Martín 350 - Rosario Código"))) << texto.toStdString();
+    EXPECT_FALSE(compacto.contains(QStringLiteral("()")));
+    EXPECT_FALSE(compacto.contains(QStringLiteral("CUIT / Documento")));
 }
 
 // An export of several copies holds every copy, in order, each with its caption: the
