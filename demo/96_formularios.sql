@@ -55,11 +55,8 @@ INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, CantL
 INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, CantLineas, DestinoDefault) VALUES ('PEBA', 'X', NULL, '', 1, 0, 'Pantalla');
 INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, CantLineas, DestinoDefault) VALUES ('PEBR', 'X', NULL, '', 1, 0, 'Pantalla');
 
--- The names of the voucher types the sample company prints, for the documents' titles.
+-- The names of the voucher types whose documents carry the type's name as their
+-- title (the receipts and payment orders print their own).
 INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES ('OT', 'Orden de Trabajo', 'Ventas');
 INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES ('PR', 'Presupuesto', 'Ventas');
 INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES ('FP', 'Factura Proforma', 'Ventas');
-INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES ('CBCT', 'Recibo de Cobranza a Cuenta', 'Tesoreria');
-INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES ('CBFP', 'Recibo de Cobranza Proforma', 'Tesoreria');
-INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES ('OPG', 'Orden de Pago', 'Tesoreria');
-INSERT INTO TA_COMPROBANTES (CODIGO, DESCRIPCION, SISTEMA) VALUES ('PGFP', 'Orden de Pago Proforma', 'Tesoreria');
