@@ -271,6 +271,26 @@ TEST_F(ImpresionDemo, DescripcionLargaYDatosDelClienteQueFaltan) {
     EXPECT_FALSE(compacto.contains(QStringLiteral("CUIT / Documento")));
 }
 
+// A delivery note made from an order note lists the order's lines still pending with
+// their pending quantity, in the program's number form, under their own title; its own
+// line keeps its quantity; a delivery note without amounts prints no totals.
+TEST_F(ImpresionDemo, RemitoConLasLineasPendientesDelPedido) {
+    Iniciar();
+    if (HasFatalFailure()) return;
+    Comprobante rm;
+    rm.tc = QStringLiteral("RM");
+    rm.id = QStringLiteral("000500000060X");
+    EXPECT_TRUE(Imprimir(rm, Ruta("rm.pdf"), QStringLiteral("0")).isEmpty());
+    const QString texto = Texto(Ruta("rm.pdf")).simplified();
+    for (const char* t : {"GUANTE-VAQ Guantes de vaqueta (par) 4 UN",
+                          "Insumos - Materiales Utilizados - Productos (Sin Preparación)",
+                          "CANO-PVC-110 Caño PVC 110 mm x 4 m 2,5 UN 28435,00 71087,50",
+                          "PINT-LAT-20 Pintura látex 20 l (color blanco) 20 UN 74415,00 1488300,00"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("TOTAL")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("Son:")));
+}
+
 // An export of several copies holds every copy, in order, each with its caption: the
 // configured copies of an invoice, and the copies of an electronic invoice.
 TEST_F(ImpresionDemo, UnaExportacionConCopiasLasLlevaTodas) {
