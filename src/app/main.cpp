@@ -13,7 +13,10 @@ int main(int argc, char** argv) {
     // An exception that escapes a window's handler is shown and logged; the program goes on.
     AplicacionProtegida app(argc, argv);
     QApplication::setApplicationName("Kaldorine");
-    // The standard windows (message boxes, calendar, print dialogs) in Spanish.
+    // Numbers and dates in the program's one regional form, decided once from the
+    // workstation's settings, and the standard windows (message boxes, calendar, print
+    // dialogs) in Spanish.
+    plataforma::FijarLocalePrograma();
     plataforma::InstalarIdioma();
     // The windows are laid out in twips for the suite's small 8-point dialog font.
     QApplication::setFont(plataforma::FuenteVentanas());

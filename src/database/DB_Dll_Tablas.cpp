@@ -15,7 +15,11 @@ bool EsNumerico(const QString& tipo) {
     return tipo == QLatin1String("3") || tipo == QLatin1String("5") || tipo == QLatin1String("4");
 }
 
-QString Numero(const QString& valor) { return dbtexto::NumeroTexto(dbtexto::Val(valor)).trimmed(); }
+// The number as the statement's text needs it: the point as its decimal separator,
+// whatever the workstation writes (as SQLValue does).
+QString Numero(const QString& valor) {
+    return dbtexto::NumeroTexto(dbtexto::Val(valor)).trimmed().replace(u',', u'.');
+}
 
 // Runs the steps; on an error asks the operator with the lookups' own box:
 // Retry runs the step again, Ignore goes on, Abort leaves (false).

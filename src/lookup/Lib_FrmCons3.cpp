@@ -559,18 +559,22 @@ void Lib_FrmCons3::TeclaLista(int codigo, int shift) {
             const int k = IndiceColumna(QStringLiteral("**") + QStringLiteral("Cantidad") + QStringLiteral("**"));
             if (k <= 0) throw ErrorVB(380, QStringLiteral("Valor de propiedad no válido"));
             const QString actual = ValorEnColumna(fila, k);
+            // A quantity is read from its leading digits with the point as its decimal
+            // separator, and also with the regional one the column is written with
+            // ("7,50"), so a written quantity reads back as itself.
+            auto cantidad = [](QString texto) { return vb::Val(texto.replace(vb::PuntoDecimal(), QStringLiteral("."))); };
             if (codigo == vb::vbKeyInsert && (shift & 1)) {
                 const QString r = plataforma::InputBox(QStringLiteral("Ingrese la Cantidad del Articulo..."),
                                                        QStringLiteral("Carga de Datos"), actual);
-                const double v = vb::Val(r);
+                const double v = cantidad(r);
                 // An answer of no quantity (0, empty, cancelled) leaves the cell as it was.
                 if (v != 0) modelo_->FijarTexto(fila, k - 1, vb::Format(v, QStringLiteral("########0.00")));
                 modelo_->Marcar(fila, true);
             } else if (codigo == vb::vbKeyInsert) {
-                modelo_->FijarTexto(fila, k - 1, vb::Format(vb::Val(actual) + 1, QStringLiteral("########0.0")));
+                modelo_->FijarTexto(fila, k - 1, vb::Format(cantidad(actual) + 1, QStringLiteral("########0.0")));
                 modelo_->Marcar(fila, true);
             } else {
-                const double v = vb::Val(actual) - 1;
+                const double v = cantidad(actual) - 1;
                 modelo_->FijarTexto(fila, k - 1, vb::Format(v, QStringLiteral("########0.0")));
                 if (v <= 0) {
                     modelo_->Marcar(fila, false);

@@ -5,10 +5,15 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <clocale>
+
 namespace plataforma {
 
 QLocale LocalePrograma(const QLocale& sistema) {
     if (sistema.language() == QLocale::Spanish) return sistema;
+    // No language named (C, POSIX, C.UTF-8): the suite's own regional form.
+    if (sistema.language() == QLocale::C || sistema.language() == QLocale::AnyLanguage)
+        return QLocale(QLocale::Spanish, QLocale::Argentina);
     const QLocale::Territory pais = sistema.territory();
     if (pais != QLocale::AnyTerritory) {
         const QLocale l(QLocale::Spanish, pais);
@@ -16,6 +21,15 @@ QLocale LocalePrograma(const QLocale& sistema) {
         if (l.language() == QLocale::Spanish && l.territory() == pais) return l;
     }
     return QLocale(QLocale::Spanish, QLocale::Spain);
+}
+
+QLocale FijarLocalePrograma(const QLocale& sistema) {
+    const QLocale programa = LocalePrograma(sistema);
+    QLocale::setDefault(programa);
+    // The application object sets the C library's locale from the environment; its
+    // number conversions (strtod, printf) stay invariant.
+    std::setlocale(LC_NUMERIC, "C");
+    return programa;
 }
 
 bool InstalarIdioma() {

@@ -168,8 +168,8 @@ TEST_F(Configuracion, ConversionesDeLosValores) {
         {"MostrarStockenConsultas", "si"},       {"UsaConsultaLike", " SI"},        {"RazonSocialPorUneg", " si "},
         {"ModuloOrdenDeTrabajo", " no "},         {"V_ModificaCPrecio", "NO"},       {"C_ModificaCPrecio", " NO"},
         {"MADERERA", "x"},                        {"TituloClientes", "  Clientes "}, {"CantidadDecimales", " 3 "},
-        {"PERIODO", "2024.5"},                    {"CONDIVA", "2"},                  {"CFondo", "255"},
-        {"CLetra", "65280"},                      {"MaxDto", " 12.5 "},              {"UsaFacturaProforma", "SI"},
+        {"PERIODO", "2024,5"},                    {"CONDIVA", "2"},                  {"CFondo", "255"},
+        {"CLetra", "65280"},                      {"MaxDto", " 12,5 "},              {"UsaFacturaProforma", "SI"},
         {"Top_Default", "  50 "},
     };
     for (const auto& [k, v] : filas) Fijar(QString::fromLatin1(k), QString::fromLatin1(v));

@@ -18,7 +18,7 @@ TEST_F(Literales, SQLValue) {
         {QVariant(), "", "NULL"},
         {QVariant(), "@", "0"},
         {QVariant(QMetaType(QMetaType::QString)), "'", "NULL"},
-        {QVariant("12.5"), "@", "12.5"},
+        {QVariant("12,5"), "@", "12.5"},  // the program's form in, the SQL form out
         {QVariant(1234.5678), "@", "1234.5678"},
         {QVariant(1234.56789), "@", "1234.5679"},  // currency keeps four decimals
         {QVariant(""), "@", "0"},
@@ -46,10 +46,10 @@ TEST_F(Literales, SQLValueEnUnaSentenciaReal) {
     CrearBase("PRUEBA", "CREATE TABLE P (Nombre varchar(20), Importe float);");
     AbrirPrincipal("PRUEBA");
     QString sql = "INSERT INTO P VALUES (" + gBaseDatos->SQLValue("O'Brien", "'") + ", " +
-                  gBaseDatos->SQLValue("12.75", "@") + ")";
+                  gBaseDatos->SQLValue("12,75", "@") + ")";
     gBaseDatos->EjecutaConsultaSQL(sql);
     EXPECT_EQ(gBaseDatos->gCnn->errors().Count(), 0);
-    EXPECT_EQ(gBaseDatos->DatosTabla("P", "O'Brien", "Importe", "Nombre", 8), "12.75");
+    EXPECT_EQ(gBaseDatos->DatosTabla("P", "O'Brien", "Importe", "Nombre", 8), "12,75");
 }
 
 TEST_F(Literales, ClasificadoresDeTipos) {

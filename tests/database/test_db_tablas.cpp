@@ -41,7 +41,7 @@ TEST_F(Tablas, ExisteEnTablaPorTipo) {
         {"'18/03/2024'", "Alta", 7, false},
         {"12abc", "Saldo", 3, true},            // the number the text begins with
         {"", "Saldo", 3, false},                // empty reads as 0
-        {"0.5", "Saldo", 5, true},
+        {"0.5", "Saldo", 5, true},  // into the statement as 0.5 whatever the regional form
         {"12", "Saldo", 4, true},
         {"123", "Codigo", 20, true},            // any other code: the value as written
     };

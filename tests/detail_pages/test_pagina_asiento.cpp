@@ -155,7 +155,7 @@ TEST(PaginaAsientoLineas, TotalesSinLineasYConLineas) {
         {{{"D", 10}, {"H", 10}}, 10.0, 10},
         {{{"d", 0.1}, {"D", 0.2}, {"h", 0.3}}, 0.30000000000000004, 0.3},
         {{{"X", 7}, {"", 1}}, 0.0, 8},
-        {{{"D", QVariant()}, {"H", QStringLiteral("2.5")}}, 0.0, 2.5},
+        {{{"D", QVariant()}, {"H", QStringLiteral("2,5")}}, 0.0, 2.5},
     };
     for (const Caso& c : casos) {
         PaginaAsiento::Totales t;

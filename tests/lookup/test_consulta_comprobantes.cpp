@@ -258,7 +258,7 @@ TEST_F(ConsultaComprobantes, EncabezadosCeldasEIconos) {
     const int f12 = Buscar(*fc, 2, QStringLiteral("000100000012A"));
     ASSERT_GE(f12, 0);
     EXPECT_EQ(Unir(Fila(*fc, f12)), Unir(QStringList{"05/03/2024 12:30:00", "000100000012A", "0", "Constructora Belgrano S.A.",
-                                          "Entregar en obra", "147680.5"}));
+                                          "Entregar en obra", "147680,5"}));
     EXPECT_EQ(Icono(*fc, f12), 3);  // approved
     auto ot = Listar(QStringLiteral("OT"));
     const int o81 = Buscar(*ot, 2, QStringLiteral("000100000081X"));

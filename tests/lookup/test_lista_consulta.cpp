@@ -20,7 +20,7 @@ TEST_F(ListaConsulta, MuestraLasFilasConLasColumnasDeLaSentencia) {
     auto w = Ventana("select CODIGO,DESCRIPCION,IMPORTE from TA_RUBROS");
     EXPECT_EQ(w->windowTitle(), "Consulta...");
     EXPECT_EQ(Encabezados(*w), QStringList({"CODIGO", "DESCRIPCION", "IMPORTE"}));
-    EXPECT_EQ(Filas(*w), QStringList({"10|ANA MARIA LOPEZ|5", "11|ANA PEREZ|7.5", "20|BETO|1", "30|O'BRIEN|2",
+    EXPECT_EQ(Filas(*w), QStringList({"10|ANA MARIA LOPEZ|5", "11|ANA PEREZ|7,5", "20|BETO|1", "30|O'BRIEN|2",
                                       "1|CARLOS|3"}));
     EXPECT_EQ(w->NombreTablaLista(), "TA_RUBROS");
     EXPECT_EQ(w->sql, "select CODIGO,DESCRIPCION,IMPORTE from TA_RUBROS ");
@@ -290,11 +290,12 @@ TEST_F(ListaConsulta, CantidadesConInsertYDelete) {
         bool marcada;
     };
     const Caso casos[] = {
-        {"1", Qt::Key_Delete, Qt::NoModifier, {}, "0.00", false},
-        {"0.00", Qt::Key_Insert, Qt::NoModifier, {}, "1.0", true},
-        {"", Qt::Key_Insert, Qt::NoModifier, {}, "1.0", true},
-        {"2.5", Qt::Key_Delete, Qt::NoModifier, {}, "1.5", true},
-        {"3", Qt::Key_Insert, Qt::ShiftModifier, QString("7.5"), "7.50", true},
+        {"1", Qt::Key_Delete, Qt::NoModifier, {}, "0.00", false},  // the text the list writes at zero
+        {"0,00", Qt::Key_Insert, Qt::NoModifier, {}, "1,0", true},
+        {"", Qt::Key_Insert, Qt::NoModifier, {}, "1,0", true},
+        {"2,5", Qt::Key_Delete, Qt::NoModifier, {}, "1,5", true},
+        {"2.5", Qt::Key_Delete, Qt::NoModifier, {}, "1,5", true},  // a point reads as the decimal one too
+        {"3", Qt::Key_Insert, Qt::ShiftModifier, QString("7,5"), "7,50", true},
         {"3", Qt::Key_Insert, Qt::ShiftModifier, std::nullopt, "3", true},
         {"3", Qt::Key_Insert, Qt::ShiftModifier, QString("0"), "3", true},
     };

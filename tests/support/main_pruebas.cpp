@@ -1,4 +1,6 @@
 // Test main: a headless QApplication around the GoogleTest run.
+#include "platform/idioma.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,6 +10,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("KAL_SOURCE_DIR")) qputenv("KAL_SOURCE_DIR", KAL_CARPETA_FUENTE);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the browser windows need it
     QApplication app(argc, argv);
+    // The program's regional form, as the program decides it on a workstation without
+    // regional settings, whatever the machine running the tests is set to.
+    plataforma::FijarLocalePrograma(QLocale::c());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -50,13 +51,21 @@ bool EsNumero(const QVariant& v) {
 
 bool FormatoNumerico(const QString& f) { return f.contains('0') || f.contains('#'); }
 
-// Reads a number from a value: numbers as they are, texts when they hold one.
-bool ANumero(const QVariant& v, double* n) {
+// Reads a number from a value: numbers as they are, texts when they hold one. A text
+// is read in the printed form first (`decimal` as its separator, no grouping: the
+// amounts of the print tables, "4500,00"), else in the invariant form ("147680.5").
+bool ANumero(const QVariant& v, double* n, QChar decimal = QLatin1Char('.')) {
     if (v.isNull() || !v.isValid()) return false;
     if (EsNumero(v)) { *n = v.toDouble(); return true; }
     if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
         bool ok = false;
-        double d = v.toString().trimmed().toDouble(&ok);
+        if (decimal != QLatin1Char('.') && !decimal.isNull() && !t.contains(QLatin1Char('.')) && t.count(decimal) == 1) {
+            QString invariante = t;
+            const double d = invariante.replace(decimal, QLatin1Char('.')).toDouble(&ok);
+            if (ok) { *n = d; return true; }
+        }
+        const double d = t.toDouble(&ok);
         if (ok) { *n = d; return true; }
     }
     return false;
@@ -101,6 +110,19 @@ QDateTime AFecha(const QVariant& v) {
     return QDateTime();
 }
 
+// The separators a layout prints numbers with: its own when it fixes them, else the
+// program's regional form.
+QChar SeparadorDecimal(const Disenio& d) {
+    if (d.separadoresFijos) return d.separadorDecimal;
+    const QString p = QLocale().decimalPoint();
+    return p.isEmpty() ? QLatin1Char('.') : p.at(0);
+}
+QChar SeparadorMiles(const Disenio& d) {
+    if (d.separadoresFijos) return d.separadorMiles;
+    const QString g = QLocale().groupSeparator();
+    return g.isEmpty() ? QChar() : g.at(0);
+}
+
 struct Contexto {
     const Tabla* datos = nullptr;
     int fila = -1;          // current row, -1 none
@@ -117,7 +139,8 @@ struct Bloque {
 
 class Compositor {
 public:
-    Compositor(const Entrada& e, const Disenio& d, const Tabla& t) : e_(e), d_(d), t_(t) {}
+    Compositor(const Entrada& e, const Disenio& d, const Tabla& t)
+        : e_(e), d_(d), t_(t), decimal_(SeparadorDecimal(d)), miles_(SeparadorMiles(d)) {}
 
     // The whole report as pages.
     Documento Paginas() {
@@ -306,14 +329,14 @@ private:
 
     QString Formatear(const Item& it, const QVariant& v, const Contexto& c) const {
         double n = 0;
-        const bool numero = ANumero(v, &n);
+        const bool numero = ANumero(v, &n, decimal_);
         if (it.ocultarCero && numero && n == 0) return QString();
-        QString t = FormatearValor(v, it.formato, d_.separadorDecimal, d_.separadorMiles);
+        QString t = FormatearValor(v, it.formato, decimal_, miles_);
         if (it.moneda.isEmpty() || !numero || t.isEmpty()) return t;
         // The currency symbol of the row before the number, the sign before both.
         const QString simbolo = (it.moneda.startsWith(QLatin1Char('@'))
                                      ? Formula(it.moneda.mid(1))
-                                     : FormatearValor(Valor(c, it.moneda), QString(), d_.separadorDecimal, d_.separadorMiles))
+                                     : FormatearValor(Valor(c, it.moneda), QString(), decimal_, miles_))
                                     .trimmed();
         if (simbolo.isEmpty()) return t;
         if (t.startsWith(QLatin1Char('-'))) return QStringLiteral("-") + simbolo + QLatin1Char(' ') + t.mid(1);
@@ -324,7 +347,7 @@ private:
     QString ValorMarca(const QString& nombre, const Contexto& c) const {
         if (nombre.startsWith(QLatin1Char('@'))) return Formula(nombre.mid(1));
         if (t_.Columna(nombre) < 0) return QString();
-        return FormatearValor(Valor(c, nombre), QString(), d_.separadorDecimal, d_.separadorMiles);
+        return FormatearValor(Valor(c, nombre), QString(), decimal_, miles_);
     }
 
     // Replaces the markers of a text: {@FORMULA}, {#FECHA}, {#HORA}, {TABLA.CAMPO}.
@@ -361,7 +384,7 @@ private:
                 else if (n == "HORA") r += e_.ahora.time().toString(QStringLiteral("HH:mm"));
                 else r += m.captured(0);  // page numbers: filled in once all pages exist
             } else if (t_.Columna(nombre) >= 0) {
-                r += FormatearValor(Valor(c, nombre), QString(), d_.separadorDecimal, d_.separadorMiles);
+                r += FormatearValor(Valor(c, nombre), QString(), decimal_, miles_);
             } else {
                 r += m.captured(0);
             }
@@ -382,7 +405,7 @@ private:
         if (col >= 0)
             for (int i = c.desde; i < c.hasta; ++i) {
                 double n = 0;
-                if (ANumero(t_.filas[i][col], &n)) s += n;
+                if (ANumero(t_.filas[i][col], &n, decimal_)) s += n;
             }
         // Sums of money: keep them clear of binary noise.
         return std::round(s * 1e6) / 1e6;
@@ -540,6 +563,7 @@ private:
     double y_ = 0;
     bool conContenido_ = false;
     int primeraFilaPagina_ = -1, ultimaFilaPagina_ = -1, ultimaFilaColocada_ = -1;
+    QChar decimal_, miles_;
 };
 
 }  // namespace
@@ -555,7 +579,7 @@ QString FormatearValor(const QVariant& valor, const QString& formato, QChar deci
             if (dt.isValid()) return dt.toString(formato);
             return valor.toString();
         }
-        if (FormatoNumerico(formato) && ANumero(valor, &n)) return NumeroConFormato(n, formato, decimal, miles);
+        if (FormatoNumerico(formato) && ANumero(valor, &n, decimal)) return NumeroConFormato(n, formato, decimal, miles);
         return valor.toString();
     }
     if (EsNumero(valor)) {

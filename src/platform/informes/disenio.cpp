@@ -389,6 +389,7 @@ struct Lector {
             QString dec = Texto(nv.toObject(), "decimal", QStringLiteral(","));
             QString mil = Texto(nv.toObject(), "miles", QStringLiteral("."));
             if (dec.size() != 1 || mil.size() > 1) Invalido(nombre, QStringLiteral("separadores de números inválidos"));
+            d->separadoresFijos = true;
             d->separadorDecimal = dec.at(0);
             d->separadorMiles = mil.isEmpty() ? QChar() : mil.at(0);
         }

@@ -111,6 +111,10 @@ struct Disenio {
     Origen origen;
     Pagina pagina;
     QHash<QString, QString> formulas;  // upper-cased name -> default value
+    // The separators of formatted numbers when the layout fixes them ("numeros"); a
+    // layout that does not prints numbers in the program's regional form (the default
+    // QLocale), like the rest of what the program prints.
+    bool separadoresFijos = false;
     QChar separadorDecimal = ',';
     QChar separadorMiles = '.';
     Banda encabezadoInforme, encabezadoPagina, piePagina, pieInforme;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLocale>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -476,6 +477,41 @@ TEST_F(Composicion, DondeSeBuscaUnDisenio) {
     }
 }
 
+// A layout without separators of its own prints numbers in the program's regional form,
+// the print rows' amount texts (written in that form) included; one that fixes them
+// keeps them.
+TEST_F(Composicion, LosNumerosEnLaFormaDelPrograma) {
+    cn_->Execute("INSERT INTO MOV (ID, GRUPO, IMPORTE, TEXTO) VALUES (500, 'Z', 1234.5, '4500,00')");
+    cn_->Execute("INSERT INTO MOV (ID, GRUPO, IMPORTE, TEXTO) VALUES (501, 'Y', 1234.5, '4500.00')");
+    const QByteArray cuerpo = R"("origen": { "tabla": "MOV" },
+  "detalle": { "alto": 6, "items": [
+    { "tipo": "campo", "campo": "IMPORTE", "formato": "#,##0.00", "x": 0, "y": 0, "ancho": 40, "alto": 6 },
+    { "tipo": "campo", "campo": "IMPORTE", "x": 40, "y": 0, "ancho": 40, "alto": 6 },
+    { "tipo": "campo", "campo": "TEXTO", "formato": "#,##0.00", "x": 80, "y": 0, "ancho": 40, "alto": 6 } ] } })";
+    Disenio("Programa", "{ " + cuerpo);
+    Disenio("Fijo", R"({ "numeros": { "decimal": ",", "miles": "." }, )" + cuerpo);
+    const QLocale anterior;
+    struct Caso {
+        QLocale locale;
+        const char* disenio;
+        const char* grupo;  // the row's group
+        QStringList textos;
+    } casos[] = {
+        {QLocale(QLocale::Spanish, QLocale::Argentina), "Programa", "Z", {"1.234,50", "1234,5", "4.500,00"}},
+        {QLocale(QLocale::Spanish, QLocale::Argentina), "Programa", "Y", {"1.234,50", "1234,5", "4.500,00"}},
+        {QLocale(QLocale::Spanish, QLocale::UnitedStates), "Programa", "Y", {"1,234.50", "1234.5", "4,500.00"}},
+        {QLocale(QLocale::Spanish, QLocale::UnitedStates), "Fijo", "Z", {"1.234,50", "1234,5", "4.500,00"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.disenio) + " " + c.locale.name().toStdString() + " " + c.grupo);
+        QLocale::setDefault(c.locale);
+        const informes::Resultado r =
+            Componer(QString::fromLatin1(c.disenio), QStringLiteral("{MOV.GRUPO} = '%1'").arg(c.grupo));
+        EXPECT_EQ(r.documento.Textos(), c.textos);
+    }
+    QLocale::setDefault(anterior);
+}
+
 TEST(FormatosDeValores, NumerosFechasYTextos) {
     struct Caso {
         QVariant valor;
@@ -488,6 +524,7 @@ TEST(FormatosDeValores, NumerosFechasYTextos) {
         {0.6, "0", "1"},
         {12, "0.000", "12,000"},
         {QString("147680.5"), "#,##0.00", "147.680,50"},
+        {QString("4500,5"), "#,##0.00", "4.500,50"},  // a print row's amount
         {1500, "$ #,##0", "$ 1.500"},
         {QString("abc"), "#,##0.00", "abc"},
         {QVariant(), "#,##0.00", ""},
