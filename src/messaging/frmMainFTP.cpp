@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/lib/Cifrado.h"
 #include "platform/lib/LibFunciones.h"
+#include "platform/lib/ValorTexto.h"
 #include "platform/lib/vb.h"
 
 #include <QApplication>
@@ -47,7 +48,8 @@ QString LeerClaveGuardada(const QSettings& s) {
     }
 }
 
-QString FechaHoraTexto(const QDateTime& d) { return QLocale().toString(d, QLocale::ShortFormat); }
+// A date and time as the program writes one with no format of its own (dd/mm/yyyy hh:mm:ss).
+QString FechaHoraTexto(const QDateTime& d) { return vb::ValorTexto(QVariant(d)); }
 
 frmMainFTP*& Instancia() {
     static frmMainFTP* v = nullptr;
