@@ -83,6 +83,13 @@ void Paso(F&& f) {
 }
 
 constexpr int kAltoMensajeConPagina = 1260;
+
+// The window's colours, as the suite writes colours: blue-green-red numbers.
+constexpr long kVerdeClaro = 0x00C0FFC0;     // the attachment box
+constexpr long kGris = 0x00808080;           // the status list
+constexpr long kAmarilloClaro = 0x00C0FFFF;  // the picture hint and the wait panel
+
+QString Fondo(long colorBGR) { return QStringLiteral("background-color: %1;").arg(vb::ColorCss(colorBGR)); }
 constexpr int kAltoMensajeSinPagina = 5460;
 
 }  // namespace
@@ -163,7 +170,7 @@ void FrmEnviar::CrearControles() {
     auto* asunto = Texto(frameMensaje, 1000, 240, 10560, 315, 150);
     Etiqueta(frameMensaje, QStringLiteral("Adjuntos "), 120, 660, 840, 315);
     txtAttach = Texto(frameMensaje, 1000, 620, 8600, 315, 0);
-    txtAttach->setStyleSheet(QStringLiteral("background-color: #C0FFC0;"));
+    txtAttach->setStyleSheet(Fondo(kVerdeClaro));
     cmdBrowse = Boton(frameMensaje, QStringLiteral("Agregar"), 9700, 600, 900, 360);
     cmdBrowse->setToolTip(QStringLiteral("Buscar"));
     CmdAbrir = Boton(frameMensaje, QStringLiteral("Abrir"), 10660, 600, 900, 360);
@@ -186,7 +193,7 @@ void FrmEnviar::CrearControles() {
     lblProgress->setAlignment(Qt::AlignCenter);
     lstStatus = new QListWidget(frameEstado);
     Colocar(lstStatus, 1200, 240, 10455, 735);
-    lstStatus->setStyleSheet(QStringLiteral("background-color: #808080; color: white;"));
+    lstStatus->setStyleSheet(Fondo(kGris) + QStringLiteral(" color: white;"));
 
     frameWhatsapp = new QGroupBox(QStringLiteral("Datos de Whatsapp"), this);
     Colocar(frameWhatsapp, 120, 960, 11775, 9135);
@@ -203,7 +210,7 @@ void FrmEnviar::CrearControles() {
     auto* aviso = Etiqueta(frameWhatsapp,
                            QStringLiteral("Al pegar o buscar una imagen, se adjuntara automáticamente al mensaje."),
                            240, 2580, 8000, 255);
-    aviso->setStyleSheet(QStringLiteral("background-color: #C0FFFF;"));
+    aviso->setStyleSheet(Fondo(kAmarilloClaro));
     cmdPegar = Boton(frameWhatsapp, QStringLiteral("Pegar imagen"), 8400, 2300, 1300, 420);
     CmdBuscar = Boton(frameWhatsapp, QStringLiteral("Buscar"), 9760, 2300, 900, 420);
     cmdAbrirImg = Boton(frameWhatsapp, QStringLiteral("Abrir"), 10720, 2300, 900, 420);
@@ -217,7 +224,7 @@ void FrmEnviar::CrearControles() {
 
     frmEspera = new QFrame(this);
     Colocar(frmEspera, 120, 1920, 11775, 2175);
-    frmEspera->setStyleSheet(QStringLiteral("background-color: #C0FFFF;"));
+    frmEspera->setStyleSheet(Fondo(kAmarilloClaro));
     auto leyenda = [this](const QString& t, int puntos, int y, int alto) {
         auto* l = Etiqueta(frmEspera, t, 0, y, 11775, alto);
         QFont f = l->font();
@@ -491,6 +498,8 @@ void FrmEnviar::CargarCuentaCorreo() {
 // ---- The page of the account window ------------------------------------------------------
 
 void FrmEnviar::EnviarMail_Especial(const QString& Cuenta_, const QString& Arch) {
+    // A window loaded by an earlier call keeps its preview; it is shown again below.
+    const bool cargadaAntes = cargado_;
     carpetaTrabajoEnvio_ = gLibFunciones().NormalizarCarpeta(gLibSistema().CarpetaPredeterminada());
     MostrarAntes = true;
     ArchivoWeb = Arch;
@@ -523,6 +532,7 @@ void FrmEnviar::EnviarMail_Especial(const QString& Cuenta_, const QString& Arch)
         gLibFunciones().MostrarError(e, QVariant(), QStringLiteral("GenerarEstiloCtrlDiff"));
     }
     Cargar();
+    if (cargadaAntes) RefrescarVistaPrevia();
     txtAttach->setText(Arch + QStringLiteral(";"));
     FijarCaja(QStringLiteral("Mensaje"), texto);
     FijarCaja(QStringLiteral("Para"), para);
@@ -530,16 +540,38 @@ void FrmEnviar::EnviarMail_Especial(const QString& Cuenta_, const QString& Arch)
     raise();
 }
 
+void FrmEnviar::RefrescarVistaPrevia() {
+    if (ArchivoWeb.isEmpty() || !MostrarAntes || EnvioManual) return;
+    const QUrl pagina = QUrl::fromLocalFile(ArchivoWeb);
+    WebBrowser1->setVisible(true);
+    // The same file is read again: it may not have been there, or changed, at the last load.
+    if (WebBrowser1->url() == pagina)
+        WebBrowser1->reload();
+    else
+        WebBrowser1->setUrl(pagina);
+}
+
 // ---- Keys --------------------------------------------------------------------------------
 
 bool FrmEnviar::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::KeyPress) {
+    if (evento->type() == QEvent::KeyPress && !entregandoTecla_) {
         auto* k = static_cast<QKeyEvent*>(evento);
         if ((k->key() == Qt::Key_F2 || k->key() == Qt::Key_F5 || k->key() == Qt::Key_Escape) &&
             objeto == PuntoTeclas()) {
+            QPointer<FrmEnviar> yo(this);
+            QPointer<QObject> control(objeto);
             Form_KeyDown(vb::CodigoTecla(k->key()));
             // Once the window is unloaded its controls have nothing to do with the key.
-            if (!cargado_) return true;
+            if (!yo || !cargado_ || !control) return true;
+            // The control still gets the key, as the window saw it first. It is handed over
+            // here, and stops here: a key the control leaves would otherwise travel up its
+            // parents to the window again, where the focus moved by a box or a lookup
+            // opened during the key would make the window act on it a second time.
+            entregandoTecla_ = true;
+            QCoreApplication::sendEvent(control, evento);
+            if (yo) entregandoTecla_ = false;
+            evento->accept();
+            return true;
         }
     }
     return QWidget::eventFilter(objeto, evento);

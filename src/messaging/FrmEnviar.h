@@ -133,6 +133,8 @@ public:
     void Rtf_Html_EliminarTemp(const QString& Archivo);
     // Loads the sending account and arranges the preview and the message box.
     void CargarCuentaCorreo();
+    // Shows the page to send (`ArchivoWeb`) in the preview again, read anew from its file.
+    void RefrescarVistaPrevia();
 
     // The port a provider text gives (the rules of the users table): "OTRO" and
     // "Hotmail" (trimmed) 25, "Gmail" 465 (letter case ignored); any other text keeps
@@ -249,6 +251,7 @@ private:
     bool enviando_ = false;
     bool errorManejado_ = false;
     bool punteroOcupado_ = false;
+    bool entregandoTecla_ = false;  // a previewed key is being handed to its control
     QString CuerpoHtmlCorreo;
     QString motivoFallo_;  // the component's reason of the failure being reported
     QSet<QObject*> filtrados_;

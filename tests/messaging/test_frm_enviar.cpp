@@ -9,12 +9,16 @@
 #include "platform/lib/Texto1252.h"
 #include "platform/lib/vb.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace {
@@ -395,3 +399,135 @@ TEST_F(VentanaEnviar, AdjuntoDeInformeSeVuelvePdf) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message box that, like a real one, takes the focus from the window while it is
+// open; the answers and what was shown are those of the scripted service.
+class CajaQueTomaElFoco : public plataforma::DialogosGuionados {
+public:
+    int MsgBox(const QString& texto, int estilo, const QString& titulo) override {
+        if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+        return DialogosGuionados::MsgBox(texto, estilo, titulo);
+    }
+};
+
+}  // namespace
+
+// One press of F2 or F5 is one action, in both modes, also when a box or a lookup
+// opens during the key and takes the focus (the key then travelled up to the window
+// and ran again: the lookup came back, the failing send was retried, the notice showed
+// twice).
+TEST_F(VentanaEnviar, UnaTeclaEsUnaAccionAunqueSeAbraUnaCaja) {
+    auto cajas = std::make_shared<CajaQueTomaElFoco>();
+    plataforma::ServicioDialogos::Instalar(cajas);
+    int acciones = 0;
+    // A lookup window takes the focus too; the operator picks PROV002's address.
+    Lib_FrmCons3::FijarMostrador([&](Lib_FrmCons3& v) {
+        ++acciones;
+        if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+        if (v.CheckBoxes) {
+            for (int fila = 0; fila < v.Modelo()->Filas(); ++fila)
+                if (v.Modelo()->Texto(fila, 0) == QStringLiteral("PROV002")) v.Modelo()->Marcar(fila, true);
+        } else if (v.Modelo()->Filas() == 1) {
+            v.SeleccionarFila(0);  // the account's one contact
+        }
+        v.Aceptar();
+    });
+    // The send handlers show the notice of a missing number.
+    for (const char* manejador : {"cmdSend_Click", "cmdEnviarWhatsapp_Click"})
+        FrmEnviar::FijarManejador(QString::fromLatin1(manejador), [&](FrmEnviar&, int) {
+            ++acciones;
+            plataforma::MsgBox(QStringLiteral("Debe informar el número de contacto"),
+                               plataforma::vbExclamation | plataforma::vbOKOnly, QStringLiteral("Atención!"));
+        });
+    F().Cuenta = QStringLiteral("PROV002");
+    F().EnviarMail_Especial(QString(), Pagina({"<P>x</P>"}));
+    ASSERT_TRUE(F().isVisible());
+    F().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&F()));
+
+    struct Caso {
+        const char* nombre;
+        bool whatsapp;
+        Qt::Key tecla;
+        int cajas;           // notices shown by the key
+        const char* para;    // the recipient box afterwards: the lookup's pick stays
+    } casos[] = {
+        {"F2 e-mail", false, Qt::Key_F2, 1, ""},
+        {"F5 e-mail", false, Qt::Key_F5, 0, "patricio@obrienhnos.com.ar"},
+        {"F2 WhatsApp", true, Qt::Key_F2, 1, ""},
+        {"F5 WhatsApp", true, Qt::Key_F5, 0, "0221 421-7788"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        F().optMetodoEnvio[c.whatsapp ? 1 : 0]->setChecked(true);
+        QWidget* caja = c.whatsapp ? static_cast<QWidget*>(F().txtParaWhatsapp) : F().CajaControl("Asunto");
+        F().frameWhatsapp->setVisible(c.whatsapp);
+        F().frameEmail->setVisible(!c.whatsapp);
+        F().frameMensaje->setVisible(!c.whatsapp);
+        caja->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), caja);
+        acciones = 0;
+        cajas->Limpiar();
+        F().FijarCaja("Para", QString());
+        F().txtParaWhatsapp->clear();
+        QTest::keyClick(caja, c.tecla);
+        EXPECT_EQ(acciones, 1);
+        EXPECT_EQ(static_cast<int>(cajas->mensajes().size()), c.cajas);
+        EXPECT_TRUE(F().isVisible());
+        EXPECT_EQ(c.whatsapp ? F().txtParaWhatsapp->text() : F().Caja("Para"), QString::fromUtf8(c.para));
+    }
+    FrmEnviar::FijarManejador("cmdSend_Click", {});
+    FrmEnviar::FijarManejador("cmdEnviarWhatsapp_Click", {});
+}
+
+// The window's colours are the suite's blue-green-red numbers: light yellow behind the
+// picture hint and the upload panel, light green behind the attachments, grey behind the
+// status list.
+TEST_F(VentanaEnviar, ColoresDeLaVentana) {
+    F().Cargar();
+    auto colorDe = [](QWidget* w) {
+        w->ensurePolished();
+        return w->grab().toImage().pixelColor(2, 2);
+    };
+    QLabel* aviso = nullptr;
+    for (QLabel* l : F().frameWhatsapp->findChildren<QLabel*>())
+        if (l->text().startsWith(QStringLiteral("Al pegar o buscar una imagen"))) aviso = l;
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_EQ(colorDe(aviso), QColor(0xFF, 0xFF, 0xC0));
+    EXPECT_EQ(colorDe(F().frmEspera), QColor(0xFF, 0xFF, 0xC0));
+    EXPECT_EQ(colorDe(F().txtAttach), QColor(0xC0, 0xFF, 0xC0));
+    EXPECT_EQ(colorDe(F().lstStatus), QColor(0x80, 0x80, 0x80));
+}
+
+// Every "MAIL" shows its page in the preview: after one that failed on a missing page,
+// and when the page file changed since the last one.
+TEST_F(VentanaEnviar, LaVistaPreviaMuestraLaPaginaDeCadaEnvio) {
+    auto textoVista = [this] {
+        QString t;
+        bool listo = false;
+        F().WebBrowser1->page()->toPlainText([&](const QString& s) {
+            t = s;
+            listo = true;
+        });
+        Esperar([&] { return listo; });
+        return t;
+    };
+    const QString ruta = Ruta(QStringLiteral("pagina.htm"));
+    F().EnviarMail_Especial(QString(), ruta);
+    ASSERT_EQ(guion_->mensajes().size(), 1u);  // the page is missing
+    EXPECT_FALSE(F().isVisible());
+
+    Pagina({"<HTML><BODY><P>Cuenta PROV001</P></BODY></HTML>"});
+    F().EnviarMail_Especial(QString(), ruta);
+    ASSERT_TRUE(F().isVisible());
+    EXPECT_TRUE(Esperar([&] { return textoVista().contains(QStringLiteral("Cuenta PROV001")); }))
+        << textoVista().toStdString();
+
+    Pagina({"<HTML><BODY><P>Cuenta PROV002</P></BODY></HTML>"});
+    F().EnviarMail_Especial(QString(), ruta);
+    EXPECT_TRUE(Esperar([&] { return textoVista().contains(QStringLiteral("Cuenta PROV002")); }))
+        << textoVista().toStdString();
+    EXPECT_EQ(guion_->mensajes().size(), 1u);
+}

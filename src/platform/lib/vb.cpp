@@ -736,6 +736,8 @@ QColor ColorBGR(long numero) {
     return QColor(static_cast<int>(n & 0xFF), static_cast<int>((n >> 8) & 0xFF), static_cast<int>((n >> 16) & 0xFF));
 }
 
+QString ColorCss(long numero) { return ColorBGR(numero).name(QColor::HexRgb); }
+
 long NumeroBGR(const QColor& color) {
     return static_cast<long>(color.red()) | (static_cast<long>(color.green()) << 8) |
            (static_cast<long>(color.blue()) << 16);

@@ -87,6 +87,8 @@ QString Hex(long valor);
 // colours (&H80000000 and up) are taken from the application palette.
 QColor ColorBGR(long numero);
 long NumeroBGR(const QColor& color);
+// The same colour as a style-sheet colour ("#rrggbb"): &H00C0FFFF& is "#ffffc0".
+QString ColorCss(long numero);
 
 // Twips (1/1440 inch) and pixels at the usual 96 dots per inch: 15 twips a pixel.
 constexpr int TwipsPorPixel = 15;

@@ -189,6 +189,19 @@ TEST(Vb, ColoresEnOrdenAzulVerdeRojo) {
     EXPECT_EQ(vb::ColorBGR(0x00C0FF), QColor(255, 192, 0));
     EXPECT_EQ(vb::ColorBGR(0xFFFFFF), QColor(255, 255, 255));
     EXPECT_EQ(vb::NumeroBGR(QColor(255, 192, 0)), 0x00C0FF);
+    // As a style sheet writes a colour: the bytes turned around.
+    const struct {
+        long numero;
+        const char* css;
+    } estilos[] = {
+        {0x00C0FFFF, "#ffffc0"},  // light yellow, not light cyan
+        {0x00C0FFC0, "#c0ffc0"},
+        {0x00808080, "#808080"},
+        {0x000000FF, "#ff0000"},
+        {0x00FF0000, "#0000ff"},
+        {0x00123456, "#563412"},
+    };
+    for (const auto& e : estilos) EXPECT_EQ(vb::ColorCss(e.numero).toStdString(), e.css) << e.numero;
     EXPECT_EQ(vb::Hex(255), "FF");
     EXPECT_EQ(vb::Hex(-1), "FFFFFFFF");
 }
