@@ -13,7 +13,7 @@ QPointer<FrmControlDiferenciasCBTECTABLE>& Compartida() {
 
 FrmControlDiferenciasCBTECTABLE::FrmControlDiferenciasCBTECTABLE()
     : MarcoDetalle(detalle::Perfil::Asiento, QStringLiteral("Detalle del Comprobante Contable"), 8895, 6750, 720, true,
-                   false, true) {}
+                   true) {}
 
 FrmControlDiferenciasCBTECTABLE* FrmControlDiferenciasCBTECTABLE::Instancia() {
     if (!Compartida()) Compartida() = new FrmControlDiferenciasCBTECTABLE();

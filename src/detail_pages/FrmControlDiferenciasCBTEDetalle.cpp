@@ -13,7 +13,7 @@ QPointer<FrmControlDiferenciasCBTEDetalle>& Compartida() {
 
 FrmControlDiferenciasCBTEDetalle::FrmControlDiferenciasCBTEDetalle()
     : MarcoDetalle(detalle::Perfil::Comprobante, QStringLiteral("Detalle del Comprobante"), 8895, 6750, 720, true,
-                   false, true) {}
+                   true) {}
 
 FrmControlDiferenciasCBTEDetalle* FrmControlDiferenciasCBTEDetalle::Nueva() {
     return new FrmControlDiferenciasCBTEDetalle();

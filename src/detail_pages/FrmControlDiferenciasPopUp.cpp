@@ -16,7 +16,7 @@ FrmControlDiferenciasPopUp::EnviarPagina& Envio() {
 }  // namespace
 
 FrmControlDiferenciasPopUp::FrmControlDiferenciasPopUp()
-    : MarcoDetalle(detalle::Perfil::Cuenta, QStringLiteral("Detalle de cuenta"), 7770, 6405, 720, true, true, true) {}
+    : MarcoDetalle(detalle::Perfil::Cuenta, QStringLiteral("Detalle de cuenta"), 7770, 6405, 720, true, true) {}
 
 FrmControlDiferenciasPopUp* FrmControlDiferenciasPopUp::Nueva() { return new FrmControlDiferenciasPopUp(); }
 

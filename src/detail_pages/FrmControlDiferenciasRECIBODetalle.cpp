@@ -20,18 +20,7 @@ const bool kRegistrada = (FrmControlDiferenciasRECIBODetalle::Registrar(), true)
 }  // namespace
 
 FrmControlDiferenciasRECIBODetalle::FrmControlDiferenciasRECIBODetalle()
-    : MarcoDetalle(detalle::Perfil::Recibo, QStringLiteral("Detalle del Recibo"), 8790, 6660, 720, true, true, true) {
-    // The receipt's toolbar has a "Consultar" button before "Salir"; like the mail
-    // button it does nothing.
-    if (Toolbar1) {
-        auto* consultar = new QAction(style()->standardIcon(QStyle::SP_FileDialogInfoView), QStringLiteral("Consultar"),
-                                      Toolbar1);
-        consultar->setObjectName(QStringLiteral("CONSULTAR"));
-        consultar->setToolTip(QStringLiteral("Consultar"));
-        Toolbar1->insertAction(Boton(QStringLiteral("SALIR")), consultar);
-        connect(consultar, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(QStringLiteral("CONSULTAR")); });
-    }
-}
+    : MarcoDetalle(detalle::Perfil::Recibo, QStringLiteral("Detalle del Recibo"), 8790, 6660, 720, true, true) {}
 
 FrmControlDiferenciasRECIBODetalle* FrmControlDiferenciasRECIBODetalle::Nueva() {
     return new FrmControlDiferenciasRECIBODetalle();

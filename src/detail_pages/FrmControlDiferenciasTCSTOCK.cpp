@@ -12,7 +12,7 @@ QPointer<FrmControlDiferenciasTCSTOCK>& Compartida() {
 }  // namespace
 
 FrmControlDiferenciasTCSTOCK::FrmControlDiferenciasTCSTOCK()
-    : MarcoDetalle(detalle::Perfil::Stock, QStringLiteral("Detalle del Comprobante"), 8895, 6750, 840, true, false,
+    : MarcoDetalle(detalle::Perfil::Stock, QStringLiteral("Detalle del Comprobante"), 8895, 6750, 840, true,
                    true) {}
 
 FrmControlDiferenciasTCSTOCK* FrmControlDiferenciasTCSTOCK::Nueva() { return new FrmControlDiferenciasTCSTOCK(); }

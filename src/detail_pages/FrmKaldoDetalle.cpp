@@ -29,7 +29,7 @@ void FrmKaldoDetalle::Liberar() {
 }
 
 FrmKaldoDetalle::FrmKaldoDetalle()
-    : MarcoDetalle(detalle::Perfil::Orden, QStringLiteral("Detalle del Comprobante"), 8895, 6750, 0, false, false,
+    : MarcoDetalle(detalle::Perfil::Orden, QStringLiteral("Detalle del Comprobante"), 8895, 6750, 0, false,
                    false) {}
 
 FrmKaldoDetalle::~FrmKaldoDetalle() = default;

@@ -171,7 +171,7 @@ void MarcoDetalle::CerrarTodas() {
 }
 
 MarcoDetalle::MarcoDetalle(Perfil perfil, const QString& ventanaTitulo, int anchoTw, int altoTw,
-                           int arribaNavegadorTw, bool conBarra, bool conMail, bool reiniciar)
+                           int arribaNavegadorTw, bool conBarra, bool reiniciar)
     : QWidget(nullptr, Qt::Window), perfil_(perfil), arribaNavegadorTw_(arribaNavegadorTw),
       impresora_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setAttribute(Qt::WA_DeleteOnClose, true);
@@ -182,22 +182,35 @@ MarcoDetalle::MarcoDetalle(Perfil perfil, const QString& ventanaTitulo, int anch
     if (conBarra) {
         Toolbar1 = new QToolBar(this);
         Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-        Toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        // Captions under their pictures, as the suite's toolbars show them: the seven
+        // buttons fit the narrowest window (the account's); a window made narrower
+        // still shows the ones that do not fit behind the toolbar's overflow arrow.
+        Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        Toolbar1->setIconSize(QSize(16, 16));
+        Toolbar1->setMovable(false);
+        // Every toolbar window has the same seven buttons; "Consultar" does nothing, nor
+        // does "Enviar Via Mail" outside the account window (EnviarMail).
         const BotonBarra botones[] = {
             {"BUSCAR_TEXTO", "Buscar Texto", QStyle::SP_FileDialogContentsView},
             {"VISTA_PRELIMINAR", "Vista Preliminar", QStyle::SP_FileDialogDetailedView},
             {"IMPRIMIR", "Imprimir", QStyle::SP_DialogSaveButton},
             {"IMPR_CFG", "Configurar Impresora", QStyle::SP_FileDialogListView},
             {"MAIL", "Enviar Via Mail", QStyle::SP_DialogApplyButton},
+            {"CONSULTAR", "Consultar", QStyle::SP_FileDialogInfoView},
             {"SALIR", "Salir", QStyle::SP_DialogCloseButton},
         };
         for (const BotonBarra& b : botones) {
-            if (!conMail && qstrcmp(b.clave, "MAIL") == 0) continue;
             QAction* a = Toolbar1->addAction(style()->standardIcon(b.imagen), QString::fromUtf8(b.texto));
             a->setObjectName(QString::fromLatin1(b.clave));
             a->setToolTip(QString::fromUtf8(b.texto));
             const QString clave = QString::fromLatin1(b.clave);
             connect(a, &QAction::triggered, this, [this, clave] { Toolbar1_ButtonClick(clave); });
+            // As wide as its caption with a narrow margin, as the suite's buttons are (Qt's
+            // own margin would leave the account window's seven buttons wider than it).
+            if (QWidget* boton = Toolbar1->widgetForAction(a)) {
+                const int texto = boton->fontMetrics().horizontalAdvance(a->text());
+                boton->setMaximumWidth(std::max(texto, Toolbar1->iconSize().width()) + 8);
+            }
         }
     }
 
@@ -404,7 +417,9 @@ void MarcoDetalle::Form_Resize() {
     if (Toolbar1) {
         const QSize s = Toolbar1->sizeHint();
         const int altoBarra = std::max(570, Tw(s.height()));
-        Toolbar1->setGeometry(0, Px(120), std::max(Px(4545), s.width()), Px(altoBarra));
+        // As wide as the window (never wider: what does not fit goes behind the
+        // toolbar's overflow arrow).
+        Toolbar1->setGeometry(0, Px(120), width(), Px(altoBarra));
         arriba = std::max(arriba, 120 + altoBarra);
         altoNavegador = alto - 410 - altoBarra + 50;
     }

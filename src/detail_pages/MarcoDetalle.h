@@ -1,6 +1,6 @@
 #pragma once
 // The frame every detail window shares: the embedded browser showing the window's page
-// file, the toolbar (find, print preview, print, page set-up, close), the find bar, the
+// file, the toolbar (find, print preview, print, page set-up, mail, query, close), the find bar, the
 // window's work folder, the page-file writer with its retry / continue / leave
 // handling, key and resize handling, and the reading of the page's links.
 #include "detail_pages/EnlacesDetalle.h"
@@ -143,10 +143,10 @@ signals:
 protected:
     // `perfil`: how the window reads links; `ventanaTitulo`: caption at design;
     // `anchoTw` x `altoTw`: design size; `arribaNavegadorTw`: the browser's top;
-    // `conBarra`: toolbar; `conMail`: the toolbar's mail button;
-    // `reiniciar`: the load runs the start-up routine again.
+    // `conBarra`: the toolbar (its seven buttons); `reiniciar`: the load runs the
+    // start-up routine again.
     MarcoDetalle(Perfil perfil, const QString& ventanaTitulo, int anchoTw, int altoTw, int arribaNavegadorTw,
-                 bool conBarra, bool conMail, bool reiniciar);
+                 bool conBarra, bool reiniciar);
 
     // Stores the work folder (private, normalised) and the page path.
     void FijarCarpeta(const QString& carpeta, const QString& archivo);
@@ -166,7 +166,7 @@ protected:
     // What a recognised link does; the default routes voucher and entry links
     // through the routing table and does nothing with the other kinds.
     virtual void ManejarEnlace(const Vinculo& enlace);
-    // The mail button (account window).
+    // The mail button: the account window sends its page; the others do nothing.
     virtual void EnviarMail() {}
     // Extra unload steps (release of a recordset).
     virtual void AlDescargar() {}

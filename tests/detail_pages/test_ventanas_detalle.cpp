@@ -4,6 +4,7 @@
 #include "detail_pages/FrmControlDiferenciasCBTECTABLE.h"
 #include "detail_pages/FrmControlDiferenciasCBTEDetalle.h"
 #include "detail_pages/FrmControlDiferenciasPopUp.h"
+#include "detail_pages/FrmControlDiferenciasRECIBODetalle.h"
 #include "detail_pages/FrmControlDiferenciasTCSTOCK.h"
 #include "detail_pages/PaginasDetalle.h"
 
@@ -12,6 +13,7 @@
 #include "database/DB_Dll.h"
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
+#include "platform/idioma.h"
 #include "platform/lib/vb.h"
 #include "support/soporte.h"
 
@@ -26,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineView>
 
@@ -177,14 +180,16 @@ TEST_F(VentanasDetalle, MostrarEscribeHojaYPaginaYPoneElTitulo) {
     EXPECT_EQ(soporte::LeerArchivo(Trabajo() + "FrmControlDiferenciasTCSTOCK.htm"),
               Cabeza("BSC001CBTEdetalle") + "<P>Texto de prueba IR 000100000007R compra []</P>\r\n" + kFin);
 
-    // The toolbar: find, preview, print, page set-up, close.
+    // The toolbar: find, preview, print, page set-up, mail, query, close.
     QStringList claves, textos;
     for (QAction* a : v->Toolbar1->actions()) {
         claves << a->objectName();
         textos << a->text();
     }
-    EXPECT_EQ(claves, QStringList({"BUSCAR_TEXTO", "VISTA_PRELIMINAR", "IMPRIMIR", "IMPR_CFG", "SALIR"}));
-    EXPECT_EQ(textos, QStringList({"Buscar Texto", "Vista Preliminar", "Imprimir", "Configurar Impresora", "Salir"}));
+    EXPECT_EQ(claves,
+              QStringList({"BUSCAR_TEXTO", "VISTA_PRELIMINAR", "IMPRIMIR", "IMPR_CFG", "MAIL", "CONSULTAR", "SALIR"}));
+    EXPECT_EQ(textos, QStringList({"Buscar Texto", "Vista Preliminar", "Imprimir", "Configurar Impresora",
+                                   "Enviar Via Mail", "Consultar", "Salir"}));
     EXPECT_TRUE(guion->mensajes().empty());
 }
 
@@ -375,6 +380,65 @@ TEST_F(VentanasDetalle, RedimensionarColocaElNavegador) {
     v->resize(40, 20);
     QApplication::processEvents();
     EXPECT_EQ(v->wbExplorer->height(), 0);
+}
+
+// Every toolbar window shows the same seven buttons, all of them inside the window at
+// its design size (the account window, the narrowest, included); a window made
+// narrower keeps its toolbar inside and offers the rest behind the overflow arrow.
+// "Consultar", and "Enviar Via Mail" outside the account window, do nothing.
+TEST_F(VentanasDetalle, CadaBarraConSusSieteBotonesDentroDeLaVentana) {
+    // The windows' own letter, as the program sets it.
+    const QFont anterior = QApplication::font();
+    QApplication::setFont(plataforma::FuenteVentanas());
+    const QStringList claves{"BUSCAR_TEXTO", "VISTA_PRELIMINAR", "IMPRIMIR", "IMPR_CFG", "MAIL", "CONSULTAR", "SALIR"};
+    struct Caso {
+        const char* nombre;
+        MarcoDetalle* ventana;
+        int anchoTw;
+    } casos[] = {
+        {"comprobante", FrmControlDiferenciasCBTEDetalle::Nueva(), 8895},
+        {"stock", FrmControlDiferenciasTCSTOCK::Nueva(), 8895},
+        {"asiento", FrmControlDiferenciasCBTECTABLE::Instancia(), 8895},
+        {"cuenta", FrmControlDiferenciasPopUp::Nueva(), 7770},
+        {"recibo", FrmControlDiferenciasRECIBODetalle::Nueva(), 8790},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        MarcoDetalle* v = c.ventana;
+        v->show();
+        QApplication::processEvents();
+        EXPECT_EQ(v->width(), vb::TwipsAPixeles(c.anchoTw));
+        QStringList vistas;
+        for (QAction* a : v->Toolbar1->actions()) {
+            QWidget* b = v->Toolbar1->widgetForAction(a);
+            ASSERT_NE(b, nullptr) << a->objectName().toStdString();
+            const QRect r(b->mapTo(v, QPoint(0, 0)), b->size());
+            if (b->isVisible() && v->rect().contains(r)) vistas << a->objectName();
+            // The whole caption shows: the button is as wide as its text needs.
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(a->text())) << a->objectName().toStdString();
+        }
+        EXPECT_EQ(vistas, claves) << v->Toolbar1->sizeHint().width() << " px for " << v->width();
+        EXPECT_LE(v->Toolbar1->geometry().right(), v->rect().right());
+
+        // Narrower than its buttons: the toolbar stays inside, the overflow arrow shows.
+        v->resize(vb::TwipsAPixeles(3000), v->height());
+        QApplication::processEvents();
+        EXPECT_LE(v->Toolbar1->geometry().right(), v->rect().right());
+        auto* flecha = v->Toolbar1->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        ASSERT_NE(flecha, nullptr);
+        EXPECT_TRUE(flecha->isVisible());
+        v->resize(vb::TwipsAPixeles(c.anchoTw), v->height());
+        QApplication::processEvents();
+        EXPECT_FALSE(flecha->isVisible());
+    }
+    // The inert buttons: no new window, no box, the windows stay.
+    for (const char* clave : {"MAIL", "CONSULTAR"})
+        for (int i : {0, 1, 2, 4}) casos[i].ventana->Toolbar1_ButtonClick(QString::fromLatin1(clave));
+    casos[3].ventana->Toolbar1_ButtonClick(QStringLiteral("CONSULTAR"));
+    QApplication::processEvents();
+    EXPECT_EQ(Ventanas<MarcoDetalle>().size(), std::size(casos));
+    EXPECT_TRUE(guion->mostrados.empty());
+    QApplication::setFont(anterior);
 }
 
 TEST_F(VentanasDetalle, VentanaDeCuenta) {
