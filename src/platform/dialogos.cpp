@@ -7,9 +7,13 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace plataforma {
@@ -58,6 +62,30 @@ QString InputBox(const QString& texto, const QString& tit, const QString& porDef
 
 // ---- Qt ----
 
+namespace {
+
+int AnchoTitulo(const QString& titulo) {
+    // The window manager draws the title in a bold face larger than the windows' small
+    // font, beside the frame's icon and buttons.
+    QFont letra = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    letra.setBold(true);
+    if (letra.pointSizeF() > 0 && letra.pointSizeF() < 11) letra.setPointSizeF(11);
+    if (letra.pixelSize() > 0 && letra.pixelSize() < 15) letra.setPixelSize(15);
+    constexpr int kMarcoYBotones = 130;
+    return QFontMetrics(letra).horizontalAdvance(titulo) + kMarcoYBotones;
+}
+
+void AnchoParaTitulo(QMessageBox& caja) {
+    // A box sizes itself to its text; a short text under a long title would cut the
+    // title ("Avi… ario"). A strut as wide as the title keeps the box at least that wide.
+    auto* rejilla = qobject_cast<QGridLayout*>(caja.layout());
+    if (!rejilla) return;
+    rejilla->addItem(new QSpacerItem(AnchoTitulo(caja.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                     rejilla->rowCount(), 0, 1, rejilla->columnCount());
+}
+
+}  // namespace
+
 int DialogosQt::MsgBox(const QString& texto, int estilo, const QString& tit) {
     QMessageBox caja(QApplication::activeWindow());
     caja.setWindowTitle(tit);
@@ -88,6 +116,7 @@ int DialogosQt::MsgBox(const QString& texto, int estilo, const QString& tit) {
     caja.setStandardButtons(todos);
     const size_t def = (estilo & 0x300) >> 8;
     if (def < botones.size()) caja.setDefaultButton(botones[def].b);
+    AnchoParaTitulo(caja);
     const int r = caja.exec();
     for (auto& b : botones)
         if (b.b == r) return b.r;
