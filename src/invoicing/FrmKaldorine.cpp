@@ -2,6 +2,7 @@
 
 #include "core/Fechas.h"
 #include "core/Globales.h"
+#include "core/ImprimirAsiento.h"
 #include "core/Inicio.h"
 #include "core/Skin.h"
 #include "database/DB_Dll.h"
@@ -353,6 +354,12 @@ void FrmKaldorine::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QMainWindow::keyPressEvent(e);
+}
+
+void FrmKaldorine::ImprimirAsientos(const QString& TC, const QString& Sucursal, const QString& Numero,
+                                    const QString& Letra, const QString& Mes_Operativo, const QString& AsientoActual,
+                                    const QVariant& Periodo) {
+    ::ImprimirAsientos(TC, Sucursal, Numero, Letra, Mes_Operativo, AsientoActual, Periodo);
 }
 
 void FrmKaldorine::Form_KeyDown(int codigoTecla) {

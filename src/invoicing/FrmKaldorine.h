@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -51,6 +52,13 @@ public:
     void ConsultarCampo();
     // F9: rebuilds the list and shows it.
     void CmdActualizar_Click();
+
+    // Shows one accounting entry on screen (layout "Asientos", without cost centres):
+    // the entry `AsientoActual` of month `Mes_Operativo` and period `Periodo` of the
+    // voucher TC / Sucursal / Numero / Letra. Failures of the report class reach the
+    // caller.
+    void ImprimirAsientos(const QString& TC, const QString& Sucursal, const QString& Numero, const QString& Letra,
+                          const QString& Mes_Operativo, const QString& AsientoActual, const QVariant& Periodo);
 
     // The action of a list link (what the browser page posts after cancelling it).
     void ManejarEnlace(const enlaces::Enlace& enlace);

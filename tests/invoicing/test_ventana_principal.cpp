@@ -8,6 +8,8 @@
 #include "lookup/Lib_FrmCons3.h"
 #include "core/Errores.h"
 #include "platform/idioma.h"
+#include "platform/informes/salida.h"
+#include "platform/lib/LibReporte.h"
 #include "platform/lib/vb.h"
 #include "prueba_facturacion.h"
 
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -568,4 +571,31 @@ TEST_F(VentanaPrincipal, F5ConElControladorDeConsultas) {
     EXPECT_TRUE(mostrada.contains(QStringLiteral("MA_CUENTAS"), Qt::CaseInsensitive)) << mostrada.toStdString();
     EXPECT_EQ(cuenta->text(), QStringLiteral("PROV003"));
     EXPECT_TRUE(guion->mensajes().empty());
+}
+
+// The window's public entry print: the entry of that period on screen, on the normal
+// layout without cost centres, its amounts in the program's form.
+TEST_F(VentanaPrincipal, ImprimirAsientosMuestraElAsientoEnPantalla) {
+    LiberarLibReporte();
+    gReporte().CarpetaReportes = qEnvironmentVariable("KAL_SOURCE_DIR") + QStringLiteral("/reportes");
+    gReporte().Destino = gReporte().DestinoImpresora();
+    int mostrados = 0;
+    informes::FijarPresentador([&](const informes::Documento& d) {
+        informes::EscribirArchivo(d, Ruta(QStringLiteral("pantalla.pdf")), informes::TipoArchivo::Pdf);
+        ++mostrados;
+    });
+    w->ImprimirAsientos("FC", "0001", "00000012", "A", "3", "15", "2024");
+    informes::FijarPresentador({});
+    EXPECT_EQ(mostrados, 1);
+    LibReporte& r = gReporte();
+    EXPECT_EQ(r.Destino, r.DestinoPantalla());
+    EXPECT_TRUE(r.ModoAsiento);
+    EXPECT_EQ(r.ParametroCierre, 10);
+    EXPECT_EQ(QFileInfo(r.UltimoDisenio()).fileName(), QStringLiteral("Asientos.json"));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", Ruta(QStringLiteral("pantalla.pdf")), "-"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Totales 147.680,50 147.680,50"))) << texto.toStdString();
+    LiberarLibReporte();
 }
