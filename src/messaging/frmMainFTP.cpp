@@ -5,7 +5,6 @@
 #include "platform/error.h"
 #include "platform/lib/Cifrado.h"
 #include "platform/lib/LibFunciones.h"
-#include "platform/lib/ValorTexto.h"
 #include "platform/lib/vb.h"
 
 #include <QApplication>
@@ -48,8 +47,9 @@ QString LeerClaveGuardada(const QSettings& s) {
     }
 }
 
-// A date and time as the program writes one with no format of its own (dd/mm/yyyy hh:mm:ss).
-QString FechaHoraTexto(const QDateTime& d) { return vb::ValorTexto(QVariant(d)); }
+// A date and time in the program's form, to the minute (dd/mm/yyyy hh:mm): it fits the
+// list's column.
+QString FechaHoraTexto(const QDateTime& d) { return vb::Format(d, QStringLiteral("dd/mm/yyyy hh:nn")); }
 
 frmMainFTP*& Instancia() {
     static frmMainFTP* v = nullptr;
