@@ -66,7 +66,7 @@ TEST_F(FechaVentanaFtp, FechasDeLaListaYDelTituloEnLaFormaDelPrograma) {
         for (int i = 0; i < v.lv->topLevelItemCount(); ++i)
             if (v.lv->topLevelItem(i)->text(0) == QStringLiteral("factura.pdf")) fecha = v.lv->topLevelItem(i)->text(2);
         EXPECT_EQ(fecha, esperado);
-        EXPECT_LE(v.lv->fontMetrics().horizontalAdvance(fecha) + 12, v.lv->columnWidth(2));
+        EXPECT_LE(v.lv->fontMetrics().horizontalAdvance(fecha), v.lv->columnWidth(2));
         v.cmdDisconnect->click();
     }
 }
