@@ -50,11 +50,10 @@ Recuento ContarEnTransaccion(const QString& sql) {
     }
 }
 
-// The rows of an open recordset, counted from the first (left at its end).
+// The rows of an open recordset that stands on its first row, counted (left at its end).
 long Filas(const ado::RecordsetPtr& rs) {
     long n = 0;
     if (rs->Eof() && rs->Bof()) return 0;
-    rs->MoveFirst();
     while (!rs->Eof()) {
         ++n;
         rs->MoveNext();
@@ -231,14 +230,17 @@ void FrmKaldoSel::cmdGuardar_Click() {
         QStringLiteral("SELECT TC, IDCOMPROBANTE, TCO_ORIGEN, IDCOMPROBANTE_ORIGEN FROM MV_APLICACION") + condFactura, rs,
         nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdUnspecified, true);
     if (rs && rs->State() == ado::adStateOpen) {
+        // The first row's order is read before the rows are counted (a forward-only
+        // recordset does not move back).
+        QString aplicado;
+        if (!rs->Eof())
+            aplicado = vb::ValorTexto(lib.ValorCampo(rs, QStringLiteral("TCO_ORIGEN"))) + QStringLiteral(" ") +
+                       vb::ValorTexto(lib.ValorCampo(rs, QStringLiteral("IDCOMPROBANTE_ORIGEN")));
         vistasFactura = Filas(rs);
         if (*vistasFactura > 0) {
-            rs->MoveFirst();
             const QString texto = QStringLiteral("El comprobante ingresado ya posee una aplicación.") + kCrLf +
                                   QStringLiteral("-Desea aplicarlo de todas formas?") + kCrLf +
-                                  QStringLiteral("Comprobante aplicado: ") +
-                                  vb::ValorTexto(lib.ValorCampo(rs, QStringLiteral("TCO_ORIGEN"))) + QStringLiteral(" ") +
-                                  vb::ValorTexto(lib.ValorCampo(rs, QStringLiteral("IDCOMPROBANTE_ORIGEN")));
+                                  QStringLiteral("Comprobante aplicado: ") + aplicado;
             gBaseDatos->CierraRecordset(rs);
             if (MsgBox(texto, plataforma::vbQuestion + plataforma::vbYesNo, QStringLiteral("Aviso al operador")) ==
                 plataforma::vbNo)
@@ -261,6 +263,19 @@ void FrmKaldoSel::cmdGuardar_Click() {
     if (!vistasFactura || !vistasOrden) return;
     const QString contarFactura = QStringLiteral("SELECT COUNT(*) FROM MV_APLICACION") + condFactura;
     const QString contarOrden = QStringLiteral("SELECT COUNT(*) FROM MV_APLICACION") + condOrden;
+    // The history rows this apply writes (its comment names the invoice), counted
+    // before and inside the transaction: a row the database did not keep (a trigger
+    // that discards it) must not end as a finished apply.
+    const QString contarHistoria = QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE TC=") + Lit(TC) +
+                                   QStringLiteral(" AND IDCOMPROBANTE=") + Lit(orden) +
+                                   QStringLiteral(" AND TIPO_ACCION='M' AND SYSTEMUSER=") +
+                                   Lit(QStringLiteral("Aplicación manual de Factura Nro: ") + id);
+    const Recuento vistasHistoria = ContarEnTransaccion(contarHistoria);
+    if (!vistasHistoria.n) {
+        MsgBox(QStringLiteral("No se pudo leer el historial del comprobante:") + kCrLf + vistasHistoria.error,
+               plataforma::vbCritical, QStringLiteral("ATENCIÓN"));
+        return;
+    }
 
     // The three statements in one batch after BEGIN TRANSACTION.
     QString lote = QStringLiteral("BEGIN TRANSACTION") + kCrLf + Sentencias(id).join(kCrLf);
@@ -280,10 +295,22 @@ void FrmKaldoSel::cmdGuardar_Click() {
     // the checks and now shows up as one row too many.
     const Recuento hayFactura = ContarEnTransaccion(contarFactura);
     const Recuento hayOrden = hayFactura.n ? ContarEnTransaccion(contarOrden) : Recuento{};
-    if (!hayFactura.n || !hayOrden.n) {
-        const QString error = hayFactura.n ? hayOrden.error : hayFactura.error;
+    const Recuento hayHistoria = hayOrden.n ? ContarEnTransaccion(contarHistoria) : Recuento{};
+    if (!hayFactura.n || !hayOrden.n || !hayHistoria.n) {
+        const QString error = !hayFactura.n ? hayFactura.error : (!hayOrden.n ? hayOrden.error : hayHistoria.error);
         deshacer(QStringLiteral("No se pudo verificar la aplicación antes de confirmarla:") + kCrLf + error + kCrLf +
                  QStringLiteral("No se grabó ningún cambio; vuelva a intentarlo."));
+        return;
+    }
+    // Each INSERT must have written its one row.
+    if (*hayFactura.n == *vistasFactura || *hayOrden.n == *vistasOrden) {
+        deshacer(QStringLiteral("La base de datos no grabó la fila de la aplicación (MV_APLICACION).") + kCrLf +
+                 QStringLiteral("No se grabó ningún cambio; vuelva a intentarlo."));
+        return;
+    }
+    if (*hayHistoria.n != *vistasHistoria.n + 1) {
+        deshacer(QStringLiteral("La base de datos no grabó la fila del historial del comprobante (V_MV_CPTEACCIONES).") +
+                 kCrLf + QStringLiteral("No se grabó ningún cambio; vuelva a intentarlo."));
         return;
     }
     if (*hayFactura.n != *vistasFactura + 1 || *hayOrden.n != *vistasOrden + 1) {

@@ -330,3 +330,53 @@ TEST_F(Aplicacion, UnRecuentoIlegibleEnLaTransaccionDiceSuError) {
     EXPECT_EQ(Marcadas("000300004530A"), 0);
     EXPECT_EQ(Historia(), historiaAntes);
 }
+
+// A row one of the INSERTs of the apply leaves unwritten (a trigger that discards it,
+// as a server's INSTEAD OF trigger may) rolls the whole apply back with a message
+// that names it, never "Proceso Finalizado".
+TEST_F(Aplicacion, UnaFilaQueLaBaseNoGraboDeshaceLaAplicacion) {
+    struct Caso {
+        const char* tabla;
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {"V_MV_CPTEACCIONES", "La base de datos no grabó la fila del historial del comprobante"},
+        {"MV_APLICACION", "La base de datos no grabó la fila de la aplicación"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tabla);
+        LiberarInstanciasDB();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(base).constData(), &db), SQLITE_OK);
+        sqlite3_create_collation(db, "CI_AS", SQLITE_UTF8, nullptr, [](void*, int n1, const void* a, int n2, const void* b) {
+            const int r = sqlite3_strnicmp(static_cast<const char*>(a), static_cast<const char*>(b), std::min(n1, n2));
+            return r != 0 ? r : n1 - n2;
+        });
+        const std::string sql = std::string("DROP TRIGGER IF EXISTS DESCARTA_V_MV_CPTEACCIONES;"
+                                            "DROP TRIGGER IF EXISTS DESCARTA_MV_APLICACION;"
+                                            "CREATE TRIGGER DESCARTA_") +
+                                c.tabla + " BEFORE INSERT ON " + c.tabla + " BEGIN SELECT RAISE(IGNORE); END;";
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+        const std::string mensaje = error ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK) << mensaje;
+        Iniciar();
+        const int aplicacionesAntes = Aplicaciones();
+        const int historiaAntes = Historia();
+        const int mensajesAntes = static_cast<int>(guion->mensajes().size());
+        auto d = Dialogo("000100000101A", "PROV001", "3", "4530", "A");
+        QTest::keyClick(d.get(), Qt::Key_F2);
+        const auto m = guion->mensajes();
+        ASSERT_EQ(static_cast<int>(m.size()), mensajesAntes + 1);
+        EXPECT_EQ(m.back().titulo, QStringLiteral("ATENCIÓN"));
+        EXPECT_EQ(m.back().icono(), plataforma::vbCritical);
+        EXPECT_TRUE(m.back().texto.startsWith(QString::fromUtf8(c.mensaje))) << m.back().texto.toStdString();
+        EXPECT_FALSE(d->Grabo);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(Aplicaciones(), aplicacionesAntes);
+        EXPECT_EQ(Marcadas("000300004530A"), 0);
+        EXPECT_EQ(Historia(), historiaAntes);
+    }
+}
