@@ -650,26 +650,38 @@ void FnObjectId(sqlite3_context* c, int, sqlite3_value** v) {
 
 // --- collation --------------------------------------------------------------------
 
+// ASCII letters to lower case (other bytes as they are).
+struct MinusculasAscii {
+    unsigned char t[128] = {};
+    constexpr MinusculasAscii() {
+        for (int c = 0; c < 128; ++c) t[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+};
+constexpr MinusculasAscii kMinusculas;
+
 int Colacion(void*, int n1, const void* p1, int n2, const void* p2) {
     const auto* a = static_cast<const unsigned char*>(p1);
     const auto* b = static_cast<const unsigned char*>(p2);
     while (n1 > 0 && a[n1 - 1] == ' ') --n1;
     while (n2 > 0 && b[n2 - 1] == ' ') --n2;
-    bool ascii = true;
-    for (int i = 0; i < n1 && ascii; ++i) ascii = a[i] < 0x80;
-    for (int i = 0; i < n2 && ascii; ++i) ascii = b[i] < 0x80;
-    if (ascii) {
-        const int n = std::min(n1, n2);
-        for (int i = 0; i < n; ++i) {
-            int x = a[i], y = b[i];
-            if (x >= 'A' && x <= 'Z') x += 32;
-            if (y >= 'A' && y <= 'Z') y += 32;
-            if (x != y) return x < y ? -1 : 1;
-        }
+    // ASCII in one pass, without copies; the first byte beyond ASCII (at the same place
+    // of both, all before it being ASCII) goes on code point by code point.
+    const int n = std::min(n1, n2);
+    int i = 0;
+    for (; i < n; ++i) {
+        const unsigned x = a[i], y = b[i];
+        if ((x | y) >= 0x80) break;
+        if (x == y) continue;
+        const unsigned fx = kMinusculas.t[x], fy = kMinusculas.t[y];
+        if (fx != fy) return fx < fy ? -1 : 1;
+    }
+    if (i == n) {
+        // One text is a prefix of the other: the rest of the longer one decides only
+        // by being there.
         return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
     }
     // code point by code point, letter case folded (the same order as above for ASCII)
-    int i = 0, j = 0;
+    int j = i;
     while (i < n1 && j < n2) {
         const char32_t x = Plegar(SiguienteCodigo(a, n1, &i));
         const char32_t y = Plegar(SiguienteCodigo(b, n2, &j));
