@@ -546,6 +546,8 @@ void FrmKaldorine::BloquearOrden(const enlaces::Enlace& e) {
                                   QStringLiteral("TC ='OC' AND IDCOMPROBANTE =") + clsKaldo::Literal(id), true)) {
         const bool bloqueado = ComoBooleano(lib.ValorCampo(rs, QStringLiteral("bloqueado")));
         const QString observaciones = vb::ValorTexto(lib.ValorCampo(rs, QStringLiteral("OBSERVACIONES")));
+        // The row's read ends here: the order is updated below on the same connection.
+        gBaseDatos->CierraRecordset(rs);
         const int dosPuntos = observaciones.indexOf(':');
         const QString anterior = dosPuntos < 0 ? observaciones : observaciones.mid(dosPuntos + 1);
         const QString pregunta = bloqueado ? QStringLiteral("¿Desea desbloquear la OC ") : QStringLiteral("¿Desea bloquear la OC ");

@@ -188,12 +188,13 @@ private:
         });
         Paso([&] { gBaseDatos->EjecutaConsultaSQL(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = ") + Lit(gClaveEstacion)); });
         Paso([&] { Abrir(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE "), filas_, ado::adOpenDynamic, ado::adLockOptimistic); });
-        Paso([&] { Abrir(SentenciaAplicaciones(), aplicaciones_); });
+        // Both are counted and then read from their first row: read whole.
+        Paso([&] { Abrir(SentenciaAplicaciones(), aplicaciones_, ado::adOpenStatic); });
         Paso([&] { cantAplicaciones_ = Vacia(aplicaciones_) ? 0 : Contar(aplicaciones_); });
         Paso([&] {
             Abrir(QStringLiteral("SELECT * FROM MV_ASIENTOS WHERE TC = ") + Lit(tc4_) + QStringLiteral(" AND SUCURSAL = ") +
                       Lit(suc_) + QStringLiteral(" AND NUMERO = ") + Lit(num_) + QStringLiteral(" AND LETRA = ") + Lit(letra_),
-                  asientos_);
+                  asientos_, ado::adOpenStatic);
         });
         Paso([&] { cantAsientos_ = Vacia(asientos_) ? 0 : Contar(asientos_); });
         Paso([&] {

@@ -58,7 +58,7 @@ protected:
     QString Plan(const QString& sql) {
         auto cn = soporte::AbrirEmbebida(base);
         auto* db = static_cast<sqlite3*>(cn->ManejadorNativo());
-        const QByteArray u = "EXPLAIN QUERY PLAN " + ado::dialecto::TraducirSqlite(sql).sql.toUtf8();
+        const QByteArray u = "EXPLAIN QUERY PLAN " + cn->TextoMotor(sql).toUtf8();
         sqlite3_stmt* st = nullptr;
         QString r;
         if (sqlite3_prepare_v2(db, u.constData(), -1, &st, nullptr) != SQLITE_OK)
@@ -138,6 +138,13 @@ TEST_F(AplicacionVolumen, LasSentenciasDelDialogoYDeLaListaUsanIndices) {
     f.Fecha_Desde = QStringLiteral("01/03/2024");
     f.Fecha_Hasta = QStringLiteral("31/03/2024");
     sentencias << clsKaldo::SentenciaListado(f);
+    sentencias << QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE TC='OC' AND IDCOMPROBANTE='") + orden +
+                      QStringLiteral("' AND TIPO_ACCION='M' AND SYSTEMUSER='Aplicación manual de Factura Nro: ") + factura +
+                      QStringLiteral("'");
+    // The list's two date filters narrow the range of the date index (the dates are
+    // compared in the column's own order).
+    EXPECT_TRUE(Plan(clsKaldo::SentenciaListado(f)).contains(QStringLiteral("IX_C_MV_CPTE_FECHA (TC=? AND FECHA>? AND FECHA<?)")))
+        << Plan(clsKaldo::SentenciaListado(f)).toStdString();
     for (const QString& s : sentencias) {
         const QString plan = Plan(s);
         EXPECT_FALSE(plan.startsWith(QStringLiteral("ERROR"))) << s.toStdString() << plan.toStdString();

@@ -31,6 +31,7 @@ QString Consulta(const QString& disenio, const QString& seleccion, const QString
 TEST_F(PlanesFormularios, NingunaTablaGrandeSeLeeEntera) {
     const QString archivo = Ruta("VOLUMEN.sqlite");
     ASSERT_EQ(demo::CrearBaseVolumen(archivo, 500), QString());
+    soporte::VariasEstaciones(archivo);
     auto cn = soporte::AbrirEmbebida(archivo);
     const QString venta = " {V_MV_CPTE.TC} = 'FC  ' AND {V_MV_CPTE.IDCOMPROBANTE} = '000500000101A' AND "
                           "{V_MV_CPTE.IDCOMPLEMENTO} = 0 AND {Aux_MV_CPte.USUARIO} = 'PC-PRUEBA|operador'";

@@ -18,6 +18,7 @@ using soporte::PlanDeConsulta;
 TEST_F(PlanesConfiguracionImpresion, SoloLasTablasChicasSeLeenEnteras) {
     const QString archivo = Ruta("VOLUMEN.sqlite");
     ASSERT_EQ(demo::CrearBaseVolumen(archivo, 500), QString());
+    soporte::VariasEstaciones(archivo);
     auto cn = soporte::AbrirEmbebida(archivo);
     const QStringList sentencias{
         "select * from V_MV_CPTE_ELECTRONICOS WHERE TC='FC' AND IDCOMPROBANTE='000100000001A'",

@@ -17,6 +17,7 @@ using soporte::PlanDeConsulta;
 TEST_F(PlanesRecibo, NingunaTablaGrandeSeLeeEntera) {
     const QString archivo = Ruta("VOLUMEN.sqlite");
     ASSERT_EQ(demo::CrearBaseVolumen(archivo, 500), QString());
+    soporte::VariasEstaciones(archivo);
     auto cn = soporte::AbrirEmbebida(archivo);
     const QString estacion = "'PC-PRUEBA|OPERADOR'";
     const QStringList sentencias{

@@ -55,12 +55,35 @@ QByteArray LeerArchivo(const QString& ruta) {
     return f.readAll();
 }
 
+void VariasEstaciones(const QString& archivo) {
+    auto filas = [&](int estaciones, int porEstacion, const QString& prefijo) {
+        auto cn = AbrirEmbebida(archivo);
+        cn->BeginTrans();
+        for (int e = 0; e < estaciones; ++e)
+            for (int i = 0; i < porEstacion; ++i)
+                cn->Execute(QStringLiteral("INSERT INTO AUX_MV_CPTE (TC, USUARIO, TIPO, IDCOMPROBANTE, IDCOMPLEMENTO, "
+                                           "COLUMNA1) VALUES ('FC', '%1-%2|operador', '1', '0009%3A', 0, 'x')")
+                                .arg(prefijo)
+                                .arg(e)
+                                .arg(i % 50, 8, 10, QLatin1Char('0')));
+        cn->CommitTrans();
+        // The statements that read the station's rows, so that the close finds the
+        // table used and refreshes its statistics.
+        cn->Execute(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE WHERE USUARIO = '%1-0|operador' AND TC = 'FC'").arg(prefijo));
+        cn->Execute(QStringLiteral("UPDATE AUX_MV_CPTE SET COLUMNA2 = 'y' WHERE USUARIO = '%1-0|operador'").arg(prefijo));
+        cn->Close();
+    };
+    filas(1, 1000, QStringLiteral("PC-SOLA"));
+    filas(20, 200, QStringLiteral("PC-OTRA"));
+}
+
 QStringList PlanDeConsulta(const ado::ConnectionPtr& cn, const QString& sentencia) {
-    const auto t = ado::dialecto::TraducirSqlite(sentencia);
-    EXPECT_EQ(t.tipo, ado::dialecto::Traduccion::Sentencia) << t.error.toStdString();
+    // The text the connection runs (the rewrite with its schema).
+    const QString texto = cn->TextoMotor(sentencia);
+    EXPECT_FALSE(texto.isEmpty()) << ado::dialecto::TraducirSqlite(sentencia).error.toStdString();
     auto* db = static_cast<sqlite3*>(cn->ManejadorNativo());
     sqlite3_stmt* st = nullptr;
-    const QByteArray sql = ("EXPLAIN QUERY PLAN " + t.sql).toUtf8();
+    const QByteArray sql = ("EXPLAIN QUERY PLAN " + texto).toUtf8();
     EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr), SQLITE_OK)
         << sqlite3_errmsg(db) << "\n" << sql.constData();
     QStringList r;

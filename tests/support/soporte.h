@@ -41,5 +41,9 @@ QByteArray LeerArchivo(const QString& ruta);
 // writes it, on an embedded connection; a statement the engine cannot prepare fails
 // the test.
 QStringList PlanDeConsulta(const ado::ConnectionPtr& cn, const QString& sentencia);
+// The work tables as a day of use leaves them, before their plans are checked: the
+// program's own close ran its statistics when one workstation's print rows were the
+// whole of AUX_MV_CPTE, and then the rows of several other workstations came.
+void VariasEstaciones(const QString& archivo);
 
 }  // namespace soporte

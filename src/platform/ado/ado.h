@@ -35,9 +35,22 @@ constexpr long adXactUnspecified = -1, adXactChaos = 16, adXactReadUncommitted =
                adXactBrowse = 256, adXactCursorStability = 4096, adXactReadCommitted = 4096,
                adXactRepeatableRead = 65536, adXactSerializable = 1048576;
 constexpr int adSchemaColumns = 4, adSchemaTables = 20;
-// Open option of this layer: a forward-only, read-only recordset that steps the
-// statement as it moves instead of reading the whole result first (no RecordCount,
-// no moving back). Other cursor or lock types ignore it.
+// Which recordset an Open gives (the rule every caller follows):
+// - Forward-only (adOpenForwardOnly, or adOpenUnspecified) and read-only
+//   (adLockReadOnly, or adLockUnspecified): the statement is stepped as the recordset
+//   moves, one row at a time, as ADO's server-side firehose cursor does. RecordCount is
+//   -1, MoveFirst only stands on the first row before any MoveNext, MovePrevious and
+//   MoveLast fail. The statement holds its read open until the last row is read or the
+//   recordset is closed.
+// - adOpenStatic (or keyset / dynamic, or any lock other than read-only): the whole
+//   result is read at Open, as ADO's client cursor (adUseClient) gives it.
+// A caller asks for adOpenStatic explicitly when it needs RecordCount, moves back
+// (MoveFirst after MoveNext, MovePrevious, MoveLast), writes through the same
+// connection to the tables it is still reading, or may roll a transaction back while
+// the recordset is still being read (the embedded engine aborts reads pending at a
+// ROLLBACK).
+// adLeerAdelante, the option that asked for the stepped reading before it was the
+// default, is still accepted and changes nothing.
 constexpr int adLeerAdelante = 0x100000;
 
 // Field types (ADO DataTypeEnum).
@@ -253,6 +266,9 @@ public:
 
     // The engine behind the connection: "sqlite" or "odbc" (empty while closed).
     QString NombreMotor() const;
+    // The text the engine runs for one statement: on the embedded engine the rewrite
+    // with this connection's schema (query plans are checked on it).
+    QString TextoMotor(const QString& sentencia);
     // The engine's own handle (sqlite3* on the embedded engine), for extensions.
     void* ManejadorNativo() const;
 

@@ -127,6 +127,10 @@ void Connection::AbrirConMotor(std::unique_ptr<ado::Motor> motor, const QString&
 int Connection::State() const { return motor_ ? adStateOpen : adStateClosed; }
 
 QString Connection::NombreMotor() const { return motor_ ? motor_->Nombre() : QString(); }
+QString Connection::TextoMotor(const QString& sentencia) {
+    ExigirAbierta();
+    return motor_->TextoMotor(sentencia);
+}
 void* Connection::ManejadorNativo() const { return motor_ ? motor_->Manejador() : nullptr; }
 void Connection::CortarEnlace() { enlaceCortado_ = true; }
 

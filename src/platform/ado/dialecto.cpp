@@ -12,8 +12,11 @@
 #include <QSet>
 #include <QVarLengthArray>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace ado::dialecto {
@@ -68,6 +71,9 @@ struct Tok {
     bool saltoLinea = false;  // Espacio / Comentario holding a line break
     bool nacional = false;    // N'...'
     bool borrado = false;
+    // A literal: the kind of the column it goes into or is compared with (an IN: of
+    // the column on its left); Otra when not known.
+    ClaseColumna destino = ClaseColumna::Otra;
     QString antes, despues;
 };
 
@@ -306,7 +312,14 @@ QString NombreSqlite(const QString& nombre) {
 
 class Lista {
 public:
-    explicit Lista(const QString& s) : fuente_(s), v_(Tokenizar(fuente_)) {}
+    explicit Lista(const QString& s, const Esquema* e = nullptr) : esquema(e), fuente_(s), v_(Tokenizar(fuente_)) {}
+    // Tokens already read from `fuente` (a statement of a batch: the views and positions
+    // are the batch's).
+    Lista(const QString& fuente, std::vector<Tok> v, const Esquema* e) : esquema(e), fuente_(fuente), v_(std::move(v)) {}
+
+    const Esquema* esquema = nullptr;
+    const QString& Fuente() const { return fuente_; }
+    std::vector<Tok> Tomar() { return std::move(v_); }
 
     int size() const { return static_cast<int>(v_.size()); }
     // Out of range (incomplete statements) reads an empty, dropped token.
@@ -1173,6 +1186,272 @@ void Concatenaciones(Lista& L) {
     }
 }
 
+// --- Where each literal goes ------------------------------------------------------
+
+// The tables and views a statement reads or writes, by their names and aliases.
+struct Fuentes {
+    QHash<QString, QString> nombres;  // name or alias (upper case) → table (upper case; empty: not a known one)
+    std::vector<const std::vector<Esquema::Columna>*> tablas;  // the known ones
+    bool desconocidas = false;  // a source the schema does not know (a derived table, a missing name)
+};
+
+bool EsNombreColumna(const Lista& L, int i) {
+    if (L.EsTipo(i, T::Nombre)) return true;
+    return L.EsTipo(i, T::Palabra) && !EnMayusculas(PalabrasNoOperando(), L[i].texto.Vista()) && !L.EsTipo(L.Sig(i), T::Abre);
+}
+
+// Words that end a table reference (no alias).
+const QSet<QString>& PalabrasTrasTabla() {
+    static const QSet<QString> p = {"WHERE", "ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "GROUP",
+                                    "ORDER", "HAVING", "SET", "UNION", "EXCEPT", "INTERSECT", "VALUES", "SELECT", "WITH",
+                                    "DEFAULT", "OUTPUT", "AS", "FROM", "LIMIT", "WHEN", "THEN", "ELSE", "END", "AND", "OR"};
+    return p;
+}
+
+Fuentes LeerFuentes(const Lista& L) {
+    Fuentes f;
+    if (!L.esquema) return f;
+    for (int i = L.Primero(); i < L.size(); i = L.Sig(i)) {
+        const bool desde = Es(L[i], "FROM");
+        if (!desde && !Es(L[i], "JOIN") && !Es(L[i], "UPDATE") && !Es(L[i], "INTO")) continue;
+        int j = L.Sig(i);
+        while (L.EnRango(j)) {
+            QString tabla;
+            if (L.EsTipo(j, T::Abre)) {  // a derived table
+                f.desconocidas = true;
+                j = L.Sig(L.Cierre(j));
+            } else if (EsNombreOPalabra(L, j)) {
+                tabla = SinDelimitar(L[j].texto).toUpper();
+                j = L.Sig(j);
+                while (L.EsTipo(j, T::Punto) && EsNombreOPalabra(L, L.Sig(j))) {
+                    tabla = SinDelimitar(L[L.Sig(j)].texto).toUpper();
+                    j = L.Sig(L.Sig(j));
+                }
+                const auto* columnas = L.esquema->Tabla(tabla);
+                if (columnas) f.tablas.push_back(columnas);
+                else f.desconocidas = true;
+                f.nombres.insert(tabla, columnas ? tabla : QString());
+                if (!columnas) tabla.clear();
+            } else {
+                break;
+            }
+            if (L.EsPal(j, "AS")) j = L.Sig(j);
+            if (L.EsTipo(j, T::Nombre) || (L.EsTipo(j, T::Palabra) && !EnMayusculas(PalabrasTrasTabla(), L[j].texto.Vista()) &&
+                                           !EnMayusculas(PalabrasNoOperando(), L[j].texto.Vista()))) {
+                f.nombres.insert(SinDelimitar(L[j].texto).toUpper(), tabla);
+                j = L.Sig(j);
+            }
+            if (!desde || !L.EsTipo(j, T::Coma)) break;
+            j = L.Sig(j);
+        }
+    }
+    return f;
+}
+
+ClaseColumna ClaseEn(const std::vector<Esquema::Columna>& columnas, const QString& nombre, bool* hallada) {
+    for (const Esquema::Columna& c : columnas)
+        if (c.nombre == nombre) {
+            *hallada = true;
+            return c.clase;
+        }
+    *hallada = false;
+    return ClaseColumna::Otra;
+}
+
+// The kind of the column named by the tokens [a, b] (name, or qualifier . name).
+ClaseColumna ClaseDeColumna(const Lista& L, const Fuentes& f, int a, int b) {
+    const QString nombre = SinDelimitar(L[b].texto).toUpper();
+    bool hallada = false;
+    if (a != b) {
+        const QString calificador = SinDelimitar(L[a].texto).toUpper();
+        auto it = f.nombres.constFind(calificador);
+        const auto* columnas = it != f.nombres.constEnd() ? (it->isEmpty() ? nullptr : L.esquema->Tabla(*it)) : nullptr;
+        return columnas ? ClaseEn(*columnas, nombre, &hallada) : ClaseColumna::Otra;
+    }
+    // A name without its table: the kind it has in every table of the statement that
+    // has it (unknown when they differ, or when a source is not known).
+    if (f.desconocidas) return ClaseColumna::Otra;
+    std::optional<ClaseColumna> clase;
+    for (const auto* columnas : f.tablas) {
+        const ClaseColumna c = ClaseEn(*columnas, nombre, &hallada);
+        if (!hallada) continue;
+        if (clase && *clase != c) return ClaseColumna::Otra;
+        clase = c;
+    }
+    return clase.value_or(ClaseColumna::Otra);
+}
+
+// Whether the token at `i` stands where an operand ends (nothing joins it to more).
+bool EsLimite(const Lista& L, int i) {
+    if (!L.EnRango(i)) return true;
+    const Tok& t = L[i];
+    if (t.tipo == T::Abre || t.tipo == T::Cierra || t.tipo == T::Coma || t.tipo == T::PuntoComa) return true;
+    if (t.tipo != T::Palabra) return false;
+    return EnMayusculas(PalabrasNoOperando(), t.texto.Vista()) || EnMayusculas(PalabrasTrasTabla(), t.texto.Vista());
+}
+
+// A column reference alone ending at `b` (walking left): its first token, or -1.
+int ColumnaQueTermina(const Lista& L, int b) {
+    if (!EsNombreColumna(L, b)) return -1;
+    int a = b;
+    if (L.EsTipo(L.Ant(b), T::Punto) && EsNombreOPalabra(L, L.Ant(L.Ant(b)))) a = L.Ant(L.Ant(b));
+    return EsLimite(L, L.Ant(a)) ? a : -1;
+}
+
+// A column reference alone starting at `a` (walking right): its last token, or -1.
+int ColumnaQueEmpieza(const Lista& L, int a) {
+    if (!EsNombreOPalabra(L, a)) return -1;
+    int b = a;
+    if (L.EsTipo(L.Sig(a), T::Punto) && EsNombreOPalabra(L, L.Sig(L.Sig(a)))) b = L.Sig(L.Sig(a));
+    if (!EsNombreColumna(L, b)) return -1;
+    return EsLimite(L, L.Sig(b)) ? b : -1;
+}
+
+bool EsComparacion(const Lista& L, int i);
+
+// Marks each literal with the kind of the column it goes into or is compared with:
+// comparisons (also LIKE, BETWEEN, IN lists, the assignments of UPDATE SET) with a
+// column, and the values of INSERT (by its column list or the table's column order),
+// also through INSERT ... SELECT.
+void Destinos(Lista& L) {
+    if (!L.esquema) return;
+    const Fuentes f = LeerFuentes(L);
+    auto marcar = [&L](int lit, ClaseColumna c) {
+        if (L.EsTipo(lit, T::Cadena)) L[lit].destino = c;
+    };
+    for (int i = L.Primero(); i < L.size(); i = L.Sig(i)) {
+        const Tok& t = L[i];
+        if (EsComparacion(L, i) || Es(t, "LIKE")) {
+            const int izq = L.Ant(Es(t, "LIKE") && L.EsPal(L.Ant(i), "NOT") ? L.Ant(i) : i);
+            const int der = L.Sig(i);
+            // column op 'literal'
+            if (L.EsTipo(der, T::Cadena) && EsLimite(L, L.Sig(der))) {
+                const int a = ColumnaQueTermina(L, izq);
+                if (a >= 0) marcar(der, ClaseDeColumna(L, f, a, izq));
+            }
+            // 'literal' op column
+            if (L.EsTipo(izq, T::Cadena) && EsLimite(L, L.Ant(izq))) {
+                const int b = ColumnaQueEmpieza(L, der);
+                if (b >= 0) marcar(izq, ClaseDeColumna(L, f, der, b));
+            }
+        } else if (Es(t, "BETWEEN")) {
+            const int izq = L.Ant(L.EsPal(L.Ant(i), "NOT") ? L.Ant(i) : i);
+            const int a = ColumnaQueTermina(L, izq);
+            const int l1 = L.Sig(i), y = L.Sig(l1), l2 = L.Sig(y);
+            if (a < 0 || !L.EsPal(y, "AND")) continue;
+            const ClaseColumna c = ClaseDeColumna(L, f, a, izq);
+            marcar(l1, c);
+            if (EsLimite(L, L.Sig(l2))) marcar(l2, c);
+        } else if (Es(t, "IN")) {
+            const int abre = L.Sig(i);
+            if (!L.EsTipo(abre, T::Abre)) continue;
+            const int izq = L.Ant(L.EsPal(L.Ant(i), "NOT") ? L.Ant(i) : i);
+            const int a = ColumnaQueTermina(L, izq);
+            if (a < 0) continue;
+            const ClaseColumna c = ClaseDeColumna(L, f, a, izq);
+            L[i].destino = c;
+            const int cierre = L.Cierre(abre);
+            for (int j = L.Sig(abre); j < cierre; j = L.Sig(j))
+                if (L[j].tipo == T::Cadena && L[j].prof == L[abre].prof + 1 && EsLimite(L, L.Ant(j)) && EsLimite(L, L.Sig(j)))
+                    marcar(j, c);
+        }
+    }
+    // INSERT [INTO] table [(columns)] VALUES (...), ... | SELECT ...
+    const int p = L.Primero();
+    if (!L.EsPal(p, "INSERT")) return;
+    int j = L.Sig(p);
+    if (L.EsPal(j, "INTO")) j = L.Sig(j);
+    if (!EsNombreOPalabra(L, j)) return;
+    QString tabla = SinDelimitar(L[j].texto).toUpper();
+    int finTabla = j;
+    j = L.Sig(j);
+    while (L.EsTipo(j, T::Punto) && EsNombreOPalabra(L, L.Sig(j))) {
+        tabla = SinDelimitar(L[L.Sig(j)].texto).toUpper();
+        finTabla = L.Sig(j);
+        j = L.Sig(L.Sig(j));
+    }
+    const auto* columnas = L.esquema->Tabla(tabla);
+    if (!columnas) return;
+    bool sinIdentidadEnTodas = true;  // every row gives the values of the columns but the IDENTITY
+    std::vector<ClaseColumna> clases;  // of the values in order
+    bool conLista = false;
+    if (L.EsTipo(j, T::Abre)) {
+        const int c = L.Cierre(j);
+        conLista = true;
+        for (int k = L.Sig(j); k < c; k = L.Sig(k)) {
+            if (L[k].tipo == T::Coma) continue;
+            bool hallada = false;
+            clases.push_back(ClaseEn(*columnas, SinDelimitar(L[k].texto).toUpper(), &hallada));
+        }
+        j = L.Sig(c);
+    }
+    // The values of one row [a, b): the element k of `clases`.
+    auto asignar = [&](int abre, int cierre, bool parentesis) {
+        std::vector<int> comas = L.Comas(abre, cierre);
+        if (!parentesis) {  // a select list: commas at its own depth
+            comas.clear();
+            for (int k = L.Sig(abre); k < cierre; k = L.Sig(k))
+                if (L[k].tipo == T::Coma && L[k].prof == L[L.Sig(abre)].prof) comas.push_back(k);
+        }
+        comas.push_back(cierre);
+        std::vector<ClaseColumna> propias;
+        const std::vector<ClaseColumna>* cl = &clases;
+        if (!conLista) {
+            // The table's columns in order; an IDENTITY column takes no value.
+            const size_t valores = comas.size();
+            size_t sinIdentidad = 0;
+            for (const auto& c : *columnas) sinIdentidad += c.identidad ? 0 : 1;
+            for (const auto& c : *columnas)
+                if (!c.identidad || valores != sinIdentidad) propias.push_back(c.clase);
+            cl = &propias;
+            if (valores != sinIdentidad || sinIdentidad == columnas->size()) sinIdentidadEnTodas = false;
+        }
+        if (cl->size() != comas.size()) return;
+        int desde = L.Sig(abre);
+        for (size_t k = 0; k < comas.size(); ++k) {
+            const int hasta = L.Ant(comas[k]);
+            int lit = desde;
+            // 'x' or 'x' [AS] name in a select list
+            if (L.EsTipo(lit, T::Cadena) && (hasta == lit || (!parentesis && (L.EsPal(L.Sig(lit), "AS") ? L.Sig(L.Sig(lit)) : L.Sig(lit)) == hasta)))
+                marcar(lit, (*cl)[k]);
+            desde = L.Sig(comas[k]);
+        }
+    };
+    if (L.EsPal(j, "VALUES")) {
+        for (int a = L.Sig(j); L.EsTipo(a, T::Abre);) {
+            const int c = L.Cierre(a);
+            if (c >= L.size()) return;
+            asignar(a, c, true);
+            const int n = L.Sig(c);
+            if (!L.EsTipo(n, T::Coma)) break;
+            a = L.Sig(n);
+        }
+        // INSERT without a column list into a table with an IDENTITY: the server fills
+        // the IDENTITY and takes the values for the other columns in order; the engine
+        // wants them named.
+        if (!conLista && sinIdentidadEnTodas) {
+            QStringList nombres;
+            for (const auto& c : *columnas)
+                if (!c.identidad) nombres << NombreSqlite(c.nombre);
+            L[finTabla].despues += QStringLiteral(" (") + nombres.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+    } else if (L.EsPal(j, "SELECT")) {
+        int a = j;  // the list starts after SELECT [DISTINCT | ALL] [TOP n]
+        if (L.EsPal(L.Sig(a), "DISTINCT") || L.EsPal(L.Sig(a), "ALL")) a = L.Sig(a);
+        if (L.EsPal(L.Sig(a), "TOP")) {
+            a = L.Sig(L.Sig(a));
+            if (L.EsTipo(a, T::Abre)) a = L.Cierre(a);
+        }
+        int fin = L.size();
+        for (int k = L.Sig(a); k < L.size(); k = L.Sig(k))
+            if (L[k].prof == L[j].prof && (Es(L[k], "FROM") || Es(L[k], "UNION") || Es(L[k], "WHERE") || Es(L[k], "ORDER"))) {
+                fin = k;
+                break;
+            }
+        asignar(a, fin, false);
+    }
+}
+
 // --- Literals ---------------------------------------------------------------
 
 // The literal at `i` is the expression of CONVERT(type, expr, style).
@@ -1198,6 +1477,7 @@ void Literales(Lista& L) {
             t.nacional = false;
             t.texto = t.texto;  // already without the N
         }
+        if (t.destino == ClaseColumna::Texto) continue;  // text into a text column stays as written
         if (t.texto.size() < 10 || t.texto.size() > 40) continue;
         if (!t.texto[1].isDigit() && !t.texto[1].isSpace()) continue;  // no date begins so
         if (ArgumentoDeConvertConEstilo(L, i)) continue;  // read with its own style
@@ -1250,11 +1530,14 @@ void Colaciones(Lista& L) {
         if (t.tipo == T::Cadena) {
             const int p = L.Ant(i), n = L.Sig(i);
             if (L.EsPal(n, "COLLATE")) continue;  // its own collation
+            // compared with a date column: the column's own order, so its index narrows the range
+            if (t.destino == ClaseColumna::Fecha) continue;
             const bool entreBetween = L.EsPal(p, "AND") && L.EsTipo(L.Ant(p), T::Cadena) && L.EsPal(L.Ant(L.Ant(p)), "BETWEEN");
             if (EsComparacion(L, p) || EsComparacion(L, n) || L.EsPal(p, "BETWEEN") || entreBetween) L[i].despues += colacion(i);
         } else if (Es(t, "IN")) {
             const int a = L.Sig(i);
             if (!L.EsTipo(a, T::Abre) || L.EsPal(L.Sig(a), "SELECT")) continue;
+            if (t.destino == ClaseColumna::Fecha) continue;
             const int c = L.Cierre(a);
             bool literales = false;
             for (int j = L.Sig(a); j < c && !literales; j = L.Sig(j)) literales = L[j].tipo == T::Cadena && L[j].prof == L[a].prof + 1;
@@ -1349,6 +1632,7 @@ void Generales(Lista& L) {
     QuitarSugerencias(L);
     QuitarPrefijos(L);
     Delimitadores(L);
+    Destinos(L);
     Concatenaciones(L);
     Literales(L);
     Colaciones(L);
@@ -1846,7 +2130,7 @@ Traduccion Condicion(const QString& fuente, Lista& L, int si) {
         consulta = QStringLiteral("SELECT %1EXISTS %2").arg(negado ? QStringLiteral("NOT ") : QString(), L.Original(fuente, L.Sig(e), c1));
     else
         consulta = QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(cond);
-    Traduccion q = TraducirSqlite(consulta);
+    Traduccion q = L.esquema ? TraducirSqliteSinCache(consulta, L.esquema) : TraducirSqlite(consulta);
     if (q.tipo != Traduccion::Sentencia) Fallar(q.error);
     r.tipo = Traduccion::Condicional;
     r.sql = q.sql;
@@ -1871,9 +2155,8 @@ bool EsSetSinEfecto(const Lista& L, int set) {
     return false;
 }
 
-Traduccion Traducir(const QString& sentencia) {
+Traduccion Traducir(Lista& L) {
     Traduccion r;
-    Lista L(sentencia);
     int p = L.Primero();
     if (p >= L.size()) {
         r.tipo = Traduccion::Nada;
@@ -1928,7 +2211,7 @@ Traduccion Traducir(const QString& sentencia) {
         r.tipo = Traduccion::Nada;
         return r;
     }
-    if (u == QLatin1String("IF")) return Condicion(sentencia, L, p);
+    if (u == QLatin1String("IF")) return Condicion(L.Fuente(), L, p);
     static const QSet<QString> noSoportadas = {"DECLARE", "EXEC", "EXECUTE", "WHILE", "RETURN", "GOTO", "RAISERROR", "THROW",
                                                "OPEN",    "CLOSE", "FETCH",  "DEALLOCATE", "USE", "GRANT", "REVOKE", "DENY",
                                                "MERGE",   "BULK", "BACKUP",  "RESTORE", "DBCC", "WAITFOR", "SAVE", "ELSE", "END"};
@@ -1990,15 +2273,24 @@ Traduccion Traducir(const QString& sentencia) {
 
 }  // namespace
 
-Traduccion TraducirSqliteSinCache(const QString& sentencia) {
+namespace {
+
+Traduccion TraducirLista(Lista& L) {
     try {
-        return Traducir(sentencia);
+        return Traducir(L);
     } catch (const Falla& f) {
         Traduccion r;
         r.tipo = Traduccion::Error;
         r.error = f.mensaje;
         return r;
     }
+}
+
+}  // namespace
+
+Traduccion TraducirSqliteSinCache(const QString& sentencia, const Esquema* esquema) {
+    Lista L(sentencia, esquema);
+    return TraducirLista(L);
 }
 
 namespace {
@@ -2056,9 +2348,29 @@ QStringList DividirLote(const QString& lote) {
     return r;
 }
 
+namespace {
+
+// A batch read into tokens, and its statements: each one's token range and text.
+struct Division {
+    QStringList textos;
+    std::vector<std::pair<int, int>> rangos;  // inclusive token ranges
+};
+
+Division Dividir(const Lista& L);
+
+}  // namespace
+
 QStringList DividirLoteSinCache(const QString& lote) {
     Lista L(lote);
-    QStringList piezas;
+    return Dividir(L).textos;
+}
+
+namespace {
+
+Division Dividir(const Lista& L) {
+    const QString& lote = L.Fuente();
+    Division division;
+    QStringList& piezas = division.textos;
     int inicio = -1;           // first token of the current piece
     bool lineaNueva = true;    // a line break since the last significant token
     // State of the current piece.
@@ -2074,10 +2386,13 @@ QStringList DividirLoteSinCache(const QString& lote) {
 
     auto cerrar = [&](int hasta) {  // hasta: exclusive
         if (inicio >= 0) {
-            const QString t = L.Original(lote, inicio, hasta - 1).trimmed();
             // drop pieces that are only comments
-            Lista k(t);
-            if (k.Primero() < k.size()) piezas << t;
+            bool significativa = false;
+            for (int k = inicio; k < hasta && !significativa; ++k) significativa = Significativo(L[k]);
+            if (significativa) {
+                piezas << L.Original(lote, inicio, hasta - 1).trimmed();
+                division.rangos.emplace_back(inicio, hasta - 1);
+            }
         }
         inicio = -1;
         primera.clear();
@@ -2214,7 +2529,143 @@ QStringList DividirLoteSinCache(const QString& lote) {
         lineaNueva = false;
     }
     cerrar(L.size());
-    return piezas;
+    return division;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The rewrite of one connection
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A declared type's kind: the first word of the type, upper case.
+ClaseColumna ClaseDeTipo(const char* declarado) {
+    if (!declarado) return ClaseColumna::Otra;
+    QByteArray base;
+    for (const char* p = declarado; *p; ++p) {
+        const char c = *p;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) base += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        else if (!base.isEmpty()) break;
+    }
+    static const QSet<QByteArray> textos = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "CHARACTER", "CLOB", "SYSNAME"};
+    static const QSet<QByteArray> fechas = {"DATETIME", "SMALLDATETIME", "DATE", "DATETIME2"};
+    if (textos.contains(base)) return ClaseColumna::Texto;
+    if (fechas.contains(base)) return ClaseColumna::Fecha;
+    return ClaseColumna::Otra;
+}
+
+}  // namespace
+
+Esquema LeerEsquema(sqlite3* db) {
+    Esquema e;
+    if (!db) return e;
+    // Objects one by one: a view that no longer reads (a table it names was dropped)
+    // leaves only its own columns unknown.
+    std::vector<std::pair<QString, bool>> objetos;  // name, AUTOINCREMENT in its text
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name, type = 'table' AND instr(upper(sql), 'AUTOINCREMENT') > 0 FROM sqlite_master "
+                           "WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                           -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            objetos.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                                 sqlite3_column_int(st, 1) != 0);
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info(?1)", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return e;
+    }
+    for (const auto& [nombre, autoincremento] : objetos) {
+        const QByteArray u = nombre.toUtf8();
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+        std::vector<Esquema::Columna> columnas;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            Esquema::Columna c;
+            c.nombre = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper();
+            const char* tipo = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            c.clase = ClaseDeTipo(tipo);
+            c.identidad = autoincremento && sqlite3_column_int(st, 2) == 1 && tipo && qstricmp(tipo, "INTEGER") == 0;
+            columnas.push_back(std::move(c));
+        }
+        if (rc == SQLITE_DONE) e.tablas.insert(nombre.toUpper(), std::move(columnas));
+    }
+    sqlite3_finalize(st);
+    return e;
+}
+
+struct LoteTokens {
+    QString fuente;
+    std::vector<Tok> tokens;
+    Division division;
+};
+
+struct Traductor::Datos {
+    Datos() : sentencias(kEntradasCache), lotes(kEntradasCache) {}
+    QCache<QString, Traduccion> sentencias;
+    QCache<QString, QStringList> lotes;
+};
+
+Traductor::Traductor() : d_(std::make_unique<Datos>()) {}
+Traductor::~Traductor() = default;
+
+void Traductor::FijarEsquema(std::shared_ptr<const Esquema> esquema) {
+    esquema_ = std::move(esquema);
+    Olvidar();
+}
+
+void Traductor::Olvidar() {
+    d_->sentencias.clear();
+    d_->lotes.clear();
+}
+
+Traduccion Traductor::Traducir(const QString& sentencia) {
+    if (const Traduccion* t = d_->sentencias.object(sentencia)) return *t;
+    Traduccion r = TraducirSqliteSinCache(sentencia, esquema_.get());
+    if (sentencia.size() <= 4096) d_->sentencias.insert(sentencia, new Traduccion(r));
+    return r;
+}
+
+Traductor::Lote Traductor::Dividir(const QString& lote) {
+    Lote r;
+    r.dueno_ = this;
+    if (const QStringList* t = d_->lotes.object(lote)) {
+        r.textos_ = *t;
+        return r;
+    }
+    auto tokens = std::make_shared<LoteTokens>();
+    tokens->fuente = lote;
+    tokens->tokens = Tokenizar(tokens->fuente);
+    {
+        // The split reads the tokens through a list that shares them only for the while.
+        Lista L(tokens->fuente, std::move(tokens->tokens), nullptr);
+        tokens->division = ado::dialecto::Dividir(L);
+        tokens->tokens = L.Tomar();
+    }
+    r.textos_ = tokens->division.textos;
+    if (lote.size() <= 4096) d_->lotes.insert(lote, new QStringList(r.textos_));
+    r.tokens_ = std::move(tokens);
+    return r;
+}
+
+int Traductor::Lote::Cantidad() const { return static_cast<int>(textos_.size()); }
+const QString& Traductor::Lote::Texto(int i) const { return textos_[i]; }
+
+Traduccion Traductor::Lote::Traducir(int i) {
+    const QString& texto = textos_[i];
+    if (const Traduccion* t = dueno_->d_->sentencias.object(texto)) return *t;
+    if (!tokens_) return dueno_->Traducir(texto);
+    // The statement's tokens, taken from the batch's (no second reading of its text).
+    const auto [a, b] = tokens_->division.rangos[static_cast<size_t>(i)];
+    std::vector<Tok> propios(tokens_->tokens.begin() + a, tokens_->tokens.begin() + b + 1);
+    Lista L(tokens_->fuente, std::move(propios), dueno_->esquema_.get());
+    Traduccion r = TraducirLista(L);
+    if (texto.size() <= 4096) dueno_->d_->sentencias.insert(texto, new Traduccion(r));
+    return r;
 }
 
 }  // namespace ado::dialecto

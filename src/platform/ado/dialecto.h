@@ -3,8 +3,13 @@
 // everywhere; this module splits a batch into statements and rewrites each one into
 // text SQLite runs with the same meaning, with the functions and the collation it
 // registers on the SQLite handle.
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 struct sqlite3;
 
@@ -41,6 +46,32 @@ struct Traduccion {
     QString error;
 };
 
+// The declared kind of each column of the database's tables and views, read once per
+// connection (and again after a change of the schema), so the rewrite treats a
+// literal as the server would: text into or compared with a text column stays the
+// text as written, with a date column it is read as a date.
+enum class ClaseColumna : std::uint8_t {
+    Otra,   // numbers, binaries, and view columns computed from expressions (no declared type)
+    Texto,  // char, varchar, nchar, nvarchar, text, ntext
+    Fecha   // datetime, smalldatetime, date
+};
+struct Esquema {
+    struct Columna {
+        QString nombre;  // upper case
+        ClaseColumna clase = ClaseColumna::Otra;
+        bool identidad = false;  // the table's IDENTITY column (not given by INSERT without a column list)
+    };
+    // By the table's or view's name in upper case, the columns in order.
+    QHash<QString, std::vector<Columna>> tablas;
+    const std::vector<Columna>* Tabla(const QString& nombreMayusculas) const {
+        auto it = tablas.constFind(nombreMayusculas);
+        return it == tablas.constEnd() ? nullptr : &*it;
+    }
+};
+// Reads the declared kinds of every table's and view's columns of a SQLite database
+// (a view column gives the type of the table column it names; an expression has none).
+Esquema LeerEsquema(sqlite3* db);
+
 // Rewrites one SQL Server statement for SQLite.
 //
 // What it rewrites: TOP n / TOP (n) / DISTINCT TOP n (also in subqueries and UNION
@@ -59,8 +90,49 @@ struct Traduccion {
 // INDEX, ALTER TABLE ADD / DROP COLUMN, DROP TABLE / VIEW / INDEX.
 // Variables, temporary tables, procedures, cursors, loops, SELECT INTO and the
 // like give an Error that says what is not supported.
+// Without a schema (`esquema` null) a literal is read by its look alone: one that
+// looks like a date is a date.
 Traduccion TraducirSqlite(const QString& sentencia);
-Traduccion TraducirSqliteSinCache(const QString& sentencia);
+Traduccion TraducirSqliteSinCache(const QString& sentencia, const Esquema* esquema = nullptr);
+
+struct LoteTokens;
+
+// The rewrite of one connection: its schema, and what it has already rewritten (by
+// the text, bounded, least recently used first). A batch is read into tokens once,
+// for its split and for the rewrite of each of its statements.
+class Traductor {
+public:
+    Traductor();
+    ~Traductor();
+    Traductor(const Traductor&) = delete;
+    Traductor& operator=(const Traductor&) = delete;
+
+    // The schema the rewrite reads (null: none); what was rewritten is forgotten.
+    void FijarEsquema(std::shared_ptr<const Esquema> esquema);
+    const Esquema* EsquemaActual() const { return esquema_.get(); }
+    // Forgets what was rewritten (after a change of the schema).
+    void Olvidar();
+
+    // A batch split into statements, each one then rewritten on demand.
+    class Lote {
+    public:
+        int Cantidad() const;
+        const QString& Texto(int i) const;  // the statement's SQL Server text
+        Traduccion Traducir(int i);         // its rewrite
+    private:
+        friend class Traductor;
+        Traductor* dueno_ = nullptr;
+        std::shared_ptr<LoteTokens> tokens_;  // null when the split came from the cache
+        QStringList textos_;
+    };
+    Lote Dividir(const QString& lote);
+    Traduccion Traducir(const QString& sentencia);
+
+private:
+    struct Datos;
+    std::unique_ptr<Datos> d_;
+    std::shared_ptr<const Esquema> esquema_;
+};
 
 // A date as the embedded database stores it, "yyyy-MM-dd hh:mm:ss", from the text of
 // a date literal: d/m/yyyy (day first unless `diaPrimero` is false) or yyyy-mm-dd,

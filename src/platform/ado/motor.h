@@ -45,6 +45,8 @@ public:
     // A cursor on a statement that returns rows, stepped as the caller moves; null
     // when the statement returned none (it has run). This one reads the rows whole.
     virtual std::unique_ptr<CursorMotor> AbrirCursor(const QString& sql);
+    // The text the engine runs for one statement (its dialect's rewrite).
+    virtual QString TextoMotor(const QString& sentencia) { return sentencia; }
 };
 
 // A cursor that converts a value only when it is read: Siguiente moves to the next

@@ -15,7 +15,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <list>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 #include <sqlite3.h>
 
@@ -246,13 +250,76 @@ void TipoDeValor(const Variant& v, Field& f) {
     }
 }
 
+// Prepared statements of one connection, by their text: a statement is prepared
+// once and then reset and used again (its bindings cleared). A statement in use (a
+// recordset still reading it) is out of the cache, so two readers of the same text
+// get two statements. Bounded: the least recently used go first. Emptied when the
+// schema changes (the engine prepares a statement again by itself when another
+// connection changed the schema; this covers the statements of a dropped object).
+class CacheSentencias {
+public:
+    explicit CacheSentencias(size_t maximo = 128) : maximo_(maximo) {}
+    ~CacheSentencias() { Vaciar(); }
+
+    // A statement for `sql` (taken out of the cache, or prepared): SQLite's result code.
+    int Tomar(sqlite3* db, const QByteArray& sql, sqlite3_stmt** st) {
+        auto it = libres_.find(sql);
+        if (it != libres_.end()) {
+            *st = it->second.st;
+            orden_.erase(it->second.orden);
+            libres_.erase(it);
+            return SQLITE_OK;
+        }
+        *st = nullptr;
+        return sqlite3_prepare_v3(db, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, st, nullptr);
+    }
+    // Back into the cache, reset; a statement of the same text already there is
+    // finalized instead (one idle statement per text).
+    void Devolver(const QByteArray& sql, sqlite3_stmt* st) {
+        if (!st) return;
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (libres_.count(sql) || sql.size() > 8192) {
+            sqlite3_finalize(st);
+            return;
+        }
+        orden_.push_front(sql);
+        libres_.emplace(sql, Libre{st, orden_.begin()});
+        while (libres_.size() > maximo_) {
+            auto viejo = libres_.find(orden_.back());
+            sqlite3_finalize(viejo->second.st);
+            libres_.erase(viejo);
+            orden_.pop_back();
+        }
+    }
+    void Vaciar() {
+        for (auto& [sql, libre] : libres_) sqlite3_finalize(libre.st);
+        libres_.clear();
+        orden_.clear();
+    }
+
+private:
+    struct Libre {
+        sqlite3_stmt* st;
+        std::list<QByteArray>::iterator orden;
+    };
+    size_t maximo_;
+    std::list<QByteArray> orden_;  // most recently returned first
+    std::unordered_map<QByteArray, Libre> libres_;
+};
+
 // A statement stepped as the recordset moves; a value is converted when it is first
 // read on its row. The engine lets go of the open cursors when it closes; reading
-// one after that is an error, never a short result.
+// one after that is an error, never a short result. Before the connection writes or
+// starts, ends or rolls back a transaction, the rows not yet read are read into
+// memory (Materializar): the statement then no longer holds its read open, so the
+// write commits at once, a ROLLBACK cannot cut the rows short, and the rows are the
+// ones the statement gave when it was opened, as a client cursor's.
 class CursorSqlite : public CursorPerezoso {
 public:
-    CursorSqlite(sqlite3* db, sqlite3_stmt* st, QString original, std::set<CursorSqlite*>* registro)
-        : db_(db), st_(st), original_(std::move(original)), registro_(registro) {
+    CursorSqlite(sqlite3* db, sqlite3_stmt* st, QByteArray sql, QString original, std::set<CursorSqlite*>* registro,
+                 CacheSentencias* cache)
+        : db_(db), st_(st), sql_(std::move(sql)), original_(std::move(original)), registro_(registro), cache_(cache) {
         registro_->insert(this);
         std::vector<bool> sinDeclarar;
         LeerCampos(st_, campos_, sinDeclarar);
@@ -278,6 +345,19 @@ public:
             return true;
         }
         if (cerradoPorMotor_) throw FalloMotor{Cerrado()};
+        if (materializado_) {
+            if (resto_.empty()) {
+                if (errorResto_) {
+                    const Error e = *errorResto_;
+                    errorResto_.reset();
+                    throw FalloMotor{e};
+                }
+                return false;
+            }
+            fila_ = std::move(resto_.front());
+            resto_.pop_front();
+            return true;
+        }
         if (!st_ || !Paso()) return false;
         std::fill(leido_.begin(), leido_.end(), 0);
         return true;
@@ -292,8 +372,30 @@ public:
         return fila_[k];
     }
 
+    // The rows not yet read, into memory; the statement goes back to the cache.
+    void Materializar() {
+        if (!st_ || materializado_) return;
+        const bool enFila = filaActual_;
+        if (enFila)
+            for (size_t k = 0; k < campos_.size(); ++k)
+                if (!leido_[k]) {
+                    LeerValor(st_, static_cast<int>(k), campos_[k].Type, fila_[k], fechas_);
+                    leido_[k] = 1;
+                }
+        materializado_ = true;
+        int rc;
+        while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
+            resto_.emplace_back();
+            LeerFila(st_, campos_, resto_.back(), fechas_);
+        }
+        if (rc != SQLITE_DONE) errorResto_ = MapearError(db_, rc, original_);
+        std::fill(leido_.begin(), leido_.end(), 1);
+        Soltar();
+    }
+
     // The engine closes: the statement goes before the handle does.
     void CerrarPorMotor() {
+        cache_ = nullptr;
         Soltar();
         cerradoPorMotor_ = true;
     }
@@ -304,7 +406,11 @@ private:
     }
     bool Paso() {
         const int rc = sqlite3_step(st_);
-        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_ROW) {
+            filaActual_ = true;
+            return true;
+        }
+        filaActual_ = false;
         Error e;
         const bool fallo = rc != SQLITE_DONE;
         if (fallo) e = MapearError(db_, rc, original_);
@@ -313,7 +419,10 @@ private:
         return false;
     }
     void Soltar() {
-        if (st_) sqlite3_finalize(st_);
+        if (st_) {
+            if (cache_) cache_->Devolver(sql_, st_);
+            else sqlite3_finalize(st_);
+        }
         st_ = nullptr;
         if (registro_) registro_->erase(this);
         registro_ = nullptr;
@@ -321,13 +430,19 @@ private:
 
     sqlite3* db_;
     sqlite3_stmt* st_;
+    QByteArray sql_;
     QString original_;
     std::set<CursorSqlite*>* registro_;
+    CacheSentencias* cache_;
     std::vector<Field> campos_;
     std::vector<Variant> fila_;
     std::vector<char> leido_;
     bool pendiente_ = false;
+    bool filaActual_ = false;
     bool cerradoPorMotor_ = false;
+    bool materializado_ = false;
+    std::deque<std::vector<Variant>> resto_;
+    std::optional<Error> errorResto_;
     CacheFechas fechas_;
 };
 
@@ -378,12 +493,18 @@ public:
         OlvidarMotor(this);
         const std::set<CursorSqlite*> abiertos = cursores_;
         for (CursorSqlite* c : abiertos) c->CerrarPorMotor();
+        sentencias_.Vaciar();
+        if (versionSt_) sqlite3_finalize(versionSt_);
+        versionSt_ = nullptr;
+        esquemaLeido_ = false;
+        traductor_.FijarEsquema(nullptr);
         if (!nombre_.isEmpty()) {
             // Statistics of the tables this connection's statements used, refreshed
             // where they have grown apart from the data (cheap when nothing changed).
             if (db_ && sqlite3_get_autocommit(db_) && !sqlite3_db_readonly(db_, "main")) {
                 sqlite3_busy_timeout(db_, 0);
                 EjecutarDirecto("PRAGMA optimize");
+                FijarEstadisticasAuxiliares();
             }
             db_ = nullptr;
             {
@@ -409,11 +530,14 @@ public:
 
     ResultadoLote Ejecutar(const QString& lote) override {
         ResultadoLote r;
-        for (const QString& s : dialecto::DividirLote(lote)) EjecutarSentencia(s, r, 0);
+        AsegurarEsquema();
+        dialecto::Traductor::Lote piezas = traductor_.Dividir(lote);
+        for (int i = 0; i < piezas.Cantidad(); ++i) EjecutarSentencia(piezas.Texto(i), piezas.Traducir(i), r, 0);
         return r;
     }
 
     void IniciarTransaccion() override {
+        MaterializarCursores();
         if (profundidad_ == 0) EjecutarDirecto("BEGIN IMMEDIATE", true);
         ++profundidad_;
     }
@@ -421,6 +545,7 @@ public:
         if (profundidad_ == 0)
             throw FalloMotor{ErrorProveedor(DB_E_ERRORSINCOMMAND, 3902, "25000",
                                             "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")};
+        MaterializarCursores();
         if (profundidad_ == 1) EjecutarDirecto("COMMIT", true);
         --profundidad_;
     }
@@ -428,6 +553,7 @@ public:
         if (profundidad_ == 0 && sqlite3_get_autocommit(db_))
             throw FalloMotor{ErrorProveedor(DB_E_ERRORSINCOMMAND, 3903, "25000",
                                             "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.")};
+        MaterializarCursores();
         if (!sqlite3_get_autocommit(db_)) EjecutarDirecto("ROLLBACK", true);
         profundidad_ = 0;
     }
@@ -458,20 +584,27 @@ public:
     std::unique_ptr<CursorMotor> AbrirCursor(const QString& sql) override {
         // One statement of the server's dialect is stepped as it is read; a batch or a
         // condition runs whole, as Execute runs it.
-        const QStringList partes = dialecto::DividirLote(sql);
-        if (partes.size() != 1) return Motor::AbrirCursor(sql);
-        dialecto::Traduccion t = dialecto::TraducirSqlite(partes[0]);
-        if (t.tipo != dialecto::Traduccion::Sentencia) return Motor::AbrirCursor(sql);
-        const QByteArray u = t.sql.toUtf8();
+        AsegurarEsquema();
+        dialecto::Traductor::Lote partes = traductor_.Dividir(sql);
+        if (partes.Cantidad() != 1) return Motor::AbrirCursor(sql);
+        dialecto::Traduccion t = partes.Traducir(0);
+        if (t.tipo != dialecto::Traduccion::Sentencia || EsCambioDeEsquema(t.sql)) return Motor::AbrirCursor(sql);
+        QByteArray u = t.sql.toUtf8();
         sqlite3_stmt* st = nullptr;
-        const int rc = sqlite3_prepare_v2(db_, u.constData(), static_cast<int>(u.size()), &st, nullptr);
-        if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, partes[0])};
+        const int rc = sentencias_.Tomar(db_, u, &st);
+        if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, partes.Texto(0))};
         if (!st) return nullptr;
-        if (sqlite3_column_count(st) == 0) {
-            sqlite3_finalize(st);
-            return Motor::AbrirCursor(sql);  // no rows: it runs as any statement
+        if (sqlite3_column_count(st) == 0 || !sqlite3_stmt_readonly(st)) {
+            sentencias_.Devolver(u, st);
+            return Motor::AbrirCursor(sql);  // no rows, or it writes: it runs as any statement
         }
-        return std::make_unique<CursorSqlite>(db_, st, partes[0], &cursores_);
+        return std::make_unique<CursorSqlite>(db_, st, std::move(u), partes.Texto(0), &cursores_, &sentencias_);
+    }
+
+    QString TextoMotor(const QString& sentencia) override {
+        AsegurarEsquema();
+        const dialecto::Traduccion t = traductor_.Traducir(sentencia);
+        return t.tipo == dialecto::Traduccion::Sentencia ? t.sql : QString();
     }
 
     // One SQLite statement, rows read.
@@ -493,12 +626,85 @@ private:
         if (sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'", -1, &st, nullptr) == SQLITE_OK)
             hay = sqlite3_step(st) == SQLITE_ROW;
         sqlite3_finalize(st);
-        if (hay) return;
         sqlite3_busy_timeout(db_, 0);
-        EjecutarDirecto("PRAGMA analysis_limit=1000");
-        EjecutarDirecto("ANALYZE");
-        EjecutarDirecto("PRAGMA analysis_limit=0");
+        if (!hay) {
+            EjecutarDirecto("PRAGMA analysis_limit=1000");
+            EjecutarDirecto("ANALYZE");
+            EjecutarDirecto("PRAGMA analysis_limit=0");
+        }
+        if (FijarEstadisticasAuxiliares()) EjecutarDirecto("ANALYZE sqlite_schema");  // this connection reads them now
         sqlite3_busy_timeout(db_, tiempo_ * 1000);
+    }
+
+    // The work tables (AUX_...) hold the rows of every workstation, each one's keyed by
+    // its station column, and are emptied and filled again all day: statistics taken
+    // when one station's rows were the whole table would tell the planner that the
+    // station column does not narrow anything, and its lookups and updates would read
+    // the whole table once other stations' rows are there. Their statistics are fixed
+    // instead: each index's first column looks selective, whatever the table held when
+    // ANALYZE (or PRAGMA optimize) last ran. Written only when they differ; true when
+    // written.
+    bool FijarEstadisticasAuxiliares() {
+        if (sqlite3_db_readonly(db_, "main") || !sqlite3_get_autocommit(db_)) return false;
+        std::vector<std::pair<QByteArray, QByteArray>> indices;  // table, index
+        std::vector<QByteArray> filas;                            // the stat text of each
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_,
+                               "SELECT m.tbl_name, m.name, (SELECT COUNT(*) FROM pragma_index_info(m.name)) FROM sqlite_master m "
+                               "WHERE m.type = 'index' AND m.tbl_name LIKE 'AUX\\_%' ESCAPE '\\' ORDER BY 1, 2",
+                               -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            indices.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                 reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            // A million rows; a thousand per value of the first column, ten times
+            // fewer per value of each further one (at least one).
+            QByteArray stat("1000000");
+            long porValor = 1000;
+            for (int k = sqlite3_column_int(st, 2); k > 0; --k) {
+                stat += ' ' + QByteArray::number(static_cast<qlonglong>(porValor));
+                porValor = std::max(1L, porValor / 10);
+            }
+            filas.push_back(stat);
+        }
+        sqlite3_finalize(st);
+        if (indices.empty()) return false;
+        // What is there now.
+        std::vector<QByteArray> actuales;
+        if (sqlite3_prepare_v2(db_,
+                               "SELECT tbl, idx, stat FROM sqlite_stat1 WHERE tbl LIKE 'AUX\\_%' ESCAPE '\\' ORDER BY 1, 2", -1,
+                               &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                actuales.push_back(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + '|' +
+                                   reinterpret_cast<const char*>(sqlite3_column_text(st, 1)) + '|' +
+                                   reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+        else {
+            sqlite3_finalize(st);
+            return false;  // no sqlite_stat1 yet
+        }
+        sqlite3_finalize(st);
+        std::vector<QByteArray> deseadas;
+        for (size_t i = 0; i < indices.size(); ++i)
+            deseadas.push_back(indices[i].first + '|' + indices[i].second + '|' + filas[i]);
+        if (actuales == deseadas) return false;
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        bool bien = sqlite3_exec(db_, "DELETE FROM sqlite_stat1 WHERE tbl LIKE 'AUX\\_%' ESCAPE '\\'", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (bien && sqlite3_prepare_v2(db_, "INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?1, ?2, ?3)", -1, &st, nullptr) == SQLITE_OK) {
+            for (size_t i = 0; i < indices.size() && bien; ++i) {
+                sqlite3_bind_text(st, 1, indices[i].first.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, indices[i].second.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 3, filas[i].constData(), -1, SQLITE_TRANSIENT);
+                bien = sqlite3_step(st) == SQLITE_DONE;
+                sqlite3_reset(st);
+            }
+        } else {
+            bien = false;
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db_, bien ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+        return bien;
     }
 
     void EjecutarDirecto(const char* sql, bool fallar = false) {
@@ -508,8 +714,37 @@ private:
         if (rc != SQLITE_OK && fallar) throw FalloMotor{MapearError(db_, rc, QString::fromUtf8(sql))};
     }
 
-    void EjecutarSentencia(const QString& original, ResultadoLote& r, int nivel) {
-        dialecto::Traduccion t = dialecto::TraducirSqlite(original);
+    void MaterializarCursores() {
+        if (cursores_.empty()) return;
+        const std::set<CursorSqlite*> abiertos = cursores_;
+        for (CursorSqlite* c : abiertos) c->Materializar();
+    }
+
+    // The schema the rewrite reads: once per connection, again after a change of it
+    // (through this connection, or another one: the database's schema version).
+    void AsegurarEsquema() {
+        if (!db_) return;
+        const int version = VersionEsquema();
+        if (esquemaLeido_ && version == versionEsquema_) return;
+        if (esquemaLeido_) sentencias_.Vaciar();
+        traductor_.FijarEsquema(std::make_shared<dialecto::Esquema>(dialecto::LeerEsquema(db_)));
+        versionEsquema_ = version;
+        esquemaLeido_ = true;
+    }
+    int VersionEsquema() {
+        if (!versionSt_ && sqlite3_prepare_v3(db_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT, &versionSt_, nullptr) != SQLITE_OK)
+            return -1;
+        int v = -1;
+        if (sqlite3_step(versionSt_) == SQLITE_ROW) v = sqlite3_column_int(versionSt_, 0);
+        sqlite3_reset(versionSt_);
+        return v;
+    }
+    static bool EsCambioDeEsquema(const QString& sql) {
+        return sql.startsWith(QLatin1String("CREATE "), Qt::CaseInsensitive) || sql.startsWith(QLatin1String("ALTER "), Qt::CaseInsensitive) ||
+               sql.startsWith(QLatin1String("DROP "), Qt::CaseInsensitive);
+    }
+
+    void EjecutarSentencia(const QString& original, const dialecto::Traduccion& t, ResultadoLote& r, int nivel) {
         switch (t.tipo) {
             case dialecto::Traduccion::Nada: return;
             case dialecto::Traduccion::IniciarTransaccion: IniciarTransaccion(); return;
@@ -525,11 +760,17 @@ private:
                 Paso(t.sql, original, c);
                 const bool si = !c.datos.filas.empty() && !c.datos.filas[0].empty() && c.datos.filas[0][0].toLongLong() != 0;
                 const QString& rama = si ? t.entonces : t.sino;
-                if (!rama.trimmed().isEmpty())
-                    for (const QString& s : dialecto::DividirLote(rama)) EjecutarSentencia(s, r, nivel + 1);
+                if (!rama.trimmed().isEmpty()) {
+                    dialecto::Traductor::Lote piezas = traductor_.Dividir(rama);
+                    for (int i = 0; i < piezas.Cantidad(); ++i) EjecutarSentencia(piezas.Texto(i), piezas.Traducir(i), r, nivel + 1);
+                }
                 return;
             }
-            case dialecto::Traduccion::Sentencia: Paso(t.sql, original, r); return;
+            case dialecto::Traduccion::Sentencia:
+                Paso(t.sql, original, r);
+                // A new table, column or view: the rewrite reads the schema again.
+                if (EsCambioDeEsquema(t.sql)) AsegurarEsquema();
+                return;
         }
     }
 
@@ -537,16 +778,18 @@ private:
     void Paso(const QString& sql, const QString& original, ResultadoLote& r) {
         const QByteArray u = sql.toUtf8();
         sqlite3_stmt* st = nullptr;
-        const char* resto = nullptr;
-        int rc = sqlite3_prepare_v2(db_, u.constData(), static_cast<int>(u.size()), &st, &resto);
+        int rc = sentencias_.Tomar(db_, u, &st);
         if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
         if (!st) return;  // blank
         struct Fin {
+            CacheSentencias& cache;
+            const QByteArray& sql;
             sqlite3_stmt* s;
-            ~Fin() { sqlite3_finalize(s); }
-        } fin{st};
+            ~Fin() { cache.Devolver(sql, s); }
+        } fin{sentencias_, u, st};
         const int ncol = sqlite3_column_count(st);
         const bool soloLectura = sqlite3_stmt_readonly(st);
+        if (!soloLectura) MaterializarCursores();
         Recordset::Datos d;
         CacheFechas fechas;
         std::vector<bool> sinDeclarar;
@@ -605,6 +848,11 @@ private:
     QString nombre_;
     QString ruta_;
     std::set<CursorSqlite*> cursores_;
+    CacheSentencias sentencias_;
+    dialecto::Traductor traductor_;
+    bool esquemaLeido_ = false;
+    int versionEsquema_ = -1;
+    sqlite3_stmt* versionSt_ = nullptr;
     sqlite3* db_ = nullptr;
     int tiempo_ = 30;
     int profundidad_ = 0;

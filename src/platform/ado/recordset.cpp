@@ -236,7 +236,8 @@ void Recordset::Open(const QString& source, const ConnectionPtr& conexion, int c
                       "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
     const int cursor = cursorType == adOpenUnspecified ? adOpenForwardOnly : cursorType;
     const int bloqueo = lockType == adLockUnspecified ? adLockReadOnly : lockType;
-    if ((options & adLeerAdelante) && options != adCmdUnspecified && cursor == adOpenForwardOnly && bloqueo == adLockReadOnly) {
+    (void)options;  // adLeerAdelante and the command types change nothing
+    if (cursor == adOpenForwardOnly && bloqueo == adLockReadOnly) {
         std::unique_ptr<CursorMotor> c = cn->AbrirCursor(source);
         conexion_ = cn;
         source_ = source;

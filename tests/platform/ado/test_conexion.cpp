@@ -49,7 +49,8 @@ protected:
 TEST_P(Rutas, RecorreFilasYLeeCamposPorNombre) {
     auto cn = Abrir();
     auto rs = std::make_shared<Recordset>();
-    rs->Open("SELECT Codigo, Descripcion, Saldo FROM MA_CUENTAS ORDER BY Codigo", cn, adOpenForwardOnly, adLockReadOnly,
+    // The static cursor: the whole result read at Open, with its count.
+    rs->Open("SELECT Codigo, Descripcion, Saldo FROM MA_CUENTAS ORDER BY Codigo", cn, adOpenStatic, adLockReadOnly,
              adCmdUnspecified);
     ASSERT_EQ(rs->State(), adStateOpen);
     EXPECT_EQ(rs->RecordCount(), 3);

@@ -27,6 +27,17 @@ protected:
         rs->Open(sql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly, opciones);
         return rs;
     }
+    // The client recordset: the whole result read at Open.
+    ado::RecordsetPtr AbrirCliente(const QString& sql) {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(sql, cn, ado::adOpenStatic, ado::adLockReadOnly, ado::adCmdText);
+        return rs;
+    }
+    int Contar(ado::RecordsetPtr rs) {
+        int n = 0;
+        for (; !rs->Eof(); rs->MoveNext()) ++n;
+        return n;
+    }
 
     ado::ConnectionPtr cn;
 };
@@ -39,7 +50,7 @@ TEST_F(RecordsetAdelante, DaLasMismasFilasValoresYTiposQueElRecordsetCliente) {
     };
     for (const char* sql : sentencias) {
         SCOPED_TRACE(sql);
-        auto cliente = Abrir(sql, ado::adCmdText);
+        auto cliente = AbrirCliente(sql);
         auto adelante = Abrir(sql);
         ASSERT_EQ(adelante->FieldCount(), cliente->FieldCount());
         for (int i = 0; i < cliente->FieldCount(); ++i) {
@@ -174,6 +185,90 @@ TEST_F(RecordsetAdelante, EscribirMientrasSeLeeYVolverALeer) {
     EXPECT_EQ(rs->Value("TC").toString(), "FC");
     rs->Close();
     EXPECT_EQ(rs->State(), ado::adStateClosed);
+}
+
+// Forward-only and read-only is the stepped reading whatever the options say; the
+// whole result is read at Open when the caller asks for a static cursor.
+TEST_F(RecordsetAdelante, EsLaLecturaPorOmision) {
+    const int opciones[] = {ado::adCmdUnspecified, ado::adCmdText, ado::adLeerAdelante};
+    for (int o : opciones) {
+        SCOPED_TRACE(o);
+        auto rs = Abrir("SELECT TC FROM MOV ORDER BY ID", o);
+        EXPECT_EQ(rs->RecordCount(), -1);
+        EXPECT_THROW(rs->MoveLast(), plataforma::ErrorVB);
+    }
+    auto sinTipo = std::make_shared<ado::Recordset>();
+    sinTipo->Open("SELECT TC FROM MOV", cn);
+    EXPECT_EQ(sinTipo->RecordCount(), -1);
+    auto cliente = AbrirCliente("SELECT TC FROM MOV ORDER BY ID");
+    EXPECT_EQ(cliente->RecordCount(), 3);
+    cliente->MoveLast();
+    EXPECT_EQ(cliente->Value("TC").toString(), "OC");
+    cliente->MoveFirst();
+    EXPECT_EQ(cliente->Value("TC").toString(), "FC");
+}
+
+// What the connection does while a stepped read is open: a write commits at once
+// (another workstation sees it), a transaction rolled back does not cut the read
+// short, and the read gives the rows as they were when it was opened.
+TEST_F(RecordsetAdelante, LaConexionTrabajaMientrasSeLee) {
+    struct Caso {
+        const char* que;
+        std::function<void()> hacer;
+    };
+    auto otra = soporte::AbrirEmbebida(Ruta("adelante.sqlite"));
+    const Caso casos[] = {
+        {"una escritura sin transaccion",
+         [&] {
+             cn->Execute("INSERT INTO MOV (TC, OBS) VALUES ('XX', 'nueva')");
+             EXPECT_EQ(otra->Execute("SELECT COUNT(*) FROM MOV WHERE TC = 'XX'")->Fields(0).Value().toInt(), 1);
+             cn->Execute("DELETE FROM MOV WHERE TC = 'XX'");
+         }},
+        {"una transaccion deshecha",
+         [&] {
+             cn->BeginTrans();
+             cn->Execute("DELETE FROM MOV");
+             cn->RollbackTrans();
+         }},
+        {"una transaccion confirmada en un lote",
+         [&] {
+             cn->Execute("BEGIN TRANSACTION\nUPDATE MOV SET OBS = 'lote'\nCOMMIT TRANSACTION");
+             EXPECT_EQ(otra->Execute("SELECT COUNT(*) FROM MOV WHERE OBS = 'lote'")->Fields(0).Value().toInt(), 3);
+         }},
+        {"una tabla nueva", [&] { cn->Execute("CREATE TABLE OTRA_MAS (X int NULL)"); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        auto rs = Abrir("SELECT ID, TC FROM MOV ORDER BY ID");
+        ASSERT_EQ(rs->Value("TC").toString(), "FC");
+        c.hacer();
+        EXPECT_EQ(rs->Value("TC").toString(), "FC");
+        QStringList tipos;
+        for (; !rs->Eof(); rs->MoveNext()) tipos << rs->Value("TC").toString();
+        EXPECT_EQ(tipos, QStringList({"FC", "FCC", "OC"}));
+    }
+    otra->Close();
+}
+
+// Two readers of the same statement at once each step their own; the statement is
+// used again after each one ends.
+TEST_F(RecordsetAdelante, DosLecturasDeLaMismaSentencia) {
+    const QString sql = "SELECT TC FROM MOV ORDER BY ID";
+    auto a = Abrir(sql);
+    a->MoveNext();
+    auto b = Abrir(sql);
+    EXPECT_EQ(a->Value("TC").toString(), "FCC");
+    EXPECT_EQ(b->Value("TC").toString(), "FC");
+    EXPECT_EQ(Contar(b), 3);
+    EXPECT_EQ(Contar(a), 2);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Contar(Abrir(sql)), 3);
+    // The table dropped and made again with other columns: the statement is prepared anew.
+    cn->Execute("DROP TABLE MOV");
+    cn->Execute("CREATE TABLE MOV (EXTRA int NULL, TC varchar(4) NULL, ID int NULL)");
+    cn->Execute("INSERT INTO MOV VALUES (1, 'ZZ', 7)");
+    auto c = Abrir(sql);
+    EXPECT_EQ(c->Value("TC").toString(), "ZZ");
+    EXPECT_EQ(Contar(c), 1);
 }
 
 TEST_F(RecordsetAdelante, FallasDeLaSentenciaYDeLaConexion) {
