@@ -1,8 +1,11 @@
 // Cost of the dialect rewrite per statement (every statement the embedded engine
 // runs goes through it), and of splitting the apply dialog's batch: for a statement
 // seen before (from the cache) and for one seen the first time.
+#include "demo/demo.h"
 #include "platform/ado/dialecto.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -49,6 +52,44 @@ void Dividir(benchmark::State& estado) {
 
 void DividirPrimeraVez(benchmark::State& estado) {
     for (auto _ : estado) benchmark::DoNotOptimize(ado::dialecto::DividirLoteSinCache(kLote));
+}
+
+// The schema of the demo company, as a connection reads it once.
+std::shared_ptr<const ado::dialecto::Esquema> EsquemaDemo() {
+    static std::shared_ptr<const ado::dialecto::Esquema> esquema = [] {
+        static QTemporaryDir dir;
+        const QString archivo = dir.path() + "/DIALECTO.sqlite";
+        demo::CrearBaseDemo(archivo);
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(archivo).constData(), &db);
+        ado::dialecto::RegistrarExtensiones(db);
+        auto e = std::make_shared<const ado::dialecto::Esquema>(ado::dialecto::LeerEsquema(db));
+        sqlite3_close(db);
+        return e;
+    }();
+    return esquema;
+}
+
+// The connection's rewrite (with the schema, as the engine runs it), for a statement
+// seen for the first time: split and rewritten from one reading of its text.
+void ConexionPrimeraVez(benchmark::State& estado, const QString& sentencia) {
+    ado::dialecto::Traductor t;
+    t.FijarEsquema(EsquemaDemo());
+    for (auto _ : estado) {
+        t.Olvidar();
+        ado::dialecto::Traductor::Lote lote = t.Dividir(sentencia);
+        for (int i = 0; i < lote.Cantidad(); ++i) benchmark::DoNotOptimize(lote.Traducir(i));
+    }
+}
+
+// The same statement again: split and rewrite from the connection's caches.
+void ConexionRepetida(benchmark::State& estado, const QString& sentencia) {
+    ado::dialecto::Traductor t;
+    t.FijarEsquema(EsquemaDemo());
+    for (auto _ : estado) {
+        ado::dialecto::Traductor::Lote lote = t.Dividir(sentencia);
+        for (int i = 0; i < lote.Cantidad(); ++i) benchmark::DoNotOptimize(lote.Traducir(i));
+    }
 }
 
 // The registered collation and LIKE on a list of 20000 names in memory: an equality
@@ -106,3 +147,11 @@ BENCHMARK_CAPTURE(TraducirPrimeraVez, insert_accion, kAccion);
 BENCHMARK_CAPTURE(TraducirPrimeraVez, create_table, kTabla);
 BENCHMARK(Dividir);
 BENCHMARK(DividirPrimeraVez);
+BENCHMARK_CAPTURE(ConexionPrimeraVez, lista_pendientes, kLista);
+BENCHMARK_CAPTURE(ConexionPrimeraVez, busqueda_top1, kBusqueda);
+BENCHMARK_CAPTURE(ConexionPrimeraVez, familias_subconsulta, kFamilias);
+BENCHMARK_CAPTURE(ConexionPrimeraVez, insert_accion, kAccion);
+BENCHMARK_CAPTURE(ConexionPrimeraVez, create_table, kTabla);
+BENCHMARK_CAPTURE(ConexionPrimeraVez, lote_aplicacion, kLote);
+BENCHMARK_CAPTURE(ConexionRepetida, lista_pendientes, kLista);
+BENCHMARK_CAPTURE(ConexionRepetida, lote_aplicacion, kLote);

@@ -146,6 +146,16 @@ void RevisarPlanes(sqlite3* db) {
     }
 }
 
+void AbrirPrograma() {
+    DB_Dll& b = *gBaseDatos;
+    b.gServidor = "(localdb)";
+    b.gDBName = "IMPBENCH";
+    b.gUsuario = "sa";
+    b.gUserPassWord = "secreta";
+    b.OpenServerADODB(false, ado::adUseClient, QString(), false, true);
+    b.gEsAdmin = true;
+}
+
 void Preparar() {
     static bool hecho = false;
     if (hecho) return;
@@ -169,13 +179,7 @@ void Preparar() {
     Llenar(db);
     RevisarPlanes(db);
     sqlite3_close(db);
-    DB_Dll& b = *gBaseDatos;
-    b.gServidor = "(localdb)";
-    b.gDBName = "IMPBENCH";
-    b.gUsuario = "sa";
-    b.gUserPassWord = "secreta";
-    b.OpenServerADODB(false, ado::adUseClient, QString(), false, true);
-    b.gEsAdmin = true;
+    AbrirPrograma();
     gCantidadDecimales = QStringLiteral("2");
     std::atexit([] { LiberarInstanciasDB(); });
 }
@@ -186,22 +190,73 @@ long FilasEstacion() {
     return rs->Value(QStringLiteral("N")).toLongLong();
 }
 
+void Generar() {
+    QString tc = QStringLiteral("FC");
+    GeneraAuxiliarComprobantes(tc, QStringLiteral("0009"), QStringLiteral("00000001"), QStringLiteral("A"),
+                               QStringLiteral("0"), 3, QStringLiteral("0009"),
+                               QStringLiteral("%1").arg(kConstruidos, 8, 10, QChar('0')), QStringLiteral("A"),
+                               QStringLiteral("0"), {}, {}, {}, false);
+}
+
 // One call of the builder for the range of 1,000 invoices.
 void BM_Generar1000Comprobantes(benchmark::State& state) {
     Preparar();
-    for (auto _ : state) {
-        QString tc = QStringLiteral("FC");
-        GeneraAuxiliarComprobantes(tc, QStringLiteral("0009"), QStringLiteral("00000001"), QStringLiteral("A"),
-                                   QStringLiteral("0"), 3, QStringLiteral("0009"),
-                                   QStringLiteral("%1").arg(kConstruidos, 8, 10, QChar('0')), QStringLiteral("A"),
-                                   QStringLiteral("0"), {}, {}, {}, false);
-    }
+    for (auto _ : state) Generar();
     // Header, items (title block and 3 lines), other concepts (title block and 2
     // lines), footer per voucher.
     if (FilasEstacion() != kConstruidos * 13L) state.SkipWithError("rows missing");
     state.SetItemsProcessed(state.iterations() * kConstruidos);
 }
 BENCHMARK(BM_Generar1000Comprobantes)->MinTime(3)->Unit(benchmark::kMillisecond);
+
+// The same build after the program's own close ran its statistics while this
+// station's rows were the whole print table, with 0 or N rows of 20 other stations
+// in the table afterwards: the time must not depend on the others' rows.
+void BM_Generar1000TrasElCierre(benchmark::State& state) {
+    Preparar();
+    static bool cerrado = false;
+    sqlite3* db = nullptr;
+    if (!cerrado) {
+        cerrado = true;
+        sqlite3_open(QFile::encodeName(gArchivo).constData(), &db);
+        Exec(db, "DELETE FROM AUX_MV_CPTE WHERE USUARIO <> 'PC-BENCH|bench'");
+        sqlite3_close(db);
+        Generar();
+        LiberarInstanciasDB();  // the program's close: PRAGMA optimize and what follows it
+        AbrirPrograma();
+        sqlite3_open(QFile::encodeName(gArchivo).constData(), &db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT idx, stat FROM sqlite_stat1 WHERE tbl LIKE 'aux_mv_cpte'", -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            std::fprintf(stderr, "statistics after the close: %s %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                         reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    sqlite3_open(QFile::encodeName(gArchivo).constData(), &db);
+    ado::dialecto::RegistrarExtensiones(db);
+    Exec(db, "BEGIN");
+    Exec(db, "DELETE FROM AUX_MV_CPTE WHERE USUARIO <> 'PC-BENCH|bench'");
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO AUX_MV_CPTE (Usuario, TC, IdComprobante, IdComplemento, Tipo, Columna2) VALUES "
+                       "(?1, 'FC  ', ?2, 0, '1', 'otra estacion')",
+                       -1, &ins, nullptr);
+    for (int i = 0; i < state.range(0); ++i) {
+        const QByteArray estacion = QStringLiteral("PC-%1|otro").arg(i % 20).toUtf8();
+        sqlite3_bind_text(ins, 1, estacion.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 2, Id(1 + i % kConstruidos).constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+    for (auto _ : state) Generar();
+    if (FilasEstacion() != kConstruidos * 13L) state.SkipWithError("rows missing");
+    state.SetItemsProcessed(state.iterations() * kConstruidos);
+}
+BENCHMARK(BM_Generar1000TrasElCierre)->Arg(0)->Arg(20000)->MinTime(3)->Unit(benchmark::kMillisecond);
 
 // The engine alone: the same reads, the same 13 rows per voucher, the same two
 // stamps, one prepared statement each, no transaction (as the builder runs).

@@ -1,6 +1,7 @@
-// Reading 100,000 rows through the data-access layer (the client recordset, read
-// whole, and the forward-only one) against the same rows read straight through the
-// SQLite C API. Compare the times of one run for the layer's cost.
+// Reading 100,000 rows through the data-access layer (the default forward-only open,
+// which steps the statement, and the client recordset, read whole) against the same
+// rows read straight through the SQLite C API. Compare the times of one run for the
+// layer's cost.
 #include "platform/ado/ado.h"
 
 #include <QDir>
@@ -64,7 +65,28 @@ void BM_RecordsetCapa(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordsetCapa)->Unit(benchmark::kMillisecond);
 
-// The same rows through a forward-only recordset that steps the statement as it moves.
+// The client recordset: the whole result read at Open (adOpenStatic).
+void BM_RecordsetCliente(benchmark::State& state) {
+    auto cn = ado::Connection::Crear();
+    cn->Open("PROVIDER=SQLOLEDB;Server=(localdb);Database =" + Archivo() + ";UId=sa;Pwd=;");
+    for (auto _ : state) {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(kSql, cn, ado::adOpenStatic, ado::adLockReadOnly);
+        double suma = 0;
+        long n = 0;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            suma += rs->Fields("Cantidad").Value().toDouble();
+            n += rs->Fields("IdComprobante").Value().toString().size();
+        }
+        benchmark::DoNotOptimize(suma);
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetItemsProcessed(state.iterations() * kFilas);
+}
+BENCHMARK(BM_RecordsetCliente)->Unit(benchmark::kMillisecond);
+
+// The same rows with the option that asked for the stepped reading before it was the
+// default (it changes nothing now).
 void BM_RecordsetAdelante(benchmark::State& state) {
     auto cn = ado::Connection::Crear();
     cn->Open("PROVIDER=SQLOLEDB;Server=(localdb);Database =" + Archivo() + ";UId=sa;Pwd=;");
