@@ -74,6 +74,8 @@ struct Tok {
     // A literal: the kind of the column it goes into or is compared with (an IN: of
     // the column on its left); Otra when not known.
     ClaseColumna destino = ClaseColumna::Otra;
+    bool valor = false;   // a literal compared with or going into a column
+    int ordinal = -1;     // a literal: its place among the statement's literals (from 0)
     QString antes, despues;
 };
 
@@ -312,12 +314,24 @@ QString NombreSqlite(const QString& nombre) {
 
 class Lista {
 public:
-    explicit Lista(const QString& s, const Esquema* e = nullptr) : esquema(e), fuente_(s), v_(Tokenizar(fuente_)) {}
+    explicit Lista(const QString& s, const Esquema* e = nullptr) : esquema(e), fuente_(s), v_(Tokenizar(fuente_)) { Numerar(); }
     // Tokens already read from `fuente` (a statement of a batch: the views and positions
     // are the batch's).
-    Lista(const QString& fuente, std::vector<Tok> v, const Esquema* e) : esquema(e), fuente_(fuente), v_(std::move(v)) {}
+    Lista(const QString& fuente, std::vector<Tok> v, const Esquema* e) : esquema(e), fuente_(fuente), v_(std::move(v)) {
+        Numerar();
+    }
 
     const Esquema* esquema = nullptr;
+    // The literals compared with or going into a column become parameters: what each
+    // parameter takes (the literal's ordinal, and whether a date-looking text is read
+    // as a date), and the literals left in the text (ordinal, text as written).
+    struct Parametro {
+        int ordinal;
+        bool fecha;
+    };
+    bool parametrizar = false;
+    std::vector<Parametro> parametros;
+    std::vector<std::pair<int, QString>> fijos;
     const QString& Fuente() const { return fuente_; }
     std::vector<Tok> Tomar() { return std::move(v_); }
 
@@ -416,6 +430,11 @@ public:
     }
 
 private:
+    void Numerar() {
+        int k = 0;
+        for (Tok& t : v_)
+            if (t.tipo == T::Cadena) t.ordinal = k++;
+    }
     Tok& Fuera() {
         fuera_ = Tok{};
         fuera_.borrado = true;
@@ -1213,7 +1232,8 @@ Fuentes LeerFuentes(const Lista& L) {
     if (!L.esquema) return f;
     for (int i = L.Primero(); i < L.size(); i = L.Sig(i)) {
         const bool desde = Es(L[i], "FROM");
-        if (!desde && !Es(L[i], "JOIN") && !Es(L[i], "UPDATE") && !Es(L[i], "INTO")) continue;
+        const bool borrar = Es(L[i], "DELETE") && !L.EsPal(L.Sig(i), "FROM");  // DELETE table WHERE ...
+        if (!desde && !borrar && !Es(L[i], "JOIN") && !Es(L[i], "UPDATE") && !Es(L[i], "INTO")) continue;
         int j = L.Sig(i);
         while (L.EnRango(j)) {
             QString tabla;
@@ -1317,7 +1337,9 @@ void Destinos(Lista& L) {
     if (!L.esquema) return;
     const Fuentes f = LeerFuentes(L);
     auto marcar = [&L](int lit, ClaseColumna c) {
-        if (L.EsTipo(lit, T::Cadena)) L[lit].destino = c;
+        if (!L.EsTipo(lit, T::Cadena)) return;
+        L[lit].destino = c;
+        L[lit].valor = true;
     };
     for (int i = L.Primero(); i < L.size(); i = L.Sig(i)) {
         const Tok& t = L[i];
@@ -1469,7 +1491,37 @@ bool ArgumentoDeConvertConEstilo(const Lista& L, int i) {
     return cierre < L.size() && L.Comas(abre, cierre).size() == 2;
 }
 
+// The date a literal's text (with its quotes) stands for, or an empty text when the
+// literal is read as text: d/m/yyyy [h:mm[:ss]] and yyyy-mm-dd[Thh:mm:ss].
+QString FechaDeLiteral(QStringView texto) {
+    if (texto.size() < 10 || texto.size() > 40) return QString();
+    if (!texto[1].isDigit() && !texto[1].isSpace()) return QString();  // no date begins so
+    const QStringView cuerpo = texto.mid(1, texto.size() - 2);
+    if (cuerpo.contains(QLatin1Char('\''))) return QString();
+    return FechaIso(cuerpo.toString(), true);
+}
+
+// The tokens of the statement's main select lists (their literals name result columns).
+std::vector<std::pair<int, int>> ListasPrincipales(const Lista& L) {
+    std::vector<std::pair<int, int>> r;
+    const int p = L.Primero();
+    if (L.EsPal(p, "INSERT")) return r;
+    for (int i = p; i < L.size(); i = L.Sig(i)) {
+        if (L[i].prof != L[p].prof || !Es(L[i], "SELECT")) continue;
+        int fin = L.size();
+        for (int j = L.Sig(i); j < L.size(); j = L.Sig(j))
+            if (L[j].prof == L[i].prof && Es(L[j], "FROM")) {
+                fin = j;
+                break;
+            }
+        r.emplace_back(i, fin);
+    }
+    return r;
+}
+
 void Literales(Lista& L) {
+    std::vector<std::pair<int, int>> listas;
+    if (L.parametrizar) listas = ListasPrincipales(L);
     for (int i = 0; i < L.size(); ++i) {
         Tok& t = L[i];
         if (t.tipo != T::Cadena || t.borrado) continue;
@@ -1477,13 +1529,22 @@ void Literales(Lista& L) {
             t.nacional = false;
             t.texto = t.texto;  // already without the N
         }
+        const bool conEstilo = t.destino != ClaseColumna::Texto && ArgumentoDeConvertConEstilo(L, i);
+        if (L.parametrizar && t.ordinal >= 0) {
+            bool enLista = false;
+            for (const auto& [a, b] : listas) enLista = enLista || (i > a && i < b);
+            if (t.valor && !enLista && !conEstilo) {
+                // A value: a parameter, read as a date (when it looks like one) unless
+                // it goes into or is compared with a text column.
+                L.parametros.push_back({t.ordinal, t.destino != ClaseColumna::Texto});
+                t.texto = QStringLiteral("?") + QString::number(L.parametros.size());
+                continue;
+            }
+            L.fijos.emplace_back(t.ordinal, t.texto);
+        }
         if (t.destino == ClaseColumna::Texto) continue;  // text into a text column stays as written
-        if (t.texto.size() < 10 || t.texto.size() > 40) continue;
-        if (!t.texto[1].isDigit() && !t.texto[1].isSpace()) continue;  // no date begins so
-        if (ArgumentoDeConvertConEstilo(L, i)) continue;  // read with its own style
-        const QString cuerpo = t.texto.mid(1, t.texto.size() - 2);
-        if (cuerpo.contains('\'')) continue;
-        const QString iso = FechaIso(cuerpo, true);
+        if (conEstilo) continue;  // read with its own style
+        const QString iso = FechaDeLiteral(t.texto.Vista());
         if (!iso.isEmpty()) t.texto = '\'' + iso + '\'';
     }
 }
@@ -2226,6 +2287,7 @@ Traduccion Traducir(Lista& L) {
         return r;
     }
     if (u == QLatin1String("CREATE") || u == QLatin1String("ALTER") || u == QLatin1String("DROP")) {
+        L.parametrizar = false;  // a schema's text keeps its literals
         QuitarPrefijos(L);
         if (u == QLatin1String("CREATE")) {
             if (u1 == QLatin1String("TABLE")) {
@@ -2604,10 +2666,95 @@ struct LoteTokens {
     Division division;
 };
 
+namespace {
+
+// A statement's form: its text with the contents of its literals left out, and the
+// literals as written (quotes included, without the N of N'...'), in order. Read
+// the way the tokens are: comments, [names] and "names" hold no literal.
+struct Forma {
+    QString clave;
+    std::vector<QStringView> literales;
+};
+
+Forma LeerForma(const QString& s) {
+    Forma f;
+    const qsizetype n = s.size();
+    const QChar* d = s.constData();
+    f.clave.reserve(n);
+    qsizetype desde = 0;  // start of the text not yet copied into the key
+    qsizetype i = 0;
+    auto hasta = [&](QChar cierre, qsizetype j) {
+        while (j < n) {
+            if (d[j] == cierre) {
+                if (j + 1 < n && d[j + 1] == cierre) {
+                    j += 2;
+                    continue;
+                }
+                return j + 1;
+            }
+            ++j;
+        }
+        return n;
+    };
+    while (i < n) {
+        const QChar c = d[i];
+        const QChar sig = i + 1 < n ? d[i + 1] : QChar();
+        if (c == QLatin1Char('-') && sig == QLatin1Char('-')) {
+            while (i < n && d[i] != QLatin1Char('\n') && d[i] != QLatin1Char('\r')) ++i;
+        } else if (c == QLatin1Char('/') && sig == QLatin1Char('*')) {
+            qsizetype j = i + 2;
+            int nivel = 1;
+            while (j < n && nivel > 0) {
+                if (d[j] == QLatin1Char('/') && j + 1 < n && d[j + 1] == QLatin1Char('*')) { ++nivel; j += 2; }
+                else if (d[j] == QLatin1Char('*') && j + 1 < n && d[j + 1] == QLatin1Char('/')) { --nivel; j += 2; }
+                else ++j;
+            }
+            i = j;
+        } else if (c == QLatin1Char('[')) {
+            i = hasta(QLatin1Char(']'), i + 1);
+        } else if (c == QLatin1Char('"')) {
+            i = hasta(QLatin1Char('"'), i + 1);
+        } else if (c == QLatin1Char('\'') || ((c == QLatin1Char('N') || c == QLatin1Char('n')) && sig == QLatin1Char('\''))) {
+            const qsizetype comilla = c == QLatin1Char('\'') ? i : i + 1;
+            const qsizetype fin = hasta(QLatin1Char('\''), comilla + 1);
+            f.literales.push_back(QStringView(d + comilla, fin - comilla));
+            f.clave.append(d + desde, comilla + 1 - desde);
+            f.clave.append(QLatin1Char('\''));
+            desde = fin;
+            i = fin;
+        } else if (EsInicioPalabra(c) || c.isDigit()) {
+            // a word or a number (an N inside a word starts no literal)
+            ++i;
+            while (i < n && EsParteDePalabra(d[i])) ++i;
+        } else {
+            ++i;
+        }
+    }
+    f.clave.append(d + desde, n - desde);
+    return f;
+}
+
+// The text of a literal as written ('it''s') as the value it stands for (it's).
+QString ValorDeLiteral(QStringView literal) {
+    QString v = literal.mid(1, literal.size() >= 2 ? literal.size() - 2 : 0).toString();
+    v.replace(QLatin1String("''"), QLatin1String("'"));
+    return v;
+}
+
+// What the statements of one form are rewritten to.
+struct Plantilla {
+    Traduccion traduccion;
+    std::vector<std::pair<int, bool>> parametros;  // literal's ordinal, read as a date when it looks like one
+    std::vector<std::pair<int, QString>> fijos;    // literals left in the text: they must be the same
+};
+
+}  // namespace
+
 struct Traductor::Datos {
-    Datos() : sentencias(kEntradasCache), lotes(kEntradasCache) {}
+    Datos() : sentencias(kEntradasCache), lotes(kEntradasCache), formas(kEntradasCache) {}
     QCache<QString, Traduccion> sentencias;
     QCache<QString, QStringList> lotes;
+    QCache<QString, Plantilla> formas;
 };
 
 Traductor::Traductor() : d_(std::make_unique<Datos>()) {}
@@ -2621,13 +2768,68 @@ void Traductor::FijarEsquema(std::shared_ptr<const Esquema> esquema) {
 void Traductor::Olvidar() {
     d_->sentencias.clear();
     d_->lotes.clear();
+    d_->formas.clear();
 }
 
-Traduccion Traductor::Traducir(const QString& sentencia) {
-    if (const Traduccion* t = d_->sentencias.object(sentencia)) return *t;
-    Traduccion r = TraducirSqliteSinCache(sentencia, esquema_.get());
-    if (sentencia.size() <= 4096) d_->sentencias.insert(sentencia, new Traduccion(r));
+Traduccion Traductor::TraducirForma(const QString& texto,
+                                     const std::function<Traduccion(bool, Parametros*, Fijos*)>& traducir) {
+    if (const Traduccion* t = d_->sentencias.object(texto)) return *t;
+    if (!esquema_ || texto.size() > 4096) {
+        Traduccion r = traducir(false, nullptr, nullptr);
+        if (texto.size() <= 4096) d_->sentencias.insert(texto, new Traduccion(r));
+        return r;
+    }
+    const Forma forma = LeerForma(texto);
+    auto valores = [&forma](const Plantilla& p, Traduccion* r) {
+        for (const auto& [ordinal, escrito] : p.fijos)
+            if (ordinal >= static_cast<int>(forma.literales.size()) || forma.literales[static_cast<size_t>(ordinal)] != escrito)
+                return false;
+        r->parametros.clear();
+        for (const auto& [ordinal, fecha] : p.parametros) {
+            if (ordinal >= static_cast<int>(forma.literales.size())) return false;
+            const QStringView literal = forma.literales[static_cast<size_t>(ordinal)];
+            const QString iso = fecha ? FechaDeLiteral(literal) : QString();
+            r->parametros << (iso.isEmpty() ? ValorDeLiteral(literal) : iso);
+        }
+        return true;
+    };
+    if (const Plantilla* p = d_->formas.object(forma.clave)) {
+        Traduccion r = p->traduccion;
+        if (valores(*p, &r)) return r;
+    }
+    // Worked out with its values as parameters, and kept for the statements of its form.
+    auto plantilla = std::make_unique<Plantilla>();
+    Traduccion r = traducir(true, &plantilla->parametros, &plantilla->fijos);
+    if (r.tipo != Traduccion::Sentencia || plantilla->parametros.empty()) {
+        d_->sentencias.insert(texto, new Traduccion(r));  // nothing to share: kept by its text
+        return r;
+    }
+    plantilla->traduccion = r;
+    plantilla->traduccion.parametros.clear();
+    if (!valores(*plantilla, &r)) return traducir(false, nullptr, nullptr);  // a literal the scan read otherwise
+    d_->formas.insert(forma.clave, plantilla.release());
     return r;
+}
+
+namespace {
+
+Traduccion TraducirParametrizada(Lista& L, bool parametrizar, Traductor::Parametros* parametros, Traductor::Fijos* fijos) {
+    L.parametrizar = parametrizar;
+    Traduccion r = TraducirLista(L);
+    if (parametrizar) {
+        for (const Lista::Parametro& q : L.parametros) parametros->emplace_back(q.ordinal, q.fecha);
+        *fijos = std::move(L.fijos);
+    }
+    return r;
+}
+
+}  // namespace
+
+Traduccion Traductor::Traducir(const QString& sentencia) {
+    return TraducirForma(sentencia, [&](bool parametrizar, Parametros* parametros, Fijos* fijos) {
+        Lista L(sentencia, esquema_.get());
+        return TraducirParametrizada(L, parametrizar, parametros, fijos);
+    });
 }
 
 Traductor::Lote Traductor::Dividir(const QString& lote) {
@@ -2657,15 +2859,14 @@ const QString& Traductor::Lote::Texto(int i) const { return textos_[i]; }
 
 Traduccion Traductor::Lote::Traducir(int i) {
     const QString& texto = textos_[i];
-    if (const Traduccion* t = dueno_->d_->sentencias.object(texto)) return *t;
     if (!tokens_) return dueno_->Traducir(texto);
-    // The statement's tokens, taken from the batch's (no second reading of its text).
-    const auto [a, b] = tokens_->division.rangos[static_cast<size_t>(i)];
-    std::vector<Tok> propios(tokens_->tokens.begin() + a, tokens_->tokens.begin() + b + 1);
-    Lista L(tokens_->fuente, std::move(propios), dueno_->esquema_.get());
-    Traduccion r = TraducirLista(L);
-    if (texto.size() <= 4096) dueno_->d_->sentencias.insert(texto, new Traduccion(r));
-    return r;
+    return dueno_->TraducirForma(texto, [&](bool parametrizar, Parametros* parametros, Fijos* fijos) {
+        // The statement's tokens, taken from the batch's (no second reading of its text).
+        const auto [a, b] = tokens_->division.rangos[static_cast<size_t>(i)];
+        std::vector<Tok> propios(tokens_->tokens.begin() + a, tokens_->tokens.begin() + b + 1);
+        Lista L(tokens_->fuente, std::move(propios), dueno_->esquema_.get());
+        return TraducirParametrizada(L, parametrizar, parametros, fijos);
+    });
 }
 
 }  // namespace ado::dialecto

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct Traduccion {
     QString entonces;   // Condicional: the statement (SQL Server text) run when 1
     QString sino;       // Condicional: the one run when 0 (may be empty)
     QString error;
+    // The values of the parameters ?1, ?2 ... of `sql` (a connection's rewrite turns
+    // the literals compared with or going into a column into parameters, so that the
+    // same statement with other values is the same prepared statement).
+    QStringList parametros;
 };
 
 // The declared kind of each column of the database's tables and views, read once per
@@ -128,8 +133,20 @@ public:
     Lote Dividir(const QString& lote);
     Traduccion Traducir(const QString& sentencia);
 
+    // For each parameter of a rewrite, the ordinal of its literal and whether a
+    // date-looking text is read as a date; the literals left in the text (ordinal,
+    // text as written).
+    using Parametros = std::vector<std::pair<int, bool>>;
+    using Fijos = std::vector<std::pair<int, QString>>;
+
 private:
     struct Datos;
+    // The rewrite of one statement: from the rewrites of the statements of its form
+    // (its text with the contents of its literals left out), else worked out.
+    // `traducir` works the rewrite out; with `parametrizar` it also gives its
+    // parameters and the literals it left in the text.
+    Traduccion TraducirForma(const QString& texto,
+                             const std::function<Traduccion(bool parametrizar, Parametros*, Fijos*)>& traducir);
     std::unique_ptr<Datos> d_;
     std::shared_ptr<const Esquema> esquema_;
 };

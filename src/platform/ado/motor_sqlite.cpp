@@ -446,6 +446,16 @@ private:
     CacheFechas fechas_;
 };
 
+// The values of a statement's parameters ?1, ?2 ... (texts, as the literals they stand for).
+int Enlazar(sqlite3_stmt* st, const QStringList& parametros) {
+    for (int i = 0; i < parametros.size(); ++i) {
+        const QByteArray u = parametros[i].toUtf8();
+        const int rc = sqlite3_bind_text(st, i + 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
+}
+
 class MotorSqlite : public Motor {
 public:
     ~MotorSqlite() override { Cerrar(); }
@@ -591,9 +601,13 @@ public:
         if (t.tipo != dialecto::Traduccion::Sentencia || EsCambioDeEsquema(t.sql)) return Motor::AbrirCursor(sql);
         QByteArray u = t.sql.toUtf8();
         sqlite3_stmt* st = nullptr;
-        const int rc = sentencias_.Tomar(db_, u, &st);
+        int rc = sentencias_.Tomar(db_, u, &st);
         if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, partes.Texto(0))};
         if (!st) return nullptr;
+        if ((rc = Enlazar(st, t.parametros)) != SQLITE_OK) {
+            sentencias_.Devolver(u, st);
+            throw FalloMotor{MapearError(db_, rc, partes.Texto(0))};
+        }
         if (sqlite3_column_count(st) == 0 || !sqlite3_stmt_readonly(st)) {
             sentencias_.Devolver(u, st);
             return Motor::AbrirCursor(sql);  // no rows, or it writes: it runs as any statement
@@ -767,7 +781,7 @@ private:
                 return;
             }
             case dialecto::Traduccion::Sentencia:
-                Paso(t.sql, original, r);
+                Paso(t.sql, original, r, t.parametros);
                 // A new table, column or view: the rewrite reads the schema again.
                 if (EsCambioDeEsquema(t.sql)) AsegurarEsquema();
                 return;
@@ -775,7 +789,7 @@ private:
     }
 
     // Prepares and steps one SQLite statement.
-    void Paso(const QString& sql, const QString& original, ResultadoLote& r) {
+    void Paso(const QString& sql, const QString& original, ResultadoLote& r, const QStringList& parametros = {}) {
         const QByteArray u = sql.toUtf8();
         sqlite3_stmt* st = nullptr;
         int rc = sentencias_.Tomar(db_, u, &st);
@@ -787,6 +801,7 @@ private:
             sqlite3_stmt* s;
             ~Fin() { cache.Devolver(sql, s); }
         } fin{sentencias_, u, st};
+        if ((rc = Enlazar(st, parametros)) != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
         const int ncol = sqlite3_column_count(st);
         const bool soloLectura = sqlite3_stmt_readonly(st);
         if (!soloLectura) MaterializarCursores();

@@ -96,6 +96,9 @@ TEST_F(LiteralesPorColumna, LoQueSeGuardaSegunLaColumna) {
 TEST_F(LiteralesPorColumna, UnaTablaNuevaSeConoceEnSeguida) {
     cn->Execute("CREATE TABLE NUEVA (NOTA varchar(20) NULL)\nINSERT INTO NUEVA VALUES ('31/12/2024')");
     EXPECT_EQ(Valor("SELECT NOTA FROM NUEVA").toString(), QStringLiteral("31/12/2024"));
+    // A view keeps the literals of its text.
+    cn->Execute("CREATE VIEW V_NUEVA AS SELECT NOTA FROM NUEVA WHERE NOTA <> 'otra'");
+    EXPECT_EQ(Valor("SELECT NOTA FROM V_NUEVA WHERE NOTA = '31/12/2024'").toString(), QStringLiteral("31/12/2024"));
     cn->Execute("ALTER TABLE NUEVA ADD VENCE datetime NULL");
     cn->Execute("UPDATE NUEVA SET VENCE = '5/1/2025' WHERE NOTA = '31/12/2024'");
     EXPECT_EQ(Valor("SELECT VENCE FROM NUEVA").toDateTime(), QDateTime(QDate(2025, 1, 5), QTime(0, 0)));
@@ -116,4 +119,48 @@ TEST_F(LiteralesPorColumna, LosFiltrosDeFechaAcotanElIndice) {
     // A text column keeps the server's collation on the literal.
     EXPECT_TRUE(cn->TextoMotor("SELECT ID FROM CAB WHERE OBS = 'a'").contains(QStringLiteral("COLLATE CI_AS")));
     EXPECT_FALSE(cn->TextoMotor("SELECT ID FROM CAB WHERE FECHA = '01/03/2024'").contains(QStringLiteral("COLLATE")));
+}
+
+// Statements that differ only in the values they compare or write are one prepared
+// statement with the values bound: each one gives its own rows, also with values
+// that look like dates, apostrophes, N'...' texts and quotes in comments or names.
+TEST_F(LiteralesPorColumna, LosValoresCambianYLaSentenciaEsLaMisma) {
+    cn->Execute("INSERT INTO CAB (OBS, FECHA) VALUES ('31/12/2024', '31/12/2024')");
+    cn->Execute("INSERT INTO CAB (OBS, FECHA) VALUES (N'O''Brien', '15/8/2023')");
+    cn->Execute("INSERT INTO CAB (OBS, FECHA) VALUES ('uno', '2024-01-10')");
+    EXPECT_EQ(cn->TextoMotor("SELECT ID FROM CAB WHERE OBS = 'uno'"), cn->TextoMotor("SELECT ID FROM CAB WHERE OBS = 'dos'"));
+    struct Caso {
+        const char* consulta;
+        QVariant esperado;
+    };
+    const Caso casos[] = {
+        {"SELECT ID FROM CAB WHERE OBS = '31/12/2024'", 1},
+        {"SELECT ID FROM CAB WHERE OBS = 'O''Brien'", 2},
+        {"SELECT ID FROM CAB WHERE OBS = N'uno'", 3},
+        {"SELECT ID FROM CAB WHERE FECHA = '15/08/2023'", 2},
+        {"SELECT ID FROM CAB WHERE FECHA = '2024-01-10'", 3},
+        {"SELECT ID FROM CAB WHERE FECHA > '1/1/2024' AND OBS <> 'uno'", 1},
+        {"SELECT ID FROM CAB /* it's a comment */ WHERE OBS = 'uno' -- 'x'", 3},
+        {"SELECT ID FROM CAB WHERE \"OBS\" = 'uno' AND [OBS] <> 'it''s'", 3},
+        {"SELECT ID FROM CAB WHERE OBS IN ('x', 'uno')", 3},
+        {"SELECT ID FROM CAB WHERE OBS IN ('x', 'O''Brien')", 2},
+        // A literal of the select list names its column and stays in the text.
+        {"SELECT 'a' AS X FROM CAB WHERE OBS = 'uno'", QStringLiteral("a")},
+        {"SELECT 'b' AS X FROM CAB WHERE OBS = 'uno'", QStringLiteral("b")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.consulta);
+        const Variant v = Valor(QString::fromUtf8(c.consulta));
+        if (c.esperado.typeId() == QMetaType::Int) EXPECT_EQ(v.toLongLong(), c.esperado.toInt());
+        else EXPECT_EQ(v.toString(), c.esperado.toString());
+    }
+    auto rs = cn->Execute("SELECT 'lit' FROM CAB WHERE OBS = 'uno'");
+    EXPECT_EQ(rs->Fields(0).Name, QStringLiteral("'lit'"));
+    // Through a stepped recordset too, one statement after another.
+    for (const char* obs : {"uno", "O''Brien", "31/12/2024", "nada"}) {
+        auto r = std::make_shared<Recordset>();
+        r->Open(QStringLiteral("SELECT OBS FROM CAB WHERE OBS = '%1'").arg(QString::fromUtf8(obs)), cn);
+        if (QString::fromUtf8(obs) == "nada") EXPECT_TRUE(r->Eof());
+        else EXPECT_EQ(r->Value("OBS").toString(), QString::fromUtf8(obs).replace("''", "'"));
+    }
 }
