@@ -1,4 +1,4 @@
-// The voucher lookup dialog filling its list with 10,000 purchase orders of a
+// The voucher lookup dialog filling its list with 100,000 purchase orders of a
 // company of real size (each row with its first stock receipt looked up), beside
 // the engine reading the same orders and receipts through the SQLite C API. The
 // query plans of both statements are printed once: each must search an index.
@@ -17,10 +17,11 @@
 #include <cstdlib>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 namespace {
 
-constexpr int kOrdenes = 10000;
+constexpr int kOrdenes = 100000;
 QString gArchivo;
 
 const char* kRecepcion =
@@ -73,8 +74,16 @@ void Preparar() {
     sqlite3_close(db);
 }
 
-// The whole listing run: statement, 10,000 rows with their cells, icons, check boxes
-// and receipt lookups, events let through after each row.
+// The process's peak memory so far, in MB.
+double PicoMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// The whole listing run: statement, 100,000 rows with their cells, icons, check boxes
+// and receipt lookups, events let through after each row. The process's peak memory
+// is reported (it also holds the company's creation and the first load).
 void BM_ListarOrdenes(benchmark::State& state) {
     Preparar();
     FrmConsComprobantes d;
@@ -84,6 +93,7 @@ void BM_ListarOrdenes(benchmark::State& state) {
         if (d.ListView1->topLevelItemCount() < kOrdenes) state.SkipWithError("rows missing");
     }
     state.SetItemsProcessed(state.iterations() * kOrdenes);
+    state.counters["pico_MB"] = PicoMb();
 }
 BENCHMARK(BM_ListarOrdenes)->MinTime(3)->Unit(benchmark::kMillisecond);
 
