@@ -219,6 +219,7 @@ void BM_Generar1000TrasElCierre(benchmark::State& state) {
     if (!cerrado) {
         cerrado = true;
         sqlite3_open(QFile::encodeName(gArchivo).constData(), &db);
+        ado::dialecto::RegistrarExtensiones(db);
         Exec(db, "DELETE FROM AUX_MV_CPTE WHERE USUARIO <> 'PC-BENCH|bench'");
         sqlite3_close(db);
         Generar();

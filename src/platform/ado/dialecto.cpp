@@ -2795,7 +2795,10 @@ Traduccion Traductor::TraducirForma(const QString& texto,
     };
     if (const Plantilla* p = d_->formas.object(forma.clave)) {
         Traduccion r = p->traduccion;
-        if (valores(*p, &r)) return r;
+        if (valores(*p, &r)) {
+            d_->sentencias.insert(texto, new Traduccion(r));  // the same text again: found at once
+            return r;
+        }
     }
     // Worked out with its values as parameters, and kept for the statements of its form.
     auto plantilla = std::make_unique<Plantilla>();
@@ -2808,6 +2811,7 @@ Traduccion Traductor::TraducirForma(const QString& texto,
     plantilla->traduccion.parametros.clear();
     if (!valores(*plantilla, &r)) return traducir(false, nullptr, nullptr);  // a literal the scan read otherwise
     d_->formas.insert(forma.clave, plantilla.release());
+    d_->sentencias.insert(texto, new Traduccion(r));
     return r;
 }
 
