@@ -9,6 +9,9 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh"
 build="${KAL_BUILD_ASAN:-$here/build-asan}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kaldorine-ccache}"
+# Resource files embed their files' dates unless told otherwise; a fixed date keeps
+# them (and their compiles) the same in every checkout.
+export QT_RCC_SOURCE_DATE_OVERRIDE="${QT_RCC_SOURCE_DATE_OVERRIDE:-1}"
 jobs="${KAL_JOBS:-$(nproc)}"
 cmake -S "$here" -B "$build" -G Ninja -DKAL_SANITIZE=ON -DKAL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
 lower='platform|database|core|demo'
