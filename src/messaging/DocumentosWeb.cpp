@@ -3,7 +3,7 @@
 #include "core/Archivos.h"
 #include "core/Configuracion.h"
 #include "core/Fechas.h"
-#include "messaging/EscrituraSegura.h"
+#include "platform/escritura_segura.h"
 #include "messaging/TransferirFTP.h"
 #include "messaging/cFTP.h"
 #include "platform/dialogos.h"

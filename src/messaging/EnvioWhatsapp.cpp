@@ -3,7 +3,7 @@
 #include "core/Archivos.h"
 #include "core/Fechas.h"
 #include "messaging/DocumentosWeb.h"
-#include "messaging/EscrituraSegura.h"
+#include "platform/escritura_segura.h"
 #include "messaging/FrmEnviar.h"
 #include "messaging/FrmImgNew.h"
 #include "messaging/Rt_ImgThumbs.h"

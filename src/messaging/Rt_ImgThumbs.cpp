@@ -1,7 +1,7 @@
 #include "messaging/Rt_ImgThumbs.h"
 
 #include "core/Archivos.h"
-#include "messaging/EscrituraSegura.h"
+#include "platform/escritura_segura.h"
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
 #include "platform/lib/LibFunciones.h"

@@ -1,7 +1,7 @@
 #include "messaging/TransferirFTP.h"
 
 #include "core/Errores.h"
-#include "messaging/EscrituraSegura.h"
+#include "platform/escritura_segura.h"
 #include "messaging/ModNotificacion.h"
 #include "messaging/cFTP.h"
 #include "messaging/frmMainFTP.h"

@@ -1,6 +1,6 @@
 #include "messaging/cFTP.h"
 
-#include "messaging/EscrituraSegura.h"
+#include "platform/escritura_segura.h"
 #include "messaging/ModNotificacion.h"
 #include "platform/red.h"
 

@@ -1,5 +1,7 @@
 #include "platform/informes/salida.h"
 
+#include "platform/escritura_segura.h"
+
 #include "platform/error.h"
 
 #include <QApplication>
@@ -14,11 +16,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryFile>
 #include <QTextStream>
 #include <algorithm>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <map>
 
 namespace informes {
@@ -184,31 +183,11 @@ QByteArray Xls(const Documento& d) {
     return x.toUtf8();
 }
 
-// The file is written aside in its folder and put in place by a rename: a link or a
-// file someone left under the name is replaced, never written through. A file that
-// was there keeps its permissions; a new one gets those the process's mask allows.
+// The file is written whole aside in its folder and put in place by a rename: a link
+// or a file someone left under the name is replaced, never written through.
 void Guardar(const QString& archivo, const QByteArray& datos) {
-    auto fallar = [&] {
+    if (!EscribirSinEnlaces(QFileInfo(archivo).absoluteFilePath(), datos))
         throw ErrorVB(ErrSalida, QStringLiteral("No se pudo escribir el archivo %1").arg(archivo), QStringLiteral("LibReporte"));
-    };
-    const QFileInfo info(archivo);
-    const QByteArray destino = QFile::encodeName(info.absoluteFilePath());
-    struct stat st {};
-    mode_t modo = 0;
-    if (::lstat(destino.constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) fallar();
-        if (S_ISREG(st.st_mode)) modo = st.st_mode & 07777;
-    }
-    if (modo == 0) {
-        const mode_t mascara = ::umask(022);
-        ::umask(mascara);
-        modo = 0666 & ~mascara;
-    }
-    QTemporaryFile aparte(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    if (!aparte.open() || aparte.write(datos) != datos.size() || !aparte.flush()) fallar();
-    ::fchmod(aparte.handle(), modo);
-    if (::rename(QFile::encodeName(aparte.fileName()).constData(), destino.constData()) != 0) fallar();
-    aparte.setAutoRemove(false);
 }
 
 void Pdf(const Documento& d, const QString& archivo) {

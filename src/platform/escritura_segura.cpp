@@ -1,4 +1,4 @@
-#include "messaging/EscrituraSegura.h"
+#include "platform/escritura_segura.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -46,7 +46,13 @@ bool EscrituraSegura::Abrir() {
 bool EscrituraSegura::Confirmar() {
     if (!archivo_.isOpen() || temporal_.isEmpty()) return false;
     bool ok = archivo_.flush() && archivo_.error() == QFileDevice::NoError;
-    if (ok) ok = ::fsync(archivo_.handle()) == 0;
+    if (ok) {
+        // The file it replaces keeps its permissions.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(destino_).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::fchmod(archivo_.handle(), st.st_mode & 07777);
+        ok = ::fsync(archivo_.handle()) == 0;
+    }
     archivo_.close();
     ok = ok && archivo_.error() == QFileDevice::NoError;
     if (ok)

@@ -1,10 +1,11 @@
 #pragma once
-// Files the transfers and the picture steps write into folders they do not own alone
-// (a download folder, the picture folder): each file is written whole under a new
+// Files written into folders the program does not own alone (a download folder, the
+// picture folder, a report's export folder): each file is written whole under a new
 // name created exclusively beside its target, then renamed over it. A failed write
 // leaves the old file as it was and no fragment; a link planted under the target's
 // name (or under any temporary name) is never followed: the rename replaces the link
-// itself.
+// itself. A file that was there keeps its permissions; a new one gets those the
+// process's mask allows.
 #include <QFile>
 #include <QString>
 
