@@ -168,6 +168,9 @@ protected:
         return r;
     }
 
+    // An electronic voucher dated from the QR start date carries the QR code.
+    static bool ConQr(const Comprobante& c) { return c.electronico && c.fecha >= QLatin1String("2021-03-01"); }
+
     static QString Dinero(double n) {
         QString t = QString::number(std::fabs(n), 'f', 2);
         QString entero = t.section('.', 0, 0);
@@ -176,16 +179,23 @@ protected:
     }
 };
 
+// The demo's vouchers printed in this many shares, each its own test, so a loaded
+// machine runs them side by side instead of one long test against its time limit.
+constexpr int kPartes = 8;
+
+class ImpresionDemoPorPartes : public ImpresionDemo, public ::testing::WithParamInterface<int> {};
+
 // Every voucher of the demo, as the sending window prints it to a PDF: no box; the
 // page shows the number, the party, the lines (a receipt: its applied documents) and
 // the total; a QR code on the electronic vouchers dated from the QR start date only.
-TEST_F(ImpresionDemo, CadaComprobanteSeImprimeSinAvisos) {
+// Each share prints every kPartes-th voucher.
+TEST_P(ImpresionDemoPorPartes, CadaComprobanteSeImprimeSinAvisos) {
     Iniciar();
     if (HasFatalFailure()) return;
     const std::vector<Comprobante> comprobantes = Comprobantes();
     ASSERT_GE(comprobantes.size(), 60u);
-    int electronicos = 0;
-    for (const Comprobante& c : comprobantes) {
+    for (size_t i = static_cast<size_t>(GetParam()); i < comprobantes.size(); i += kPartes) {
+        const Comprobante& c = comprobantes[i];
         const QString nombre = c.tc + QLatin1Char('-') + c.id + QLatin1Char('-') + c.cuenta + QStringLiteral(".pdf");
         SCOPED_TRACE(nombre.toStdString());
         const QString pdf = Ruta(nombre);
@@ -209,10 +219,19 @@ TEST_F(ImpresionDemo, CadaComprobanteSeImprimeSinAvisos) {
         else if (c.conImporte && c.importe != 0)
             EXPECT_TRUE(compacto.contains(QStringLiteral("TOTAL")) && compacto.contains(Dinero(c.importe)))
                 << Dinero(c.importe).toStdString() << "\n" << texto.toStdString();
-        const bool conQr = c.electronico && c.fecha >= QLatin1String("2021-03-01");
-        electronicos += conQr;
-        EXPECT_EQ(Codigos(pdf).size(), conQr ? 1 : 0);
+        EXPECT_EQ(Codigos(pdf).size(), ConQr(c) ? 1 : 0);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, ImpresionDemoPorPartes, ::testing::Range(0, kPartes));
+
+// The shares above see the QR path: the demo holds exactly one electronic voucher
+// dated from the QR start date.
+TEST_F(ImpresionDemo, UnComprobanteElectronicoConQr) {
+    Iniciar();
+    if (HasFatalFailure()) return;
+    int electronicos = 0;
+    for (const Comprobante& c : Comprobantes()) electronicos += ConQr(c);
     EXPECT_EQ(electronicos, 1);
 }
 
