@@ -63,6 +63,14 @@ public:
 void RegistrarMotorAbierto(Motor* motor);
 void OlvidarMotor(Motor* motor);
 
+// Field names by the hash of their case-folded text (open addressing, size a power
+// of two, -1 free): the first field of a name, letter case ignored, is the one found.
+struct IndiceCampos {
+    std::vector<int> indices;
+    std::vector<size_t> claves;  // each field's hash
+};
+std::shared_ptr<const IndiceCampos> IndexarNombres(const std::vector<Field>& campos);
+
 // Builds the engine for a connection string (embedded SQLite or ODBC).
 std::unique_ptr<Motor> CrearMotor(const CadenaConexion& cadena);
 

@@ -172,6 +172,7 @@ struct Columnas {
     std::vector<Field> campos;
     std::vector<bool> sinDeclarar;
     bool algunaSinDeclarar = false;
+    std::shared_ptr<const IndiceCampos> indice;  // their names, for the recordsets that read them
 };
 using ColumnasPtr = std::shared_ptr<const Columnas>;
 
@@ -189,6 +190,7 @@ ColumnasPtr LeerCampos(sqlite3_stmt* st) {
         else f.Type = adEmpty;
         if (!dt) c->algunaSinDeclarar = true;
     }
+    c->indice = IndexarNombres(c->campos);
     return c;
 }
 
@@ -382,6 +384,7 @@ public:
     ~CursorSqlite() override { Soltar(); }
 
     const std::vector<Field>& Campos() const override { return *campos_; }
+    std::shared_ptr<const IndiceCampos> Indice() const override { return columnas_->indice; }
 
     bool Siguiente(std::vector<Variant>&) override {
         if (pendiente_) {
