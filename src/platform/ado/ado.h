@@ -104,7 +104,9 @@ public:
     long DefinedSize = 0;
     Variant OriginalValue;  // as read
 
-    Variant Value() const;
+    // The value of the recordset's current row, held by the recordset until it moves
+    // to another row or changes (copy it to keep it longer).
+    const Variant& Value() const;
     bool IsNull() const { return Value().isNull(); }
     void SetValue(const Variant& v);
 

@@ -53,8 +53,9 @@ public:
 // row without filling the row it is given, and the recordset reads through Valor.
 class CursorPerezoso : public CursorMotor {
 public:
-    // A value of the current row (the same value when read again).
-    virtual Variant Valor(int indice) = 0;
+    // A value of the current row (the same value when read again), held by the cursor
+    // until it moves to another row.
+    virtual const Variant& Valor(int indice) = 0;
 };
 
 // Engines still open when the application object goes are closed then: the

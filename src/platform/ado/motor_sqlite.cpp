@@ -410,7 +410,7 @@ public:
         return true;
     }
 
-    Variant Valor(int i) override {
+    const Variant& Valor(int i) override {
         const size_t k = static_cast<size_t>(i);
         if (leido_[k]) return fila_[k];
         if (!st_) throw plataforma::ErrorVB(Cerrado().Number, Cerrado().Description, Cerrado().Source);

@@ -62,7 +62,7 @@ QString Nombre(const QString& n, bool sqlite) {
 
 }  // namespace
 
-Variant Field::Value() const {
+const Variant& Field::Value() const {
     if (!rs_) return OriginalValue;
     rs_->ExigirFilaActual();
     if (rs_->perezoso_) return rs_->perezoso_->Valor(index_);
