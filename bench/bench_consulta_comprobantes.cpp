@@ -5,11 +5,13 @@
 #include "database/DB_Dll.h"
 #include "demo/demo.h"
 #include "lookup/FrmConsComprobantes.h"
+#include "lookup/SentenciasComprobantes.h"
 #include "platform/ado/dialecto.h"
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
@@ -29,7 +31,7 @@ const char* kRecepcion =
     "TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='000100000101A'";
 
 void Plan(sqlite3* db, const QString& sentencia) {
-    const QString sql = QStringLiteral("EXPLAIN QUERY PLAN ") + ado::dialecto::TraducirSqlite(sentencia).sql;
+    const QString sql = QStringLiteral("EXPLAIN QUERY PLAN ") + gBaseDatos->gCnn->TextoMotor(sentencia);  // the connection's rewrite
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "plan: %s\n", sqlite3_errmsg(db));
@@ -97,38 +99,62 @@ void BM_ListarOrdenes(benchmark::State& state) {
 }
 BENCHMARK(BM_ListarOrdenes)->MinTime(3)->Unit(benchmark::kMillisecond);
 
-// The engine alone: the orders read and, for each, its first receipt found by the
-// same index, through prepared statements.
+// The same statements through the SQLite C API, each prepared once: the dialog's
+// list statement and, for each order, the dialog's receipt lookup, both as the
+// program's connection rewrites them (with the company's schema: the literals
+// compared with a column are parameters, bound once, the order's number bound for
+// each row). The cells the dialog reads are read as text.
 void BM_MotorOrdenesYRecepciones(benchmark::State& state) {
     Preparar();
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(gArchivo).constData(), &db);
     ado::dialecto::RegistrarExtensiones(db);  // the tables' text collation
+    ado::dialecto::Traductor traductor;
+    traductor.FijarEsquema(std::make_shared<const ado::dialecto::Esquema>(ado::dialecto::LeerEsquema(db)));
+    auto preparar = [&](const QString& sentencia, sqlite3_stmt** st) {
+        const ado::dialecto::Traduccion t = traductor.Traducir(sentencia);
+        if (sqlite3_prepare_v2(db, t.sql.toUtf8().constData(), -1, st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            return ado::dialecto::Traduccion();
+        }
+        for (int i = 0; i < t.parametros.size(); ++i)
+            sqlite3_bind_text(*st, i + 1, t.parametros[i].toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        return t;
+    };
+    FrmConsComprobantes d;
+    d.TC = QStringLiteral("OC");
     sqlite3_stmt* ordenes = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT FECHA, CUENTA, NOMBRE, ANULADA, APROBADO, TC, IDCOMPROBANTE, ID, IMPORTE, COMENTARIOS, "
-                       "GARANTIA FROM C_MV_CPTE WHERE TC = 'OC' AND APROBADO = 1 AND FINALIZADO = 0 AND ANULADA = 0 "
-                       "ORDER BY IDCOMPROBANTE DESC",
-                       -1, &ordenes, nullptr);
-    if (!ordenes) state.SkipWithError(sqlite3_errmsg(db));
+    preparar(SentenciaConsultaCptes(QStringLiteral("OC"), false, false, d.filtro, d.TxtNombre->text(), d.TxtNumero->text()),
+             &ordenes);
     sqlite3_stmt* recepcion = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT IDCOMPROBANTE FROM V_MV_STOCK WHERE TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN = ? AND "
-                       "TC = 'IR' LIMIT 1",
-                       -1, &recepcion, nullptr);
-    if (!recepcion) state.SkipWithError(sqlite3_errmsg(db));
+    const ado::dialecto::Traduccion r = preparar(QString::fromLatin1(kRecepcion), &recepcion);
+    const int numero = static_cast<int>(r.parametros.indexOf(QStringLiteral("000100000101A"))) + 1;
+    if (numero < 1) state.SkipWithError("the receipt lookup has no parameter for the order's number");
+    if (!ordenes || !recepcion || numero < 1) {
+        sqlite3_finalize(ordenes);
+        sqlite3_finalize(recepcion);
+        sqlite3_close(db);
+        return;
+    }
+    const int columnas = sqlite3_column_count(ordenes);
+    int id = 0;
+    while (id < columnas && QByteArray(sqlite3_column_name(ordenes, id)).compare("IDCOMPROBANTE", Qt::CaseInsensitive) != 0) ++id;
+    int devuelto = 0;
+    while (devuelto < sqlite3_column_count(recepcion) &&
+           QByteArray(sqlite3_column_name(recepcion, devuelto)).compare("idcomprobante", Qt::CaseInsensitive) != 0)
+        ++devuelto;
     for (auto _ : state) {
         int n = 0;
         while (sqlite3_step(ordenes) == SQLITE_ROW) {
-            for (int c = 0; c < 11; ++c) benchmark::DoNotOptimize(sqlite3_column_text(ordenes, c));
-            sqlite3_bind_text(recepcion, 1, reinterpret_cast<const char*>(sqlite3_column_text(ordenes, 6)), -1,
+            for (int c = 0; c < columnas; ++c) benchmark::DoNotOptimize(sqlite3_column_text(ordenes, c));
+            sqlite3_bind_text(recepcion, numero, reinterpret_cast<const char*>(sqlite3_column_text(ordenes, id)), -1,
                               SQLITE_TRANSIENT);
-            if (sqlite3_step(recepcion) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(recepcion, 0));
+            if (sqlite3_step(recepcion) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(recepcion, devuelto));
             sqlite3_reset(recepcion);
             ++n;
         }
         sqlite3_reset(ordenes);
-        benchmark::DoNotOptimize(n);
+        if (n < kOrdenes) state.SkipWithError("rows missing");
     }
     sqlite3_finalize(ordenes);
     sqlite3_finalize(recepcion);

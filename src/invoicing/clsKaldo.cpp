@@ -4,7 +4,7 @@
 #include "core/ast.h"
 #include "database/DB_Dll.h"
 #include "pages/EstiloListado.h"
-#include "pages/ProtocoloEnlaces.h"
+#include "pages/EnlacesListado.h"
 #include "platform/error.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/Texto1252.h"

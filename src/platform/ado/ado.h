@@ -104,7 +104,9 @@ public:
     long DefinedSize = 0;
     Variant OriginalValue;  // as read
 
-    Variant Value() const;
+    // The value of the recordset's current row, held by the recordset until it moves
+    // to another row or changes (copy it to keep it longer).
+    const Variant& Value() const;
     bool IsNull() const { return Value().isNull(); }
     void SetValue(const Variant& v);
 
@@ -117,12 +119,18 @@ private:
 class Connection;
 using ConnectionPtr = std::shared_ptr<Connection>;
 
+// Field names found by their text (letter case ignored), for a list of fields.
+struct IndiceCampos;
+
 // A statement's rows read one at a time as a recordset moves (adLeerAdelante).
 class CursorMotor {
 public:
     virtual ~CursorMotor() = default;
     // Columns of the result (name, type, size).
     virtual const std::vector<Field>& Campos() const = 0;
+    // The index of the columns' names when the cursor has one made (a statement used
+    // again gives the same columns); null otherwise.
+    virtual std::shared_ptr<const IndiceCampos> Indice() const { return nullptr; }
     // Reads the next row into `fila`; false past the last. Throws FalloMotor.
     virtual bool Siguiente(std::vector<Variant>& fila) = 0;
 };
@@ -184,7 +192,7 @@ private:
     void Cargar(Datos datos);
     void CargarCursor(std::unique_ptr<CursorMotor> cursor);
     void Avanzar();
-    void IndexarCampos();
+    void IndexarCampos(std::shared_ptr<const IndiceCampos> indice = nullptr);
     int IndiceCampo(QStringView nombre) const;
     int IndiceCampo(QLatin1String nombre) const;
     template <typename Texto>
@@ -207,8 +215,7 @@ private:
     std::vector<bool> cambiado_;
     // Field names by the hash of their case-folded text (open addressing, size a power
     // of two, -1 free): the first field of a name, letter case ignored, is the one found.
-    std::vector<int> indices_;
-    std::vector<size_t> claves_;  // each field's hash
+    std::shared_ptr<const IndiceCampos> indice_;
     // The last names looked up, by the address of their text: a program reads the
     // same fields by the same literals row after row (checked against the field's name
     // before use, so a reused address finds the right field too).

@@ -2748,13 +2748,40 @@ struct Plantilla {
     std::vector<std::pair<int, QString>> fijos;    // literals left in the text: they must be the same
 };
 
+// Where the one statement of a batch stands in its text: the blanks before it, and
+// the blanks and ";" after it.
+struct Corte {
+    qsizetype antes = 0;
+    qsizetype despues = 0;
+};
+
+// The cut of a batch that is one statement with nothing but blanks around it (and
+// ";" after it), and every literal closed; nullopt for any other batch.
+std::optional<Corte> CorteSimple(const QString& lote, const QString& pieza, const Forma& forma) {
+    for (const QStringView l : forma.literales)
+        if (l.size() < 2 || !l.endsWith(QLatin1Char('\''))) return std::nullopt;
+    qsizetype a = 0;
+    while (a < lote.size() && lote[a].isSpace()) ++a;
+    if (QStringView(lote).mid(a, pieza.size()) != pieza) return std::nullopt;
+    for (qsizetype i = a + pieza.size(); i < lote.size(); ++i)
+        if (!lote[i].isSpace() && lote[i] != QLatin1Char(';')) return std::nullopt;
+    return Corte{a, lote.size() - a - pieza.size()};
+}
+
 }  // namespace
 
 struct Traductor::Datos {
-    Datos() : sentencias(kEntradasCache), lotes(kEntradasCache), formas(kEntradasCache) {}
+    Datos() : sentencias(kEntradasCache), lotes(kEntradasCache), formas(kEntradasCache), cortes(kEntradasCache) {}
     QCache<QString, Traduccion> sentencias;
     QCache<QString, QStringList> lotes;
     QCache<QString, Plantilla> formas;
+    // Batches of one statement, by their form: the same form splits the same way
+    // (a literal's contents never cut a batch), so another batch of it needs no reading.
+    QCache<QString, Corte> cortes;
+    // The form of the batch split last (its text held, so the form's views stay
+    // valid): a statement that is that batch whole is not read for its form again.
+    QString textoForma;
+    std::optional<Forma> forma;
 };
 
 Traductor::Traductor() : d_(std::make_unique<Datos>()) {}
@@ -2769,6 +2796,7 @@ void Traductor::Olvidar() {
     d_->sentencias.clear();
     d_->lotes.clear();
     d_->formas.clear();
+    d_->cortes.clear();
 }
 
 Traduccion Traductor::TraducirForma(const QString& texto,
@@ -2779,7 +2807,10 @@ Traduccion Traductor::TraducirForma(const QString& texto,
         if (texto.size() <= 4096) d_->sentencias.insert(texto, new Traduccion(r));
         return r;
     }
-    const Forma forma = LeerForma(texto);
+    std::optional<Forma> leida;
+    const bool misma = d_->forma && texto.constData() == d_->textoForma.constData() && texto.size() == d_->textoForma.size();
+    if (!misma) leida = LeerForma(texto);
+    const Forma& forma = misma ? *d_->forma : *leida;
     auto valores = [&forma](const Plantilla& p, Traduccion* r) {
         for (const auto& [ordinal, escrito] : p.fijos)
             if (ordinal >= static_cast<int>(forma.literales.size()) || forma.literales[static_cast<size_t>(ordinal)] != escrito)
@@ -2843,6 +2874,16 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         r.textos_ = *t;
         return r;
     }
+    std::optional<Forma>& forma = d_->forma;
+    forma.reset();
+    d_->textoForma = lote;
+    if (lote.size() <= 4096) {
+        forma = LeerForma(d_->textoForma);
+        if (const Corte* c = d_->cortes.object(forma->clave)) {
+            r.textos_ = QStringList{lote.mid(c->antes, lote.size() - c->antes - c->despues)};
+            return r;
+        }
+    }
     auto tokens = std::make_shared<LoteTokens>();
     tokens->fuente = lote;
     tokens->tokens = Tokenizar(tokens->fuente);
@@ -2854,6 +2895,8 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     }
     r.textos_ = tokens->division.textos;
     if (lote.size() <= 4096) d_->lotes.insert(lote, new QStringList(r.textos_));
+    if (forma && r.textos_.size() == 1)
+        if (const std::optional<Corte> c = CorteSimple(lote, r.textos_[0], *forma)) d_->cortes.insert(forma->clave, new Corte(*c));
     r.tokens_ = std::move(tokens);
     return r;
 }

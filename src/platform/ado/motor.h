@@ -53,8 +53,9 @@ public:
 // row without filling the row it is given, and the recordset reads through Valor.
 class CursorPerezoso : public CursorMotor {
 public:
-    // A value of the current row (the same value when read again).
-    virtual Variant Valor(int indice) = 0;
+    // A value of the current row (the same value when read again), held by the cursor
+    // until it moves to another row.
+    virtual const Variant& Valor(int indice) = 0;
 };
 
 // Engines still open when the application object goes are closed then: the
@@ -62,6 +63,14 @@ public:
 // program-wide object would otherwise be closed after them.
 void RegistrarMotorAbierto(Motor* motor);
 void OlvidarMotor(Motor* motor);
+
+// Field names by the hash of their case-folded text (open addressing, size a power
+// of two, -1 free): the first field of a name, letter case ignored, is the one found.
+struct IndiceCampos {
+    std::vector<int> indices;
+    std::vector<size_t> claves;  // each field's hash
+};
+std::shared_ptr<const IndiceCampos> IndexarNombres(const std::vector<Field>& campos);
 
 // Builds the engine for a connection string (embedded SQLite or ODBC).
 std::unique_ptr<Motor> CrearMotor(const CadenaConexion& cadena);

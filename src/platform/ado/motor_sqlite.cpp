@@ -19,6 +19,7 @@
 #include <list>
 #include <optional>
 #include <set>
+#include <string>
 #include <unordered_map>
 
 #include <sqlite3.h>
@@ -149,20 +150,56 @@ QString MensajeBaseFaltante(const QString& nombre, const QString& ruta) {
 
 bool EsTipoFecha(int t) { return t == adDBTimeStamp || t == adDate || t == adDBDate; }
 
+// The provider's type and size of a declared column type as the engine hands it:
+// each distinct text is read once per thread (statements name the same few types
+// over and over).
+void TipoDeclaradoTexto(const char* declarado, int* tipo, long* largo) {
+    thread_local std::unordered_map<std::string, std::pair<int, long>> leidos;
+    auto it = leidos.find(declarado);
+    if (it == leidos.end()) {
+        std::pair<int, long> t;
+        TipoDeclarado(QString::fromUtf8(declarado), &t.first, &t.second);
+        if (leidos.size() >= 1024) leidos.clear();
+        it = leidos.emplace(declarado, t).first;
+    }
+    *tipo = it->second.first;
+    *largo = it->second.second;
+}
+
 // The columns of a prepared statement with the provider's types; `sinDeclarar`
 // marks the expressions (their type comes from the values they hold).
-void LeerCampos(sqlite3_stmt* st, std::vector<Field>& campos, std::vector<bool>& sinDeclarar) {
+struct Columnas {
+    std::vector<Field> campos;
+    std::vector<bool> sinDeclarar;
+    bool algunaSinDeclarar = false;
+    std::shared_ptr<const IndiceCampos> indice;  // their names, for the recordsets that read them
+};
+using ColumnasPtr = std::shared_ptr<const Columnas>;
+
+ColumnasPtr LeerCampos(sqlite3_stmt* st) {
+    auto c = std::make_shared<Columnas>();
     const int ncol = sqlite3_column_count(st);
-    campos.resize(static_cast<size_t>(ncol));
-    sinDeclarar.resize(static_cast<size_t>(ncol));
+    c->campos.resize(static_cast<size_t>(ncol));
+    c->sinDeclarar.resize(static_cast<size_t>(ncol));
     for (int i = 0; i < ncol; ++i) {
-        Field& f = campos[static_cast<size_t>(i)];
+        Field& f = c->campos[static_cast<size_t>(i)];
         f.Name = QString::fromUtf8(sqlite3_column_name(st, i));
         const char* dt = sqlite3_column_decltype(st, i);
-        sinDeclarar[static_cast<size_t>(i)] = dt == nullptr;
-        if (dt) TipoDeclarado(QString::fromUtf8(dt), &f.Type, &f.DefinedSize);
+        c->sinDeclarar[static_cast<size_t>(i)] = dt == nullptr;
+        if (dt) TipoDeclaradoTexto(dt, &f.Type, &f.DefinedSize);
         else f.Type = adEmpty;
+        if (!dt) c->algunaSinDeclarar = true;
     }
+    c->indice = IndexarNombres(c->campos);
+    return c;
+}
+
+// The columns of a statement: those read when it was first prepared (a statement
+// keeps its columns while it stays prepared; the cache is emptied when the schema
+// changes), else read now.
+ColumnasPtr ColumnasDe(sqlite3_stmt* st, ColumnasPtr guardadas) {
+    if (guardadas && static_cast<int>(guardadas->campos.size()) == sqlite3_column_count(st)) return guardadas;
+    return LeerCampos(st);
 }
 
 // A text into `valor`. `reutilizar`: the value holds the previous row's text of the
@@ -261,21 +298,25 @@ public:
     explicit CacheSentencias(size_t maximo = 128) : maximo_(maximo) {}
     ~CacheSentencias() { Vaciar(); }
 
-    // A statement for `sql` (taken out of the cache, or prepared): SQLite's result code.
-    int Tomar(sqlite3* db, const QByteArray& sql, sqlite3_stmt** st) {
+    // A statement for `sql` (taken out of the cache, or prepared): SQLite's result
+    // code. `columnas`: the columns read when the statement was used before (null
+    // for a statement prepared now).
+    int Tomar(sqlite3* db, const QByteArray& sql, sqlite3_stmt** st, ColumnasPtr* columnas) {
         auto it = libres_.find(sql);
         if (it != libres_.end()) {
             *st = it->second.st;
+            *columnas = std::move(it->second.columnas);
             orden_.erase(it->second.orden);
             libres_.erase(it);
             return SQLITE_OK;
         }
         *st = nullptr;
+        columnas->reset();
         return sqlite3_prepare_v3(db, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, st, nullptr);
     }
-    // Back into the cache, reset; a statement of the same text already there is
-    // finalized instead (one idle statement per text).
-    void Devolver(const QByteArray& sql, sqlite3_stmt* st) {
+    // Back into the cache, reset, with its columns; a statement of the same text
+    // already there is finalized instead (one idle statement per text).
+    void Devolver(const QByteArray& sql, sqlite3_stmt* st, ColumnasPtr columnas = nullptr) {
         if (!st) return;
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
@@ -284,7 +325,7 @@ public:
             return;
         }
         orden_.push_front(sql);
-        libres_.emplace(sql, Libre{st, orden_.begin()});
+        libres_.emplace(sql, Libre{st, std::move(columnas), orden_.begin()});
         while (libres_.size() > maximo_) {
             auto viejo = libres_.find(orden_.back());
             sqlite3_finalize(viejo->second.st);
@@ -301,6 +342,7 @@ public:
 private:
     struct Libre {
         sqlite3_stmt* st;
+        ColumnasPtr columnas;
         std::list<QByteArray>::iterator orden;
     };
     size_t maximo_;
@@ -318,26 +360,31 @@ private:
 class CursorSqlite : public CursorPerezoso {
 public:
     CursorSqlite(sqlite3* db, sqlite3_stmt* st, QByteArray sql, QString original, std::set<CursorSqlite*>* registro,
-                 CacheSentencias* cache)
-        : db_(db), st_(st), sql_(std::move(sql)), original_(std::move(original)), registro_(registro), cache_(cache) {
+                 CacheSentencias* cache, ColumnasPtr columnas)
+        : db_(db), st_(st), sql_(std::move(sql)), original_(std::move(original)), registro_(registro), cache_(cache),
+          columnas_(ColumnasDe(st, std::move(columnas))) {
         registro_->insert(this);
-        std::vector<bool> sinDeclarar;
-        LeerCampos(st_, campos_, sinDeclarar);
-        fila_.resize(campos_.size());
-        leido_.assign(campos_.size(), 0);
+        // The statement's columns are shared with its later uses; a cursor whose
+        // expressions take their types from its first row has a copy of its own.
+        if (columnas_->algunaSinDeclarar) propios_ = columnas_->campos;
+        campos_ = columnas_->algunaSinDeclarar ? &propios_ : &columnas_->campos;
+        fila_.resize(campos_->size());
+        leido_.assign(campos_->size(), 0);
         // The first row is stepped to now: a failing statement fails when it is
         // opened, and the expressions take their types from it.
         pendiente_ = Paso();
-        for (size_t k = 0; k < campos_.size(); ++k)
-            if (sinDeclarar[k]) {
-                const Variant v = pendiente_ ? Valor(static_cast<int>(k)) : Variant();
-                TipoDeValor(v, campos_[k]);
-                leido_[k] = 0;  // read again with its type
-            }
+        if (columnas_->algunaSinDeclarar)
+            for (size_t k = 0; k < propios_.size(); ++k)
+                if (columnas_->sinDeclarar[k]) {
+                    const Variant v = pendiente_ ? Valor(static_cast<int>(k)) : Variant();
+                    TipoDeValor(v, propios_[k]);
+                    leido_[k] = 0;  // read again with its type
+                }
     }
     ~CursorSqlite() override { Soltar(); }
 
-    const std::vector<Field>& Campos() const override { return campos_; }
+    const std::vector<Field>& Campos() const override { return *campos_; }
+    std::shared_ptr<const IndiceCampos> Indice() const override { return columnas_->indice; }
 
     bool Siguiente(std::vector<Variant>&) override {
         if (pendiente_) {
@@ -363,11 +410,11 @@ public:
         return true;
     }
 
-    Variant Valor(int i) override {
+    const Variant& Valor(int i) override {
         const size_t k = static_cast<size_t>(i);
         if (leido_[k]) return fila_[k];
         if (!st_) throw plataforma::ErrorVB(Cerrado().Number, Cerrado().Description, Cerrado().Source);
-        LeerValor(st_, i, campos_[k].Type, fila_[k], fechas_, true);
+        LeerValor(st_, i, (*campos_)[k].Type, fila_[k], fechas_, true);
         leido_[k] = 1;
         return fila_[k];
     }
@@ -377,16 +424,16 @@ public:
         if (!st_ || materializado_) return;
         const bool enFila = filaActual_;
         if (enFila)
-            for (size_t k = 0; k < campos_.size(); ++k)
+            for (size_t k = 0; k < campos_->size(); ++k)
                 if (!leido_[k]) {
-                    LeerValor(st_, static_cast<int>(k), campos_[k].Type, fila_[k], fechas_);
+                    LeerValor(st_, static_cast<int>(k), (*campos_)[k].Type, fila_[k], fechas_);
                     leido_[k] = 1;
                 }
         materializado_ = true;
         int rc;
         while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
             resto_.emplace_back();
-            LeerFila(st_, campos_, resto_.back(), fechas_);
+            LeerFila(st_, *campos_, resto_.back(), fechas_);
         }
         if (rc != SQLITE_DONE) errorResto_ = MapearError(db_, rc, original_);
         std::fill(leido_.begin(), leido_.end(), 1);
@@ -420,7 +467,7 @@ private:
     }
     void Soltar() {
         if (st_) {
-            if (cache_) cache_->Devolver(sql_, st_);
+            if (cache_) cache_->Devolver(sql_, st_, columnas_);
             else sqlite3_finalize(st_);
         }
         st_ = nullptr;
@@ -434,7 +481,9 @@ private:
     QString original_;
     std::set<CursorSqlite*>* registro_;
     CacheSentencias* cache_;
-    std::vector<Field> campos_;
+    ColumnasPtr columnas_;
+    std::vector<Field> propios_;
+    const std::vector<Field>* campos_ = nullptr;
     std::vector<Variant> fila_;
     std::vector<char> leido_;
     bool pendiente_ = false;
@@ -601,18 +650,20 @@ public:
         if (t.tipo != dialecto::Traduccion::Sentencia || EsCambioDeEsquema(t.sql)) return Motor::AbrirCursor(sql);
         QByteArray u = t.sql.toUtf8();
         sqlite3_stmt* st = nullptr;
-        int rc = sentencias_.Tomar(db_, u, &st);
+        ColumnasPtr columnas;
+        int rc = sentencias_.Tomar(db_, u, &st, &columnas);
         if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, partes.Texto(0))};
         if (!st) return nullptr;
         if ((rc = Enlazar(st, t.parametros)) != SQLITE_OK) {
-            sentencias_.Devolver(u, st);
+            sentencias_.Devolver(u, st, std::move(columnas));
             throw FalloMotor{MapearError(db_, rc, partes.Texto(0))};
         }
         if (sqlite3_column_count(st) == 0 || !sqlite3_stmt_readonly(st)) {
-            sentencias_.Devolver(u, st);
+            sentencias_.Devolver(u, st, std::move(columnas));
             return Motor::AbrirCursor(sql);  // no rows, or it writes: it runs as any statement
         }
-        return std::make_unique<CursorSqlite>(db_, st, std::move(u), partes.Texto(0), &cursores_, &sentencias_);
+        return std::make_unique<CursorSqlite>(db_, st, std::move(u), partes.Texto(0), &cursores_, &sentencias_,
+                                              std::move(columnas));
     }
 
     QString TextoMotor(const QString& sentencia) override {
@@ -792,15 +843,17 @@ private:
     void Paso(const QString& sql, const QString& original, ResultadoLote& r, const QStringList& parametros = {}) {
         const QByteArray u = sql.toUtf8();
         sqlite3_stmt* st = nullptr;
-        int rc = sentencias_.Tomar(db_, u, &st);
+        ColumnasPtr columnas;
+        int rc = sentencias_.Tomar(db_, u, &st, &columnas);
         if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
         if (!st) return;  // blank
         struct Fin {
             CacheSentencias& cache;
             const QByteArray& sql;
             sqlite3_stmt* s;
-            ~Fin() { cache.Devolver(sql, s); }
-        } fin{sentencias_, u, st};
+            ColumnasPtr& columnas;
+            ~Fin() { cache.Devolver(sql, s, std::move(columnas)); }
+        } fin{sentencias_, u, st, columnas};
         if ((rc = Enlazar(st, parametros)) != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
         const int ncol = sqlite3_column_count(st);
         const bool soloLectura = sqlite3_stmt_readonly(st);
@@ -808,7 +861,11 @@ private:
         Recordset::Datos d;
         CacheFechas fechas;
         std::vector<bool> sinDeclarar;
-        if (ncol > 0) LeerCampos(st, d.campos, sinDeclarar);
+        if (ncol > 0) {
+            columnas = ColumnasDe(st, std::move(columnas));
+            d.campos = columnas->campos;
+            sinDeclarar = columnas->sinDeclarar;
+        }
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             d.filas.emplace_back();
             LeerFila(st, d.campos, d.filas.back(), fechas);

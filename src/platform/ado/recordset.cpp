@@ -62,7 +62,7 @@ QString Nombre(const QString& n, bool sqlite) {
 
 }  // namespace
 
-Variant Field::Value() const {
+const Variant& Field::Value() const {
     if (!rs_) return OriginalValue;
     rs_->ExigirFilaActual();
     if (rs_->perezoso_) return rs_->perezoso_->Valor(index_);
@@ -141,40 +141,48 @@ bool MismoNombre(const QString& nombre, QLatin1String n) { return MismoNombre(no
 
 }  // namespace
 
-void Recordset::IndexarCampos() {
+std::shared_ptr<const IndiceCampos> IndexarNombres(const std::vector<Field>& campos) {
+    auto r = std::make_shared<IndiceCampos>();
+    size_t tam = 8;
+    while (tam < campos.size() * 2) tam *= 2;
+    r->indices.assign(tam, -1);
+    r->claves.resize(campos.size());
+    // The first field of a name (letter case ignored) is the one found.
+    for (size_t i = 0; i < campos.size(); ++i) {
+        const size_t clave = ClaveNombre(QStringView(campos[i].Name));
+        r->claves[i] = clave;
+        for (size_t j = clave & (tam - 1);; j = (j + 1) & (tam - 1)) {
+            const int k = r->indices[j];
+            if (k < 0) {
+                r->indices[j] = static_cast<int>(i);
+                break;
+            }
+            if (r->claves[static_cast<size_t>(k)] == clave &&
+                MismoNombre(campos[static_cast<size_t>(k)].Name, QStringView(campos[i].Name)))
+                break;
+        }
+    }
+    return r;
+}
+
+void Recordset::IndexarCampos(std::shared_ptr<const IndiceCampos> indice) {
     for (size_t i = 0; i < campos_.size(); ++i) {
         campos_[i].rs_ = this;
         campos_[i].index_ = static_cast<int>(i);
     }
-    size_t tam = 8;
-    while (tam < campos_.size() * 2) tam *= 2;
-    indices_.assign(tam, -1);
-    claves_.resize(campos_.size());
     for (NombreVisto& v : vistos_) v = NombreVisto{};
-    // The first field of a name (letter case ignored) is the one found.
-    for (size_t i = 0; i < campos_.size(); ++i) {
-        const size_t clave = ClaveNombre(QStringView(campos_[i].Name));
-        claves_[i] = clave;
-        for (size_t j = clave & (tam - 1);; j = (j + 1) & (tam - 1)) {
-            const int k = indices_[j];
-            if (k < 0) {
-                indices_[j] = static_cast<int>(i);
-                break;
-            }
-            if (claves_[static_cast<size_t>(k)] == clave && MismoNombre(campos_[static_cast<size_t>(k)].Name, QStringView(campos_[i].Name)))
-                break;
-        }
-    }
+    indice_ = indice && indice->claves.size() == campos_.size() ? std::move(indice) : IndexarNombres(campos_);
 }
 
 template <typename Texto>
 int Recordset::BuscarCampo(Texto nombre, size_t clave) const {
-    if (indices_.empty()) return -1;
-    const size_t mascara = indices_.size() - 1;
+    if (!indice_ || indice_->indices.empty()) return -1;
+    const std::vector<int>& indices = indice_->indices;
+    const size_t mascara = indices.size() - 1;
     for (size_t j = clave & mascara;; j = (j + 1) & mascara) {
-        const int k = indices_[j];
+        const int k = indices[j];
         if (k < 0) break;
-        if (claves_[static_cast<size_t>(k)] == clave && MismoNombre(campos_[static_cast<size_t>(k)].Name, nombre)) return k;
+        if (indice_->claves[static_cast<size_t>(k)] == clave && MismoNombre(campos_[static_cast<size_t>(k)].Name, nombre)) return k;
     }
     return -1;
 }
@@ -197,13 +205,15 @@ void Recordset::Cargar(Datos datos) {
 
 void Recordset::CargarCursor(std::unique_ptr<CursorMotor> cursor) {
     campos_ = cursor->Campos();
-    IndexarCampos();
+    IndexarCampos(cursor->Indice());
     cursor_ = std::move(cursor);
     perezoso_ = dynamic_cast<CursorPerezoso*>(cursor_.get());
     adelante_ = true;
     finCursor_ = false;
     leidas_ = 0;
-    filas_.assign(1, std::vector<Variant>(campos_.size()));
+    // A cursor that converts its values as they are read keeps the row itself.
+    if (perezoso_) filas_.assign(1, std::vector<Variant>());
+    else filas_.assign(1, std::vector<Variant>(campos_.size()));
     pos_ = 0;
     modo_ = adEditNone;
     abierto_ = true;
@@ -265,7 +275,7 @@ void Recordset::Close() {
     finCursor_ = false;
     campos_.clear();
     filas_.clear();
-    indices_.clear();
+    indice_.reset();
     pos_ = 0;
 }
 

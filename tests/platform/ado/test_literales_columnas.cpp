@@ -164,3 +164,32 @@ TEST_F(LiteralesPorColumna, LosValoresCambianYLaSentenciaEsLaMisma) {
         else EXPECT_EQ(r->Value("OBS").toString(), QString::fromUtf8(obs).replace("''", "'"));
     }
 }
+
+// A batch of one statement is cut as the batches of its form were: what a literal
+// holds (";", a line with GO, a comment's start, a quote) never cuts it, blanks
+// around it and a final ";" stay out of it, and a form first seen as two statements
+// is still run as two.
+TEST_F(LiteralesPorColumna, UnLoteDeUnaSentenciaSeCortaComoLosDeSuForma) {
+    const QString valores[] = {QStringLiteral("uno"), QStringLiteral("dos; DELETE FROM DET"),
+                               QStringLiteral("tres\r\nGO\r\nDELETE FROM DET"), QStringLiteral("cuatro -- x"),
+                               QStringLiteral("cinco /* y"), QStringLiteral("seis'' ; SELECT 1"), QStringLiteral("")};
+    for (const QString& v : valores)
+        cn->Execute(QStringLiteral("INSERT INTO DET (CLAVE, DESCRIPCION) VALUES ('u', '") + v + QStringLiteral("')"));
+    for (const QString& v : valores)
+        cn->Execute(QStringLiteral("  INSERT INTO DET (CLAVE, DESCRIPCION) VALUES ('b', '") + v + QStringLiteral("') ;  "));
+    for (const char* clave : {"u", "b"}) {
+        SCOPED_TRACE(clave);
+        auto rs = std::make_shared<Recordset>();
+        rs->Open(QStringLiteral("SELECT DESCRIPCION FROM DET WHERE CLAVE = '%1' ORDER BY rowid").arg(QLatin1String(clave)), cn,
+                 adOpenStatic);
+        ASSERT_EQ(rs->RecordCount(), 7);
+        for (const QString& v : valores) {
+            EXPECT_EQ(rs->Value("DESCRIPCION").toString(), QString(v).replace(QLatin1String("''"), QLatin1String("'")));
+            rs->MoveNext();
+        }
+    }
+    for (const char* clave : {"x", "y"})
+        cn->Execute(QStringLiteral("INSERT INTO DET (CLAVE) VALUES ('%1')\r\nINSERT INTO DET (CLAVE) VALUES ('%1%1')")
+                        .arg(QLatin1String(clave)));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM DET WHERE CLAVE IN ('x', 'xx', 'y', 'yy')").toInt(), 4);
+}
