@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +65,7 @@ void Preparar() {
     FrmConsComprobantes d;
     d.TC = QStringLiteral("OC");
     d.Load();
-    std::fprintf(stderr, "rows listed: %d\n", d.ListView1->topLevelItemCount());
+    std::fprintf(stderr, "rows listed: %d\n", d.ListView1->model()->rowCount());
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(gArchivo).constData(), &db);
     ado::dialecto::RegistrarExtensiones(db);
@@ -92,7 +92,7 @@ void BM_ListarOrdenes(benchmark::State& state) {
     d.TC = QStringLiteral("OC");
     for (auto _ : state) {
         d.ConsultaCptes();
-        if (d.ListView1->topLevelItemCount() < kOrdenes) state.SkipWithError("rows missing");
+        if (d.ListView1->model()->rowCount() < kOrdenes) state.SkipWithError("rows missing");
     }
     state.SetItemsProcessed(state.iterations() * kOrdenes);
     state.counters["pico_MB"] = PicoMb();

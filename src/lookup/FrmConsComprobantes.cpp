@@ -4,6 +4,7 @@
 #include "core/Fechas.h"
 #include "core/Skin.h"
 #include "database/DB_Dll.h"
+#include "lookup/ModeloComprobantes.h"
 #include "lookup/SentenciasComprobantes.h"
 #include "platform/error.h"
 #include "platform/lib/LibFunciones.h"
@@ -11,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,13 +21,19 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
+#include <array>
 #include <cmath>
 
 using plataforma::ErrorVB;
 
 namespace {
+
+// While the list fills, the window's pending events run and the rows read so far
+// reach the list at most this often (milliseconds): often enough that the window
+// keeps answering, seldom enough that a list of many rows costs what reading them costs.
+constexpr qint64 kIntervaloEventos = 15;
 
 int Pixeles(double twips) { return static_cast<int>(std::lround(twips / vb::TwipsPorPixel)); }
 
@@ -105,8 +113,10 @@ FrmConsComprobantes::FrmConsComprobantes(QWidget* parent) : QDialog(parent) {
     CmdBuscar->setObjectName(QStringLiteral("CmdBuscar"));
     CmdBuscar->setGeometry(Pixeles(7440), Pixeles(120), Pixeles(1575), Pixeles(255));
 
-    ListView1 = new QTreeWidget(this);
+    modelo_ = new ModeloComprobantes(this);
+    ListView1 = new QTreeView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setModel(modelo_);
     ListView1->setGeometry(0, Pixeles(480), Pixeles(9015), Pixeles(4095));
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
@@ -137,11 +147,12 @@ FrmConsComprobantes::FrmConsComprobantes(QWidget* parent) : QDialog(parent) {
         {QColor(0x28, 0x35, 0x93), "OC"}, {QColor(0xad, 0x14, 0x57), "OCG"},
     };
     for (const auto& i : insignias) imagenes_.push_back(Insignia(i.color, QString::fromLatin1(i.letras)));
+    modelo_->FijarImagenes(imagenes_);
 
     connect(CmdBuscar, &QPushButton::clicked, this, [this] { Buscar(); });
     connect(CmdAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });
     connect(CmdCancelar, &QPushButton::clicked, this, [this] { Cancelar(); });
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { Aceptar(); });
+    connect(ListView1, &QTreeView::doubleClicked, this, [this](const QModelIndex&) { Aceptar(); });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int c) { OrdenarPorColumna(c); });
     for (QObject* o : {static_cast<QObject*>(TxtNombre), static_cast<QObject*>(TxtNumero),
                        static_cast<QObject*>(ListView1)})
@@ -194,7 +205,7 @@ int FrmConsComprobantes::Mostrar() {
 
 void FrmConsComprobantes::Descargar() {
     if (llenando_) detener_ = true;
-    ListView1->clear();
+    modelo_->LimpiarFilas();
     cargado_ = false;
     hide();
 }
@@ -227,8 +238,7 @@ void FrmConsComprobantes::Encolumnar() {
     for (const Columna& c : columnas) textos << QString::fromUtf8(c.texto);
     std::vector<std::function<void()>> pasos;
     pasos.push_back([&] {
-        ListView1->setColumnCount(static_cast<int>(textos.size()));
-        ListView1->setHeaderLabels(textos);
+        modelo_->FijarEncabezados(textos);
     });
     const QFontMetrics medida(font());
     for (int i = 0; i < static_cast<int>(columnas.size()); ++i)
@@ -264,6 +274,7 @@ void FrmConsComprobantes::ConsultaCptes() {
     struct Fin {
         FrmConsComprobantes* f;
         ~Fin() {
+            f->modelo_->Publicar();  // the rows filled, also those of a run that ended early
             for (QPushButton* b : {f->CmdBuscar, f->CmdAceptar, f->CmdCancelar}) b->setEnabled(true);
             f->llenando_ = false;
         }
@@ -272,9 +283,10 @@ void FrmConsComprobantes::ConsultaCptes() {
     bool vacio = true;
     const bool completo = plataforma::EjecutarPasos(
         {[&] {
-             ListView1->clear();
+             modelo_->LimpiarFilas();
              ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
              casillas_ = false;
+             modelo_->FijarCasillas(false);
          },
          [&] {
              pendientes_ = false;
@@ -282,7 +294,10 @@ void FrmConsComprobantes::ConsultaCptes() {
          },
          [&] { ResolverAlias(); },
          [&] {
-             if (Es(TC, "OC")) casillas_ = true;  // purchase orders are picked several at a time
+             if (Es(TC, "OC")) {
+                 casillas_ = true;  // purchase orders are picked several at a time
+                 modelo_->FijarCasillas(true);
+             }
          },
          [&] { Encolumnar(); },
          [&] {
@@ -296,6 +311,7 @@ void FrmConsComprobantes::ConsultaCptes() {
              sentencia_ = SentenciaConsultaCptes(TC, pendientes_, transporte_, filtro, TxtNombre->text(), TxtNumero->text());
          },
          [&] {
+             campos_.clear();
              gBaseDatos->AbrirRecordset(sentencia_, rs_, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly,
                                         ado::adCmdUnspecified, true);
          },
@@ -309,30 +325,66 @@ void FrmConsComprobantes::ConsultaCptes() {
 
     if (!vacio) {
         int fila = 0;
+        QElapsedTimer reloj;
+        reloj.start();
         while (!detener_ && !rs_->Eof()) {
             const bool seguir = plataforma::EjecutarPasos({[&] { LlenarFila(*rs_); }, [&] { rs_->MoveNext(); }},
                                                           [](const ErrorVB& e) { return ManejarError(e); });
             if (!seguir) return;
             if (ObservadorFila()) ObservadorFila()(*this, fila);
             ++fila;
-            QCoreApplication::processEvents();
+            if (reloj.elapsed() >= kIntervaloEventos) {
+                modelo_->Publicar();
+                QCoreApplication::processEvents();
+                reloj.restart();
+            }
         }
     }
     plataforma::EjecutarPasos({[&] { gBaseDatos->CierraRecordset(rs_); }}, [](const ErrorVB& e) { return ManejarError(e); });
+}
+
+int FrmConsComprobantes::Campo(ado::Recordset& rs, const char* nombre) {
+    for (const auto& [texto, indice] : campos_)
+        if (texto == nombre) return indice;
+    const QString n = QString::fromLatin1(nombre);
+    int indice = -1;
+    if (rs.HasField(n)) {
+        // The first field of that name, letter case ignored, as Fields finds it.
+        const QString& hallado = rs.Fields(n).Name;
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            if (rs.Fields(i).Name == hallado) {
+                indice = i;
+                break;
+            }
+    }
+    campos_.emplace_back(nombre, indice);
+    return indice;
 }
 
 void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
     LibFunciones& f = gLibFunciones();
     // A field that the statement does not return reads as empty.
     auto valor = [&](const char* campo) -> ado::Variant {
-        const QString n = QString::fromLatin1(campo);
-        return rs.HasField(n) ? f.ValorCampo(rs.Fields(n)) : ado::Variant(QString());
+        const int i = Campo(rs, campo);
+        return i >= 0 ? f.ValorCampo(rs.Fields(i)) : ado::Variant(QString());
     };
     auto texto = [&](const char* campo) { return f.ValorCampoTexto(valor(campo)); };
     auto fecha = [&](const char* campo) { return vb::Format(valor(campo), FormatoFecha()); };
     auto verdad = [&](const char* campo) {
         const ado::Variant v = valor(campo);
-        if (v.isNull() || v.toString().trimmed().isEmpty()) return false;
+        if (v.isNull()) return false;
+        switch (v.typeId()) {
+            case QMetaType::Bool:
+                return v.toBool();
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                return v.toLongLong() != 0;
+            case QMetaType::Double:
+                return v.toDouble() != 0;
+            default:
+                break;
+        }
+        if (v.toString().trimmed().isEmpty()) return false;
         bool ok = false;
         const double d = v.toString().toDouble(&ok);
         return ok ? d != 0 : v.toBool();
@@ -340,7 +392,7 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
     auto literal = [](QString t) { return t.replace(QLatin1Char('\''), QLatin1String("''")); };
 
     int icono = 0;
-    QStringList c(6);
+    std::array<QString, ModeloComprobantes::kMaxColumnas> c;
     if (Es(TC, "RM") && transporte_) {
         c = {QString(), texto("IdComprobante"), texto("IdComplemento"), fecha("Fecha"), texto("CuentaProveedor")};
     } else if (Es(TC, "T3")) {
@@ -380,8 +432,8 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
             etiqueta = QStringLiteral("Aprobado");
         if (Es(TC, "NP") && pendientes_ && Es(valor("TC").toString(), "NP")) {
             // Pending order notes: only the prepared ones, shown as approved.
-            if (!rs.HasField(QStringLiteral("FechaPreparacion")) || rs.Fields(QStringLiteral("FechaPreparacion")).Value().isNull())
-                return;
+            const int preparacion = Campo(rs, "FechaPreparacion");
+            if (preparacion < 0 || rs.Fields(preparacion).Value().isNull()) return;
             etiqueta = QStringLiteral("Aprobado");
         }
         icono = ObtieneIndiceImagen(etiqueta);
@@ -396,39 +448,39 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
              EsUno(TC, {"NP", "FC", "RM"}) ? texto("OBSERVACIONES") : QString(),
              texto("Importe")};
     }
-    auto* fila = new QTreeWidgetItem;
-    for (int i = 0; i < c.size(); ++i) fila->setText(i, c[i]);
-    if (icono > 0) {
-        fila->setIcon(0, Imagen(icono));
-        fila->setData(0, Qt::UserRole, icono);
-    }
-    if (casillas_) fila->setCheckState(0, Qt::Unchecked);
-    ListView1->addTopLevelItem(fila);
+    ModeloComprobantes::Celdas celdas;
+    for (size_t i = 0; i < c.size(); ++i) celdas[i] = c[i];
+    modelo_->AgregarFila(icono, celdas);
 }
 
 // ---- Accept, cancel, search, sort ------------------------------------------------------------
 
+int FrmConsComprobantes::FilaElegida() const {
+    const QItemSelectionModel* seleccion = ListView1->selectionModel();
+    const QModelIndex actual = ListView1->currentIndex();
+    if (actual.isValid() && seleccion->isRowSelected(actual.row(), actual.parent())) return actual.row();
+    const QModelIndexList filas = seleccion->selectedRows();
+    return filas.isEmpty() ? -1 : filas.front().row();
+}
+
 void FrmConsComprobantes::Aceptar() {
-    QTreeWidgetItem* elegida = ListView1->currentItem();
-    if (elegida && !elegida->isSelected()) elegida = nullptr;
-    if (!elegida && !ListView1->selectedItems().isEmpty()) elegida = ListView1->selectedItems().front();
-    auto columna = [&](int n) { return elegida->text(n - 1); };
+    modelo_->Publicar();
+    const int elegida = FilaElegida();
+    auto columna = [&](int n) { return modelo_->Texto(elegida, n - 1); };
 
     if (Es(TC, "OC")) {
         // The checked orders, in the list's order; the selected one when none is checked.
         QStringList marcadas;
-        for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* f = ListView1->topLevelItem(i);
-            if (f->checkState(0) == Qt::Checked) marcadas << f->text(2);
-        }
-        if (!marcadas.isEmpty() || elegida) {
+        for (int i = 0; i < modelo_->Filas(); ++i)
+            if (modelo_->Marcada(i)) marcadas << modelo_->Texto(i, 2);
+        if (!marcadas.isEmpty() || elegida >= 0) {
             NroComprobante = marcadas.isEmpty() ? columna(3) : marcadas.join(QLatin1Char(','));
             IdComplemento = QStringLiteral("0");
             Descargar();
             return;
         }
     }
-    if (!elegida) {
+    if (elegida < 0) {
         NroComprobante = QString();
         Descargar();
         return;
@@ -468,7 +520,8 @@ void FrmConsComprobantes::Buscar() {
 
 void FrmConsComprobantes::OrdenarPorColumna(int columna) {
     orden_ = orden_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    ListView1->sortItems(columna, orden_);
+    ListView1->header()->setSortIndicator(columna, orden_);
+    modelo_->Ordenar(columna, orden_);
 }
 
 bool FrmConsComprobantes::eventFilter(QObject* objeto, QEvent* evento) {

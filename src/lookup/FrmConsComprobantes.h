@@ -15,11 +15,13 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <utility>
+#include <vector>
 
+class ModeloComprobantes;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 
 class FrmConsComprobantes : public QDialog {
@@ -39,7 +41,7 @@ public:
     QLineEdit* TxtNombre = nullptr;
     QLineEdit* TxtNumero = nullptr;
     QPushButton* CmdBuscar = nullptr;
-    QTreeWidget* ListView1 = nullptr;
+    QTreeView* ListView1 = nullptr;  // the list of vouchers, over Modelo()
     QPushButton* CmdAceptar = nullptr;
     QPushButton* CmdCancelar = nullptr;
 
@@ -67,6 +69,12 @@ public:
     // Tests: what Mostrar does instead of the modal loop.
     static void FijarMostrador(std::function<void(FrmConsComprobantes&)> mostrador);
 
+    // The list's rows: their cells, icons and check marks.
+    ModeloComprobantes* Modelo() const { return modelo_; }
+    // The row the accept step takes: the current row when selected, else the first
+    // selected one; -1 when no row is selected.
+    int FilaElegida() const;
+
     // For tests and callers: the state of the last run.
     bool Pendientes() const { return pendientes_; }
     bool Transporte() const { return transporte_; }
@@ -86,6 +94,9 @@ private:
     void Descargar();
     void LlenarFila(ado::Recordset& rs);
     void ResolverAlias();
+    // The position of a field of the run's statement (-1 when it returns none), found
+    // once per run by the name's text as written in the code.
+    int Campo(ado::Recordset& rs, const char* nombre);
 
     bool cargado_ = false;
     bool pendientes_ = false;
@@ -99,4 +110,6 @@ private:
     bool casillas_ = false;
     bool detener_ = false;
     ado::RecordsetPtr rs_;  // the recordset of the runs, reused by each
+    ModeloComprobantes* modelo_ = nullptr;
+    std::vector<std::pair<const char*, int>> campos_;  // the fields found in this run
 };

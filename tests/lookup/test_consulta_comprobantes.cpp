@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <map>
 
@@ -50,30 +50,33 @@ protected:
         d->Load();
         return d;
     }
+    // What the list shows, read through its view's model.
+    static QAbstractItemModel& Lista(const FrmConsComprobantes& d) { return *d.ListView1->model(); }
+    static int Filas(const FrmConsComprobantes& d) { return Lista(d).rowCount(); }
     static QStringList Encabezados(const FrmConsComprobantes& d) {
         QStringList h;
-        for (int i = 0; i < d.ListView1->columnCount(); ++i) h << d.ListView1->headerItem()->text(i);
+        for (int i = 0; i < Lista(d).columnCount(); ++i) h << Lista(d).headerData(i, Qt::Horizontal).toString();
         return h;
     }
+    static QString Celda(const FrmConsComprobantes& d, int i, int k) { return Lista(d).index(i, k).data().toString(); }
     static QStringList Fila(const FrmConsComprobantes& d, int i) {
         QStringList c;
-        QTreeWidgetItem* f = d.ListView1->topLevelItem(i);
-        for (int k = 0; k < d.ListView1->columnCount(); ++k) c << f->text(k);
+        for (int k = 0; k < Lista(d).columnCount(); ++k) c << Celda(d, i, k);
         return c;
     }
     static std::string Unir(const QStringList& l) { return l.join(QLatin1Char('|')).toStdString(); }
-    static int Icono(const FrmConsComprobantes& d, int i) {
-        return d.ListView1->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+    static int Icono(const FrmConsComprobantes& d, int i) { return Lista(d).index(i, 0).data(Qt::UserRole).toInt(); }
+    static QVariant Casilla(const FrmConsComprobantes& d, int i) { return Lista(d).index(i, 0).data(Qt::CheckStateRole); }
+    static void Marcar(FrmConsComprobantes& d, int i) {
+        Lista(d).setData(Lista(d).index(i, 0), Qt::Checked, Qt::CheckStateRole);
     }
     // The row whose column `col` (from 1) holds `texto`; -1 when none.
     static int Buscar(const FrmConsComprobantes& d, int col, const QString& texto) {
-        for (int i = 0; i < d.ListView1->topLevelItemCount(); ++i)
-            if (d.ListView1->topLevelItem(i)->text(col - 1) == texto) return i;
+        for (int i = 0; i < Filas(d); ++i)
+            if (Celda(d, i, col - 1) == texto) return i;
         return -1;
     }
-    static void Elegir(FrmConsComprobantes& d, int i) {
-        d.ListView1->setCurrentItem(d.ListView1->topLevelItem(i));
-    }
+    static void Elegir(FrmConsComprobantes& d, int i) { d.ListView1->setCurrentIndex(Lista(d).index(i, 0)); }
 };
 
 const char* const kTransporte =
@@ -207,7 +210,7 @@ TEST_F(ConsultaComprobantes, SentenciaDeCadaGrupo) {
         auto d = Listar(QString::fromUtf8(c.tc), QString::fromUtf8(c.filtro),
                         c.nombre ? QString::fromUtf8(c.nombre) : QString(), c.numero ? QString::fromUtf8(c.numero) : QString());
         EXPECT_EQ(d->UltimaSentencia().toStdString(), std::string(c.sentencia));
-        EXPECT_EQ(d->ListView1->topLevelItemCount(), c.filas);
+        EXPECT_EQ(Filas(*d), c.filas);
         EXPECT_TRUE(guion->mensajes().empty()) << guion->mensajes().front().texto.toStdString();
         guion->Limpiar();
     }
@@ -240,7 +243,7 @@ TEST_F(ConsultaComprobantes, AliasYFiltroSinWhere) {
     EXPECT_EQ(d->filtro, QStringLiteral(" CUENTA <> '' AND NOMBRE <> ''"));
     auto f = Listar(QStringLiteral("FC"), QStringLiteral("CUENTA IN (SELECT CODIGO FROM MA_CUENTAS WHERE 1=1)"));
     EXPECT_EQ(f->filtro, QStringLiteral("CUENTA IN (SELECT CODIGO FROM MA_CUENTAS WHERE 1=1)"));
-    EXPECT_EQ(f->ListView1->topLevelItemCount(), 12);
+    EXPECT_EQ(Filas(*f), 12);
 }
 
 // Headers, cells and icons of the groups, read from the demo vouchers.
@@ -269,7 +272,7 @@ TEST_F(ConsultaComprobantes, EncabezadosCeldasEIconos) {
     // Purchases: an empty concept, the "Generico" image.
     auto fcc = Listar(QStringLiteral("FCC"), QString(), QStringLiteral("o'bri"));
     EXPECT_EQ(Unir(Encabezados(*fcc)), Unir(QStringList{"FECHA", "COMPROBANTE", "PROVEEDOR", "NOMBRE", "CONCEPTO", "IMPORTE"}));
-    ASSERT_EQ(fcc->ListView1->topLevelItemCount(), 1);
+    ASSERT_EQ(Filas(*fcc), 1);
     EXPECT_EQ(Unir(Fila(*fcc, 0).mid(1, 4)), Unir(QStringList{"000500000877A", "PROV002", "O'Brien Hnos.", ""}));
     EXPECT_EQ(Icono(*fcc, 0), 8);
 
@@ -277,14 +280,14 @@ TEST_F(ConsultaComprobantes, EncabezadosCeldasEIconos) {
     Ajustes({{"VigenciaPresupuestos", "30"}});
     auto pr = Listar(QStringLiteral("PR/PENDIENTES"));
     EXPECT_EQ(Unir(Encabezados(*pr)), Unir(QStringList{"FECHA", "COMPROBANTE", "NOMBRE", "ID", "Referencia", "IMPORTE"}));
-    ASSERT_EQ(pr->ListView1->topLevelItemCount(), 2);  // the January budget is out of date
+    ASSERT_EQ(Filas(*pr), 2);  // the January budget is out of date
     EXPECT_EQ(Unir(Fila(*pr, 1)), Unir(QStringList{"10/03/24", "000100000040X", "Constructora Belgrano S.A.", "",
                                         "Obra Bv. Oroño, segunda etapa", "412000"}));
     EXPECT_EQ(Icono(*pr, 1), 1);
 
     // Pending order notes: the one not prepared is left out, the prepared one approved.
     auto np = Listar(QStringLiteral("NP/PENDIENTES"));
-    ASSERT_EQ(np->ListView1->topLevelItemCount(), 1);
+    ASSERT_EQ(Filas(*np), 1);
     EXPECT_EQ(Unir(Fila(*np, 0)), Unir(QStringList{"11/03/2024 11:05:00", "000100000070X", "0", "Constructora Belgrano S.A.",
                                         "Preparado por depósito", "54300"}));
     EXPECT_EQ(Icono(*np, 0), 3);
@@ -305,7 +308,7 @@ TEST_F(ConsultaComprobantes, EncabezadosCeldasEIconos) {
     EXPECT_EQ(Icono(*t3, t80), 0);
     auto tte = Listar(QStringLiteral("RM/TRANSPORTE"));
     EXPECT_EQ(Unir(Encabezados(*tte)), Unir(QStringList{"ID", "COMPROBANTE", "COMPLEMENTO", "FECHA", "CUENTA"}));
-    ASSERT_EQ(tte->ListView1->topLevelItemCount(), 1);
+    ASSERT_EQ(Filas(*tte), 1);
     EXPECT_EQ(Unir(Fila(*tte, 0)), Unir(QStringList{"", "000100000021X", "0", "13/03/24", "CLI001"}));
     EXPECT_EQ(Icono(*tte, 0), 0);
     EXPECT_TRUE(guion->mensajes().empty());
@@ -330,7 +333,7 @@ TEST_F(ConsultaComprobantes, OrdenesDeCompraYSuEleccion) {
     EXPECT_EQ(Icono(*d, f101), 10);
     EXPECT_EQ(Icono(*d, f102), 11);
     EXPECT_EQ(Icono(*d, f106), 2);
-    EXPECT_EQ(d->ListView1->topLevelItem(f101)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(Casilla(*d, f101), QVariant(Qt::Unchecked));
 
     struct Caso {
         std::vector<int> marcadas;
@@ -347,14 +350,14 @@ TEST_F(ConsultaComprobantes, OrdenesDeCompraYSuEleccion) {
         SCOPED_TRACE(c.nro.toStdString());
         d->TC = QStringLiteral("OC");
         d->Load();
-        for (int i : c.marcadas) d->ListView1->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        for (int i : c.marcadas) Marcar(*d, i);
         d->ListView1->clearSelection();
-        d->ListView1->setCurrentItem(nullptr);
+        d->ListView1->setCurrentIndex(QModelIndex());
         if (c.elegida >= 0) Elegir(*d, c.elegida);
         d->NroComprobante = QStringLiteral("antes");
         d->Aceptar();
         EXPECT_EQ(d->NroComprobante.toStdString(), c.nro.toStdString());
-        EXPECT_EQ(d->ListView1->topLevelItemCount(), 0);  // unloaded
+        EXPECT_EQ(Filas(*d), 0);  // unloaded
         EXPECT_FALSE(d->Cargado());
     }
 }
@@ -398,7 +401,7 @@ TEST_F(ConsultaComprobantes, AceptarDevuelveSegunElTipo) {
     auto t3 = Listar(QStringLiteral("T3"));
     const int t80 = Buscar(*t3, 3, QStringLiteral("000100000080X"));
     ASSERT_GE(t80, 0);
-    const QString id = t3->ListView1->topLevelItem(t80)->text(0);
+    const QString id = Celda(*t3, t80, 0);
     EXPECT_FALSE(id.isEmpty());
     Elegir(*t3, t80);
     t3->Aceptar();
@@ -406,8 +409,8 @@ TEST_F(ConsultaComprobantes, AceptarDevuelveSegunElTipo) {
     EXPECT_EQ(t3->IdComplemento, QStringLiteral("0"));
     // No row: the header row alone, and accept gives "".
     auto vacio = Listar(QStringLiteral("FC"), QStringLiteral("1=0"));
-    EXPECT_EQ(vacio->ListView1->topLevelItemCount(), 0);
-    EXPECT_EQ(vacio->ListView1->columnCount(), 6);
+    EXPECT_EQ(Filas(*vacio), 0);
+    EXPECT_EQ(Lista(*vacio).columnCount(), 6);
     vacio->NroComprobante = QStringLiteral("x");
     vacio->Aceptar();
     EXPECT_EQ(vacio->NroComprobante, QString());
@@ -419,7 +422,7 @@ TEST_F(ConsultaComprobantes, OrdenYBusquedaConAlias) {
     auto d = Listar(QStringLiteral("OC"));
     auto columna = [&](int c) {
         QStringList l;
-        for (int i = 0; i < d->ListView1->topLevelItemCount(); ++i) l << d->ListView1->topLevelItem(i)->text(c);
+        for (int i = 0; i < Filas(*d); ++i) l << Celda(*d, i, c);
         return l;
     };
     d->ListView1->header()->sectionClicked(2);
@@ -433,20 +436,20 @@ TEST_F(ConsultaComprobantes, OrdenYBusquedaConAlias) {
 
     Ajustes({{"UsaRemitoContado", "SI"}});
     auto rm = Listar(QStringLiteral("RM/PENDIENTES"));
-    EXPECT_EQ(rm->ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(Filas(*rm), 2);
     EXPECT_EQ(rm->TC, QStringLiteral("RM"));
     rm->CmdBuscar->click();  // the plain RM list would hold three
-    EXPECT_EQ(rm->ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(Filas(*rm), 2);
     EXPECT_TRUE(rm->Pendientes());
     EXPECT_EQ(rm->TC, QStringLiteral("RM"));
     rm->TxtNombre->setText(QStringLiteral("Belgrano"));
     rm->CmdBuscar->click();
-    EXPECT_EQ(rm->ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(Filas(*rm), 0);
     // A caller that sets a plain type lists that type.
     rm->TxtNombre->setText(QString());
     rm->TC = QStringLiteral("RM");
     rm->ConsultaCptes();
-    EXPECT_EQ(rm->ListView1->topLevelItemCount(), 3);
+    EXPECT_EQ(Filas(*rm), 3);
     EXPECT_FALSE(rm->Pendientes());
 }
 
@@ -463,7 +466,7 @@ TEST_F(ConsultaComprobantes, BotonesApagadosMientrasSeLlena) {
     });
     auto d = Listar(QStringLiteral("OC"));
     EXPECT_EQ(filas, 7);
-    EXPECT_EQ(d->ListView1->topLevelItemCount(), 7);
+    EXPECT_EQ(Filas(*d), 7);
     EXPECT_TRUE(d->CmdBuscar->isEnabled());
     EXPECT_TRUE(d->CmdAceptar->isEnabled());
     EXPECT_FALSE(d->Llenando());
@@ -484,7 +487,7 @@ TEST_F(ConsultaComprobantes, DialogoModal) {
         visto = true;
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Consulta de Comprobantes"));
         EXPECT_EQ(d.TxtNombre->text(), QStringLiteral("Buscar por nombre..."));
-        EXPECT_GT(d.ListView1->topLevelItemCount(), 1);
+        EXPECT_GT(Filas(d), 1);
         d.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
         d.TxtNombre->setFocus();
@@ -496,8 +499,8 @@ TEST_F(ConsultaComprobantes, DialogoModal) {
         QTest::keyClick(d.TxtNumero, Qt::Key_Return);
         EXPECT_EQ(d.focusWidget(), d.CmdBuscar);
         d.CmdBuscar->click();
-        ASSERT_EQ(d.ListView1->topLevelItemCount(), 1);
-        d.ListView1->setCurrentItem(d.ListView1->topLevelItem(0));
+        ASSERT_EQ(Filas(d), 1);
+        Elegir(d, 0);
         QTest::keyClick(d.ListView1, Qt::Key_Return);
     };
     QTimer::singleShot(0, operador);

@@ -1,0 +1,193 @@
+#include "lookup/ModeloComprobantes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+// Characters of one block of texts (a row longer than this gets a block of its own).
+constexpr size_t kBloque = 128 * 1024;
+
+}  // namespace
+
+ModeloComprobantes::ModeloComprobantes(QObject* parent) : QAbstractTableModel(parent) {}
+
+ModeloComprobantes::~ModeloComprobantes() = default;
+
+int ModeloComprobantes::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : publicadas_; }
+
+int ModeloComprobantes::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Columnas(); }
+
+QStringView ModeloComprobantes::Vista(const Fila& f, int columna) const {
+    if (columna < 0 || columna >= kMaxColumnas) return {};
+    const uint32_t desde = columna == 0 ? 0 : f.fin[static_cast<size_t>(columna - 1)];
+    const uint32_t hasta = f.fin[static_cast<size_t>(columna)];
+    const char16_t* base = bloques_[f.bloque].texto.get() + f.inicio;
+    return QStringView(base + desde, static_cast<qsizetype>(hasta - desde));
+}
+
+QVariant ModeloComprobantes::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= publicadas_ || index.column() >= Columnas()) return {};
+    const Fila& f = filas_[static_cast<size_t>(index.row())];
+    switch (role) {
+        case Qt::DisplayRole:
+            return Vista(f, index.column()).toString();
+        case Qt::DecorationRole:
+            if (index.column() == 0 && f.icono > 0 && f.icono <= imagenes_.size()) return imagenes_[f.icono - 1];
+            return {};
+        case Qt::UserRole:
+            if (index.column() == 0 && f.icono > 0) return static_cast<int>(f.icono);
+            return {};
+        case Qt::CheckStateRole:
+            if (casillas_ && index.column() == 0) return f.marcada ? Qt::Checked : Qt::Unchecked;
+            return {};
+        default:
+            return {};
+    }
+}
+
+bool ModeloComprobantes::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.row() >= publicadas_) return false;
+    if (role == Qt::CheckStateRole && casillas_ && index.column() == 0) {
+        Marcar(index.row(), value.toInt() == Qt::Checked);
+        return true;
+    }
+    return false;  // no cell is edited in place
+}
+
+Qt::ItemFlags ModeloComprobantes::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (casillas_ && index.column() == 0) f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant ModeloComprobantes::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < Columnas())
+        return encabezados_.at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void ModeloComprobantes::sort(int column, Qt::SortOrder order) { Ordenar(column, order); }
+
+void ModeloComprobantes::FijarEncabezados(const QStringList& encabezados) {
+    const QStringList nuevos = encabezados.mid(0, kMaxColumnas);
+    const int antes = Columnas(), despues = static_cast<int>(nuevos.size());
+    if (despues < antes) {
+        beginRemoveColumns({}, despues, antes - 1);
+        encabezados_ = encabezados_.mid(0, despues);
+        endRemoveColumns();
+    } else if (despues > antes) {
+        beginInsertColumns({}, antes, despues - 1);
+        encabezados_ = nuevos;
+        endInsertColumns();
+    }
+    encabezados_ = nuevos;
+    if (despues > 0) emit headerDataChanged(Qt::Horizontal, 0, despues - 1);
+}
+
+QString ModeloComprobantes::Encabezado(int columna) const {
+    return columna >= 0 && columna < Columnas() ? encabezados_.at(columna) : QString();
+}
+
+void ModeloComprobantes::FijarCasillas(bool casillas) {
+    if (casillas_ == casillas) return;
+    casillas_ = casillas;
+    if (publicadas_ > 0 && Columnas() > 0) emit dataChanged(index(0, 0), index(publicadas_ - 1, 0));
+}
+
+void ModeloComprobantes::LimpiarFilas() {
+    // Rows removed, not a reset: the views keep their column widths.
+    if (publicadas_ > 0) beginRemoveRows({}, 0, publicadas_ - 1);
+    filas_.clear();
+    filas_.shrink_to_fit();
+    bloques_.clear();
+    bloques_.shrink_to_fit();
+    const bool avisar = publicadas_ > 0;
+    publicadas_ = 0;
+    if (avisar) endRemoveRows();
+}
+
+void ModeloComprobantes::AgregarFila(int icono, const Celdas& celdas) {
+    size_t largo = 0;
+    for (const QStringView& c : celdas) largo += static_cast<size_t>(c.size());
+    if (bloques_.empty() || bloques_.back().capacidad - bloques_.back().usado < largo) {
+        Bloque b;
+        b.capacidad = std::max(kBloque, largo);
+        b.texto = std::make_unique_for_overwrite<char16_t[]>(b.capacidad);
+        bloques_.push_back(std::move(b));
+    }
+    Bloque& b = bloques_.back();
+    Fila f;
+    f.bloque = static_cast<uint32_t>(bloques_.size() - 1);
+    f.inicio = static_cast<uint32_t>(b.usado);
+    f.icono = static_cast<uint8_t>(std::clamp(icono, 0, 255));
+    uint32_t fin = 0;
+    for (size_t i = 0; i < celdas.size(); ++i) {
+        const QStringView c = celdas[i];
+        if (!c.isEmpty()) std::memcpy(b.texto.get() + b.usado + fin, c.utf16(), static_cast<size_t>(c.size()) * sizeof(char16_t));
+        fin += static_cast<uint32_t>(c.size());
+        f.fin[i] = fin;
+    }
+    b.usado += largo;
+    filas_.push_back(f);
+}
+
+void ModeloComprobantes::Publicar() {
+    const int n = Filas();
+    if (n <= publicadas_) return;
+    beginInsertRows({}, publicadas_, n - 1);
+    publicadas_ = n;
+    endInsertRows();
+}
+
+QString ModeloComprobantes::Texto(int fila, int columna) const {
+    if (fila < 0 || fila >= Filas()) return QString();
+    return Vista(filas_[static_cast<size_t>(fila)], columna).toString();
+}
+
+int ModeloComprobantes::Icono(int fila) const {
+    return fila >= 0 && fila < Filas() ? filas_[static_cast<size_t>(fila)].icono : 0;
+}
+
+bool ModeloComprobantes::Marcada(int fila) const {
+    return fila >= 0 && fila < Filas() && filas_[static_cast<size_t>(fila)].marcada;
+}
+
+void ModeloComprobantes::Marcar(int fila, bool marcada) {
+    if (fila < 0 || fila >= Filas()) return;
+    Fila& f = filas_[static_cast<size_t>(fila)];
+    if (f.marcada == marcada) return;
+    f.marcada = marcada;
+    if (fila < publicadas_) {
+        const QModelIndex i = index(fila, 0);
+        emit dataChanged(i, i, {Qt::CheckStateRole});
+    }
+}
+
+void ModeloComprobantes::Ordenar(int columna, Qt::SortOrder orden) {
+    Publicar();
+    if (filas_.size() < 2 || columna < 0 || columna >= kMaxColumnas) return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> orden_(filas_.size());  // for each new position, the old one
+    std::iota(orden_.begin(), orden_.end(), 0);
+    std::stable_sort(orden_.begin(), orden_.end(), [&](int a, int b) {
+        const QStringView x = Vista(filas_[static_cast<size_t>(a)], columna);
+        const QStringView y = Vista(filas_[static_cast<size_t>(b)], columna);
+        return orden == Qt::AscendingOrder ? x.compare(y) < 0 : y.compare(x) < 0;
+    });
+    std::vector<Fila> nuevas;
+    nuevas.reserve(filas_.size());
+    for (int i : orden_) nuevas.push_back(filas_[static_cast<size_t>(i)]);
+    filas_ = std::move(nuevas);
+    // The current and selected rows follow their vouchers.
+    std::vector<int> nuevaPosicion(orden_.size());
+    for (size_t p = 0; p < orden_.size(); ++p) nuevaPosicion[static_cast<size_t>(orden_[p])] = static_cast<int>(p);
+    const QModelIndexList antes = persistentIndexList();
+    QModelIndexList despues;
+    despues.reserve(antes.size());
+    for (const QModelIndex& i : antes) despues << index(nuevaPosicion[static_cast<size_t>(i.row())], i.column());
+    changePersistentIndexList(antes, despues);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The rows of the voucher lookup list, held compactly: the texts of every row's cells
+// side by side in large shared blocks (no allocation per row or per cell), with an
+// icon position and a check mark per row. A list of a hundred thousand vouchers then
+// costs little more memory than its texts, and filling it little more than reading them.
+//
+// Rows are added while the list fills and reach the views in batches (`Publicar`): a
+// view told of every row as it comes lays its rows out again each time.
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ModeloComprobantes : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kMaxColumnas = 6;
+    using Celdas = std::array<QStringView, kMaxColumnas>;
+
+    explicit ModeloComprobantes(QObject* parent = nullptr);
+    ~ModeloComprobantes() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // The header row (at most kMaxColumnas texts); the rows keep their cells.
+    void FijarEncabezados(const QStringList& encabezados);
+    int Columnas() const { return static_cast<int>(encabezados_.size()); }
+    QString Encabezado(int columna) const;
+
+    // The images of the icon positions: position 1 is the first image.
+    void FijarImagenes(QVector<QIcon> imagenes) { imagenes_ = std::move(imagenes); }
+
+    // Check boxes on the rows' first cell.
+    void FijarCasillas(bool casillas);
+    bool Casillas() const { return casillas_; }
+
+    // Removes every row and gives their memory back.
+    void LimpiarFilas();
+    // Adds a row with its icon position (0: none) and its cells from the first; it
+    // reaches the views at the next Publicar.
+    void AgregarFila(int icono, const Celdas& celdas);
+    // Tells the views of the rows added since the last call.
+    void Publicar();
+
+    // Rows held, shown to the views or not yet.
+    int Filas() const { return static_cast<int>(filas_.size()); }
+    QString Texto(int fila, int columna) const;
+    int Icono(int fila) const;
+    bool Marcada(int fila) const;
+    void Marcar(int fila, bool marcada);
+
+    // Sorts the rows on the texts of a column as the list's header click does:
+    // ordinal comparison of the texts, equal texts keep their order.
+    void Ordenar(int columna, Qt::SortOrder orden);
+
+private:
+    struct Fila {
+        uint32_t bloque = 0;                  // the block that holds the row's texts
+        uint32_t inicio = 0;                  // where its first cell begins there
+        std::array<uint32_t, kMaxColumnas> fin{};  // each cell's end, counted from `inicio`
+        uint8_t icono = 0;
+        bool marcada = false;
+    };
+    struct Bloque {
+        std::unique_ptr<char16_t[]> texto;
+        size_t capacidad = 0;
+        size_t usado = 0;
+    };
+    QStringView Vista(const Fila& f, int columna) const;
+
+    QStringList encabezados_;
+    QVector<QIcon> imagenes_;
+    bool casillas_ = false;
+    std::vector<Fila> filas_;
+    std::vector<Bloque> bloques_;
+    int publicadas_ = 0;  // rows the views know of
+};
