@@ -61,6 +61,10 @@ int ManejarError(const ErrorVB& e, const QVariant& rutina = QVariant()) {
     return gBaseDatos->TratamientoErrores(e, QVariant(), rutina);
 }
 
+// How a date and an amount of a row become their cells' texts (when the cell is shown).
+QString TextoFecha(const QVariant& valor) { return vb::Format(valor, FormatoFecha()); }
+QString TextoValor(const QVariant& valor) { return gLibFunciones().ValorCampoTexto(valor); }
+
 // One image of the list: a small badge in the tag's colour with its letters.
 QIcon Insignia(const QColor& fondo, const QString& letras) {
     QPixmap p(16, 16);
@@ -312,6 +316,7 @@ void FrmConsComprobantes::ConsultaCptes() {
          },
          [&] {
              campos_.clear();
+             iconos_.clear();
              gBaseDatos->AbrirRecordset(sentencia_, rs_, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly,
                                         ado::adCmdUnspecified, true);
          },
@@ -368,8 +373,11 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
         const int i = Campo(rs, campo);
         return i >= 0 ? f.ValorCampo(rs.Fields(i)) : ado::Variant(QString());
     };
+    using Celda = ModeloComprobantes::Celda;
     auto texto = [&](const char* campo) { return f.ValorCampoTexto(valor(campo)); };
-    auto fecha = [&](const char* campo) { return vb::Format(valor(campo), FormatoFecha()); };
+    // A date or an amount is written when its cell is shown.
+    auto fecha = [&](const char* campo) { return Celda::Diferida(valor(campo), &TextoFecha); };
+    auto importe = [&](const char* campo) { return Celda::Diferida(valor(campo), &TextoValor); };
     auto verdad = [&](const char* campo) {
         const ado::Variant v = valor(campo);
         if (v.isNull()) return false;
@@ -390,9 +398,17 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
         return ok ? d != 0 : v.toBool();
     };
     auto literal = [](QString t) { return t.replace(QLatin1Char('\''), QLatin1String("''")); };
+    // The icon of a tag, looked up once per run.
+    auto ObtieneIndiceImagen = [this](const QString& etiqueta) {
+        for (const auto& [vista, indice] : iconos_)
+            if (vista == etiqueta) return indice;
+        const int indice = this->ObtieneIndiceImagen(etiqueta);
+        iconos_.emplace_back(etiqueta, indice);
+        return indice;
+    };
 
     int icono = 0;
-    std::array<QString, ModeloComprobantes::kMaxColumnas> c;
+    ModeloComprobantes::Celdas c;
     if (Es(TC, "RM") && transporte_) {
         c = {QString(), texto("IdComprobante"), texto("IdComplemento"), fecha("Fecha"), texto("CuentaProveedor")};
     } else if (Es(TC, "T3")) {
@@ -400,7 +416,7 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
              texto("FECHARECIBIDO")};
     } else if (EsUno(TC, {"FCC", "NCC", "LNCC", "NCCP", "NDC", "LNDC", "RMC"})) {
         icono = ObtieneIndiceImagen(verdad("Anulada") ? QStringLiteral("Anulado") : TC);
-        c = {fecha("Fecha"), texto("IdComprobante"), texto("Cuenta"), texto("Nombre"), QString(), texto("Importe")};
+        c = {fecha("Fecha"), texto("IdComprobante"), texto("Cuenta"), texto("Nombre"), QString(), importe("Importe")};
     } else if (EsUno(TC, {"NCPE", "NDPR"})) {
         icono = ObtieneIndiceImagen(TC);
         const QString cuenta = texto("Cuenta");
@@ -408,10 +424,10 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
                                                          QStringLiteral("RAZON_SOCIAL"), QStringLiteral("Codigo"), 8,
                                                          QString(), true, false);
         c = {fecha("Fecha"), texto("Sucursal") + texto("Numero") + texto("letra"), cuenta, proveedor, texto("Detalle"),
-             texto("Importe")};
+             importe("Importe")};
     } else if (Es(TC, "PR")) {
         icono = ObtieneIndiceImagen(verdad("Anulada") ? QStringLiteral("Anulado") : TC);
-        c = {fecha("Fecha"), texto("IdComprobante"), texto("Nombre"), QString(), texto("Comentarios"), texto("Importe")};
+        c = {fecha("Fecha"), texto("IdComprobante"), texto("Nombre"), QString(), texto("Comentarios"), importe("Importe")};
     } else if (Es(TC, "OC")) {
         QString etiqueta = TC;
         if (verdad("Garantia")) etiqueta = QStringLiteral("OCG");
@@ -422,7 +438,7 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
             QStringLiteral("v_mv_stock"), QStringLiteral("OC"), QStringLiteral("idcomprobante"), QStringLiteral("TC_origen"),
             8, QStringLiteral(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='") + literal(id) + QStringLiteral("'"),
             true, false);
-        c = {fecha("Fecha"), texto("Cuenta") + QStringLiteral(" ") + texto("Nombre"), id, texto("Importe"),
+        c = {fecha("Fecha"), texto("Cuenta") + QStringLiteral(" ") + texto("Nombre"), id, importe("Importe"),
              texto("Comentarios"), informe};
     } else {
         QString etiqueta = TC;
@@ -438,19 +454,17 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
         }
         icono = ObtieneIndiceImagen(etiqueta);
         const QString grabacion = vb::Trim(texto("FechaHora_Grabacion"));
-        const QString registro = grabacion.isEmpty() ? fecha("Fecha")
-                                                     : vb::Format(valor("FechaHora_Grabacion"),
-                                                                  QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+        const Celda registro = grabacion.isEmpty() ? fecha("Fecha")
+                                                   : Celda(vb::Format(valor("FechaHora_Grabacion"),
+                                                                      QStringLiteral("dd/mm/yyyy hh:mm:ss")));
         c = {registro,
              texto("IdComprobante"),
              EsUno(TC, {"OT", "FC", "NP"}) ? texto("IdComplemento") : QString(),
              texto("Nombre"),
              EsUno(TC, {"NP", "FC", "RM"}) ? texto("OBSERVACIONES") : QString(),
-             texto("Importe")};
+             importe("Importe")};
     }
-    ModeloComprobantes::Celdas celdas;
-    for (size_t i = 0; i < c.size(); ++i) celdas[i] = c[i];
-    modelo_->AgregarFila(icono, celdas);
+    modelo_->AgregarFila(icono, c);
 }
 
 // ---- Accept, cancel, search, sort ------------------------------------------------------------

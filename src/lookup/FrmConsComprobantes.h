@@ -112,4 +112,5 @@ private:
     ado::RecordsetPtr rs_;  // the recordset of the runs, reused by each
     ModeloComprobantes* modelo_ = nullptr;
     std::vector<std::pair<const char*, int>> campos_;  // the fields found in this run
+    std::vector<std::pair<QString, int>> iconos_;      // the icons of the tags met in this run
 };

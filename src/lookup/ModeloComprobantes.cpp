@@ -27,12 +27,18 @@ QStringView ModeloComprobantes::Vista(const Fila& f, int columna) const {
     return QStringView(base + desde, static_cast<qsizetype>(hasta - desde));
 }
 
+QString ModeloComprobantes::TextoDe(const Fila& f, int columna) const {
+    for (const Diferida& d : f.diferidas)
+        if (d.columna == columna) return d.formato(d.valor);
+    return Vista(f, columna).toString();
+}
+
 QVariant ModeloComprobantes::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= publicadas_ || index.column() >= Columnas()) return {};
     const Fila& f = filas_[static_cast<size_t>(index.row())];
     switch (role) {
         case Qt::DisplayRole:
-            return Vista(f, index.column()).toString();
+            return TextoDe(f, index.column());
         case Qt::DecorationRole:
             if (index.column() == 0 && f.icono > 0 && f.icono <= imagenes_.size()) return imagenes_[f.icono - 1];
             return {};
@@ -109,9 +115,43 @@ void ModeloComprobantes::LimpiarFilas() {
     if (avisar) endRemoveRows();
 }
 
+namespace {
+
+// Values kept inside the variant itself, so keeping them costs no allocation.
+bool SeGuardaSinTexto(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 void ModeloComprobantes::AgregarFila(int icono, const Celdas& celdas) {
+    Fila f;
+    // The cells' texts: a value is kept as read while there is room for it.
+    std::array<QString, kMaxColumnas> escritos;
+    std::array<QStringView, kMaxColumnas> textos;
+    size_t diferidas = 0;
+    for (size_t i = 0; i < celdas.size(); ++i) {
+        const Celda& c = celdas[i];
+        if (!c.formato) {
+            textos[i] = c.texto;
+        } else if (diferidas < f.diferidas.size() && SeGuardaSinTexto(c.valor)) {
+            f.diferidas[diferidas++] = {c.valor, c.formato, static_cast<int8_t>(i)};
+        } else {
+            escritos[i] = c.formato(c.valor);
+            textos[i] = escritos[i];
+        }
+    }
     size_t largo = 0;
-    for (const QStringView& c : celdas) largo += static_cast<size_t>(c.size());
+    for (const QStringView& c : textos) largo += static_cast<size_t>(c.size());
     if (bloques_.empty() || bloques_.back().capacidad - bloques_.back().usado < largo) {
         Bloque b;
         b.capacidad = std::max(kBloque, largo);
@@ -119,19 +159,18 @@ void ModeloComprobantes::AgregarFila(int icono, const Celdas& celdas) {
         bloques_.push_back(std::move(b));
     }
     Bloque& b = bloques_.back();
-    Fila f;
     f.bloque = static_cast<uint32_t>(bloques_.size() - 1);
     f.inicio = static_cast<uint32_t>(b.usado);
     f.icono = static_cast<uint8_t>(std::clamp(icono, 0, 255));
     uint32_t fin = 0;
-    for (size_t i = 0; i < celdas.size(); ++i) {
-        const QStringView c = celdas[i];
+    for (size_t i = 0; i < textos.size(); ++i) {
+        const QStringView c = textos[i];
         if (!c.isEmpty()) std::memcpy(b.texto.get() + b.usado + fin, c.utf16(), static_cast<size_t>(c.size()) * sizeof(char16_t));
         fin += static_cast<uint32_t>(c.size());
         f.fin[i] = fin;
     }
     b.usado += largo;
-    filas_.push_back(f);
+    filas_.push_back(std::move(f));
 }
 
 void ModeloComprobantes::Publicar() {
@@ -144,7 +183,7 @@ void ModeloComprobantes::Publicar() {
 
 QString ModeloComprobantes::Texto(int fila, int columna) const {
     if (fila < 0 || fila >= Filas()) return QString();
-    return Vista(filas_[static_cast<size_t>(fila)], columna).toString();
+    return TextoDe(filas_[static_cast<size_t>(fila)], columna);
 }
 
 int ModeloComprobantes::Icono(int fila) const {
@@ -172,14 +211,28 @@ void ModeloComprobantes::Ordenar(int columna, Qt::SortOrder orden) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> orden_(filas_.size());  // for each new position, the old one
     std::iota(orden_.begin(), orden_.end(), 0);
+    // The sort keys: the texts as shown, written once for the cells kept as read.
+    std::vector<QString> escritas(filas_.size());
+    std::vector<QStringView> claves(filas_.size());
+    for (size_t i = 0; i < filas_.size(); ++i) {
+        const Fila& f = filas_[i];
+        bool diferida = false;
+        for (const Diferida& d : f.diferidas) diferida = diferida || d.columna == columna;
+        if (diferida) {
+            escritas[i] = TextoDe(f, columna);
+            claves[i] = escritas[i];
+        } else {
+            claves[i] = Vista(f, columna);
+        }
+    }
     std::stable_sort(orden_.begin(), orden_.end(), [&](int a, int b) {
-        const QStringView x = Vista(filas_[static_cast<size_t>(a)], columna);
-        const QStringView y = Vista(filas_[static_cast<size_t>(b)], columna);
+        const QStringView x = claves[static_cast<size_t>(a)];
+        const QStringView y = claves[static_cast<size_t>(b)];
         return orden == Qt::AscendingOrder ? x.compare(y) < 0 : y.compare(x) < 0;
     });
     std::vector<Fila> nuevas;
     nuevas.reserve(filas_.size());
-    for (int i : orden_) nuevas.push_back(filas_[static_cast<size_t>(i)]);
+    for (int i : orden_) nuevas.push_back(std::move(filas_[static_cast<size_t>(i)]));
     filas_ = std::move(nuevas);
     // The current and selected rows follow their vouchers.
     std::vector<int> nuevaPosicion(orden_.size());

@@ -4,6 +4,9 @@
 // icon position and a check mark per row. A list of a hundred thousand vouchers then
 // costs little more memory than its texts, and filling it little more than reading them.
 //
+// A date or a number may be kept as read and written out only when the cell is shown
+// or sorted on: a list of many rows then formats the few rows it shows.
+//
 // Rows are added while the list fills and reach the views in batches (`Publicar`): a
 // view told of every row as it comes lays its rows out again each time.
 #include <QAbstractTableModel>
@@ -20,7 +23,23 @@ class ModeloComprobantes : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kMaxColumnas = 6;
-    using Celdas = std::array<QStringView, kMaxColumnas>;
+    // How a value kept as read becomes its cell's text.
+    using Formato = QString (*)(const QVariant& valor);
+    // One cell as the list fills: a text, or a value with its way of being written.
+    struct Celda {
+        Celda() = default;
+        Celda(QString t) : texto(std::move(t)) {}
+        static Celda Diferida(QVariant v, Formato f) {
+            Celda c;
+            c.valor = std::move(v);
+            c.formato = f;
+            return c;
+        }
+        QString texto;
+        QVariant valor;
+        Formato formato = nullptr;
+    };
+    using Celdas = std::array<Celda, kMaxColumnas>;
 
     explicit ModeloComprobantes(QObject* parent = nullptr);
     ~ModeloComprobantes() override;
@@ -48,7 +67,9 @@ public:
     // Removes every row and gives their memory back.
     void LimpiarFilas();
     // Adds a row with its icon position (0: none) and its cells from the first; it
-    // reaches the views at the next Publicar.
+    // reaches the views at the next Publicar. A value to be written later is kept as
+    // read when it holds a date or a number (at most two such cells a row), else it is
+    // written now.
     void AgregarFila(int icono, const Celdas& celdas);
     // Tells the views of the rows added since the last call.
     void Publicar();
@@ -65,12 +86,19 @@ public:
     void Ordenar(int columna, Qt::SortOrder orden);
 
 private:
+    static constexpr int kMaxDiferidas = 2;
+    struct Diferida {
+        QVariant valor;
+        Formato formato = nullptr;
+        int8_t columna = -1;
+    };
     struct Fila {
         uint32_t bloque = 0;                  // the block that holds the row's texts
         uint32_t inicio = 0;                  // where its first cell begins there
         std::array<uint32_t, kMaxColumnas> fin{};  // each cell's end, counted from `inicio`
         uint8_t icono = 0;
         bool marcada = false;
+        std::array<Diferida, kMaxDiferidas> diferidas;
     };
     struct Bloque {
         std::unique_ptr<char16_t[]> texto;
@@ -78,6 +106,8 @@ private:
         size_t usado = 0;
     };
     QStringView Vista(const Fila& f, int columna) const;
+    // The text of a cell, written now when it was kept as read.
+    QString TextoDe(const Fila& f, int columna) const;
 
     QStringList encabezados_;
     QVector<QIcon> imagenes_;
