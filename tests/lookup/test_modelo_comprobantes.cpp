@@ -1,0 +1,92 @@
+// The rows of the voucher lookup list: cells kept whole whatever their length, values
+// written when shown, rows reaching the views in batches, and sorting as the list's
+// header click sorts (ordinal texts, equal texts in their former order).
+#include "lookup/ModeloComprobantes.h"
+
+#include <QDate>
+#include <QPersistentModelIndex>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Numero(const QVariant& v) { return QStringLiteral("n") + QString::number(v.toDouble()); }
+QString Fecha(const QVariant& v) { return v.toDate().toString(QStringLiteral("dd/MM/yy")); }
+
+using Celda = ModeloComprobantes::Celda;
+
+QStringList Fila(const ModeloComprobantes& m, int fila) {
+    QStringList c;
+    for (int k = 0; k < m.columnCount(); ++k) c << m.index(fila, k).data().toString();
+    return c;
+}
+
+}  // namespace
+
+TEST(ModeloComprobantes, CeldasEnterasYValoresEscritosAlMostrarse) {
+    ModeloComprobantes m;
+    m.FijarEncabezados({"A", "B", "C", "D", "E", "F"});
+    const QString larga(300000, u'x');  // longer than a block of texts
+    struct Caso {
+        ModeloComprobantes::Celdas celdas;
+        int icono;
+        QStringList texto;
+    };
+    const Caso casos[] = {
+        {{QStringLiteral("uno"), QString(), QStringLiteral("Oroño")}, 3, {"uno", "", "Oroño", "", "", ""}},
+        {{larga, QStringLiteral("b")}, 0, {larga, "b", "", "", "", ""}},
+        // Three values: two kept as read, the third written at once; a text value is written at once.
+        {{Celda::Diferida(1.5, &Numero), Celda::Diferida(QDate(2024, 3, 5), &Fecha), Celda::Diferida(2.0, &Numero),
+          Celda::Diferida(QStringLiteral("7"), &Numero), QStringLiteral("z"), QString()},
+         11,
+         {"n1.5", "05/03/24", "n2", "n7", "z", ""}},
+        {{QStringLiteral("último")}, 0, {"último", "", "", "", "", ""}},
+    };
+    for (const Caso& c : casos) m.AgregarFila(c.icono, c.celdas);
+    EXPECT_EQ(m.rowCount(), 0);  // not yet told to the views
+    EXPECT_EQ(m.Filas(), 4);
+    m.Publicar();
+    ASSERT_EQ(m.rowCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Fila(m, i), casos[i].texto);
+        EXPECT_EQ(m.index(i, 0).data(Qt::UserRole).toInt(), casos[i].icono);
+        EXPECT_FALSE(m.index(i, 0).data(Qt::CheckStateRole).isValid());
+    }
+    m.FijarCasillas(true);
+    EXPECT_TRUE(m.setData(m.index(2, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_FALSE(m.setData(m.index(2, 1), QStringLiteral("editado"), Qt::EditRole));
+    EXPECT_TRUE(m.Marcada(2));
+    EXPECT_FALSE(m.Marcada(1));
+    m.LimpiarFilas();
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(m.columnCount(), 6);
+}
+
+TEST(ModeloComprobantes, OrdenarComoElClicEnElEncabezado) {
+    ModeloComprobantes m;
+    m.FijarEncabezados({"FECHA", "COMPROBANTE"});
+    const struct {
+        QDate fecha;
+        const char* numero;
+    } filas[] = {{{2024, 3, 5}, "b"}, {{2023, 1, 9}, "B"}, {{2024, 3, 5}, "a"}, {{2022, 12, 31}, "b"}, {{2024, 1, 2}, "á"}};
+    for (const auto& f : filas) m.AgregarFila(0, {Celda::Diferida(f.fecha, &Fecha), QString::fromUtf8(f.numero)});
+    m.Publicar();
+    const QPersistentModelIndex elegida = m.index(4, 1);  // "á" follows its row
+    auto columna = [&](int c) {
+        QStringList l;
+        for (int i = 0; i < m.rowCount(); ++i) l << m.index(i, c).data().toString();
+        return l;
+    };
+    m.Ordenar(1, Qt::AscendingOrder);
+    EXPECT_EQ(columna(1), QStringList({"B", "a", "b", "b", "á"}));
+    EXPECT_EQ(columna(0), QStringList({"09/01/23", "05/03/24", "05/03/24", "31/12/22", "02/01/24"}));  // equal texts keep their order
+    EXPECT_EQ(elegida.row(), 4);
+    m.Ordenar(1, Qt::DescendingOrder);
+    EXPECT_EQ(columna(1), QStringList({"á", "b", "b", "a", "B"}));
+    EXPECT_EQ(columna(0).at(1), "05/03/24");  // the equal "b" rows still in their order
+    EXPECT_EQ(elegida.row(), 0);
+    // On the dates as shown (dd/mm/yy), not on the dates.
+    m.Ordenar(0, Qt::AscendingOrder);
+    EXPECT_EQ(columna(0), QStringList({"02/01/24", "05/03/24", "05/03/24", "09/01/23", "31/12/22"}));
+    EXPECT_EQ(elegida.row(), 0);
+}
