@@ -287,7 +287,7 @@ void FrmConsComprobantes::ConsultaCptes() {
     bool vacio = true;
     const bool completo = plataforma::EjecutarPasos(
         {[&] {
-             modelo_->LimpiarFilas();
+             modelo_->LimpiarFilas(true);  // a new run fills the memory of the last one
              ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
              casillas_ = false;
              modelo_->FijarCasillas(false);

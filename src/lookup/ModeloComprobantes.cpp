@@ -1,5 +1,7 @@
 #include "lookup/ModeloComprobantes.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -27,9 +29,52 @@ QStringView ModeloComprobantes::Vista(const Fila& f, int columna) const {
     return QStringView(base + desde, static_cast<qsizetype>(hasta - desde));
 }
 
+bool ModeloComprobantes::Diferida::Guardar(const QVariant& v, Formato f, int columna, Diferida* d) {
+    d->formato = f;
+    d->columna = static_cast<int8_t>(columna);
+    d->tipo = static_cast<uint16_t>(v.typeId());
+    switch (v.typeId()) {
+        case QMetaType::Double:
+            d->numero = v.toDouble();
+            return true;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            d->entero = v.toLongLong();
+            return true;
+        case QMetaType::QDate:
+            d->entero = v.toDate().toJulianDay();
+            return true;
+        case QMetaType::QDateTime: {
+            // Only a local date and time is rebuilt the same from its date and its time.
+            const QDateTime t = v.toDateTime();
+            if (!t.isValid() || t.timeSpec() != Qt::LocalTime) return false;
+            d->entero = t.date().toJulianDay();
+            d->hora = t.time().msecsSinceStartOfDay();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+QVariant ModeloComprobantes::Diferida::Valor() const {
+    switch (tipo) {
+        case QMetaType::Double:
+            return numero;
+        case QMetaType::Int:
+            return static_cast<int>(entero);
+        case QMetaType::LongLong:
+            return entero;
+        case QMetaType::QDate:
+            return QDate::fromJulianDay(entero);
+        default:
+            return QDateTime(QDate::fromJulianDay(entero), QTime::fromMSecsSinceStartOfDay(hora));
+    }
+}
+
 QString ModeloComprobantes::TextoDe(const Fila& f, int columna) const {
     for (const Diferida& d : f.diferidas)
-        if (d.columna == columna) return d.formato(d.valor);
+        if (d.columna == columna) return d.formato(d.Valor());
     return Vista(f, columna).toString();
 }
 
@@ -103,35 +148,26 @@ void ModeloComprobantes::FijarCasillas(bool casillas) {
     if (publicadas_ > 0 && Columnas() > 0) emit dataChanged(index(0, 0), index(publicadas_ - 1, 0));
 }
 
-void ModeloComprobantes::LimpiarFilas() {
+void ModeloComprobantes::LimpiarFilas(bool conservarMemoria) {
     // Rows removed, not a reset: the views keep their column widths.
     if (publicadas_ > 0) beginRemoveRows({}, 0, publicadas_ - 1);
     filas_.clear();
-    filas_.shrink_to_fit();
+    if (conservarMemoria) {
+        // The blocks of texts wait, emptied, for the next rows.
+        for (Bloque& b : bloques_) b.usado = 0;
+        libres_ = std::move(bloques_);
+        bloques_.clear();
+    } else {
+        filas_.shrink_to_fit();
+        libres_.clear();
+        libres_.shrink_to_fit();
+    }
     bloques_.clear();
-    bloques_.shrink_to_fit();
+    if (!conservarMemoria) bloques_.shrink_to_fit();
     const bool avisar = publicadas_ > 0;
     publicadas_ = 0;
     if (avisar) endRemoveRows();
 }
-
-namespace {
-
-// Values kept inside the variant itself, so keeping them costs no allocation.
-bool SeGuardaSinTexto(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::QDate:
-        case QMetaType::QDateTime:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
 
 void ModeloComprobantes::AgregarFila(int icono, const Celdas& celdas) {
     Fila f;
@@ -143,8 +179,9 @@ void ModeloComprobantes::AgregarFila(int icono, const Celdas& celdas) {
         const Celda& c = celdas[i];
         if (!c.formato) {
             textos[i] = c.texto;
-        } else if (diferidas < f.diferidas.size() && SeGuardaSinTexto(c.valor)) {
-            f.diferidas[diferidas++] = {c.valor, c.formato, static_cast<int8_t>(i)};
+        } else if (Diferida d;
+                   diferidas < f.diferidas.size() && Diferida::Guardar(c.valor, c.formato, static_cast<int>(i), &d)) {
+            f.diferidas[diferidas++] = d;
         } else {
             escritos[i] = c.formato(c.valor);
             textos[i] = escritos[i];
@@ -154,8 +191,13 @@ void ModeloComprobantes::AgregarFila(int icono, const Celdas& celdas) {
     for (const QStringView& c : textos) largo += static_cast<size_t>(c.size());
     if (bloques_.empty() || bloques_.back().capacidad - bloques_.back().usado < largo) {
         Bloque b;
-        b.capacidad = std::max(kBloque, largo);
-        b.texto = std::make_unique_for_overwrite<char16_t[]>(b.capacidad);
+        if (!libres_.empty() && libres_.back().capacidad >= largo) {
+            b = std::move(libres_.back());  // a block kept from the last fill
+            libres_.pop_back();
+        } else {
+            b.capacidad = std::max(kBloque, largo);
+            b.texto = std::make_unique_for_overwrite<char16_t[]>(b.capacidad);
+        }
         bloques_.push_back(std::move(b));
     }
     Bloque& b = bloques_.back();

@@ -64,8 +64,9 @@ public:
     void FijarCasillas(bool casillas);
     bool Casillas() const { return casillas_; }
 
-    // Removes every row and gives their memory back.
-    void LimpiarFilas();
+    // Removes every row and gives their memory back, or keeps it for the rows of the
+    // next fill (a new search over a list of about the same size).
+    void LimpiarFilas(bool conservarMemoria = false);
     // Adds a row with its icon position (0: none) and its cells from the first; it
     // reaches the views at the next Publicar. A value to be written later is kept as
     // read when it holds a date or a number (at most two such cells a row), else it is
@@ -87,10 +88,19 @@ public:
 
 private:
     static constexpr int kMaxDiferidas = 2;
+    // A value kept as read, in plain form (so rows copy as plain memory).
     struct Diferida {
-        QVariant valor;
         Formato formato = nullptr;
-        int8_t columna = -1;
+        union {
+            double numero;
+            qint64 entero;  // a whole number, or a date's day number
+        };
+        int32_t hora = 0;    // a date and time's milliseconds since midnight
+        uint16_t tipo = 0;   // the value's type (QMetaType)
+        int8_t columna = -1;  // -1: none
+        Diferida() : entero(0) {}
+        static bool Guardar(const QVariant& v, Formato f, int columna, Diferida* d);
+        QVariant Valor() const;
     };
     struct Fila {
         uint32_t bloque = 0;                  // the block that holds the row's texts
@@ -114,5 +124,6 @@ private:
     bool casillas_ = false;
     std::vector<Fila> filas_;
     std::vector<Bloque> bloques_;
+    std::vector<Bloque> libres_;  // blocks kept empty for the next fill
     int publicadas_ = 0;  // rows the views know of
 };
