@@ -7,6 +7,7 @@
 #include "lookup/SentenciasComprobantes.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -470,6 +471,27 @@ TEST_F(ConsultaComprobantes, BotonesApagadosMientrasSeLlena) {
     EXPECT_TRUE(d->CmdBuscar->isEnabled());
     EXPECT_TRUE(d->CmdAceptar->isEnabled());
     EXPECT_FALSE(d->Llenando());
+}
+
+// While the list fills, the window's pending events run (a few milliseconds apart)
+// and by then the rows filled so far are in the list the window shows.
+TEST_F(ConsultaComprobantes, LosEventosCorrenMientrasSeLlena) {
+    int filasAlCorrer = -1;  // rows the list showed when the posted event ran
+    int ultima = -1;
+    FrmConsComprobantes::FijarObservadorFila([&](FrmConsComprobantes& d, int fila) {
+        ultima = fila;
+        if (fila != 0) return;
+        QTimer::singleShot(0, &d, [&] { filasAlCorrer = Filas(d); });
+        // The first row takes longer than the interval between two turns of the events.
+        QElapsedTimer reloj;
+        reloj.start();
+        while (reloj.elapsed() < 40) {
+        }
+    });
+    auto d = Listar(QStringLiteral("OC"));
+    EXPECT_EQ(ultima, 6);
+    EXPECT_EQ(filasAlCorrer, 1);  // run after the first row, before the second
+    EXPECT_EQ(Filas(*d), 7);
 }
 
 // The dialog shown modally: the operator types a name with an apostrophe, Enter
