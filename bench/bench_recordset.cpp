@@ -46,12 +46,14 @@ const QString& Archivo() {
 
 const char* kSql = "SELECT TC, IdComprobante, Cuenta, Cantidad, Fecha, nroFCC FROM V_MV_STOCK";
 
-void BM_RecordsetCapa(benchmark::State& state) {
+// Reads every row of kSql through the connection's recordset opened as given, two
+// fields of each row by name.
+void LeerRecordset(benchmark::State& state, int cursor, int opciones) {
     auto cn = ado::Connection::Crear();
     cn->Open("PROVIDER=SQLOLEDB;Server=(localdb);Database =" + Archivo() + ";UId=sa;Pwd=;");
     for (auto _ : state) {
         auto rs = std::make_shared<ado::Recordset>();
-        rs->Open(kSql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+        rs->Open(kSql, cn, cursor, ado::adLockReadOnly, opciones);
         double suma = 0;
         long n = 0;
         for (; !rs->Eof(); rs->MoveNext()) {
@@ -63,47 +65,18 @@ void BM_RecordsetCapa(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kFilas);
 }
+
+// The default open: forward-only, read-only.
+void BM_RecordsetCapa(benchmark::State& state) { LeerRecordset(state, ado::adOpenForwardOnly, ado::adCmdUnspecified); }
 BENCHMARK(BM_RecordsetCapa)->Unit(benchmark::kMillisecond);
 
 // The client recordset: the whole result read at Open (adOpenStatic).
-void BM_RecordsetCliente(benchmark::State& state) {
-    auto cn = ado::Connection::Crear();
-    cn->Open("PROVIDER=SQLOLEDB;Server=(localdb);Database =" + Archivo() + ";UId=sa;Pwd=;");
-    for (auto _ : state) {
-        auto rs = std::make_shared<ado::Recordset>();
-        rs->Open(kSql, cn, ado::adOpenStatic, ado::adLockReadOnly);
-        double suma = 0;
-        long n = 0;
-        for (; !rs->Eof(); rs->MoveNext()) {
-            suma += rs->Fields("Cantidad").Value().toDouble();
-            n += rs->Fields("IdComprobante").Value().toString().size();
-        }
-        benchmark::DoNotOptimize(suma);
-        benchmark::DoNotOptimize(n);
-    }
-    state.SetItemsProcessed(state.iterations() * kFilas);
-}
+void BM_RecordsetCliente(benchmark::State& state) { LeerRecordset(state, ado::adOpenStatic, ado::adCmdUnspecified); }
 BENCHMARK(BM_RecordsetCliente)->Unit(benchmark::kMillisecond);
 
 // The same rows with the option that asked for the stepped reading before it was the
 // default (it changes nothing now).
-void BM_RecordsetAdelante(benchmark::State& state) {
-    auto cn = ado::Connection::Crear();
-    cn->Open("PROVIDER=SQLOLEDB;Server=(localdb);Database =" + Archivo() + ";UId=sa;Pwd=;");
-    for (auto _ : state) {
-        auto rs = std::make_shared<ado::Recordset>();
-        rs->Open(kSql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adLeerAdelante);
-        double suma = 0;
-        long n = 0;
-        for (; !rs->Eof(); rs->MoveNext()) {
-            suma += rs->Fields("Cantidad").Value().toDouble();
-            n += rs->Fields("IdComprobante").Value().toString().size();
-        }
-        benchmark::DoNotOptimize(suma);
-        benchmark::DoNotOptimize(n);
-    }
-    state.SetItemsProcessed(state.iterations() * kFilas);
-}
+void BM_RecordsetAdelante(benchmark::State& state) { LeerRecordset(state, ado::adOpenForwardOnly, ado::adLeerAdelante); }
 BENCHMARK(BM_RecordsetAdelante)->Unit(benchmark::kMillisecond);
 
 void BM_SqliteDirecto(benchmark::State& state) {

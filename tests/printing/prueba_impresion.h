@@ -42,7 +42,9 @@ protected:
         guion_ = std::make_unique<plataforma::GuionDialogos>();
     }
     void TearDown() override {
-        if (guion_ && !admiteCuadros_) EXPECT_TRUE((*guion_)->mostrados.empty());
+        if (guion_ && !admiteCuadros_) {
+            EXPECT_TRUE((*guion_)->mostrados.empty());
+        }
         guion_.reset();
         LiberarInstanciasDB();
         RestablecerGlobales();

@@ -114,12 +114,26 @@ protected:
         return r;
     }
 
+    // Has the print driver export a voucher's rows, built beforehand, to a PDF as the
+    // sending window does.
+    static void Exportar(const QString& tc, const QString& id, const QString& complemento, const QString& pdf,
+                         QString seleccion, QStringList formulas, bool unaCopia) {
+        LibReporte& r = gReporte();
+        r.Opcion(QStringLiteral("PrintFileName"), pdf);
+        r.Opcion(QStringLiteral("PrintFileType"), 31);
+        QStringList orden{QString()};
+        QString fecha, formulario = QStringLiteral("Todos");
+        int16_t destino = r.DestinoArchivo();
+        bool sinFiltro = false, esAsiento = false;
+        ImprimirComprobante(tc, id, complemento, tc, orden, seleccion, formulas, destino, sinFiltro, fecha, formulario,
+                            esAsiento, unaCopia);
+    }
+
     // Prints one voucher to a PDF as the sending window does; the boxes shown.
     QStringList Imprimir(const Comprobante& c, const QString& archivo, const QString& complemento) {
         (*guion_)->Limpiar();
         QFile::remove(archivo);
-        LibReporte& r = gReporte();
-        QStringList formulas{QString()}, orden{QString()};
+        QStringList formulas{QString()};
         QString seleccion;
         if (QStringList{"FCC", "NCC", "NDC", "RMC", "OC"}.contains(c.tc))
             seleccion = QStringLiteral("{C_MV_CPTE.CUENTA}= '") + c.cuenta + QLatin1Char('\'');
@@ -132,13 +146,7 @@ protected:
             CargarAuxComprobante(tc, suc, num, letra, complemento, 3, QString(), QString(), QString(), QString(),
                                  QString(), QString(), QString(), false);
         }
-        r.Opcion(QStringLiteral("PrintFileName"), archivo);
-        r.Opcion(QStringLiteral("PrintFileType"), 31);
-        int16_t destino = r.DestinoArchivo();
-        bool sinFiltro = false, esAsiento = false, unaCopia = true;
-        QString fecha, formulario = QStringLiteral("Todos");
-        ImprimirComprobante(c.tc, c.id, complemento, c.tc, orden, seleccion, formulas, destino, sinFiltro, fecha,
-                            formulario, esAsiento, unaCopia);
+        Exportar(c.tc, c.id, complemento, archivo, seleccion, formulas, true);
         QStringList cuadros;
         for (const auto& m : (*guion_)->mensajes()) cuadros << m.titulo + ": " + m.texto;
         return cuadros;
@@ -212,13 +220,14 @@ TEST_P(ImpresionDemoPorPartes, CadaComprobanteSeImprimeSinAvisos) {
         EXPECT_TRUE(!c.nombre.isEmpty() && compacto.contains(c.nombre)) << c.nombre.toStdString() << "\n" << texto.toStdString();
         for (const QString& l : c.lineas)
             EXPECT_TRUE(compacto.contains(l)) << l.toStdString() << "\n" << texto.toStdString();
-        if (recibo)
+        if (recibo) {
             EXPECT_TRUE(compacto.contains(QStringLiteral("Total medios de pago")) ||
                         compacto.contains(QStringLiteral("Total valores entregados")))
                 << texto.toStdString();
-        else if (c.conImporte && c.importe != 0)
+        } else if (c.conImporte && c.importe != 0) {
             EXPECT_TRUE(compacto.contains(QStringLiteral("TOTAL")) && compacto.contains(Dinero(c.importe)))
                 << Dinero(c.importe).toStdString() << "\n" << texto.toStdString();
+        }
         EXPECT_EQ(Codigos(pdf).size(), ConQr(c) ? 1 : 0);
     }
 }
@@ -333,17 +342,9 @@ TEST_F(ImpresionDemo, UnaExportacionConCopiasLasLlevaTodas) {
         QString tc = QStringLiteral("FC");
         const QString id = QString::fromLatin1(c.id);
         Generar(tc, id.left(4), id.mid(4, 8), id.right(1));
-        LibReporte& r = gReporte();
         const QString pdf = Ruta(QStringLiteral("copias.pdf"));
         QFile::remove(pdf);
-        r.Opcion(QStringLiteral("PrintFileName"), pdf);
-        r.Opcion(QStringLiteral("PrintFileType"), 31);
-        QStringList orden{QString()}, formulas{QString()};
-        QString seleccion, fecha, formulario = QStringLiteral("Todos");
-        int16_t destino = r.DestinoArchivo();
-        bool sinFiltro = false, esAsiento = false, unaCopia = false;
-        ImprimirComprobante(QStringLiteral("FC"), id, QStringLiteral("0"), QStringLiteral("FC"), orden, seleccion,
-                            formulas, destino, sinFiltro, fecha, formulario, esAsiento, unaCopia);
+        Exportar(QStringLiteral("FC"), id, QStringLiteral("0"), pdf, QString(), {QString()}, false);
         EXPECT_TRUE((*guion_)->mensajes().empty());
         QProcess info;
         info.start(QStringLiteral("pdfinfo"), {pdf});
@@ -443,18 +444,10 @@ TEST_F(ImpresionDemo, ComandasDelPedidoDeMesa) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tc);
         (*guion_)->Limpiar();
-        LibReporte& r = gReporte();
         const QString pdf = Ruta(QStringLiteral("comanda.pdf"));
         QFile::remove(pdf);
-        r.Opcion(QStringLiteral("PrintFileName"), pdf);
-        r.Opcion(QStringLiteral("PrintFileType"), 31);
-        QStringList orden{QString()}, formulas{QString()};
-        QString seleccion, fecha, formulario = QStringLiteral("Todos");
-        int16_t destino = r.DestinoArchivo();
-        bool sinFiltro = false, esAsiento = false, unaCopia = true;
-        ImprimirComprobante(QString::fromLatin1(c.tc), QStringLiteral("000500000042X"), QStringLiteral("0"),
-                            QString::fromLatin1(c.tc), orden, seleccion, formulas, destino, sinFiltro, fecha, formulario,
-                            esAsiento, unaCopia);
+        Exportar(QString::fromLatin1(c.tc), QStringLiteral("000500000042X"), QStringLiteral("0"), pdf, QString(), {QString()},
+                 true);
         EXPECT_TRUE((*guion_)->mensajes().empty());
         const QString texto = Texto(pdf).simplified();
         for (const char* t : c.textos) EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
