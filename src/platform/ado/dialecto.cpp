@@ -34,6 +34,7 @@ class TextoTok {
 public:
     TextoTok() = default;
     explicit TextoTok(QStringView vista) : vista_(vista) {}
+    void FijarVista(QStringView vista) { vista_ = vista; }
     TextoTok& operator=(const QString& s) {
         propio_ = s;
         usaPropio_ = true;
@@ -114,7 +115,7 @@ std::vector<Tok> Tokenizar(const QString& s) {
         k.tipo = t;
         k.ini = a;
         k.fin = b;
-        k.texto = TextoTok(QStringView(s).mid(a, b - a));
+        k.texto.FijarVista(QStringView(s).mid(a, b - a));
         if (t == T::Cierra && prof > 0) --prof;
         k.prof = prof;
         if (t == T::Abre) ++prof;
@@ -156,7 +157,7 @@ std::vector<Tok> Tokenizar(const QString& s) {
             }
             agregar(T::Cadena, i, j);
             v.back().nacional = nac;
-            if (nac) v.back().texto = TextoTok(QStringView(s).mid(i + 1, j - i - 1));
+            if (nac) v.back().texto.FijarVista(QStringView(s).mid(i + 1, j - i - 1));
             i = j;
         } else if (c == '[') {
             int j = i + 1;
@@ -276,19 +277,79 @@ bool EsSimbolo(const Tok& t, const char* s) {
     return s[n] == 0;
 }
 
-// Whether a word, in upper case, is one of `palabras` (an ASCII word is looked up
-// without a copy of its text).
-bool EnMayusculas(const QSet<QString>& palabras, QStringView w) {
-    char16_t b[48];
-    const qsizetype n = w.size();
-    if (n > 48) return palabras.contains(w.toString().toUpper());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = w[i].unicode();
-        if (c >= 128) return palabras.contains(w.toString().toUpper());
-        b[i] = c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c;
+// A word in upper case: ASCII words into a buffer of its own (no allocation), any
+// other text by Qt's Unicode rules (which may change its length: "ß" gives "SS").
+class Mayusculas {
+public:
+    explicit Mayusculas(QStringView w) {
+        const qsizetype n = w.size();
+        if (n <= kLargo) {
+            qsizetype i = 0;
+            for (; i < n; ++i) {
+                const char16_t c = w[i].unicode();
+                if (c >= 128) break;
+                b_[i] = c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c;
+            }
+            if (i == n) {
+                vista_ = QStringView(b_, n);
+                return;
+            }
+        }
+        propio_ = w.toString().toUpper();
+        vista_ = propio_;
     }
-    return palabras.contains(QString::fromRawData(reinterpret_cast<const QChar*>(b), n));
-}
+    Mayusculas(const Mayusculas&) = delete;
+    Mayusculas& operator=(const Mayusculas&) = delete;
+    QStringView Vista() const { return vista_; }
+    operator QStringView() const { return vista_; }
+    bool operator==(QLatin1String s) const { return vista_ == s; }
+    bool isEmpty() const { return vista_.isEmpty(); }
+    QString toString() const { return vista_.toString(); }
+
+private:
+    static constexpr qsizetype kLargo = 48;
+    char16_t b_[kLargo];
+    QString propio_;
+    QStringView vista_;
+};
+
+// A fixed set of ASCII words (upper case), looked up by a word in any letter case
+// without a copy of its text when the word is ASCII; others are put in upper case by
+// Qt's rules first, as the server folds them.
+class Palabras {
+public:
+    Palabras(std::initializer_list<const char*> palabras) {
+        for (const char* p : palabras) {
+            const size_t n = std::strlen(p);
+            if (n < kLargos) porLargo_[n].push_back(p);
+        }
+    }
+    bool Contiene(QStringView w) const {
+        for (const QChar c : w)
+            if (c.unicode() >= 128) {
+                const QString u = w.toString().toUpper();
+                return ContieneAscii(u);
+            }
+        return ContieneAscii(w);
+    }
+    bool contains(QStringView w) const { return Contiene(w); }
+
+private:
+    // `w` ASCII in any case, or the upper-case form of a non-ASCII word (then only an
+    // ASCII result can match).
+    bool ContieneAscii(QStringView w) const {
+        const qsizetype n = w.size();
+        if (n <= 0 || n >= static_cast<qsizetype>(kLargos)) return false;
+        for (const char* p : porLargo_[static_cast<size_t>(n)])
+            if (IgualPalabra(w, p)) return true;
+        return false;
+    }
+    static constexpr size_t kLargos = 32;
+    std::vector<const char*> porLargo_[kLargos];
+};
+
+// Whether a word, in upper case, is one of `palabras`.
+bool EnMayusculas(const Palabras& palabras, QStringView w) { return palabras.Contiene(w); }
 
 // The text of a [bracketed] or "quoted" name without its delimiters.
 QString SinDelimitar(const QString& nombre) {
@@ -338,22 +399,25 @@ public:
     int size() const { return static_cast<int>(v_.size()); }
     // Out of range (incomplete statements) reads an empty, dropped token.
     Tok& operator[](int i) {
-        if (i >= 0 && i < size()) return v_[static_cast<size_t>(i)];
+        if (static_cast<size_t>(i) < v_.size()) [[likely]]
+            return v_[static_cast<size_t>(i)];
         return Fuera();
     }
     const Tok& operator[](int i) const {
-        if (i >= 0 && i < size()) return v_[static_cast<size_t>(i)];
+        if (static_cast<size_t>(i) < v_.size()) [[likely]]
+            return v_[static_cast<size_t>(i)];
         return vacio_;
     }
 
     int Sig(int i) const {
-        for (int j = i + 1; j < size(); ++j)
-            if (Significativo((*this)[j])) return j;
-        return size();
+        const int n = size();
+        for (int j = i < -1 ? 0 : i + 1; j < n; ++j)
+            if (Significativo(v_[static_cast<size_t>(j)])) return j;
+        return n;
     }
     int Ant(int i) const {
-        for (int j = i - 1; j >= 0; --j)
-            if (Significativo((*this)[j])) return j;
+        for (int j = (i > size() ? size() : i) - 1; j >= 0; --j)
+            if (Significativo(v_[static_cast<size_t>(j)])) return j;
         return -1;
     }
     int Primero() const { return Sig(-1); }
@@ -435,7 +499,7 @@ private:
         for (Tok& t : v_)
             if (t.tipo == T::Cadena) t.ordinal = k++;
     }
-    Tok& Fuera() {
+    [[gnu::noinline]] Tok& Fuera() {
         fuera_ = Tok{};
         fuera_.borrado = true;
         return fuera_;
@@ -569,8 +633,8 @@ namespace {
 // ---------------------------------------------------------------------------
 
 // Words that begin a statement (a batch is split before them at a line start).
-const QSet<QString>& PalabrasSentencia() {
-    static const QSet<QString> p = {"INSERT", "UPDATE", "DELETE", "BEGIN", "COMMIT", "ROLLBACK", "SET",   "IF",
+const Palabras& PalabrasSentencia() {
+    static const Palabras p = {"INSERT", "UPDATE", "DELETE", "BEGIN", "COMMIT", "ROLLBACK", "SET",   "IF",
                                     "CREATE", "DROP",   "ALTER",  "DECLARE", "EXEC", "EXECUTE",  "TRUNCATE", "SELECT",
                                     "PRINT",  "WHILE",  "GRANT",  "REVOKE", "USE",   "WITH"};
     return p;
@@ -578,8 +642,8 @@ const QSet<QString>& PalabrasSentencia() {
 
 bool EsPalabraSentencia(const Tok& t) { return t.tipo == T::Palabra && !t.borrado && EnMayusculas(PalabrasSentencia(), t.texto.Vista()); }
 
-const QSet<QString>& Sugerencias() {
-    static const QSet<QString> s = {"NOLOCK",        "READUNCOMMITTED", "ROWLOCK",      "UPDLOCK",  "HOLDLOCK", "READPAST",
+const Palabras& Sugerencias() {
+    static const Palabras s = {"NOLOCK",        "READUNCOMMITTED", "ROWLOCK",      "UPDLOCK",  "HOLDLOCK", "READPAST",
                                     "NOWAIT",        "TABLOCK",         "TABLOCKX",     "PAGLOCK",  "XLOCK",    "READCOMMITTED",
                                     "SERIALIZABLE",  "REPEATABLEREAD",  "READCOMMITTEDLOCK", "NOEXPAND", "FASTFIRSTROW"};
     return s;
@@ -676,15 +740,15 @@ struct TipoSql {
     int a = -1, b = -1;
     bool max = false;
     bool Texto() const {
-        static const QSet<QString> t = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "SYSNAME", "UNIQUEIDENTIFIER", "XML"};
+        static const Palabras t = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "SYSNAME", "UNIQUEIDENTIFIER", "XML"};
         return t.contains(nombre);
     }
     bool Fecha() const {
-        static const QSet<QString> t = {"DATETIME", "SMALLDATETIME", "DATE", "DATETIME2", "DATETIMEOFFSET"};
+        static const Palabras t = {"DATETIME", "SMALLDATETIME", "DATE", "DATETIME2", "DATETIMEOFFSET"};
         return t.contains(nombre);
     }
     bool Entero() const {
-        static const QSet<QString> t = {"INT", "INTEGER", "SMALLINT", "TINYINT", "BIGINT"};
+        static const Palabras t = {"INT", "INTEGER", "SMALLINT", "TINYINT", "BIGINT"};
         return t.contains(nombre);
     }
     bool Decimal() const { return nombre == QLatin1String("DECIMAL") || nombre == QLatin1String("NUMERIC"); }
@@ -692,7 +756,7 @@ struct TipoSql {
     bool Flotante() const { return nombre == QLatin1String("FLOAT") || nombre == QLatin1String("REAL") || nombre == QLatin1String("DOUBLE"); }
     bool Bit() const { return nombre == QLatin1String("BIT"); }
     bool Binario() const {
-        static const QSet<QString> t = {"IMAGE", "VARBINARY", "BINARY", "TIMESTAMP", "ROWVERSION"};
+        static const Palabras t = {"IMAGE", "VARBINARY", "BINARY", "TIMESTAMP", "ROWVERSION"};
         return t.contains(nombre);
     }
     // Declared length of a text type (-1 when unbounded).
@@ -736,8 +800,8 @@ int LeerTipo(const Lista& L, int i, TipoSql* t) {
 
 // --- Functions -----------------------------------------------------------
 
-const QSet<QString>& PartesFecha() {
-    static const QSet<QString> p = {"YEAR", "YY", "YYYY", "QUARTER", "QQ", "Q", "MONTH", "MM", "M", "DAYOFYEAR", "DY", "Y",
+const Palabras& PartesFecha() {
+    static const Palabras p = {"YEAR", "YY", "YYYY", "QUARTER", "QQ", "Q", "MONTH", "MM", "M", "DAYOFYEAR", "DY", "Y",
                                     "DAY", "DD", "D", "WEEK", "WK", "WW", "WEEKDAY", "DW", "HOUR", "HH", "MINUTE", "MI",
                                     "N", "SECOND", "SS", "S", "MILLISECOND", "MS"};
     return p;
@@ -873,14 +937,14 @@ void Funciones(Lista& L) {
 
 // --- "+" between texts ------------------------------------------------------
 
-const QSet<QString>& FuncionesTexto() {
-    static const QSet<QString> f = {"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "SUBSTRING", "LEFT", "RIGHT", "REPLACE", "STR",
+const Palabras& FuncionesTexto() {
+    static const Palabras f = {"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "SUBSTRING", "LEFT", "RIGHT", "REPLACE", "STR",
                                     "CHAR", "NCHAR", "SPACE", "REPLICATE", "QUOTENAME", "REVERSE", "STUFF", "FORMAT", "CONCAT"};
     return f;
 }
 
 bool EsTipoTexto(const QString& nombre) {
-    static const QSet<QString> t = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "SYSNAME"};
+    static const Palabras t = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "SYSNAME"};
     return t.contains(SinDelimitar(nombre).toUpper());
 }
 
@@ -890,7 +954,7 @@ struct Operando {
 };
 
 bool RangoTexto(const Lista& L, int a, int b);
-const QSet<QString>& PalabrasNoOperando();
+const Palabras& PalabrasNoOperando();
 
 // Whether a CASE ... END yields text: a literal right after one of its THEN / ELSE.
 bool CasoTexto(const Lista& L, int a, int b) {
@@ -1010,8 +1074,8 @@ Operando OperandoDerecho(const Lista& L, int ini) {
     return o;
 }
 
-const QSet<QString>& PalabrasNoOperando() {
-    static const QSet<QString> p = {"SELECT", "WHERE", "AND", "OR", "NOT", "THEN", "WHEN", "ELSE", "AS", "ON", "SET", "BY",
+const Palabras& PalabrasNoOperando() {
+    static const Palabras p = {"SELECT", "WHERE", "AND", "OR", "NOT", "THEN", "WHEN", "ELSE", "AS", "ON", "SET", "BY",
                                     "CASE", "IN", "LIKE", "BETWEEN", "IS", "RETURN", "VALUES", "FROM", "HAVING", "DISTINCT",
                                     "ALL", "TOP", "ESCAPE", "EXISTS", "UNION", "JOIN", "INTO", "ORDER", "GROUP", "DEFAULT"};
     return p;
@@ -1031,8 +1095,8 @@ bool EsFinDeOperando(const Lista& L, int i) {
 bool EsProducto(const Tok& t) { return EsSimbolo(t, "*") || EsSimbolo(t, "/") || EsSimbolo(t, "%"); }
 bool EsSuma(const Tok& t) { return EsSimbolo(t, "+") || EsSimbolo(t, "-"); }
 
-const QSet<QString>& FuncionesNumero() {
-    static const QSet<QString> f = {"COUNT", "SUM", "AVG", "ROUND", "ABS", "LEN", "CHARINDEX", "DATEDIFF", "DATEPART", "YEAR",
+const Palabras& FuncionesNumero() {
+    static const Palabras f = {"COUNT", "SUM", "AVG", "ROUND", "ABS", "LEN", "CHARINDEX", "DATEDIFF", "DATEPART", "YEAR",
                                     "MONTH", "DAY", "CEILING", "FLOOR", "POWER", "SQRT", "SIGN", "LAST_INSERT_ROWID", "CHANGES",
                                     "SCOPE_IDENTITY", "ASCII", "UNICODE", "DATALENGTH"};
     return f;
@@ -1048,7 +1112,7 @@ bool LlamadaNumero(const Lista& L, int f, int abre, int cierre) {
             for (int j = L.Sig(abre); j < cierre; j = L.Sig(j))
                 if (L[j].prof == L[abre].prof + 1 && Es(L[j], "AS")) t = L.Sig(j);
         if (!L.EnRango(t)) return false;
-        static const QSet<QString> n = {"INT", "INTEGER", "SMALLINT", "TINYINT", "BIGINT", "BIT", "MONEY", "SMALLMONEY", "DECIMAL",
+        static const Palabras n = {"INT", "INTEGER", "SMALLINT", "TINYINT", "BIGINT", "BIT", "MONEY", "SMALLMONEY", "DECIMAL",
                                         "NUMERIC", "FLOAT", "REAL"};
         return n.contains(SinDelimitar(L[t].texto).toUpper());
     }
@@ -1220,8 +1284,8 @@ bool EsNombreColumna(const Lista& L, int i) {
 }
 
 // Words that end a table reference (no alias).
-const QSet<QString>& PalabrasTrasTabla() {
-    static const QSet<QString> p = {"WHERE", "ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "GROUP",
+const Palabras& PalabrasTrasTabla() {
+    static const Palabras p = {"WHERE", "ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "GROUP",
                                     "ORDER", "HAVING", "SET", "UNION", "EXCEPT", "INTERSECT", "VALUES", "SELECT", "WITH",
                                     "DEFAULT", "OUTPUT", "AS", "FROM", "LIMIT", "WHEN", "THEN", "ELSE", "END", "AND", "OR"};
     return p;
@@ -2202,7 +2266,7 @@ bool EsSetSinEfecto(const Lista& L, int set) {
     const int o = L.Sig(set);
     if (!L.EnRango(o) || L[o].tipo != T::Palabra) return false;
     const QString u = L[o].texto.toUpper();
-    static const QSet<QString> opciones = {"NOCOUNT",  "ANSI_NULLS",  "ANSI_WARNINGS",  "ANSI_PADDING", "QUOTED_IDENTIFIER",
+    static const Palabras opciones = {"NOCOUNT",  "ANSI_NULLS",  "ANSI_WARNINGS",  "ANSI_PADDING", "QUOTED_IDENTIFIER",
                                            "ARITHABORT", "CONCAT_NULL_YIELDS_NULL", "NUMERIC_ROUNDABORT", "XACT_ABORT",
                                            "LOCK_TIMEOUT", "DEADLOCK_PRIORITY", "ANSI_NULL_DFLT_ON", "IMPLICIT_TRANSACTIONS",
                                            "LANGUAGE", "IDENTITY_INSERT", "DATEFIRST", "TEXTSIZE"};
@@ -2273,7 +2337,7 @@ Traduccion Traducir(Lista& L) {
         return r;
     }
     if (u == QLatin1String("IF")) return Condicion(L.Fuente(), L, p);
-    static const QSet<QString> noSoportadas = {"DECLARE", "EXEC", "EXECUTE", "WHILE", "RETURN", "GOTO", "RAISERROR", "THROW",
+    static const Palabras noSoportadas = {"DECLARE", "EXEC", "EXECUTE", "WHILE", "RETURN", "GOTO", "RAISERROR", "THROW",
                                                "OPEN",    "CLOSE", "FETCH",  "DEALLOCATE", "USE", "GRANT", "REVOKE", "DENY",
                                                "MERGE",   "BULK", "BACKUP",  "RESTORE", "DBCC", "WAITFOR", "SAVE", "ELSE", "END"};
     if (noSoportadas.contains(u)) Fallar(QStringLiteral("%1 is not supported by the embedded engine").arg(u));
@@ -2429,6 +2493,24 @@ QStringList DividirLoteSinCache(const QString& lote) {
 
 namespace {
 
+// A short word kept by value (upper case) for later comparisons; a word too long for
+// it equals none of the words it is compared with, and is kept as "some word".
+class Recordada {
+public:
+    Recordada& operator=(QStringView w) {
+        n_ = w.size() <= kLargo ? w.size() : -1;
+        for (qsizetype i = 0; i < n_; ++i) b_[i] = w[i].unicode();
+        return *this;
+    }
+    void clear() { n_ = 0; }
+    bool operator==(QLatin1String s) const { return n_ >= 0 && QStringView(b_, n_) == s; }
+
+private:
+    static constexpr qsizetype kLargo = 16;
+    char16_t b_[kLargo] = {};
+    qsizetype n_ = 0;
+};
+
 Division Dividir(const Lista& L) {
     const QString& lote = L.Fuente();
     Division division;
@@ -2436,7 +2518,7 @@ Division Dividir(const Lista& L) {
     int inicio = -1;           // first token of the current piece
     bool lineaNueva = true;    // a line break since the last significant token
     // State of the current piece.
-    QString primera;           // its first word
+    Recordada primera;         // its first word (upper case)
     bool insertEsperando = false;
     bool updateSinSet = false;
     bool vistaSinAs = false;
@@ -2444,7 +2526,7 @@ Division Dividir(const Lista& L) {
     bool alterTabla = false;
     bool cteEsperando = false;  // WITH name AS (...) before its SELECT
     int casos = 0, bloques = 0;
-    QString anterior;          // previous significant word (upper case)
+    Recordada anterior;        // previous significant word (upper case)
 
     auto cerrar = [&](int hasta) {  // hasta: exclusive
         if (inicio >= 0) {
@@ -2464,7 +2546,7 @@ Division Dividir(const Lista& L) {
         anterior.clear();
     };
     // Sub-state of the statement now being read (the IF body restarts it).
-    auto empezarSentencia = [&](const QString& w) {
+    auto empezarSentencia = [&](QStringView w) {
         insertEsperando = w == QLatin1String("INSERT");
         updateSinSet = w == QLatin1String("UPDATE");
         vistaSinAs = false;
@@ -2504,7 +2586,9 @@ Division Dividir(const Lista& L) {
             lineaNueva = false;
             continue;
         }
-        const QString w = t.tipo == T::Palabra ? t.texto.toUpper() : QString();
+        std::optional<Mayusculas> mayusculas;
+        if (t.tipo == T::Palabra) mayusculas.emplace(t.texto.Vista());
+        const QStringView w = mayusculas ? mayusculas->Vista() : QStringView();
         if (inicio < 0) {
             inicio = i;
             primera = w;
@@ -2578,7 +2662,7 @@ Division Dividir(const Lista& L) {
                     insertEsperando = false;
                 } else if (w == QLatin1String("AS") && vistaSinAs) {
                     vistaSinAs = false;
-                    anterior = QStringLiteral("AS");
+                    anterior = QStringView(u"AS");
                     lineaNueva = false;
                     continue;
                 }
@@ -2664,6 +2748,7 @@ struct LoteTokens {
     QString fuente;
     std::vector<Tok> tokens;
     Division division;
+    std::vector<bool> tomados;  // statements whose tokens were handed to their rewrite
 };
 
 namespace {
@@ -2893,6 +2978,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         tokens->division = ado::dialecto::Dividir(L);
         tokens->tokens = L.Tomar();
     }
+    tokens->tomados.assign(static_cast<size_t>(tokens->division.textos.size()), false);
     r.textos_ = tokens->division.textos;
     if (lote.size() <= 4096) d_->lotes.insert(lote, new QStringList(r.textos_));
     if (forma && r.textos_.size() == 1)
@@ -2908,9 +2994,22 @@ Traduccion Traductor::Lote::Traducir(int i) {
     const QString& texto = textos_[i];
     if (!tokens_) return dueno_->Traducir(texto);
     return dueno_->TraducirForma(texto, [&](bool parametrizar, Parametros* parametros, Fijos* fijos) {
-        // The statement's tokens, taken from the batch's (no second reading of its text).
+        // The statement's tokens, taken from the batch's (no second reading of its text);
+        // they are handed over once, a second rewrite reads the statement's own text.
+        std::vector<bool>::reference tomado = tokens_->tomados[static_cast<size_t>(i)];
+        if (tomado) {
+            Lista L(texto, dueno_->esquema_.get());
+            return TraducirParametrizada(L, parametrizar, parametros, fijos);
+        }
+        tomado = true;
         const auto [a, b] = tokens_->division.rangos[static_cast<size_t>(i)];
-        std::vector<Tok> propios(tokens_->tokens.begin() + a, tokens_->tokens.begin() + b + 1);
+        std::vector<Tok> propios;
+        if (a == 0 && static_cast<size_t>(b) + 1 == tokens_->tokens.size()) {
+            propios = std::move(tokens_->tokens);
+        } else {
+            propios.assign(std::make_move_iterator(tokens_->tokens.begin() + a),
+                           std::make_move_iterator(tokens_->tokens.begin() + b + 1));
+        }
         Lista L(tokens_->fuente, std::move(propios), dueno_->esquema_.get());
         return TraducirParametrizada(L, parametrizar, parametros, fijos);
     });
