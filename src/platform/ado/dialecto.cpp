@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,49 +27,89 @@ namespace {
 // Tokens
 // ---------------------------------------------------------------------------
 
-enum class T { Espacio, Comentario, Palabra, Nombre, Cadena, Numero, Variable, Simbolo, Abre, Cierra, Coma, PuntoComa, Punto };
+enum class T : std::uint8_t { Espacio, Comentario, Palabra, Nombre, Cadena, Numero, Variable, Simbolo, Abre, Cierra, Coma, PuntoComa, Punto };
 
 // A token's text: a view of the statement it was read from (tokens copy nothing)
-// until a rewrite gives it a text of its own.
+// until a rewrite gives it a text of its own (kept apart, so a token stays small).
 class TextoTok {
 public:
     TextoTok() = default;
     explicit TextoTok(QStringView vista) : vista_(vista) {}
-    void FijarVista(QStringView vista) { vista_ = vista; }
+    TextoTok(const TextoTok& o) : vista_(o.vista_) {
+        if (o.propio_) Fijar(QString(*o.propio_));
+    }
+    TextoTok& operator=(const TextoTok& o) {
+        if (this == &o) return *this;
+        propio_.reset();
+        vista_ = o.vista_;
+        if (o.propio_) Fijar(QString(*o.propio_));
+        return *this;
+    }
+    // (a moved text keeps its characters where they were: the view stays valid)
+    TextoTok(TextoTok&&) noexcept = default;
+    TextoTok& operator=(TextoTok&&) noexcept = default;
     TextoTok& operator=(const QString& s) {
-        propio_ = s;
-        usaPropio_ = true;
+        Fijar(QString(s));
         return *this;
     }
     TextoTok& operator=(QString&& s) {
-        propio_ = std::move(s);
-        usaPropio_ = true;
+        Fijar(std::move(s));
         return *this;
     }
-    QStringView Vista() const { return usaPropio_ ? QStringView(propio_) : vista_; }
-    operator QString() const { return usaPropio_ ? propio_ : vista_.toString(); }
-    qsizetype size() const { return Vista().size(); }
-    bool isEmpty() const { return Vista().isEmpty(); }
-    QChar operator[](qsizetype i) const { return Vista()[i]; }
-    bool startsWith(QChar c) const { return Vista().startsWith(c); }
-    QString toUpper() const { return Vista().toString().toUpper(); }
-    QString toLower() const { return Vista().toString().toLower(); }
-    int toInt(bool* ok = nullptr) const { return Vista().toInt(ok); }
-    QString mid(qsizetype a, qsizetype n) const { return Vista().mid(a, n).toString(); }
-    bool operator==(QLatin1String s) const { return Vista() == s; }
+    void FijarVista(QStringView vista) { vista_ = vista; }
+    QStringView Vista() const { return vista_; }
+    operator QString() const { return propio_ ? *propio_ : vista_.toString(); }
+    qsizetype size() const { return vista_.size(); }
+    bool isEmpty() const { return vista_.isEmpty(); }
+    QChar operator[](qsizetype i) const { return vista_[i]; }
+    bool startsWith(QChar c) const { return vista_.startsWith(c); }
+    QString toUpper() const { return vista_.toString().toUpper(); }
+    QString toLower() const { return vista_.toString().toLower(); }
+    int toInt(bool* ok = nullptr) const { return vista_.toInt(ok); }
+    QString mid(qsizetype a, qsizetype n) const { return vista_.mid(a, n).toString(); }
+    bool operator==(QLatin1String s) const { return vista_ == s; }
 
 private:
+    void Fijar(QString&& s) {
+        auto p = std::make_unique<QString>(std::move(s));
+        vista_ = QStringView(*p);
+        propio_ = std::move(p);
+    }
     QStringView vista_;
-    QString propio_;
-    bool usaPropio_ = false;
+    std::unique_ptr<QString> propio_;
+};
+
+// Text written before or after a token by a rewrite (most tokens have none).
+class Agregado {
+public:
+    Agregado() = default;
+    Agregado(const Agregado& o) : p_(o.p_ ? std::make_unique<QString>(*o.p_) : nullptr) {}
+    Agregado& operator=(const Agregado& o) {
+        if (this != &o) p_ = o.p_ ? std::make_unique<QString>(*o.p_) : nullptr;
+        return *this;
+    }
+    Agregado(Agregado&&) noexcept = default;
+    Agregado& operator=(Agregado&&) noexcept = default;
+    Agregado& operator=(const QString& s) {
+        if (p_) *p_ = s;
+        else p_ = std::make_unique<QString>(s);
+        return *this;
+    }
+    Agregado& operator+=(const QString& s) {
+        if (p_) p_->append(s);
+        else p_ = std::make_unique<QString>(s);
+        return *this;
+    }
+    qsizetype size() const { return p_ ? p_->size() : 0; }
+    QStringView Vista() const { return p_ ? QStringView(*p_) : QStringView(); }
+    QString Texto() const { return p_ ? *p_ : QString(); }
+
+private:
+    std::unique_ptr<QString> p_;
 };
 
 struct Tok {
     T tipo = T::Simbolo;
-    TextoTok texto;      // as it will be written
-    int ini = 0;         // position in the original text
-    int fin = 0;         // one past the end in the original text
-    int prof = 0;        // parenthesis depth (a parenthesis has the depth outside it)
     bool saltoLinea = false;  // Espacio / Comentario holding a line break
     bool nacional = false;    // N'...'
     bool borrado = false;
@@ -76,8 +117,12 @@ struct Tok {
     // the column on its left); Otra when not known.
     ClaseColumna destino = ClaseColumna::Otra;
     bool valor = false;   // a literal compared with or going into a column
+    int ini = 0;         // position in the original text
+    int fin = 0;         // one past the end in the original text
+    int prof = 0;        // parenthesis depth (a parenthesis has the depth outside it)
     int ordinal = -1;     // a literal: its place among the statement's literals (from 0)
-    QString antes, despues;
+    TextoTok texto;      // as it will be written
+    Agregado antes, despues;
 };
 
 // Words start with a letter, "_", "#", "@" or "$" and go on with those or digits
@@ -471,9 +516,9 @@ public:
         };
         for (int j = a; j <= b; ++j) {
             const Tok& t = v_[static_cast<size_t>(j)];
-            copiar(t.antes);
+            copiar(t.antes.Vista());
             if (!t.borrado) copiar(t.texto.Vista());
-            copiar(t.despues);
+            copiar(t.despues.Vista());
         }
         return r;
     }
@@ -1265,7 +1310,7 @@ void Concatenaciones(Lista& L) {
             L[der.fin].despues += QStringLiteral(")");
             izquierdaNumero = false;
         }
-        if (!envolturas.isEmpty()) L[s.terminos[0].ini].antes = envolturas + L[s.terminos[0].ini].antes;
+        if (!envolturas.isEmpty()) L[s.terminos[0].ini].antes = envolturas + L[s.terminos[0].ini].antes.Texto();
     }
 }
 
@@ -1744,7 +1789,7 @@ void Top(Lista& L) {
             L[L.Ant(fin)].despues += limite;
         } else {
             int finMiembro = conjuntos.empty() ? (orden > s ? orden : fin) : conjuntos.front();
-            L[s].antes = QStringLiteral("SELECT * FROM (") + L[s].antes;
+            L[s].antes = QStringLiteral("SELECT * FROM (") + L[s].antes.Texto();
             L[L.Ant(finMiembro)].despues += limite + QStringLiteral(")");
         }
     }
