@@ -405,6 +405,33 @@ QString SinDelimitar(const QString& nombre) {
     return nombre;
 }
 
+// The text of a name without its delimiters, in upper case (a view of the token or of
+// a buffer of its own: nothing is allocated for a plain ASCII name).
+class NombreMayusculas {
+public:
+    explicit NombreMayusculas(QStringView v) : m_(SinDelimitarVista(v, &propio_)) {}
+    NombreMayusculas(const NombreMayusculas&) = delete;
+    NombreMayusculas& operator=(const NombreMayusculas&) = delete;
+    QStringView Vista() const { return m_.Vista(); }
+    // For a lookup only: a text over the buffer, valid while this lives.
+    QString Clave() const { return QString::fromRawData(reinterpret_cast<const QChar*>(m_.Vista().data()), m_.Vista().size()); }
+    QString toString() const { return m_.toString(); }
+
+private:
+    static QStringView SinDelimitarVista(QStringView v, QString* propio) {
+        if (v.size() >= 2 && ((v.front() == QLatin1Char('[') && v.back() == QLatin1Char(']')) ||
+                              (v.front() == QLatin1Char('"') && v.back() == QLatin1Char('"')))) {
+            const QStringView dentro = v.mid(1, v.size() - 2);
+            if (!dentro.contains(v.back())) return dentro;
+            *propio = SinDelimitar(v.toString());
+            return *propio;
+        }
+        return v;
+    }
+    QString propio_;
+    Mayusculas m_;
+};
+
 QString Citado(const QString& nombre) { return '"' + QString(nombre).replace('"', QLatin1String("\"\"")) + '"'; }
 
 // A name written so the embedded engine reads it: plain when it is a simple word.
@@ -1350,10 +1377,10 @@ Fuentes LeerFuentes(const Lista& L) {
                 f.desconocidas = true;
                 j = L.Sig(L.Cierre(j));
             } else if (EsNombreOPalabra(L, j)) {
-                tabla = SinDelimitar(L[j].texto).toUpper();
+                tabla = NombreMayusculas(L[j].texto.Vista()).toString();
                 j = L.Sig(j);
                 while (L.EsTipo(j, T::Punto) && EsNombreOPalabra(L, L.Sig(j))) {
-                    tabla = SinDelimitar(L[L.Sig(j)].texto).toUpper();
+                    tabla = NombreMayusculas(L[L.Sig(j)].texto.Vista()).toString();
                     j = L.Sig(L.Sig(j));
                 }
                 const auto* columnas = L.esquema->Tabla(tabla);
@@ -1367,7 +1394,7 @@ Fuentes LeerFuentes(const Lista& L) {
             if (L.EsPal(j, "AS")) j = L.Sig(j);
             if (L.EsTipo(j, T::Nombre) || (L.EsTipo(j, T::Palabra) && !EnMayusculas(PalabrasTrasTabla(), L[j].texto.Vista()) &&
                                            !EnMayusculas(PalabrasNoOperando(), L[j].texto.Vista()))) {
-                f.nombres.insert(SinDelimitar(L[j].texto).toUpper(), tabla);
+                f.nombres.insert(NombreMayusculas(L[j].texto.Vista()).toString(), tabla);
                 j = L.Sig(j);
             }
             if (!desde || !L.EsTipo(j, T::Coma)) break;
@@ -1377,7 +1404,7 @@ Fuentes LeerFuentes(const Lista& L) {
     return f;
 }
 
-ClaseColumna ClaseEn(const std::vector<Esquema::Columna>& columnas, const QString& nombre, bool* hallada) {
+ClaseColumna ClaseEn(const std::vector<Esquema::Columna>& columnas, QStringView nombre, bool* hallada) {
     for (const Esquema::Columna& c : columnas)
         if (c.nombre == nombre) {
             *hallada = true;
@@ -1389,11 +1416,12 @@ ClaseColumna ClaseEn(const std::vector<Esquema::Columna>& columnas, const QStrin
 
 // The kind of the column named by the tokens [a, b] (name, or qualifier . name).
 ClaseColumna ClaseDeColumna(const Lista& L, const Fuentes& f, int a, int b) {
-    const QString nombre = SinDelimitar(L[b].texto).toUpper();
+    const NombreMayusculas nombreM(L[b].texto.Vista());
+    const QStringView nombre = nombreM.Vista();
     bool hallada = false;
     if (a != b) {
-        const QString calificador = SinDelimitar(L[a].texto).toUpper();
-        auto it = f.nombres.constFind(calificador);
+        const NombreMayusculas calificador(L[a].texto.Vista());
+        auto it = f.nombres.constFind(calificador.Clave());
         const auto* columnas = it != f.nombres.constEnd() ? (it->isEmpty() ? nullptr : L.esquema->Tabla(*it)) : nullptr;
         return columnas ? ClaseEn(*columnas, nombre, &hallada) : ClaseColumna::Otra;
     }
@@ -1493,11 +1521,11 @@ void Destinos(Lista& L) {
     int j = L.Sig(p);
     if (L.EsPal(j, "INTO")) j = L.Sig(j);
     if (!EsNombreOPalabra(L, j)) return;
-    QString tabla = SinDelimitar(L[j].texto).toUpper();
+    QString tabla = NombreMayusculas(L[j].texto.Vista()).toString();
     int finTabla = j;
     j = L.Sig(j);
     while (L.EsTipo(j, T::Punto) && EsNombreOPalabra(L, L.Sig(j))) {
-        tabla = SinDelimitar(L[L.Sig(j)].texto).toUpper();
+        tabla = NombreMayusculas(L[L.Sig(j)].texto.Vista()).toString();
         finTabla = L.Sig(j);
         j = L.Sig(L.Sig(j));
     }
@@ -1512,7 +1540,7 @@ void Destinos(Lista& L) {
         for (int k = L.Sig(j); k < c; k = L.Sig(k)) {
             if (L[k].tipo == T::Coma) continue;
             bool hallada = false;
-            clases.push_back(ClaseEn(*columnas, SinDelimitar(L[k].texto).toUpper(), &hallada));
+            clases.push_back(ClaseEn(*columnas, NombreMayusculas(L[k].texto.Vista()).Vista(), &hallada));
         }
         j = L.Sig(c);
     }
@@ -1660,10 +1688,19 @@ void Literales(Lista& L) {
 
 // --- Comparisons with text ------------------------------------------------------
 
+// = <> != < > <= >= !< !>
 bool EsComparacion(const Lista& L, int i) {
     if (!L.EsTipo(i, T::Simbolo)) return false;
-    for (const char* c : {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"})
-        if (EsSimbolo(L[i], c)) return true;
+    const QStringView v = L[i].texto.Vista();
+    if (v.size() == 1) {
+        const char16_t c = v[0].unicode();
+        return c == '=' || c == '<' || c == '>';
+    }
+    if (v.size() != 2) return false;
+    const char16_t a = v[0].unicode(), b = v[1].unicode();
+    if (a == '<') return b == '>' || b == '=';
+    if (a == '>') return b == '=';
+    if (a == '!') return b == '=' || b == '<' || b == '>';
     return false;
 }
 
