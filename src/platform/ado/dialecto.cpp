@@ -326,7 +326,12 @@ bool EsSimbolo(const Tok& t, const char* s) {
 // other text by Qt's Unicode rules (which may change its length: "ß" gives "SS").
 class Mayusculas {
 public:
-    explicit Mayusculas(QStringView w) {
+    Mayusculas() = default;
+    explicit Mayusculas(QStringView w) { Poner(w); }
+    Mayusculas(const Mayusculas&) = delete;
+    Mayusculas& operator=(const Mayusculas&) = delete;
+    // Holds `w` in upper case from now on (the buffer is reused).
+    QStringView Poner(QStringView w) {
         const qsizetype n = w.size();
         if (n <= kLargo) {
             qsizetype i = 0;
@@ -337,14 +342,13 @@ public:
             }
             if (i == n) {
                 vista_ = QStringView(b_, n);
-                return;
+                return vista_;
             }
         }
         propio_ = w.toString().toUpper();
         vista_ = propio_;
+        return vista_;
     }
-    Mayusculas(const Mayusculas&) = delete;
-    Mayusculas& operator=(const Mayusculas&) = delete;
     QStringView Vista() const { return vista_; }
     operator QStringView() const { return vista_; }
     bool operator==(QLatin1String s) const { return vista_ == s; }
@@ -2636,6 +2640,7 @@ Division Dividir(const Lista& L) {
         cteEsperando = w == QLatin1String("WITH");
     };
 
+    Mayusculas mayusculas;  // the current word in upper case
     for (int i = 0; i < L.size(); ++i) {
         const Tok& t = L[i];
         if (t.tipo == T::Espacio || t.tipo == T::Comentario) {
@@ -2668,9 +2673,7 @@ Division Dividir(const Lista& L) {
             lineaNueva = false;
             continue;
         }
-        std::optional<Mayusculas> mayusculas;
-        if (t.tipo == T::Palabra) mayusculas.emplace(t.texto.Vista());
-        const QStringView w = mayusculas ? mayusculas->Vista() : QStringView();
+        const QStringView w = t.tipo == T::Palabra ? mayusculas.Poner(t.texto.Vista()) : QStringView();
         if (inicio < 0) {
             inicio = i;
             primera = w;
