@@ -1410,7 +1410,7 @@ Fuentes LeerFuentes(const Lista& L) {
 
 ClaseColumna ClaseEn(const std::vector<Esquema::Columna>& columnas, QStringView nombre, bool* hallada) {
     for (const Esquema::Columna& c : columnas)
-        if (c.nombre == nombre) {
+        if (c.nombre.size() == nombre.size() && QStringView(c.nombre) == nombre) {
             *hallada = true;
             return c.clase;
         }
@@ -2385,9 +2385,11 @@ Traduccion Traducir(Lista& L) {
             if (L.EsTipo(i, T::PuntoComa) && L[i].prof == 0 && !L.EsPal(p, "IF"))
                 Fallar(QStringLiteral("several statements in one: split the batch first"));
     }
-    const QString u = L[p].tipo == T::Palabra ? L[p].texto.toUpper() : QString();
+    // The first two words in upper case.
+    Mayusculas mayusculas0, mayusculas1;
+    const QStringView u = L[p].tipo == T::Palabra ? mayusculas0.Poner(L[p].texto.Vista()) : QStringView();
     const int s1 = L.Sig(p);
-    const QString u1 = L.EnRango(s1) && L[s1].tipo == T::Palabra ? L[s1].texto.toUpper() : QString();
+    const QStringView u1 = L.EnRango(s1) && L[s1].tipo == T::Palabra ? mayusculas1.Poner(L[s1].texto.Vista()) : QStringView();
     // BEGIN TRAN[SACTION] [name], COMMIT / ROLLBACK [TRAN[SACTION] | WORK] [name]: nothing
     // else may follow, or it would be lost.
     auto soloTransaccion = [&](int desde, bool palabraObligatoria) {
