@@ -149,8 +149,9 @@ inline bool EsParteDePalabra(QChar c) {
 }
 
 // `s` must outlive the tokens (their texts are views of it).
-std::vector<Tok> Tokenizar(const QString& s) {
-    std::vector<Tok> v;
+// `v` receives them (emptied first; its room is kept, so a reused vector allocates nothing).
+void Tokenizar(const QString& s, std::vector<Tok>& v) {
+    v.clear();
     v.reserve(static_cast<size_t>(s.size() / 2 + 8));
     const int n = static_cast<int>(s.size());
     int i = 0;
@@ -289,7 +290,6 @@ std::vector<Tok> Tokenizar(const QString& s) {
             }
         }
     }
-    return v;
 }
 
 bool Significativo(const Tok& t) { return t.tipo != T::Espacio && t.tipo != T::Comentario && !t.borrado; }
@@ -451,7 +451,10 @@ QString NombreSqlite(const QString& nombre) {
 
 class Lista {
 public:
-    explicit Lista(const QString& s, const Esquema* e = nullptr) : esquema(e), fuente_(s), v_(Tokenizar(fuente_)) { Numerar(); }
+    explicit Lista(const QString& s, const Esquema* e = nullptr) : esquema(e), fuente_(s) {
+        Tokenizar(fuente_, v_);
+        Numerar();
+    }
     // Tokens already read from `fuente` (a statement of a batch: the views and positions
     // are the batch's).
     Lista(const QString& fuente, std::vector<Tok> v, const Esquema* e) : esquema(e), fuente_(fuente), v_(std::move(v)) {
@@ -2942,6 +2945,9 @@ std::optional<Corte> CorteSimple(const QString& lote, const QString& pieza, cons
 
 }  // namespace
 
+// The most tokens whose room a connection keeps for the next statement.
+constexpr size_t kTokensReserva = 4096;
+
 struct Traductor::Datos {
     Datos() : sentencias(kEntradasCache), lotes(kEntradasCache), formas(kEntradasCache), cortes(kEntradasCache) {}
     QCache<QString, Traduccion> sentencias;
@@ -2954,6 +2960,9 @@ struct Traductor::Datos {
     // valid): a statement that is that batch whole is not read for its form again.
     QString textoForma;
     std::optional<Forma> forma;
+    // Room for the tokens of the next batch (the tokens of a one-statement batch come
+    // back here after its rewrite), so reading a statement allocates no token vector.
+    std::vector<Tok> reserva;
 };
 
 Traductor::Traductor() : d_(std::make_unique<Datos>()) {}
@@ -3058,7 +3067,8 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     }
     auto tokens = std::make_shared<LoteTokens>();
     tokens->fuente = lote;
-    tokens->tokens = Tokenizar(tokens->fuente);
+    tokens->tokens = std::move(d_->reserva);  // the room of the tokens read last
+    Tokenizar(tokens->fuente, tokens->tokens);
     {
         // The split reads the tokens through a list that shares them only for the while.
         Lista L(tokens->fuente, std::move(tokens->tokens), nullptr);
@@ -3098,7 +3108,12 @@ Traduccion Traductor::Lote::Traducir(int i) {
                            std::make_move_iterator(tokens_->tokens.begin() + b + 1));
         }
         Lista L(tokens_->fuente, std::move(propios), dueno_->esquema_.get());
-        return TraducirParametrizada(L, parametrizar, parametros, fijos);
+        Traduccion r = TraducirParametrizada(L, parametrizar, parametros, fijos);
+        std::vector<Tok> usados = L.Tomar();
+        usados.clear();
+        if (usados.capacity() > dueno_->d_->reserva.capacity() && usados.capacity() <= kTokensReserva)
+            dueno_->d_->reserva = std::move(usados);
+        return r;
     });
 }
 
