@@ -462,6 +462,19 @@ public:
     }
 
     const Esquema* esquema = nullptr;
+    // What the statement's tokens hold, as read (a rewrite pass with nothing to act on
+    // is not run).
+    struct Presentes {
+        bool variables = false;   // @variables, #names
+        bool abre = false;        // "("
+        bool punto = false;       // "."
+        bool corchete = false;    // [names]
+        bool suma = false;        // "+" or "-"
+        bool conversion = false;  // CONVERT, CAST, TRY_CONVERT, TRY_CAST
+        bool top = false;         // TOP
+        bool ahora = false;       // CURRENT_TIMESTAMP
+    };
+    Presentes presentes;
     // The literals compared with or going into a column become parameters: what each
     // parameter takes (the literal's ordinal, and whether a date-looking text is read
     // as a date), and the literals left in the text (ordinal, text as written).
@@ -575,8 +588,24 @@ public:
 private:
     void Numerar() {
         int k = 0;
-        for (Tok& t : v_)
-            if (t.tipo == T::Cadena) t.ordinal = k++;
+        for (Tok& t : v_) {
+            switch (t.tipo) {
+                case T::Cadena: t.ordinal = k++; break;
+                case T::Variable: presentes.variables = true; break;
+                case T::Abre: presentes.abre = true; break;
+                case T::Punto: presentes.punto = true; break;
+                case T::Nombre: presentes.corchete = presentes.corchete || t.texto.startsWith('['); break;
+                case T::Simbolo: presentes.suma = presentes.suma || EsSimbolo(t, "+") || EsSimbolo(t, "-"); break;
+                case T::Palabra:
+                    presentes.variables = presentes.variables || t.texto.startsWith('#');
+                    presentes.conversion = presentes.conversion || Es(t, "CONVERT") || Es(t, "CAST") || Es(t, "TRY_CONVERT") ||
+                                           Es(t, "TRY_CAST");
+                    presentes.top = presentes.top || Es(t, "TOP");
+                    presentes.ahora = presentes.ahora || Es(t, "CURRENT_TIMESTAMP");
+                    break;
+                default: break;
+            }
+        }
     }
     [[gnu::noinline]] Tok& Fuera() {
         fuera_ = Tok{};
@@ -1842,17 +1871,19 @@ void Top(Lista& L) {
 // --- Whole statements -----------------------------------------------------------
 
 void Generales(Lista& L) {
-    Variables(L);
-    QuitarSugerencias(L);
-    QuitarPrefijos(L);
-    Delimitadores(L);
+    // (each pass is skipped when the statement holds nothing it acts on)
+    const Lista::Presentes& p = L.presentes;
+    if (p.variables) Variables(L);
+    if (p.abre) QuitarSugerencias(L);
+    if (p.punto) QuitarPrefijos(L);
+    if (p.corchete) Delimitadores(L);
     Destinos(L);
-    Concatenaciones(L);
+    if (p.suma) Concatenaciones(L);
     Literales(L);
     Colaciones(L);
-    Top(L);
-    Funciones(L);
-    Conversiones(L);
+    if (p.top) Top(L);
+    if (p.abre || p.ahora) Funciones(L);
+    if (p.conversion) Conversiones(L);
 }
 
 QString Limpio(const QString& s) { return s.trimmed(); }
