@@ -364,37 +364,51 @@ private:
 
 // A fixed set of ASCII words (upper case), looked up by a word in any letter case
 // without a copy of its text when the word is ASCII; others are put in upper case by
-// Qt's rules first, as the server folds them.
+// Qt's rules first, as the server folds them. Each word has a code: its place in the
+// list, from 1.
 class Palabras {
 public:
     Palabras(std::initializer_list<const char*> palabras) {
+        int codigo = 0;
         for (const char* p : palabras) {
+            ++codigo;
             const size_t n = std::strlen(p);
-            if (n < kLargos) porLargo_[n].push_back(p);
+            if (n == 0 || n > kLargoMaximo) continue;
+            size_t r = Ranura(n, static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[n - 1]));
+            while (ranuras_[r].palabra) r = (r + 1) & (kRanuras - 1);
+            ranuras_[r] = {p, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(codigo)};
         }
     }
-    bool Contiene(QStringView w) const {
+    // The word's code, 0 when it is none of the set.
+    int Codigo(QStringView w) const {
+        if (const int c = CodigoAscii(w)) return c;
         for (const QChar c : w)
-            if (c.unicode() >= 128) {
-                const QString u = w.toString().toUpper();
-                return ContieneAscii(u);
-            }
-        return ContieneAscii(w);
+            if (c.unicode() >= 128) return CodigoAscii(w.toString().toUpper());
+        return 0;
     }
+    bool Contiene(QStringView w) const { return Codigo(w) != 0; }
     bool contains(QStringView w) const { return Contiene(w); }
 
 private:
-    // `w` ASCII in any case, or the upper-case form of a non-ASCII word (then only an
-    // ASCII result can match).
-    bool ContieneAscii(QStringView w) const {
-        const qsizetype n = w.size();
-        if (n <= 0 || n >= static_cast<qsizetype>(kLargos)) return false;
-        for (const char* p : porLargo_[static_cast<size_t>(n)])
-            if (IgualPalabra(w, p)) return true;
-        return false;
+    static constexpr size_t kRanuras = 128;  // a power of two, well above the largest set
+    static constexpr size_t kLargoMaximo = 40;
+    static size_t Ranura(size_t n, char16_t primera, char16_t ultima) { return (n * 31 + primera * 7 + ultima) & (kRanuras - 1); }
+    static char16_t Mayuscula(char16_t c) { return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c; }
+    // The code of an ASCII word in any case (a word holding other characters matches none).
+    int CodigoAscii(QStringView w) const {
+        const size_t n = static_cast<size_t>(w.size());
+        if (n == 0 || n > kLargoMaximo) return 0;
+        size_t r = Ranura(n, Mayuscula(w.front().unicode()), Mayuscula(w.back().unicode()));
+        for (; ranuras_[r].palabra; r = (r + 1) & (kRanuras - 1))
+            if (ranuras_[r].largo == n && IgualPalabra(w, ranuras_[r].palabra)) return ranuras_[r].codigo;
+        return 0;
     }
-    static constexpr size_t kLargos = 32;
-    std::vector<const char*> porLargo_[kLargos];
+    struct Entrada {
+        const char* palabra = nullptr;
+        std::uint8_t largo = 0;
+        std::uint8_t codigo = 0;
+    };
+    Entrada ranuras_[kRanuras];
 };
 
 // Whether a word, in upper case, is one of `palabras`.
