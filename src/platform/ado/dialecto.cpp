@@ -2629,23 +2629,24 @@ QStringList DividirLoteSinCache(const QString& lote) {
 
 namespace {
 
-// A short word kept by value (upper case) for later comparisons; a word too long for
-// it equals none of the words it is compared with, and is kept as "some word".
-class Recordada {
-public:
-    Recordada& operator=(QStringView w) {
-        n_ = w.size() <= kLargo ? w.size() : -1;
-        for (qsizetype i = 0; i < n_; ++i) b_[i] = w[i].unicode();
-        return *this;
-    }
-    void clear() { n_ = 0; }
-    bool operator==(QLatin1String s) const { return n_ >= 0 && QStringView(b_, n_) == s; }
-
-private:
-    static constexpr qsizetype kLargo = 16;
-    char16_t b_[kLargo] = {};
-    qsizetype n_ = 0;
+// The words the batch split looks at, by their codes (a word's code is 0 when it is
+// none of them; words that are none of them are told apart from no word at all).
+enum PalabraLote {
+    kNinguna = 0,
+    // the words that begin a statement, in the order of PalabrasSentencia()
+    kInsert, kUpdate, kDelete, kBegin, kCommit, kRollback, kSet, kIf, kCreate, kDrop, kAlter, kDeclare, kExec, kExecute,
+    kTruncate, kSelect, kPrint, kWhile, kGrant, kRevoke, kUse, kWith,
+    // others
+    kCase, kEnd, kElse, kValues, kAs, kUnion, kAll, kExcept, kIntersect
 };
+const Palabras& PalabrasLote() {
+    static const Palabras p = {"INSERT",  "UPDATE", "DELETE", "BEGIN", "COMMIT",   "ROLLBACK", "SET",   "IF",    "CREATE",
+                               "DROP",    "ALTER",  "DECLARE", "EXEC", "EXECUTE",  "TRUNCATE", "SELECT", "PRINT", "WHILE",
+                               "GRANT",   "REVOKE", "USE",    "WITH",  "CASE",     "END",      "ELSE",  "VALUES", "AS",
+                               "UNION",   "ALL",    "EXCEPT", "INTERSECT"};
+    return p;
+}
+bool EsSentencia(int codigo) { return codigo >= kInsert && codigo <= kWith; }
 
 Division Dividir(const Lista& L) {
     const QString& lote = L.Fuente();
@@ -2654,7 +2655,7 @@ Division Dividir(const Lista& L) {
     int inicio = -1;           // first token of the current piece
     bool lineaNueva = true;    // a line break since the last significant token
     // State of the current piece.
-    Recordada primera;         // its first word (upper case)
+    int primera = kNinguna;    // its first word
     bool insertEsperando = false;
     bool updateSinSet = false;
     bool vistaSinAs = false;
@@ -2662,7 +2663,7 @@ Division Dividir(const Lista& L) {
     bool alterTabla = false;
     bool cteEsperando = false;  // WITH name AS (...) before its SELECT
     int casos = 0, bloques = 0;
-    Recordada anterior;        // previous significant word (upper case)
+    int anterior = kNinguna;   // previous significant word
 
     auto cerrar = [&](int hasta) {  // hasta: exclusive
         if (inicio >= 0) {
@@ -2675,22 +2676,21 @@ Division Dividir(const Lista& L) {
             }
         }
         inicio = -1;
-        primera.clear();
+        primera = kNinguna;
         insertEsperando = updateSinSet = vistaSinAs = alterTabla = cteEsperando = false;
         si = 0;
         casos = bloques = 0;
-        anterior.clear();
+        anterior = kNinguna;
     };
     // Sub-state of the statement now being read (the IF body restarts it).
-    auto empezarSentencia = [&](QStringView w) {
-        insertEsperando = w == QLatin1String("INSERT");
-        updateSinSet = w == QLatin1String("UPDATE");
+    auto empezarSentencia = [&](int w) {
+        insertEsperando = w == kInsert;
+        updateSinSet = w == kUpdate;
         vistaSinAs = false;
-        alterTabla = w == QLatin1String("ALTER");
-        cteEsperando = w == QLatin1String("WITH");
+        alterTabla = w == kAlter;
+        cteEsperando = w == kWith;
     };
-
-    Mayusculas mayusculas;  // the current word in upper case
+    const Palabras& palabras = PalabrasLote();
     for (int i = 0; i < L.size(); ++i) {
         const Tok& t = L[i];
         if (t.tipo == T::Espacio || t.tipo == T::Comentario) {
@@ -2723,81 +2723,81 @@ Division Dividir(const Lista& L) {
             lineaNueva = false;
             continue;
         }
-        const QStringView w = t.tipo == T::Palabra ? mayusculas.Poner(t.texto.Vista()) : QStringView();
+        const bool palabra = t.tipo == T::Palabra;
+        const int w = palabra ? palabras.Codigo(t.texto.Vista()) : kNinguna;
         if (inicio < 0) {
             inicio = i;
             primera = w;
             empezarSentencia(w);
-            if (w == QLatin1String("IF")) si = 1;
-            if (w == QLatin1String("CREATE")) {
+            if (w == kIf) si = 1;
+            if (w == kCreate) {
                 const int n = L.Sig(i);
                 vistaSinAs = L.EsPal(n, "VIEW");
             }
-            if (w == QLatin1String("BEGIN") && !L.EsPal(L.Sig(i), "TRAN") && !L.EsPal(L.Sig(i), "TRANSACTION")) ++bloques;
+            if (w == kBegin && !L.EsPal(L.Sig(i), "TRAN") && !L.EsPal(L.Sig(i), "TRANSACTION")) ++bloques;
             anterior = w;
             lineaNueva = false;
             continue;
         }
-        if (t.prof == 0 && !w.isEmpty()) {
+        if (t.prof == 0 && palabra) {
             // Blocks and CASE
-            if (w == QLatin1String("CASE")) ++casos;
-            else if (w == QLatin1String("END")) {
+            if (w == kCase) ++casos;
+            else if (w == kEnd) {
                 if (casos > 0) --casos;
                 else if (bloques > 0) --bloques;
             }
-            const bool bloqueNuevo = w == QLatin1String("BEGIN") && !L.EsPal(L.Sig(i), "TRAN") && !L.EsPal(L.Sig(i), "TRANSACTION");
+            const bool bloqueNuevo = w == kBegin && !L.EsPal(L.Sig(i), "TRAN") && !L.EsPal(L.Sig(i), "TRANSACTION");
             if (casos == 0 && bloques == 0) {
-                if (w == QLatin1String("ELSE") && (si == 2)) {
+                if (w == kElse && (si == 2)) {
                     si = 3;
                     anterior = w;
                     lineaNueva = false;
                     continue;
                 }
-                if (EsPalabraSentencia(t) && w != QLatin1String("WITH")) {
+                if (EsSentencia(w) && w != kWith) {
                     bool parte = false;
                     if (si == 1 || si == 3) {  // the body of IF / ELSE starts
-                        si = w == QLatin1String("IF") ? 1 : (si == 1 ? 2 : 4);  // a nested IF takes the ELSE that follows
+                        si = w == kIf ? 1 : (si == 1 ? 2 : 4);  // a nested IF takes the ELSE that follows
                         empezarSentencia(w);
                         if (bloqueNuevo) ++bloques;
                         anterior = w;
                         lineaNueva = false;
                         continue;
                     }
-                    if (w == QLatin1String("SELECT")) {
-                        if (insertEsperando || vistaSinAs || cteEsperando || anterior == QLatin1String("UNION") || anterior == QLatin1String("ALL") ||
-                            anterior == QLatin1String("EXCEPT") || anterior == QLatin1String("INTERSECT") || anterior == QLatin1String("AS"))
+                    if (w == kSelect) {
+                        if (insertEsperando || vistaSinAs || cteEsperando || anterior == kUnion || anterior == kAll ||
+                            anterior == kExcept || anterior == kIntersect || anterior == kAs)
                             parte = true;
                         insertEsperando = false;
                         cteEsperando = false;
-                    } else if (w == QLatin1String("SET") && updateSinSet) {
+                    } else if (w == kSet && updateSinSet) {
                         parte = true;
                         updateSinSet = false;
-                    } else if (alterTabla && (w == QLatin1String("DROP") || w == QLatin1String("ALTER")) &&
+                    } else if (alterTabla && (w == kDrop || w == kAlter) &&
                                (L.EsPal(L.Sig(i), "COLUMN") || L.EsPal(L.Sig(i), "CONSTRAINT"))) {
                         parte = true;
-                    } else if (w == QLatin1String("SELECT")) {
+                    } else if (w == kSelect) {
                         parte = false;
                     }
-                    const bool trasTransaccion = primera == QLatin1String("COMMIT") || primera == QLatin1String("ROLLBACK") ||
-                                                 (primera == QLatin1String("BEGIN") && bloques == 0);
+                    const bool trasTransaccion = primera == kCommit || primera == kRollback || (primera == kBegin && bloques == 0);
                     if (!parte && (lineaNueva || trasTransaccion)) {
                         cerrar(i);
                         inicio = i;
                         primera = w;
                         empezarSentencia(w);
-                        if (w == QLatin1String("IF")) si = 1;
-                        if (w == QLatin1String("CREATE")) vistaSinAs = L.EsPal(L.Sig(i), "VIEW");
+                        if (w == kIf) si = 1;
+                        if (w == kCreate) vistaSinAs = L.EsPal(L.Sig(i), "VIEW");
                         if (bloqueNuevo) ++bloques;
                         anterior = w;
                         lineaNueva = false;
                         continue;
                     }
-                    if (w == QLatin1String("SET")) updateSinSet = false;
-                } else if (w == QLatin1String("VALUES")) {
+                    if (w == kSet) updateSinSet = false;
+                } else if (w == kValues) {
                     insertEsperando = false;
-                } else if (w == QLatin1String("AS") && vistaSinAs) {
+                } else if (w == kAs && vistaSinAs) {
                     vistaSinAs = false;
-                    anterior = QStringView(u"AS");
+                    anterior = kAs;
                     lineaNueva = false;
                     continue;
                 }
@@ -2805,8 +2805,8 @@ Division Dividir(const Lista& L) {
                 ++bloques;
             }
         }
-        if (!w.isEmpty()) anterior = w;
-        else if (t.tipo != T::Abre && t.tipo != T::Cierra) anterior.clear();
+        if (palabra) anterior = w;
+        else if (t.tipo != T::Abre && t.tipo != T::Cierra) anterior = kNinguna;
         lineaNueva = false;
     }
     cerrar(L.size());
