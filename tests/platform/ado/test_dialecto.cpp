@@ -426,6 +426,76 @@ TEST(Dialecto, DividirLote) {
     for (const auto& c : casos) EXPECT_EQ(DividirLote(QString::fromUtf8(c.lote)), c.piezas) << c.nombre;
 }
 
+// The words that cut a batch are read in any letter case, also where the letter case
+// folds beyond ASCII as the server folds it (the long s of "ſelect" is an S); a word
+// that only looks like one does not cut.
+TEST(Dialecto, DividirLoteLeePalabrasEnCualquierLetra) {
+    const struct {
+        const char* nombre;
+        const char* lote;
+        QStringList piezas;
+    } casos[] = {
+        {"minusculas", "begin transaction\ninsert into T (A) values (1)\ncommit",
+         {"begin transaction", "insert into T (A) values (1)", "commit"}},
+        {"mezcladas", "Update T\nSeT A = 1\nDeLeTe FROM T\nsElEcT 1\nUnIoN aLl\nSelect 2",
+         {"Update T\nSeT A = 1", "DeLeTe FROM T", "sElEcT 1\nUnIoN aLl\nSelect 2"}},
+        {"plegado_unicode", "DELETE FROM A\nſelect 1", {"DELETE FROM A", "ſelect 1"}},
+        {"palabras_parecidas", "SELECT A\nSELECTED, INSERTS, UPDATE_X FROM T", {"SELECT A\nSELECTED, INSERTS, UPDATE_X FROM T"}},
+        {"vista_en_minusculas", "create view V as\nselect A from T\ngo\nselect * from V", {"create view V as\nselect A from T", "select * from V"}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(DividirLote(QString::fromUtf8(c.lote)), c.piezas) << c.nombre;
+}
+
+// A connection splits a batch and rewrites its statements from one reading of the
+// text: each statement's rewrite is the one of its text alone, with and without the
+// schema, also when a statement of the batch is rewritten a second time.
+TEST(Dialecto, LaConexionReescribeCadaSentenciaDelLoteComoSuTexto) {
+    using ado::dialecto::ClaseColumna;
+    using ado::dialecto::Esquema;
+    using ado::dialecto::Traductor;
+    auto esquema = std::make_shared<Esquema>();
+    esquema->tablas.insert(QStringLiteral("T"), {{QStringLiteral("ID"), ClaseColumna::Otra, true},
+                                                 {QStringLiteral("A"), ClaseColumna::Texto, false},
+                                                 {QStringLiteral("F"), ClaseColumna::Fecha, false}});
+    std::vector<QString> lotes = {
+        QStringLiteral("BEGIN TRANSACTION\r\nINSERT INTO T (A, F) VALUES ('31/12/2024', '31/12/2024')\r\nUPDATE T SET A = 'x' "
+                       "WHERE F >= '01/03/2024'\r\nINSERT T VALUES ('b', '1/2/2024')\r\nCOMMIT TRANSACTION"),
+        QStringLiteral("IF EXISTS (SELECT 1 FROM T WHERE A = 'a')\n  UPDATE T SET A = 'b'\nELSE\n  INSERT INTO T (A) VALUES ('c')\n"
+                       "DELETE T WHERE F < '1/1/2020'"),
+        QStringLiteral("SELECT TOP 3 * FROM dbo.T WITH (NOLOCK) WHERE A IN ('a', 'b') AND [F] BETWEEN '1/1/2024' AND '31/1/2024'; "
+                       "SELECT CONVERT(varchar(10), F, 103) + ' ' + A FROM T"),
+        QStringLiteral("DECLARE @x int\nSELECT 1"),
+    };
+    for (const Caso& c : kCasos) lotes.push_back(QString::fromUtf8(c.entrada));
+    for (const bool conEsquema : {false, true}) {
+        Traductor conexion;
+        conexion.FijarEsquema(conEsquema ? esquema : nullptr);
+        for (const QString& lote : lotes) {
+            SCOPED_TRACE(lote.toStdString() + (conEsquema ? " (schema)" : ""));
+            conexion.Olvidar();
+            Traductor::Lote l = conexion.Dividir(lote);
+            const QStringList piezas = DividirLote(lote);
+            ASSERT_EQ(l.Cantidad(), piezas.size());
+            for (int i = 0; i < l.Cantidad(); ++i) {
+                EXPECT_EQ(l.Texto(i), piezas[i]);
+                Traductor sola;  // the statement's text read on its own
+                sola.FijarEsquema(conEsquema ? esquema : nullptr);
+                const Traduccion esperada = sola.Traducir(piezas[i]);
+                for (int vez = 0; vez < 2; ++vez) {
+                    if (vez == 1) conexion.Olvidar();  // again, with nothing remembered
+                    const Traduccion t = l.Traducir(i);
+                    EXPECT_EQ(t.tipo, esperada.tipo) << i;
+                    EXPECT_EQ(t.sql, esperada.sql) << i;
+                    EXPECT_EQ(t.parametros, esperada.parametros) << i;
+                    EXPECT_EQ(t.entonces, esperada.entonces) << i;
+                    EXPECT_EQ(t.sino, esperada.sino) << i;
+                    EXPECT_EQ(t.error, esperada.error) << i;
+                }
+            }
+        }
+    }
+}
+
 // Where a token begins and ends, and its text as written back: doubled quotes inside
 // literals and names, ]] in [names], comments (nested, holding quotes or brackets),
 // N'..' literals, numbers, and text beyond ASCII (accents, a
