@@ -148,9 +148,26 @@ inline bool EsParteDePalabra(QChar c) {
     return u < 128 ? kClases.parte[u] : c.isLetterOrNumber();
 }
 
+// What a text's tokens hold, as read (noted while reading it): a rewrite pass with
+// nothing to act on is not run. For a statement of a batch, what the whole batch holds.
+struct Presentes {
+    bool variables = false;   // @variables, #names
+    bool abre = false;        // "("
+    bool punto = false;       // "."
+    bool corchete = false;    // [names]
+    bool suma = false;        // "+" or "-"
+    bool conversion = false;  // CONVERT, CAST, TRY_CONVERT, TRY_CAST
+    bool top = false;         // TOP
+    bool ahora = false;       // CURRENT_TIMESTAMP
+};
+
+bool IgualPalabra(QStringView w, const char* palabra);
+
 // `s` must outlive the tokens (their texts are views of it).
 // `v` receives them (emptied first; its room is kept, so a reused vector allocates nothing).
-void Tokenizar(const QString& s, std::vector<Tok>& v) {
+void Tokenizar(const QString& s, std::vector<Tok>& v, Presentes* presentes) {
+    Presentes& p = *presentes;
+    p = Presentes{};
     v.clear();
     v.reserve(static_cast<size_t>(s.size() / 2 + 8));
     const int n = static_cast<int>(s.size());
@@ -216,6 +233,7 @@ void Tokenizar(const QString& s, std::vector<Tok>& v) {
                 ++j;
             }
             agregar(T::Nombre, i, j);
+            p.corchete = true;
             i = j;
         } else if (c == '"') {
             int j = i + 1;
@@ -255,14 +273,27 @@ void Tokenizar(const QString& s, std::vector<Tok>& v) {
             int j = i + 1;
             while (j < n && EsParteDePalabra(s[j])) ++j;
             agregar(T::Variable, i, j);
+            p.variables = true;
             i = j;
         } else if (EsInicioPalabra(c)) {
             int j = i + 1;
             while (j < n && EsParteDePalabra(s[j])) ++j;
             agregar(T::Palabra, i, j);
+            const QStringView w = QStringView(s).mid(i, j - i);
+            switch (j - i) {
+                case 3: p.top = p.top || IgualPalabra(w, "TOP"); break;
+                case 4: p.conversion = p.conversion || IgualPalabra(w, "CAST"); break;
+                case 7: p.conversion = p.conversion || IgualPalabra(w, "CONVERT"); break;
+                case 8: p.conversion = p.conversion || IgualPalabra(w, "TRY_CAST"); break;
+                case 11: p.conversion = p.conversion || IgualPalabra(w, "TRY_CONVERT"); break;
+                case 17: p.ahora = p.ahora || IgualPalabra(w, "CURRENT_TIMESTAMP"); break;
+                default: break;
+            }
+            if (c == '#') p.variables = true;
             i = j;
         } else if (c == '(') {
             agregar(T::Abre, i, i + 1);
+            p.abre = true;
             ++i;
         } else if (c == ')') {
             agregar(T::Cierra, i, i + 1);
@@ -275,6 +306,7 @@ void Tokenizar(const QString& s, std::vector<Tok>& v) {
             ++i;
         } else if (c == '.') {
             agregar(T::Punto, i, i + 1);
+            p.punto = true;
             ++i;
         } else {
             // Two-character operators: <= >= <> != !< !> || += -= *= /=
@@ -286,6 +318,7 @@ void Tokenizar(const QString& s, std::vector<Tok>& v) {
                 i += 2;
             } else {
                 agregar(T::Simbolo, i, i + 1);
+                if (a == '+' || a == '-') p.suma = true;
                 ++i;
             }
         }
@@ -466,28 +499,19 @@ QString NombreSqlite(const QString& nombre) {
 class Lista {
 public:
     explicit Lista(const QString& s, const Esquema* e = nullptr) : esquema(e), fuente_(s) {
-        Tokenizar(fuente_, v_);
+        Tokenizar(fuente_, v_, &presentes);
         Numerar();
     }
     // Tokens already read from `fuente` (a statement of a batch: the views and positions
     // are the batch's).
-    Lista(const QString& fuente, std::vector<Tok> v, const Esquema* e) : esquema(e), fuente_(fuente), v_(std::move(v)) {
+    Lista(const QString& fuente, std::vector<Tok> v, const Esquema* e, const Presentes& p)
+        : esquema(e), presentes(p), fuente_(fuente), v_(std::move(v)) {
         Numerar();
     }
 
     const Esquema* esquema = nullptr;
     // What the statement's tokens hold, as read (a rewrite pass with nothing to act on
     // is not run).
-    struct Presentes {
-        bool variables = false;   // @variables, #names
-        bool abre = false;        // "("
-        bool punto = false;       // "."
-        bool corchete = false;    // [names]
-        bool suma = false;        // "+" or "-"
-        bool conversion = false;  // CONVERT, CAST, TRY_CONVERT, TRY_CAST
-        bool top = false;         // TOP
-        bool ahora = false;       // CURRENT_TIMESTAMP
-    };
     Presentes presentes;
     // The literals compared with or going into a column become parameters: what each
     // parameter takes (the literal's ordinal, and whether a date-looking text is read
@@ -602,24 +626,8 @@ public:
 private:
     void Numerar() {
         int k = 0;
-        for (Tok& t : v_) {
-            switch (t.tipo) {
-                case T::Cadena: t.ordinal = k++; break;
-                case T::Variable: presentes.variables = true; break;
-                case T::Abre: presentes.abre = true; break;
-                case T::Punto: presentes.punto = true; break;
-                case T::Nombre: presentes.corchete = presentes.corchete || t.texto.startsWith('['); break;
-                case T::Simbolo: presentes.suma = presentes.suma || EsSimbolo(t, "+") || EsSimbolo(t, "-"); break;
-                case T::Palabra:
-                    presentes.variables = presentes.variables || t.texto.startsWith('#');
-                    presentes.conversion = presentes.conversion || Es(t, "CONVERT") || Es(t, "CAST") || Es(t, "TRY_CONVERT") ||
-                                           Es(t, "TRY_CAST");
-                    presentes.top = presentes.top || Es(t, "TOP");
-                    presentes.ahora = presentes.ahora || Es(t, "CURRENT_TIMESTAMP");
-                    break;
-                default: break;
-            }
-        }
+        for (Tok& t : v_)
+            if (t.tipo == T::Cadena) t.ordinal = k++;
     }
     [[gnu::noinline]] Tok& Fuera() {
         fuera_ = Tok{};
@@ -1886,7 +1894,7 @@ void Top(Lista& L) {
 
 void Generales(Lista& L) {
     // (each pass is skipped when the statement holds nothing it acts on)
-    const Lista::Presentes& p = L.presentes;
+    const Presentes& p = L.presentes;
     if (p.variables) Variables(L);
     if (p.abre) QuitarSugerencias(L);
     if (p.punto) QuitarPrefijos(L);
@@ -2882,6 +2890,7 @@ Esquema LeerEsquema(sqlite3* db) {
 struct LoteTokens {
     QString fuente;
     std::vector<Tok> tokens;
+    Presentes presentes;  // what the whole batch holds
     Division division;
     std::vector<bool> tomados;  // statements whose tokens were handed to their rewrite
 };
@@ -3113,10 +3122,10 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     auto tokens = std::make_shared<LoteTokens>();
     tokens->fuente = lote;
     tokens->tokens = std::move(d_->reserva);  // the room of the tokens read last
-    Tokenizar(tokens->fuente, tokens->tokens);
+    Tokenizar(tokens->fuente, tokens->tokens, &tokens->presentes);
     {
         // The split reads the tokens through a list that shares them only for the while.
-        Lista L(tokens->fuente, std::move(tokens->tokens), nullptr);
+        Lista L(tokens->fuente, std::move(tokens->tokens), nullptr, tokens->presentes);
         tokens->division = ado::dialecto::Dividir(L);
         tokens->tokens = L.Tomar();
     }
@@ -3152,7 +3161,7 @@ Traduccion Traductor::Lote::Traducir(int i) {
             propios.assign(std::make_move_iterator(tokens_->tokens.begin() + a),
                            std::make_move_iterator(tokens_->tokens.begin() + b + 1));
         }
-        Lista L(tokens_->fuente, std::move(propios), dueno_->esquema_.get());
+        Lista L(tokens_->fuente, std::move(propios), dueno_->esquema_.get(), tokens_->presentes);
         Traduccion r = TraducirParametrizada(L, parametrizar, parametros, fijos);
         std::vector<Tok> usados = L.Tomar();
         usados.clear();
