@@ -903,7 +903,7 @@ struct TipoSql {
 // Returns the index after it.
 int LeerTipo(const Lista& L, int i, TipoSql* t) {
     if (!L.EsTipo(i, T::Palabra) && !L.EsTipo(i, T::Nombre)) Fallar(QStringLiteral("a type name was expected"));
-    t->nombre = SinDelimitar(L[i].texto).toUpper();
+    t->nombre = NombreMayusculas(L[i].texto.Vista()).toString();
     int j = L.Sig(i);
     if (t->nombre == QLatin1String("DOUBLE") && L.EsPal(j, "PRECISION")) j = L.Sig(j);
     if (t->nombre == QLatin1String("NATIONAL") || t->nombre == QLatin1String("CHARACTER"))
@@ -2006,7 +2006,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
                                       tipo.nombre == QLatin1String("NCHAR") || tipo.nombre == QLatin1String("NVARCHAR")))
         declarado += QStringLiteral("(1)");
     QStringList partes;
-    QString colacion = texto ? QString::fromLatin1(kColacion) : QString();
+    QLatin1String colacion = texto ? QLatin1String(kColacion) : QLatin1String();
     for (int x = trasTipo; x <= b && x < L.size(); x = L.Sig(x)) {
         const Tok& t = L[x];
         if (Es(t, "IDENTITY")) {
@@ -2045,7 +2045,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
             const int n = L.Sig(x);
             const QString c = L.EnRango(n) ? SinDelimitar(L[n].texto).toUpper() : QString();
             if (!texto) Fallar(QStringLiteral("COLLATE on a column that is not text"));
-            colacion = c.contains(QLatin1String("_CI")) ? QString::fromLatin1(kColacion) : QStringLiteral("BINARY");
+            colacion = c.contains(QLatin1String("_CI")) ? QLatin1String(kColacion) : QLatin1String("BINARY");
             x = n;
             continue;
         }
@@ -2112,13 +2112,31 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
         partes.removeAll(QStringLiteral("NOT NULL"));
     } else {
         r += declarado;
-        if (!colacion.isEmpty()) r += QStringLiteral(" COLLATE ") + colacion;
-        if (col.clavePrimaria) r += QStringLiteral(" PRIMARY KEY");
+        if (!colacion.isEmpty()) {
+            r += QLatin1String(" COLLATE ");
+            r += colacion;
+        }
+        if (col.clavePrimaria) r += QLatin1String(" PRIMARY KEY");
     }
-    if (!partes.isEmpty()) r += ' ' + partes.join(' ');
-    if (texto && largo > 0)
-        r += QLatin1String(" CONSTRAINT ") + NombreSqlite(QLatin1String(kPrefijoLargo) + tabla + '_' + col.nombre) +
-             QLatin1String(" CHECK (length(rtrim(") + nombreSql + QLatin1String(", ' ')) <= ") + QString::number(largo) + ')';
+    for (const QString& parte : std::as_const(partes)) {
+        r += QLatin1Char(' ');
+        r += parte;
+    }
+    if (texto && largo > 0) {
+        QString restriccion;
+        restriccion.reserve(static_cast<qsizetype>(std::strlen(kPrefijoLargo)) + tabla.size() + 1 + col.nombre.size());
+        restriccion += QLatin1String(kPrefijoLargo);
+        restriccion += tabla;
+        restriccion += QLatin1Char('_');
+        restriccion += col.nombre;
+        r += QLatin1String(" CONSTRAINT ");
+        r += NombreSqlite(restriccion);
+        r += QLatin1String(" CHECK (length(rtrim(");
+        r += nombreSql;
+        r += QLatin1String(", ' ')) <= ");
+        r += QString::number(largo);
+        r += QLatin1Char(')');
+    }
     col.texto = r;
     return col;
 }
