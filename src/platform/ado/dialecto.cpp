@@ -1714,6 +1714,16 @@ std::vector<std::pair<int, int>> ListasPrincipales(const Lista& L) {
     return r;
 }
 
+// "?n", the mark of the parameter n in the text (the first ones written once).
+QString MarcaDeParametro(int n) {
+    static const std::vector<QString> marcas = [] {
+        std::vector<QString> m;
+        for (int k = 0; k < 64; ++k) m.push_back(QStringLiteral("?") + QString::number(k));
+        return m;
+    }();
+    return n >= 0 && n < static_cast<int>(marcas.size()) ? marcas[static_cast<size_t>(n)] : QStringLiteral("?") + QString::number(n);
+}
+
 void Literales(Lista& L) {
     std::vector<std::pair<int, int>> listas;
     if (L.parametrizar) listas = ListasPrincipales(L);
@@ -1732,7 +1742,7 @@ void Literales(Lista& L) {
                 // A value: a parameter, read as a date (when it looks like one) unless
                 // it goes into or is compared with a text column.
                 L.parametros.push_back({t.ordinal, t.destino != ClaseColumna::Texto});
-                t.texto = QStringLiteral("?") + QString::number(L.parametros.size());
+                t.texto = MarcaDeParametro(static_cast<int>(L.parametros.size()));
                 continue;
             }
             L.fijos.emplace_back(t.ordinal, t.texto);
@@ -2983,7 +2993,9 @@ Forma LeerForma(const QString& s) {
 
 // The text of a literal as written ('it''s') as the value it stands for (it's).
 QString ValorDeLiteral(QStringView literal) {
-    QString v = literal.mid(1, literal.size() >= 2 ? literal.size() - 2 : 0).toString();
+    const QStringView cuerpo = literal.mid(1, literal.size() >= 2 ? literal.size() - 2 : 0);
+    if (!cuerpo.contains(QLatin1Char('\''))) return cuerpo.toString();
+    QString v = cuerpo.toString();
     v.replace(QLatin1String("''"), QLatin1String("'"));
     return v;
 }
