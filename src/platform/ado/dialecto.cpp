@@ -1403,7 +1403,22 @@ void Concatenaciones(Lista& L) {
 
 // The tables and views a statement reads or writes, by their names and aliases.
 struct Fuentes {
-    QHash<QString, QString> nombres;  // name or alias (upper case) → table (upper case; empty: not a known one)
+    // name or alias (upper case) → table (upper case; empty: not a known one); a few, so
+    // kept in a list
+    std::vector<std::pair<QString, QString>> nombres;
+    void Poner(QString nombre, const QString& tabla) {
+        for (auto& [n, t] : nombres)
+            if (n == nombre) {
+                t = tabla;
+                return;
+            }
+        nombres.emplace_back(std::move(nombre), tabla);
+    }
+    const QString* Buscar(QStringView nombre) const {
+        for (const auto& [n, t] : nombres)
+            if (n.size() == nombre.size() && QStringView(n) == nombre) return &t;
+        return nullptr;
+    }
     std::vector<const std::vector<Esquema::Columna>*> tablas;  // the known ones
     bool desconocidas = false;  // a source the schema does not know (a derived table, a missing name)
 };
@@ -1444,7 +1459,7 @@ Fuentes LeerFuentes(const Lista& L) {
                 const auto* columnas = L.esquema->Tabla(tabla);
                 if (columnas) f.tablas.push_back(columnas);
                 else f.desconocidas = true;
-                f.nombres.insert(tabla, columnas ? tabla : QString());
+                f.Poner(tabla, columnas ? tabla : QString());
                 if (!columnas) tabla.clear();
             } else {
                 break;
@@ -1452,7 +1467,7 @@ Fuentes LeerFuentes(const Lista& L) {
             if (L.EsPal(j, "AS")) j = L.Sig(j);
             if (L.EsTipo(j, T::Nombre) || (L.EsTipo(j, T::Palabra) && !EnMayusculas(PalabrasTrasTabla(), L[j].texto.Vista()) &&
                                            !EnMayusculas(PalabrasNoOperando(), L[j].texto.Vista()))) {
-                f.nombres.insert(NombreMayusculas(L[j].texto.Vista()).toString(), tabla);
+                f.Poner(NombreMayusculas(L[j].texto.Vista()).toString(), tabla);
                 j = L.Sig(j);
             }
             if (!desde || !L.EsTipo(j, T::Coma)) break;
@@ -1479,8 +1494,8 @@ ClaseColumna ClaseDeColumna(const Lista& L, const Fuentes& f, int a, int b) {
     bool hallada = false;
     if (a != b) {
         const NombreMayusculas calificador(L[a].texto.Vista());
-        auto it = f.nombres.constFind(calificador.Clave());
-        const auto* columnas = it != f.nombres.constEnd() ? (it->isEmpty() ? nullptr : L.esquema->Tabla(*it)) : nullptr;
+        const QString* tabla = f.Buscar(calificador.Vista());
+        const auto* columnas = tabla ? (tabla->isEmpty() ? nullptr : L.esquema->Tabla(*tabla)) : nullptr;
         return columnas ? ClaseEn(*columnas, nombre, &hallada) : ClaseColumna::Otra;
     }
     // A name without its table: the kind it has in every table of the statement that
@@ -1837,22 +1852,24 @@ void Top(Lista& L) {
         const int top = j;
         int n = L.Sig(top);
         int finTop = n;
-        QString cuenta;
+        QStringView cuenta;
         if (L.EsTipo(n, T::Abre)) {
             const int c = L.Cierre(n);
             const int dentro = L.Sig(n);
             if (!L.EsTipo(dentro, T::Numero) || L.Sig(dentro) != c) Fallar(QStringLiteral("TOP needs a number"));
-            cuenta = L[dentro].texto;
+            cuenta = L[dentro].texto.Vista();
             finTop = c;
         } else if (L.EsTipo(n, T::Numero)) {
-            cuenta = L[n].texto;
+            cuenta = L[n].texto.Vista();
         } else {
             Fallar(QStringLiteral("TOP needs a number"));
         }
         bool limitar = true;
         int k = L.Sig(finTop);
         if (L.EsPal(k, "PERCENT")) {
-            if (cuenta.toDouble() < 100) Fallar(QStringLiteral("TOP ... PERCENT is not supported"));
+            bool entera = false;
+            const qlonglong c = cuenta.toLongLong(&entera);
+            if (entera ? c < 100 : cuenta.toDouble() < 100) Fallar(QStringLiteral("TOP ... PERCENT is not supported"));
             limitar = false;
             finTop = k;
             k = L.Sig(k);
