@@ -350,6 +350,29 @@ private:
     std::unordered_map<QByteArray, Libre> libres_;
 };
 
+class CursorSqlite;
+
+// The cursors a connection has open (a few at a time), and how many times the list
+// has become empty: while it has not, some statement has been reading all along, so
+// the connection's read transaction (and the schema it sees) is the same one.
+class RegistroCursores {
+public:
+    void Agregar(CursorSqlite* c) { abiertos_.push_back(c); }
+    void Quitar(CursorSqlite* c) {
+        auto it = std::find(abiertos_.begin(), abiertos_.end(), c);
+        if (it == abiertos_.end()) return;
+        abiertos_.erase(it);
+        if (abiertos_.empty()) ++vaciados_;
+    }
+    bool Vacio() const { return abiertos_.empty(); }
+    std::vector<CursorSqlite*> Abiertos() const { return abiertos_; }
+    unsigned Vaciados() const { return vaciados_; }
+
+private:
+    std::vector<CursorSqlite*> abiertos_;
+    unsigned vaciados_ = 0;
+};
+
 // A statement stepped as the recordset moves; a value is converted when it is first
 // read on its row. The engine lets go of the open cursors when it closes; reading
 // one after that is an error, never a short result. Before the connection writes or
@@ -359,11 +382,11 @@ private:
 // ones the statement gave when it was opened, as a client cursor's.
 class CursorSqlite : public CursorPerezoso {
 public:
-    CursorSqlite(sqlite3* db, sqlite3_stmt* st, QByteArray sql, QString original, std::set<CursorSqlite*>* registro,
+    CursorSqlite(sqlite3* db, sqlite3_stmt* st, QByteArray sql, QString original, RegistroCursores* registro,
                  CacheSentencias* cache, ColumnasPtr columnas)
         : db_(db), st_(st), sql_(std::move(sql)), original_(std::move(original)), registro_(registro), cache_(cache),
           columnas_(ColumnasDe(st, std::move(columnas))) {
-        registro_->insert(this);
+        registro_->Agregar(this);
         // The statement's columns are shared with its later uses; a cursor whose
         // expressions take their types from its first row has a copy of its own.
         if (columnas_->algunaSinDeclarar) propios_ = columnas_->campos;
@@ -393,7 +416,7 @@ public:
         }
         if (cerradoPorMotor_) throw FalloMotor{Cerrado()};
         if (materializado_) {
-            if (resto_.empty()) {
+            if (!resto_ || resto_->empty()) {
                 if (errorResto_) {
                     const Error e = *errorResto_;
                     errorResto_.reset();
@@ -401,8 +424,8 @@ public:
                 }
                 return false;
             }
-            fila_ = std::move(resto_.front());
-            resto_.pop_front();
+            fila_ = std::move(resto_->front());
+            resto_->pop_front();
             return true;
         }
         if (!st_ || !Paso()) return false;
@@ -430,10 +453,11 @@ public:
                     leido_[k] = 1;
                 }
         materializado_ = true;
+        resto_ = std::make_unique<std::deque<std::vector<Variant>>>();
         int rc;
         while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
-            resto_.emplace_back();
-            LeerFila(st_, *campos_, resto_.back(), fechas_);
+            resto_->emplace_back();
+            LeerFila(st_, *campos_, resto_->back(), fechas_);
         }
         if (rc != SQLITE_DONE) errorResto_ = MapearError(db_, rc, original_);
         std::fill(leido_.begin(), leido_.end(), 1);
@@ -471,7 +495,7 @@ private:
             else sqlite3_finalize(st_);
         }
         st_ = nullptr;
-        if (registro_) registro_->erase(this);
+        if (registro_) registro_->Quitar(this);
         registro_ = nullptr;
     }
 
@@ -479,7 +503,7 @@ private:
     sqlite3_stmt* st_;
     QByteArray sql_;
     QString original_;
-    std::set<CursorSqlite*>* registro_;
+    RegistroCursores* registro_;
     CacheSentencias* cache_;
     ColumnasPtr columnas_;
     std::vector<Field> propios_;
@@ -490,7 +514,7 @@ private:
     bool filaActual_ = false;
     bool cerradoPorMotor_ = false;
     bool materializado_ = false;
-    std::deque<std::vector<Variant>> resto_;
+    std::unique_ptr<std::deque<std::vector<Variant>>> resto_;  // the rows read at Materializar
     std::optional<Error> errorResto_;
     CacheFechas fechas_;
 };
@@ -504,6 +528,147 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros) {
     }
     return SQLITE_OK;
 }
+
+// The last single statement a connection opened a cursor on, kept so that the next
+// one that differs from it only in the contents of one literal (a lookup run row
+// after row with another key) reuses its rewrite: the rewritten text, the values of
+// its parameters with that literal's new value, and the statement's own text (for
+// error messages). The literal is found by comparing two texts that went through
+// the whole rewrite: they differ inside one literal and their rewrites differ only
+// in one parameter, whose values are that literal's contents. Only contents made of
+// ASCII letters, digits, blanks and "_" take this way: such a text never splits a
+// batch, never ends a literal and is never read as a date, so the rewrite gives it
+// the same statement and passes it unchanged as that parameter's value.
+class UltimaSentencia {
+public:
+    // Forgets everything (the schema changed, or the connection closed).
+    void Olvidar() {
+        texto_.clear();
+        valida_ = false;
+        literal_ = false;
+    }
+
+    // The rewrite of `lote` taken from the last one, when it differs from it only in
+    // the literal found: its text, parameters and statement text. False otherwise.
+    bool Aplicar(const QString& lote, QByteArray* sql, QStringList* parametros, QString* original) {
+        if (!valida_ || !literal_) return false;
+        const qsizetype largo = lote.size() - inicio_ - cola_;
+        if (largo <= 0) return false;
+        const QStringView v(lote);
+        if (v.first(inicio_) != QStringView(texto_).first(inicio_) || v.last(cola_) != QStringView(texto_).last(cola_))
+            return false;
+        const QStringView valor = v.sliced(inicio_, largo);
+        if (!Llano(valor)) return false;
+        parametros_[parametro_] = valor.toString();
+        texto_ = lote;
+        *sql = sql_;
+        *parametros = parametros_;
+        *original = lote.mid(antes_, lote.size() - antes_ - despues_);
+        return true;
+    }
+
+    // A statement that went through the whole rewrite: `pieza` is the statement's text
+    // in `lote`, `sql` and `parametros` its rewrite.
+    void Recordar(const QString& lote, const QString& pieza, const QByteArray& sql, const QStringList& parametros) {
+        // Where the statement stands in the batch: blanks before it, blanks and ";" after.
+        qsizetype antes = 0;
+        while (antes < lote.size() && lote[antes].isSpace()) ++antes;
+        bool cortada = QStringView(lote).sliced(antes).startsWith(pieza);
+        for (qsizetype i = antes + pieza.size(); cortada && i < lote.size(); ++i)
+            cortada = lote[i].isSpace() || lote[i] == QLatin1Char(';');
+        if (!cortada) {
+            Olvidar();
+            return;
+        }
+        const qsizetype despues = lote.size() - antes - pieza.size();
+        literal_ = valida_ && antes == antes_ && despues == despues_ && sql == sql_ &&
+                   BuscarLiteral(lote, parametros);
+        texto_ = lote;
+        sql_ = sql;
+        parametros_ = parametros;
+        antes_ = antes;
+        despues_ = despues;
+        valida_ = true;
+    }
+
+private:
+    static bool Llano(QStringView valor) {
+        if (valor.isEmpty()) return false;
+        for (const QChar c : valor) {
+            const char16_t u = c.unicode();
+            if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u' '))
+                return false;
+        }
+        return true;
+    }
+
+    // The literal of the last text in which `lote` differs from it, when the two
+    // rewrites differ in one parameter only, holding each text's contents of it.
+    bool BuscarLiteral(const QString& lote, const QStringList& parametros) {
+        if (parametros.size() != parametros_.size()) return false;
+        const QString& a = texto_;
+        const QString& b = lote;
+        // Texts whose literals cannot be told by their quotes alone are left out.
+        for (const QString* t : {&a, &b})
+            if (t->contains(QLatin1Char('[')) || t->contains(QLatin1Char('"')) || t->contains(QLatin1String("--")) ||
+                t->contains(QLatin1String("/*")))
+                return false;
+        qsizetype comun = 0;
+        const qsizetype menor = std::min(a.size(), b.size());
+        while (comun < menor && a[comun] == b[comun]) ++comun;
+        if (comun == a.size() && comun == b.size()) return false;  // the same text
+        qsizetype cola = 0;
+        while (cola < menor - comun && a[a.size() - 1 - cola] == b[b.size() - 1 - cola]) ++cola;
+        // The literal of the last text that holds the difference.
+        qsizetype inicio = -1, fin = -1;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (a[i] != QLatin1Char('\'')) continue;
+            qsizetype j = i + 1;
+            for (;; ++j) {
+                if (j >= a.size()) return false;  // a literal left open
+                if (a[j] != QLatin1Char('\'')) continue;
+                if (j + 1 < a.size() && a[j + 1] == QLatin1Char('\'')) {
+                    ++j;
+                    continue;
+                }
+                break;
+            }
+            if (i + 1 <= comun && a.size() - cola <= j) {
+                inicio = i + 1;
+                fin = j;
+                break;
+            }
+            i = j;
+        }
+        if (inicio < 0) return false;
+        const qsizetype colaLiteral = a.size() - fin;
+        if (b.size() - colaLiteral - inicio <= 0) return false;
+        const QStringView viejo = QStringView(a).sliced(inicio, fin - inicio);
+        const QStringView nuevo = QStringView(b).sliced(inicio, b.size() - colaLiteral - inicio);
+        if (!Llano(viejo) || !Llano(nuevo)) return false;
+        int distinto = -1;
+        for (int k = 0; k < parametros.size(); ++k) {
+            if (parametros[k] == parametros_[k]) continue;
+            if (distinto >= 0) return false;
+            distinto = k;
+        }
+        if (distinto < 0 || parametros_[distinto] != viejo || parametros[distinto] != nuevo) return false;
+        inicio_ = inicio;
+        cola_ = colaLiteral;
+        parametro_ = distinto;
+        return true;
+    }
+
+    QString texto_;          // the last batch's text
+    QByteArray sql_;         // its rewrite
+    QStringList parametros_;  // and the values of its parameters
+    qsizetype antes_ = 0, despues_ = 0;  // what stands before and after the statement in the batch
+    bool valida_ = false;
+    bool literal_ = false;   // the literal that changes is known:
+    qsizetype inicio_ = 0;   // where its contents start,
+    qsizetype cola_ = 0;     // how much of the text follows them,
+    int parametro_ = 0;      // and the parameter it gives
+};
 
 class MotorSqlite : public Motor {
 public:
@@ -550,12 +715,13 @@ public:
 
     void Cerrar() override {
         OlvidarMotor(this);
-        const std::set<CursorSqlite*> abiertos = cursores_;
+        const std::vector<CursorSqlite*> abiertos = cursores_.Abiertos();
         for (CursorSqlite* c : abiertos) c->CerrarPorMotor();
         sentencias_.Vaciar();
         if (versionSt_) sqlite3_finalize(versionSt_);
         versionSt_ = nullptr;
         esquemaLeido_ = false;
+        ultima_.Olvidar();
         traductor_.FijarEsquema(nullptr);
         if (!nombre_.isEmpty()) {
             // Statistics of the tables this connection's statements used, refreshed
@@ -644,25 +810,40 @@ public:
         // One statement of the server's dialect is stepped as it is read; a batch or a
         // condition runs whole, as Execute runs it.
         AsegurarEsquema();
-        dialecto::Traductor::Lote partes = traductor_.Dividir(sql);
-        if (partes.Cantidad() != 1) return Motor::AbrirCursor(sql);
-        dialecto::Traduccion t = partes.Traducir(0);
-        if (t.tipo != dialecto::Traduccion::Sentencia || EsCambioDeEsquema(t.sql)) return Motor::AbrirCursor(sql);
-        QByteArray u = t.sql.toUtf8();
+        QByteArray u;
+        QStringList parametros;
+        QString original;
+        if (!ultima_.Aplicar(sql, &u, &parametros, &original)) {
+            dialecto::Traductor::Lote partes = traductor_.Dividir(sql);
+            if (partes.Cantidad() != 1) {
+                ultima_.Olvidar();
+                return Motor::AbrirCursor(sql);
+            }
+            dialecto::Traduccion t = partes.Traducir(0);
+            if (t.tipo != dialecto::Traduccion::Sentencia || EsCambioDeEsquema(t.sql)) {
+                ultima_.Olvidar();
+                return Motor::AbrirCursor(sql);
+            }
+            u = t.sql.toUtf8();
+            parametros = std::move(t.parametros);
+            original = partes.Texto(0);
+            ultima_.Recordar(sql, original, u, parametros);
+        }
         sqlite3_stmt* st = nullptr;
         ColumnasPtr columnas;
         int rc = sentencias_.Tomar(db_, u, &st, &columnas);
-        if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, partes.Texto(0))};
+        if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
         if (!st) return nullptr;
-        if ((rc = Enlazar(st, t.parametros)) != SQLITE_OK) {
+        if ((rc = Enlazar(st, parametros)) != SQLITE_OK) {
             sentencias_.Devolver(u, st, std::move(columnas));
-            throw FalloMotor{MapearError(db_, rc, partes.Texto(0))};
+            throw FalloMotor{MapearError(db_, rc, original)};
         }
         if (sqlite3_column_count(st) == 0 || !sqlite3_stmt_readonly(st)) {
             sentencias_.Devolver(u, st, std::move(columnas));
+            ultima_.Olvidar();
             return Motor::AbrirCursor(sql);  // no rows, or it writes: it runs as any statement
         }
-        return std::make_unique<CursorSqlite>(db_, st, std::move(u), partes.Texto(0), &cursores_, &sentencias_,
+        return std::make_unique<CursorSqlite>(db_, st, std::move(u), std::move(original), &cursores_, &sentencias_,
                                               std::move(columnas));
     }
 
@@ -780,18 +961,25 @@ private:
     }
 
     void MaterializarCursores() {
-        if (cursores_.empty()) return;
-        const std::set<CursorSqlite*> abiertos = cursores_;
+        if (cursores_.Vacio()) return;
+        const std::vector<CursorSqlite*> abiertos = cursores_.Abiertos();
         for (CursorSqlite* c : abiertos) c->Materializar();
     }
 
     // The schema the rewrite reads: once per connection, again after a change of it
     // (through this connection, or another one: the database's schema version).
-    void AsegurarEsquema() {
+    void AsegurarEsquema(bool cambiado = false) {
         if (!db_) return;
+        // A statement has been reading since the last look, made while it read: the
+        // connection is still in that read transaction and sees the same schema.
+        if (esquemaLeido_ && !cambiado && vistoLeyendo_ && !cursores_.Vacio() && cursores_.Vaciados() == vaciadosVistos_)
+            return;
         const int version = VersionEsquema();
+        vistoLeyendo_ = !cursores_.Vacio();
+        vaciadosVistos_ = cursores_.Vaciados();
         if (esquemaLeido_ && version == versionEsquema_) return;
         if (esquemaLeido_) sentencias_.Vaciar();
+        ultima_.Olvidar();
         traductor_.FijarEsquema(std::make_shared<dialecto::Esquema>(dialecto::LeerEsquema(db_)));
         versionEsquema_ = version;
         esquemaLeido_ = true;
@@ -834,7 +1022,7 @@ private:
             case dialecto::Traduccion::Sentencia:
                 Paso(t.sql, original, r, t.parametros);
                 // A new table, column or view: the rewrite reads the schema again.
-                if (EsCambioDeEsquema(t.sql)) AsegurarEsquema();
+                if (EsCambioDeEsquema(t.sql)) AsegurarEsquema(true);
                 return;
         }
     }
@@ -919,11 +1107,14 @@ private:
 
     QString nombre_;
     QString ruta_;
-    std::set<CursorSqlite*> cursores_;
+    RegistroCursores cursores_;
     CacheSentencias sentencias_;
     dialecto::Traductor traductor_;
+    UltimaSentencia ultima_;  // the last statement a cursor was opened on, and its rewrite
     bool esquemaLeido_ = false;
     int versionEsquema_ = -1;
+    bool vistoLeyendo_ = false;    // the schema version was last read while a cursor was open,
+    unsigned vaciadosVistos_ = 0;  // and the cursor list had become empty so many times then
     sqlite3_stmt* versionSt_ = nullptr;
     sqlite3* db_ = nullptr;
     int tiempo_ = 30;
