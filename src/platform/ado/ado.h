@@ -224,6 +224,11 @@ private:
         int indice = -1;
     };
     mutable NombreVisto vistos_[8];
+    // The field list of the last cursor read, kept at Close: a recordset opened again
+    // on a statement whose cursor gives the same columns (a lookup run row after row)
+    // takes it back instead of copying the columns again.
+    std::vector<Field> camposGuardados_;
+    std::shared_ptr<const IndiceCampos> indiceGuardado_;
     // Forward-only reading: the statement's cursor, the current row in filas_[0].
     std::unique_ptr<CursorMotor> cursor_;
     class CursorPerezoso* perezoso_ = nullptr;  // the cursor, when it converts values as they are read

@@ -204,8 +204,26 @@ void Recordset::Cargar(Datos datos) {
 }
 
 void Recordset::CargarCursor(std::unique_ptr<CursorMotor> cursor) {
-    campos_ = cursor->Campos();
-    IndexarCampos(cursor->Indice());
+    const std::vector<Field>& columnas = cursor->Campos();
+    std::shared_ptr<const IndiceCampos> indice = cursor->Indice();
+    // The columns of the last cursor again (the same names, shared with the cursor's
+    // own list): the kept fields take their types and sizes.
+    bool mismas = indice && indice == indiceGuardado_ && camposGuardados_.size() == columnas.size();
+    for (size_t i = 0; mismas && i < columnas.size(); ++i)
+        mismas = camposGuardados_[i].Name.isSharedWith(columnas[i].Name) && !columnas[i].OriginalValue.isValid() &&
+                 !camposGuardados_[i].OriginalValue.isValid();
+    if (mismas) {
+        campos_.swap(camposGuardados_);
+        for (size_t i = 0; i < columnas.size(); ++i) {
+            campos_[i].Type = columnas[i].Type;
+            campos_[i].DefinedSize = columnas[i].DefinedSize;
+        }
+    } else {
+        campos_ = columnas;
+    }
+    camposGuardados_.clear();
+    indiceGuardado_.reset();
+    IndexarCampos(std::move(indice));
     cursor_ = std::move(cursor);
     perezoso_ = dynamic_cast<CursorPerezoso*>(cursor_.get());
     adelante_ = true;
@@ -271,6 +289,11 @@ void Recordset::Close() {
     abierto_ = false;
     cursor_.reset();
     perezoso_ = nullptr;
+    if (adelante_) {
+        // Kept for a next cursor of the same columns.
+        campos_.swap(camposGuardados_);
+        indiceGuardado_ = std::move(indice_);
+    }
     adelante_ = false;
     finCursor_ = false;
     campos_.clear();
