@@ -175,6 +175,17 @@ private:
                             const QString& Campo, ado::RecordsetPtr* Lrcs, const QVariant& Tipodato,
                             const QString& Condicion, bool SoloLectura);
     QString TextoSeguro(const QString& texto) const;
+    bool ConexionOracle();
+
+    // Whether the last connection string looked at names Oracle, and that string
+    // (a lookup run row after row asks again for the same one).
+    QString cadenaVista_;
+    bool cadenaOracle_ = false;
+    // The recordset DatosTabla opens and closes on each call, kept for the next one
+    // (its field list is reused when the next statement gives the same columns);
+    // a call made while another is still using it gets one of its own.
+    ado::RecordsetPtr rsDatosTabla_;
+    bool rsDatosTablaEnUso_ = false;
 };
 
 // A program-wide instance, created on first use.

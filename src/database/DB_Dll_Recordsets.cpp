@@ -29,8 +29,7 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::RecordsetPtr& Lrcs, cons
                     SentenciaSQL = SS_TSinonimos(SentenciaSQL);
                     break;
                 case 3:
-                    // Oracle only when the word stands after the first character.
-                    esOracle = gCnn->ConnectionString.indexOf(QStringLiteral("ORACLE"), 0, Qt::CaseInsensitive) > 0;
+                    esOracle = ConexionOracle();
                     break;
                 default: {
                     const ado::ConnectionPtr& conexion = Conexionactiva ? Conexionactiva : gCnn;
@@ -76,6 +75,16 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::RecordsetPtr& Lrcs, cons
             return;
         }
     }
+}
+
+bool DB_Dll::ConexionOracle() {
+    const QString& cadena = gCnn->ConnectionString;
+    // Oracle only when the word stands after the first character.
+    if (!cadena.isSharedWith(cadenaVista_)) {
+        if (cadena != cadenaVista_) cadenaOracle_ = cadena.indexOf(QStringLiteral("ORACLE"), 0, Qt::CaseInsensitive) > 0;
+        cadenaVista_ = cadena;
+    }
+    return cadenaOracle_;
 }
 
 void DB_Dll::CierraRecordset(const ado::RecordsetPtr& LrcsTemp) {

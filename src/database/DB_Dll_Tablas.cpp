@@ -143,30 +143,45 @@ QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, co
     if (!Condicion.trimmed().isEmpty()) sql += QStringLiteral(" AND ") + Condicion;
 
     QString resultado;
-    ado::RecordsetPtr rs = std::make_shared<ado::Recordset>();
+    // The recordset of the last call, closed, when no other call is using it.
+    ado::RecordsetPtr rs;
+    if (!rsDatosTablaEnUso_ && rsDatosTabla_ && rsDatosTabla_->State() == ado::adStateClosed) rs = rsDatosTabla_;
+    else rs = std::make_shared<ado::Recordset>();
+    struct Uso {
+        bool& enUso;
+        const bool antes;
+        ~Uso() { enUso = antes; }
+    } uso{rsDatosTablaEnUso_, rsDatosTablaEnUso_};
+    const bool guardar = !rsDatosTablaEnUso_;
+    rsDatosTablaEnUso_ = true;
     AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdUnspecified, true);
     if (!gOpenFlag) return QString();
 
-    std::vector<std::function<void()>> pasos;
-    pasos.push_back([&] {
+    auto leer = [&] {
         if (rs->State() != ado::adStateClosed && !rs->Eof())
             resultado = dbtexto::TextoDeValor(rs->Fields(CampoDevuelto).Value());
-    });
-    pasos.push_back([&] {
+    };
+    auto cerrar = [&] {
         if (rs->State() != ado::adStateClosed) rs->Close();
-    });
+    };
     if (IgnoraError) {
         try {
-            for (auto& p : pasos) p();
+            leer();
+            cerrar();
         } catch (const ErrorVB&) {
             resultado.clear();
         }
     } else {
-        PasosConAviso(pasos, [this](const QString& t) { return TextoSeguro(t); });
+        plataforma::EjecutarPasosEnLinea(
+            [this](const ErrorVB& e) {
+                return plataforma::MsgBox(TextoSeguro(e.Description), 18, QStringLiteral("Aviso al Operador"));
+            },
+            leer, cerrar);
     }
     try {
         if (rs->State() != ado::adStateClosed) rs->Close();
     } catch (const ErrorVB&) {
     }
+    if (guardar && rs->State() == ado::adStateClosed) rsDatosTabla_ = rs;
     return resultado;
 }

@@ -333,8 +333,8 @@ void FrmConsComprobantes::ConsultaCptes() {
         QElapsedTimer reloj;
         reloj.start();
         while (!detener_ && !rs_->Eof()) {
-            const bool seguir = plataforma::EjecutarPasos({[&] { LlenarFila(*rs_); }, [&] { rs_->MoveNext(); }},
-                                                          [](const ErrorVB& e) { return ManejarError(e); });
+            const bool seguir = plataforma::EjecutarPasosEnLinea([](const ErrorVB& e) { return ManejarError(e); },
+                                                                 [&] { LlenarFila(*rs_); }, [&] { rs_->MoveNext(); });
             if (!seguir) return;
             if (ObservadorFila()) ObservadorFila()(*this, fila);
             ++fila;

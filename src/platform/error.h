@@ -37,4 +37,23 @@ constexpr int RespuestaContinuar = 5;
 bool EjecutarPasos(const std::vector<std::function<void()>>& pasos,
                    const std::function<int(const ErrorVB&)>& manejador, int maxReintentos = 0);
 
+// The same for a few steps written where they are run (no bound on the re-runs):
+// nothing is allocated for them, for the steps run once per row of a long list.
+template <typename Manejador, typename... Pasos>
+bool EjecutarPasosEnLinea(Manejador&& manejador, Pasos&&... pasos) {
+    auto uno = [&manejador](auto& paso) {
+        for (;;) {
+            try {
+                paso();
+                return true;
+            } catch (const ErrorVB& e) {
+                const int r = manejador(e);
+                if (r == RespuestaReintentar) continue;
+                return r == RespuestaContinuar;
+            }
+        }
+    };
+    return (uno(pasos) && ...);
+}
+
 }  // namespace plataforma
