@@ -7,6 +7,8 @@
 #include "database/DB_Dll_Texto.h"
 #include "platform/dialogos.h"
 
+#include <QStringBuilder>
+
 using plataforma::ErrorVB;
 
 namespace {
@@ -125,22 +127,30 @@ bool DB_Dll::ExisteEnTablaComun(bool st, const QString& Tabla, const QString& Va
 QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& CampoDevuelto,
                            const QString& Campo, const QVariant& Tipodato, const QString& Condicion, bool UsaTrim,
                            bool IgnoraError) {
-    const QString tipo = dbtexto::ComoTexto(Tipodato);
+    // The code compared as text; a whole number is its digits.
+    const bool entero = Tipodato.typeId() == QMetaType::Int || Tipodato.typeId() == QMetaType::LongLong;
+    const QString tipo = entero ? QString() : dbtexto::ComoTexto(Tipodato);
+    auto esCodigo = [&](int codigo) {
+        return entero ? Tipodato.toLongLong() == codigo : tipo == QString::number(codigo);
+    };
     const QString v = ValorBuscado.trimmed();
-    QString sql = QStringLiteral("SELECT TOP 1 * FROM ") + Tabla;
-    if (tipo == QLatin1String("8") && UsaTrim)
-        sql += QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(") + Campo + QStringLiteral(")) ='") +
-               dbtexto::DuplicarApostrofes(v) + QStringLiteral("' ");
-    else if (tipo == QLatin1String("8"))
-        sql += QStringLiteral(" with(nolock)  WHERE ") + Campo + QStringLiteral(" ='") +
-               dbtexto::DuplicarApostrofes(ValorBuscado) + QStringLiteral("' ");
-    else if (tipo == QLatin1String("7"))
-        sql += QStringLiteral(" with(nolock)  WHERE ") + Campo + QStringLiteral(" = #") + v + QStringLiteral("# ");
-    else if (EsNumerico(tipo))
-        sql += QStringLiteral(" with(nolock)  WHERE ") + Campo + QStringLiteral(" = ") + Numero(ValorBuscado);
+    QString sql;
+    if (esCodigo(8) && UsaTrim)
+        sql = QStringLiteral("SELECT TOP 1 * FROM ") % Tabla % QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(") % Campo %
+              QStringLiteral(")) ='") % dbtexto::DuplicarApostrofes(v) % QStringLiteral("' ");
+    else if (esCodigo(8))
+        sql = QStringLiteral("SELECT TOP 1 * FROM ") % Tabla % QStringLiteral(" with(nolock)  WHERE ") % Campo %
+              QStringLiteral(" ='") % dbtexto::DuplicarApostrofes(ValorBuscado) % QStringLiteral("' ");
+    else if (esCodigo(7))
+        sql = QStringLiteral("SELECT TOP 1 * FROM ") % Tabla % QStringLiteral(" with(nolock)  WHERE ") % Campo %
+              QStringLiteral(" = #") % v % QStringLiteral("# ");
+    else if (esCodigo(3) || esCodigo(5) || esCodigo(4))
+        sql = QStringLiteral("SELECT TOP 1 * FROM ") % Tabla % QStringLiteral(" with(nolock)  WHERE ") % Campo %
+              QStringLiteral(" = ") % Numero(ValorBuscado);
     else
-        sql += QStringLiteral(" with(nolock)  WHERE ") + Campo + QStringLiteral(" = ") + ValorBuscado;
-    if (!Condicion.trimmed().isEmpty()) sql += QStringLiteral(" AND ") + Condicion;
+        sql = QStringLiteral("SELECT TOP 1 * FROM ") % Tabla % QStringLiteral(" with(nolock)  WHERE ") % Campo %
+              QStringLiteral(" = ") % ValorBuscado;
+    if (!Condicion.trimmed().isEmpty()) sql = sql % QStringLiteral(" AND ") % Condicion;
 
     QString resultado;
     // The recordset of the last call, closed, when no other call is using it.

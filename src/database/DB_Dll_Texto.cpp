@@ -47,6 +47,7 @@ QString ComoTexto(const QVariant& valor) {
 QString TextoDeValor(const QVariant& valor) { return vb::ValorTexto(valor); }
 
 QString DuplicarApostrofes(const QString& texto) {
+    if (!texto.contains(QLatin1Char('\''))) return texto;
     QString r = texto;
     r.replace(QLatin1Char('\''), QStringLiteral("''"));
     return r;

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStringBuilder>
 #include <QTimer>
 #include <QTreeView>
 
@@ -366,6 +367,24 @@ int FrmConsComprobantes::Campo(ado::Recordset& rs, const char* nombre) {
     return indice;
 }
 
+// The group of voucher types whose rows are filled alike, worked out once for the TC
+// of the run (the rows of a run are filled with the same TC).
+int FrmConsComprobantes::GrupoFila() {
+    if (grupoVisto_ >= 0 && transporteGrupo_ == transporte_ && TC == tcGrupo_) return grupoVisto_;
+    int g;
+    if (Es(TC, "RM") && transporte_) g = kGrupoTransporte;
+    else if (Es(TC, "T3")) g = kGrupoT3;
+    else if (EsUno(TC, {"FCC", "NCC", "LNCC", "NCCP", "NDC", "LNDC", "RMC"})) g = kGrupoCompras;
+    else if (EsUno(TC, {"NCPE", "NDPR"})) g = kGrupoProveedores;
+    else if (Es(TC, "PR")) g = kGrupoPR;
+    else if (Es(TC, "OC")) g = kGrupoOC;
+    else g = kGrupoOtros;
+    tcGrupo_ = TC;
+    transporteGrupo_ = transporte_;
+    grupoVisto_ = g;
+    return g;
+}
+
 void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
     LibFunciones& f = gLibFunciones();
     // A field that the statement does not return reads as empty.
@@ -397,7 +416,10 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
         const double d = v.toString().toDouble(&ok);
         return ok ? d != 0 : v.toBool();
     };
-    auto literal = [](QString t) { return t.replace(QLatin1Char('\''), QLatin1String("''")); };
+    auto literal = [](QString t) {
+        if (t.contains(QLatin1Char('\''))) t.replace(QLatin1Char('\''), QLatin1String("''"));
+        return t;
+    };
     // The icon of a tag, looked up once per run.
     auto ObtieneIndiceImagen = [this](const QString& etiqueta) {
         for (const auto& [vista, indice] : iconos_)
@@ -409,15 +431,16 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
 
     int icono = 0;
     ModeloComprobantes::Celdas c;
-    if (Es(TC, "RM") && transporte_) {
+    const int grupo = GrupoFila();
+    if (grupo == kGrupoTransporte) {
         c = {QString(), texto("IdComprobante"), texto("IdComplemento"), fecha("Fecha"), texto("CuentaProveedor")};
-    } else if (Es(TC, "T3")) {
+    } else if (grupo == kGrupoT3) {
         c = {texto("ID"), fecha("Fecha"), texto("IdComprobante"), texto("IdComplemento"), texto("FECHAENVIADO"),
              texto("FECHARECIBIDO")};
-    } else if (EsUno(TC, {"FCC", "NCC", "LNCC", "NCCP", "NDC", "LNDC", "RMC"})) {
+    } else if (grupo == kGrupoCompras) {
         icono = ObtieneIndiceImagen(verdad("Anulada") ? QStringLiteral("Anulado") : TC);
         c = {fecha("Fecha"), texto("IdComprobante"), texto("Cuenta"), texto("Nombre"), QString(), importe("Importe")};
-    } else if (EsUno(TC, {"NCPE", "NDPR"})) {
+    } else if (grupo == kGrupoProveedores) {
         icono = ObtieneIndiceImagen(TC);
         const QString cuenta = texto("Cuenta");
         const QString proveedor = gBaseDatos->DatosTabla(QStringLiteral("VT_PROVEEDORES"), literal(cuenta),
@@ -425,10 +448,10 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
                                                          QString(), true, false);
         c = {fecha("Fecha"), texto("Sucursal") + texto("Numero") + texto("letra"), cuenta, proveedor, texto("Detalle"),
              importe("Importe")};
-    } else if (Es(TC, "PR")) {
+    } else if (grupo == kGrupoPR) {
         icono = ObtieneIndiceImagen(verdad("Anulada") ? QStringLiteral("Anulado") : TC);
         c = {fecha("Fecha"), texto("IdComprobante"), texto("Nombre"), QString(), texto("Comentarios"), importe("Importe")};
-    } else if (Es(TC, "OC")) {
+    } else if (grupo == kGrupoOC) {
         QString etiqueta = TC;
         if (verdad("Garantia")) etiqueta = QStringLiteral("OCG");
         if (verdad("Anulada")) etiqueta = QStringLiteral("Anulado");
@@ -436,7 +459,7 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
         const QString id = texto("IdComprobante");
         const QString informe = gBaseDatos->DatosTabla(
             QStringLiteral("v_mv_stock"), QStringLiteral("OC"), QStringLiteral("idcomprobante"), QStringLiteral("TC_origen"),
-            8, QStringLiteral(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='") + literal(id) + QStringLiteral("'"),
+            8, QStringLiteral(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='") % literal(id) % QLatin1Char('\''),
             true, false);
         c = {fecha("Fecha"), texto("Cuenta") + QStringLiteral(" ") + texto("Nombre"), id, importe("Importe"),
              texto("Comentarios"), informe};

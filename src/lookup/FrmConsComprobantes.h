@@ -97,6 +97,8 @@ private:
     // The position of a field of the run's statement (-1 when it returns none), found
     // once per run by the name's text as written in the code.
     int Campo(ado::Recordset& rs, const char* nombre);
+    enum { kGrupoTransporte, kGrupoT3, kGrupoCompras, kGrupoProveedores, kGrupoPR, kGrupoOC, kGrupoOtros };
+    int GrupoFila();
 
     bool cargado_ = false;
     bool pendientes_ = false;
@@ -113,4 +115,7 @@ private:
     ModeloComprobantes* modelo_ = nullptr;
     std::vector<std::pair<const char*, int>> campos_;  // the fields found in this run
     std::vector<std::pair<QString, int>> iconos_;      // the icons of the tags met in this run
+    QString tcGrupo_;  // the TC (and transport flag) whose row group was worked out last
+    bool transporteGrupo_ = false;
+    int grupoVisto_ = -1;
 };

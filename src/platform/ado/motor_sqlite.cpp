@@ -287,12 +287,19 @@ void TipoDeValor(const Variant& v, Field& f) {
     }
 }
 
+// The values bound to a statement's parameters ?1, ?2 ..., as UTF-8 (an empty list:
+// none known, every value is bound at the next use).
+using Ligados = std::vector<QByteArray>;
+
 // Prepared statements of one connection, by their text: a statement is prepared
-// once and then reset and used again (its bindings cleared). A statement in use (a
+// once and then reset and used again; it keeps its bindings with the list of their
+// values, so its next use binds only the values that differ. A statement in use (a
 // recordset still reading it) is out of the cache, so two readers of the same text
-// get two statements. Bounded: the least recently used go first. Emptied when the
-// schema changes (the engine prepares a statement again by itself when another
-// connection changed the schema; this covers the statements of a dropped object).
+// get two statements. The statement given back last waits apart from the others (a
+// lookup run row after row takes it back at once). Bounded: the least recently
+// used go first. Emptied when the schema changes (the engine prepares a statement
+// again by itself when another connection changed the schema; this covers the
+// statements of a dropped object).
 class CacheSentencias {
 public:
     explicit CacheSentencias(size_t maximo = 128) : maximo_(maximo) {}
@@ -300,32 +307,53 @@ public:
 
     // A statement for `sql` (taken out of the cache, or prepared): SQLite's result
     // code. `columnas`: the columns read when the statement was used before (null
-    // for a statement prepared now).
-    int Tomar(sqlite3* db, const QByteArray& sql, sqlite3_stmt** st, ColumnasPtr* columnas) {
+    // for a statement prepared now); `ligados`: the values it holds bound.
+    int Tomar(sqlite3* db, const QByteArray& sql, sqlite3_stmt** st, ColumnasPtr* columnas, Ligados* ligados) {
+        if (reciente_.st && reciente_.sql == sql) {
+            *st = reciente_.st;
+            *columnas = std::move(reciente_.columnas);
+            *ligados = std::move(reciente_.ligados);
+            reciente_ = Reciente{};
+            return SQLITE_OK;
+        }
         auto it = libres_.find(sql);
         if (it != libres_.end()) {
             *st = it->second.st;
             *columnas = std::move(it->second.columnas);
+            *ligados = std::move(it->second.ligados);
             orden_.erase(it->second.orden);
             libres_.erase(it);
             return SQLITE_OK;
         }
         *st = nullptr;
         columnas->reset();
+        ligados->clear();
         return sqlite3_prepare_v3(db, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, st, nullptr);
     }
-    // Back into the cache, reset, with its columns; a statement of the same text
-    // already there is finalized instead (one idle statement per text).
-    void Devolver(const QByteArray& sql, sqlite3_stmt* st, ColumnasPtr columnas = nullptr) {
+    // Back into the cache, reset, with its columns and bound values; a statement of
+    // the same text already there is finalized instead (one idle statement per text).
+    void Devolver(const QByteArray& sql, sqlite3_stmt* st, ColumnasPtr columnas = nullptr, Ligados ligados = {}) {
         if (!st) return;
         sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        if (libres_.count(sql) || sql.size() > 8192) {
+        if ((reciente_.st && reciente_.sql == sql) || libres_.count(sql) || sql.size() > 8192) {
             sqlite3_finalize(st);
             return;
         }
+        if (reciente_.st) Guardar(std::move(reciente_.sql), reciente_.st, std::move(reciente_.columnas), std::move(reciente_.ligados));
+        reciente_ = Reciente{sql, st, std::move(columnas), std::move(ligados)};
+    }
+    void Vaciar() {
+        if (reciente_.st) sqlite3_finalize(reciente_.st);
+        reciente_ = Reciente{};
+        for (auto& [sql, libre] : libres_) sqlite3_finalize(libre.st);
+        libres_.clear();
+        orden_.clear();
+    }
+
+private:
+    void Guardar(QByteArray sql, sqlite3_stmt* st, ColumnasPtr columnas, Ligados ligados) {
         orden_.push_front(sql);
-        libres_.emplace(sql, Libre{st, std::move(columnas), orden_.begin()});
+        libres_.emplace(std::move(sql), Libre{st, std::move(columnas), std::move(ligados), orden_.begin()});
         while (libres_.size() > maximo_) {
             auto viejo = libres_.find(orden_.back());
             sqlite3_finalize(viejo->second.st);
@@ -333,20 +361,22 @@ public:
             orden_.pop_back();
         }
     }
-    void Vaciar() {
-        for (auto& [sql, libre] : libres_) sqlite3_finalize(libre.st);
-        libres_.clear();
-        orden_.clear();
-    }
 
-private:
     struct Libre {
         sqlite3_stmt* st;
         ColumnasPtr columnas;
+        Ligados ligados;
         std::list<QByteArray>::iterator orden;
     };
+    struct Reciente {
+        QByteArray sql;
+        sqlite3_stmt* st = nullptr;
+        ColumnasPtr columnas;
+        Ligados ligados;
+    };
     size_t maximo_;
-    std::list<QByteArray> orden_;  // most recently returned first
+    Reciente reciente_;            // the statement given back last
+    std::list<QByteArray> orden_;  // the others, most recently returned first
     std::unordered_map<QByteArray, Libre> libres_;
 };
 
@@ -383,9 +413,9 @@ private:
 class CursorSqlite : public CursorPerezoso {
 public:
     CursorSqlite(sqlite3* db, sqlite3_stmt* st, QByteArray sql, QString original, RegistroCursores* registro,
-                 CacheSentencias* cache, ColumnasPtr columnas)
+                 CacheSentencias* cache, ColumnasPtr columnas, Ligados ligados)
         : db_(db), st_(st), sql_(std::move(sql)), original_(std::move(original)), registro_(registro), cache_(cache),
-          columnas_(ColumnasDe(st, std::move(columnas))) {
+          columnas_(ColumnasDe(st, std::move(columnas))), ligados_(std::move(ligados)) {
         registro_->Agregar(this);
         // The statement's columns are shared with its later uses; a cursor whose
         // expressions take their types from its first row has a copy of its own.
@@ -491,7 +521,7 @@ private:
     }
     void Soltar() {
         if (st_) {
-            if (cache_) cache_->Devolver(sql_, st_, columnas_);
+            if (cache_) cache_->Devolver(sql_, st_, columnas_, std::move(ligados_));
             else sqlite3_finalize(st_);
         }
         st_ = nullptr;
@@ -506,6 +536,7 @@ private:
     RegistroCursores* registro_;
     CacheSentencias* cache_;
     ColumnasPtr columnas_;
+    Ligados ligados_;  // the values bound to the statement
     std::vector<Field> propios_;
     const std::vector<Field>* campos_ = nullptr;
     std::vector<Variant> fila_;
@@ -519,26 +550,30 @@ private:
     CacheFechas fechas_;
 };
 
-// The values of a statement's parameters ?1, ?2 ... (texts, as the literals they stand for).
-int Enlazar(sqlite3_stmt* st, const QStringList& parametros) {
+// The values of a statement's parameters ?1, ?2 ... (texts, as the literals they
+// stand for). `ligados`: the values the statement holds bound (empty: none known);
+// only those that differ are bound again, and the list is brought up to date.
+int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados) {
+    const bool conocidos = ligados.size() == static_cast<size_t>(parametros.size()) &&
+                           sqlite3_bind_parameter_count(st) == parametros.size();
+    if (!conocidos) {
+        sqlite3_clear_bindings(st);  // a parameter without a value is NULL
+        ligados.assign(static_cast<size_t>(parametros.size()), QByteArray());
+    }
     for (int i = 0; i < parametros.size(); ++i) {
-        const QByteArray u = parametros[i].toUtf8();
+        QByteArray u = parametros[i].toUtf8();
+        QByteArray& antes = ligados[static_cast<size_t>(i)];
+        if (conocidos && u == antes) continue;
         const int rc = sqlite3_bind_text(st, i + 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-        if (rc != SQLITE_OK) return rc;
+        if (rc != SQLITE_OK) {
+            ligados.clear();  // what it holds is not known any more
+            return rc;
+        }
+        antes = std::move(u);
     }
     return SQLITE_OK;
 }
 
-// The last single statement a connection opened a cursor on, kept so that the next
-// one that differs from it only in the contents of one literal (a lookup run row
-// after row with another key) reuses its rewrite: the rewritten text, the values of
-// its parameters with that literal's new value, and the statement's own text (for
-// error messages). The literal is found by comparing two texts that went through
-// the whole rewrite: they differ inside one literal and their rewrites differ only
-// in one parameter, whose values are that literal's contents. Only contents made of
-// ASCII letters, digits, blanks and "_" take this way: such a text never splits a
-// batch, never ends a literal and is never read as a date, so the rewrite gives it
-// the same statement and passes it unchanged as that parameter's value.
 class UltimaSentencia {
 public:
     // Forgets everything (the schema changed, or the connection closed).
@@ -831,20 +866,21 @@ public:
         }
         sqlite3_stmt* st = nullptr;
         ColumnasPtr columnas;
-        int rc = sentencias_.Tomar(db_, u, &st, &columnas);
+        Ligados ligados;
+        int rc = sentencias_.Tomar(db_, u, &st, &columnas, &ligados);
         if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
         if (!st) return nullptr;
-        if ((rc = Enlazar(st, parametros)) != SQLITE_OK) {
-            sentencias_.Devolver(u, st, std::move(columnas));
+        if ((rc = Enlazar(st, parametros, ligados)) != SQLITE_OK) {
+            sentencias_.Devolver(u, st, std::move(columnas), std::move(ligados));
             throw FalloMotor{MapearError(db_, rc, original)};
         }
         if (sqlite3_column_count(st) == 0 || !sqlite3_stmt_readonly(st)) {
-            sentencias_.Devolver(u, st, std::move(columnas));
+            sentencias_.Devolver(u, st, std::move(columnas), std::move(ligados));
             ultima_.Olvidar();
             return Motor::AbrirCursor(sql);  // no rows, or it writes: it runs as any statement
         }
         return std::make_unique<CursorSqlite>(db_, st, std::move(u), std::move(original), &cursores_, &sentencias_,
-                                              std::move(columnas));
+                                              std::move(columnas), std::move(ligados));
     }
 
     QString TextoMotor(const QString& sentencia) override {
@@ -1032,7 +1068,8 @@ private:
         const QByteArray u = sql.toUtf8();
         sqlite3_stmt* st = nullptr;
         ColumnasPtr columnas;
-        int rc = sentencias_.Tomar(db_, u, &st, &columnas);
+        Ligados ligados;
+        int rc = sentencias_.Tomar(db_, u, &st, &columnas, &ligados);
         if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
         if (!st) return;  // blank
         struct Fin {
@@ -1040,9 +1077,10 @@ private:
             const QByteArray& sql;
             sqlite3_stmt* s;
             ColumnasPtr& columnas;
-            ~Fin() { cache.Devolver(sql, s, std::move(columnas)); }
-        } fin{sentencias_, u, st, columnas};
-        if ((rc = Enlazar(st, parametros)) != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
+            Ligados& ligados;
+            ~Fin() { cache.Devolver(sql, s, std::move(columnas), std::move(ligados)); }
+        } fin{sentencias_, u, st, columnas, ligados};
+        if ((rc = Enlazar(st, parametros, ligados)) != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
         const int ncol = sqlite3_column_count(st);
         const bool soloLectura = sqlite3_stmt_readonly(st);
         if (!soloLectura) MaterializarCursores();
