@@ -1,0 +1,155 @@
+// A lookup run row after row with another value: the forward-only recordset (which
+// reuses the last statement's rewrite when only a plain literal changed, and the
+// statement's bound values) gives the rows the whole rewrite gives, for every kind of
+// value and column; a recordset opened again on other columns shows those; the
+// rewrite learns a table made by another connection once no read holds the old
+// schema any more.
+#include "platform/ado/ado.h"
+#include "support/soporte.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BusquedasRepetidas : public soporte::PruebaConCarpeta {
+protected:
+    void SetUp() override {
+        soporte::PruebaConCarpeta::SetUp();
+        cn = soporte::AbrirEmbebida(Ruta("repetidas.sqlite"));
+        cn->Execute("CREATE TABLE MOV (ID int IDENTITY(1,1) PRIMARY KEY, TC varchar(4) NOT NULL, NUMERO char(13) NOT NULL, "
+                    "FECHA datetime NULL, OBS varchar(30) NULL, IMPORTE money NULL)");
+        const char* filas[] = {
+            "INSERT INTO MOV (TC, NUMERO, FECHA, OBS, IMPORTE) VALUES ('OC', '000100000101A', '15/03/2024', 'uno', 10)",
+            "INSERT INTO MOV (TC, NUMERO, FECHA, OBS, IMPORTE) VALUES ('OC', '000100000102A', '16/03/2024', '14/03/2024', 20)",
+            "INSERT INTO MOV (TC, NUMERO, FECHA, OBS, IMPORTE) VALUES ('IR', '000100000101A', '17/03/2024', 'Muñoz', 30)",
+            "INSERT INTO MOV (TC, NUMERO, FECHA, OBS, IMPORTE) VALUES ('IR', '20240315', '20/03/2024', 'O''Brien', 40)",
+            "INSERT INTO MOV (TC, NUMERO, FECHA, OBS, IMPORTE) VALUES ('oc', '000100000103A', NULL, 'dos palabras', 50)",
+            "INSERT INTO MOV (TC, NUMERO, FECHA, OBS, IMPORTE) VALUES ('OC', '2024-03-15', '15/03/2024 10:30', '', 60)",
+        };
+        for (const char* f : filas) cn->Execute(f);
+    }
+
+    // Every row of a statement as text, through the given cursor.
+    QStringList Filas(const QString& sql, int cursor) {
+        auto rs = std::make_shared<ado::Recordset>();
+        rs->Open(sql, cn, cursor, ado::adLockReadOnly);
+        QStringList r;
+        if (rs->State() != ado::adStateOpen) return r;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            QStringList celdas;
+            for (int i = 0; i < rs->FieldCount(); ++i) celdas << rs->Fields(i).Value().toString();
+            r << celdas.join('|');
+        }
+        rs->Close();
+        return r;
+    }
+
+    ado::ConnectionPtr cn;
+};
+
+// Each form run with values of every kind, one after the other, as a list's rows run
+// their lookups: the forward-only reading (the statement reused) gives the rows the
+// client recordset gives (each text rewritten whole).
+TEST_F(BusquedasRepetidas, CadaValorDaLasFilasDeLaReescrituraCompleta) {
+    struct Forma {
+        const char* antes;
+        const char* despues;
+    };
+    const Forma formas[] = {
+        // a text column, trimmed, with a further condition
+        {"SELECT TOP 1 * FROM MOV with(nolock)  WHERE LTRIM(RTRIM(TC)) ='OC'  AND  NUMERO ='", "'"},
+        // a date column
+        {"SELECT ID FROM MOV WHERE FECHA = '", "' ORDER BY ID"},
+        // a text column compared with a date-looking value
+        {"SELECT ID, OBS FROM MOV WHERE OBS = '", "' ORDER BY ID"},
+        // the value in the select list, and a pattern
+        {"SELECT '", "' AS X, COUNT(*) AS N FROM MOV WHERE OBS LIKE '%o%'"},
+        {"SELECT ID FROM MOV WHERE OBS LIKE '", "%' ORDER BY ID"},
+        // a value that is no column's: text compared with an expression
+        {"SELECT ID FROM MOV WHERE UPPER(TC) + NUMERO = '", "' ORDER BY ID"},
+    };
+    const char* valores[] = {"000100000101A", "000100000102A", "uno", "OC000100000101A", "14/03/2024", "15/03/2024",
+                             "2024-03-15",    "20240315",      "Muñoz", "O''Brien", "dos palabras", "",
+                             "000100000103A", "d",             "X_1"};
+    for (const Forma& f : formas) {
+        for (const char* v : valores) {
+            const QString sql = QString::fromUtf8(f.antes) + QString::fromUtf8(v) + QString::fromUtf8(f.despues);
+            SCOPED_TRACE(sql.toStdString());
+            const QStringList cliente = Filas(sql, ado::adOpenStatic);
+            EXPECT_EQ(Filas(sql, ado::adOpenForwardOnly), cliente);
+        }
+    }
+    // A date-looking text into a text column is found as written; compared with a
+    // date column it is the date.
+    EXPECT_EQ(Filas("SELECT ID FROM MOV WHERE OBS = 'uno'", ado::adOpenForwardOnly), QStringList{"1"});
+    EXPECT_EQ(Filas("SELECT ID FROM MOV WHERE OBS = '14/03/2024'", ado::adOpenForwardOnly), QStringList{"2"});
+    EXPECT_EQ(Filas("SELECT ID FROM MOV WHERE FECHA = '16/03/2024' ORDER BY ID", ado::adOpenForwardOnly), QStringList{"2"});
+    EXPECT_EQ(Filas("SELECT ID FROM MOV WHERE FECHA = '15/03/2024' ORDER BY ID", ado::adOpenForwardOnly), QStringList{"1"});
+}
+
+// Two lookups taking turns, each with its own values, and a bad one between them:
+// each keeps its own values and the failure reaches the caller.
+TEST_F(BusquedasRepetidas, BusquedasAlternadasYUnaQueFalla) {
+    for (int i = 1; i <= 3; ++i) {
+        const QString numero = QStringLiteral("00010000010%1A").arg(i);
+        EXPECT_EQ(Filas("SELECT ID FROM MOV WHERE TC = 'OC' AND NUMERO = '" + numero + "' ORDER BY ID", ado::adOpenForwardOnly),
+                  Filas("SELECT ID FROM MOV WHERE TC = 'OC' AND NUMERO = '" + numero + "' ORDER BY ID", ado::adOpenStatic));
+        EXPECT_EQ(Filas("SELECT OBS FROM MOV WHERE NUMERO = '" + numero + "' AND TC = 'IR'", ado::adOpenForwardOnly),
+                  i == 1 ? QStringList{"Muñoz"} : QStringList{});
+        EXPECT_THROW(Filas("SELECT NADA FROM MOV WHERE NUMERO = '" + numero + "'", ado::adOpenForwardOnly), plataforma::ErrorVB);
+        EXPECT_EQ(cn->errors()[0].NativeError, 207);
+    }
+}
+
+// One recordset opened again and again: on the same statement, on one with other
+// columns of the same count, and on the same text after its table changed.
+TEST_F(BusquedasRepetidas, UnRecordsetReabiertoMuestraLasColumnasDeCadaSentencia) {
+    auto rs = std::make_shared<ado::Recordset>();
+    auto abrir = [&](const QString& sql) { rs->Open(sql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly); };
+    abrir("SELECT TC, NUMERO FROM MOV WHERE ID = 1");
+    rs->Close();
+    abrir("SELECT TC, NUMERO FROM MOV WHERE ID = 3");
+    EXPECT_EQ(rs->Value("TC").toString(), "IR");
+    rs->Close();
+    abrir("SELECT OBS, IMPORTE FROM MOV WHERE ID = 3");
+    ASSERT_EQ(rs->FieldCount(), 2);
+    EXPECT_EQ(rs->Fields(0).Name, "OBS");
+    EXPECT_EQ(rs->Fields(1).Name, "IMPORTE");
+    EXPECT_EQ(rs->Fields(1).Type, ado::adCurrency);
+    EXPECT_FALSE(rs->HasField("TC"));
+    EXPECT_EQ(rs->Value("OBS").toString(), "Muñoz");
+    rs->Close();
+    EXPECT_FALSE(rs->HasField("OBS"));
+    cn->Execute("DROP TABLE MOV");
+    cn->Execute("CREATE TABLE MOV (ID int NULL, TC datetime NULL, NUMERO int NULL)");
+    cn->Execute("INSERT INTO MOV VALUES (1, '02/01/2025', 7)");
+    abrir("SELECT TC, NUMERO FROM MOV WHERE ID = 1");
+    EXPECT_EQ(rs->Fields("TC").Type, ado::adDBTimeStamp);
+    EXPECT_EQ(rs->Fields("NUMERO").Type, ado::adInteger);
+    EXPECT_EQ(rs->Value("TC").toDateTime(), QDateTime(QDate(2025, 1, 2), QTime(0, 0)));
+    rs->Close();
+}
+
+// Another connection makes a table while this one reads: once the read is over, this
+// connection's rewrite knows the new table's text column (a date-looking text is
+// compared as written).
+TEST_F(BusquedasRepetidas, LaTablaDeOtraConexionSeConoceAlTerminarLaLectura) {
+    auto lectura = std::make_shared<ado::Recordset>();
+    lectura->Open("SELECT ID FROM MOV ORDER BY ID", cn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+    ASSERT_FALSE(lectura->Eof());
+    ado::ConnectionPtr otra = soporte::AbrirEmbebida(Ruta("repetidas.sqlite"));
+    otra->Execute("CREATE TABLE NUEVA (CLAVE varchar(20) NULL)");
+    otra->Execute("INSERT INTO NUEVA (CLAVE) VALUES ('14/03/2024')");
+    // Lookups while the read goes on.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Filas("SELECT OBS FROM MOV WHERE NUMERO = '00010000010" + QString::number(i + 1) + "A' AND TC = 'OC'",
+                        ado::adOpenForwardOnly)
+                      .size(),
+                  1);
+    while (!lectura->Eof()) lectura->MoveNext();
+    lectura->Close();
+    EXPECT_EQ(Filas("SELECT CLAVE FROM NUEVA WHERE CLAVE = '14/03/2024'", ado::adOpenForwardOnly), QStringList{"14/03/2024"});
+    otra->Close();
+}
+
+}  // namespace
