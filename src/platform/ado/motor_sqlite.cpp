@@ -287,9 +287,9 @@ void TipoDeValor(const Variant& v, Field& f) {
     }
 }
 
-// The values bound to a statement's parameters ?1, ?2 ..., as UTF-8 (an empty list:
-// none known, every value is bound at the next use).
-using Ligados = std::vector<QByteArray>;
+// The values bound to a statement's parameters ?1, ?2 ... (an empty list: none
+// known, every value is bound at the next use).
+using Ligados = std::vector<QString>;
 
 // Prepared statements of one connection, by their text: a statement is prepared
 // once and then reset and used again; it keeps its bindings with the list of their
@@ -382,6 +382,15 @@ private:
 
 class CursorSqlite;
 
+// The row buffers a connection's last cursor left: the next cursor takes them (a
+// lookup run row after row opens a cursor per row), and a text read into a value
+// that nobody else holds goes into that value's memory.
+struct ReservaFila {
+    std::vector<Variant> fila;
+    std::vector<char> leido;
+};
+using ReservaPtr = std::shared_ptr<ReservaFila>;
+
 // The cursors a connection has open (a few at a time), and how many times the list
 // has become empty: while it has not, some statement has been reading all along, so
 // the connection's read transaction (and the schema it sees) is the same one.
@@ -413,14 +422,18 @@ private:
 class CursorSqlite : public CursorPerezoso {
 public:
     CursorSqlite(sqlite3* db, sqlite3_stmt* st, QByteArray sql, QString original, RegistroCursores* registro,
-                 CacheSentencias* cache, ColumnasPtr columnas, Ligados ligados)
+                 CacheSentencias* cache, ColumnasPtr columnas, Ligados ligados, ReservaPtr reserva)
         : db_(db), st_(st), sql_(std::move(sql)), original_(std::move(original)), registro_(registro), cache_(cache),
-          columnas_(ColumnasDe(st, std::move(columnas))), ligados_(std::move(ligados)) {
+          columnas_(ColumnasDe(st, std::move(columnas))), ligados_(std::move(ligados)), reserva_(std::move(reserva)) {
         registro_->Agregar(this);
         // The statement's columns are shared with its later uses; a cursor whose
         // expressions take their types from its first row has a copy of its own.
         if (columnas_->algunaSinDeclarar) propios_ = columnas_->campos;
         campos_ = columnas_->algunaSinDeclarar ? &propios_ : &columnas_->campos;
+        if (reserva_) {
+            fila_ = std::move(reserva_->fila);
+            leido_ = std::move(reserva_->leido);
+        }
         fila_.resize(campos_->size());
         leido_.assign(campos_->size(), 0);
         // The first row is stepped to now: a failing statement fails when it is
@@ -434,7 +447,13 @@ public:
                     leido_[k] = 0;  // read again with its type
                 }
     }
-    ~CursorSqlite() override { Soltar(); }
+    ~CursorSqlite() override {
+        Soltar();
+        if (reserva_ && !materializado_ && fila_.size() <= 256) {
+            reserva_->fila = std::move(fila_);
+            reserva_->leido = std::move(leido_);
+        }
+    }
 
     const std::vector<Field>& Campos() const override { return *campos_; }
     std::shared_ptr<const IndiceCampos> Indice() const override { return columnas_->indice; }
@@ -537,6 +556,7 @@ private:
     CacheSentencias* cache_;
     ColumnasPtr columnas_;
     Ligados ligados_;  // the values bound to the statement
+    ReservaPtr reserva_;  // where the row buffers go for the connection's next cursor
     std::vector<Field> propios_;
     const std::vector<Field>* campos_ = nullptr;
     std::vector<Variant> fila_;
@@ -558,18 +578,18 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados) {
                            sqlite3_bind_parameter_count(st) == parametros.size();
     if (!conocidos) {
         sqlite3_clear_bindings(st);  // a parameter without a value is NULL
-        ligados.assign(static_cast<size_t>(parametros.size()), QByteArray());
+        ligados.assign(static_cast<size_t>(parametros.size()), QString());
     }
     for (int i = 0; i < parametros.size(); ++i) {
-        QByteArray u = parametros[i].toUtf8();
-        QByteArray& antes = ligados[static_cast<size_t>(i)];
-        if (conocidos && u == antes) continue;
+        QString& antes = ligados[static_cast<size_t>(i)];
+        if (conocidos && parametros[i] == antes) continue;
+        const QByteArray u = parametros[i].toUtf8();
         const int rc = sqlite3_bind_text(st, i + 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
         if (rc != SQLITE_OK) {
             ligados.clear();  // what it holds is not known any more
             return rc;
         }
-        antes = std::move(u);
+        antes = parametros[i];
     }
     return SQLITE_OK;
 }
@@ -778,7 +798,9 @@ public:
     }
 
     void FijarTiempoEspera(int segundos) override {
-        tiempo_ = segundos <= 0 ? 3600 : segundos;
+        const int tiempo = segundos <= 0 ? 3600 : segundos;
+        if (tiempo == tiempo_) return;  // the handle has it already (each statement sets it again)
+        tiempo_ = tiempo;
         if (db_) sqlite3_busy_timeout(db_, tiempo_ * 1000);
     }
 
@@ -880,7 +902,7 @@ public:
             return Motor::AbrirCursor(sql);  // no rows, or it writes: it runs as any statement
         }
         return std::make_unique<CursorSqlite>(db_, st, std::move(u), std::move(original), &cursores_, &sentencias_,
-                                              std::move(columnas), std::move(ligados));
+                                              std::move(columnas), std::move(ligados), reserva_);
     }
 
     QString TextoMotor(const QString& sentencia) override {
@@ -1149,6 +1171,7 @@ private:
     CacheSentencias sentencias_;
     dialecto::Traductor traductor_;
     UltimaSentencia ultima_;  // the last statement a cursor was opened on, and its rewrite
+    ReservaPtr reserva_ = std::make_shared<ReservaFila>();  // row buffers left by the last cursor
     bool esquemaLeido_ = false;
     int versionEsquema_ = -1;
     bool vistoLeyendo_ = false;    // the schema version was last read while a cursor was open,

@@ -206,24 +206,23 @@ void Recordset::Cargar(Datos datos) {
 void Recordset::CargarCursor(std::unique_ptr<CursorMotor> cursor) {
     const std::vector<Field>& columnas = cursor->Campos();
     std::shared_ptr<const IndiceCampos> indice = cursor->Indice();
-    // The columns of the last cursor again (the same names, shared with the cursor's
-    // own list): the kept fields take their types and sizes.
-    bool mismas = indice && indice == indiceGuardado_ && camposGuardados_.size() == columnas.size();
-    for (size_t i = 0; mismas && i < columnas.size(); ++i)
-        mismas = camposGuardados_[i].Name.isSharedWith(columnas[i].Name) && !columnas[i].OriginalValue.isValid() &&
-                 !camposGuardados_[i].OriginalValue.isValid();
-    if (mismas) {
+    // The columns of the last cursor again (the index of their names is made once
+    // per list of columns, so the same index means the same names in the same
+    // order): the kept fields, already this recordset's, take their types and sizes.
+    if (indice && indice == indiceGuardado_ && camposGuardados_.size() == columnas.size()) {
         campos_.swap(camposGuardados_);
         for (size_t i = 0; i < columnas.size(); ++i) {
             campos_[i].Type = columnas[i].Type;
             campos_[i].DefinedSize = columnas[i].DefinedSize;
         }
+        indice_ = std::move(indice);
+        for (NombreVisto& v : vistos_) v = NombreVisto{};
     } else {
         campos_ = columnas;
+        IndexarCampos(std::move(indice));
     }
     camposGuardados_.clear();
     indiceGuardado_.reset();
-    IndexarCampos(std::move(indice));
     cursor_ = std::move(cursor);
     perezoso_ = dynamic_cast<CursorPerezoso*>(cursor_.get());
     adelante_ = true;
