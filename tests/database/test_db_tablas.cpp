@@ -162,6 +162,16 @@ TEST_F(Tablas, DatosTablaErrores) {
     EXPECT_EQ(gBaseDatos->DatosTabla("CLIENTES", "C2", "NoEsCampo", "Codigo", 8, QString(), true, false), "");
     ASSERT_EQ(Mensajes().size(), 1u);
     EXPECT_EQ(Mensajes()[0].titulo, "Aviso al Operador");
+    // Retry reads again (the same error, the same box), Ignore goes on to the close;
+    // the next lookup finds its row.
+    Guion().Limpiar();
+    Guion().ResponderMensaje(plataforma::vbRetry);
+    Guion().ResponderMensaje(plataforma::vbIgnore);
+    EXPECT_EQ(gBaseDatos->DatosTabla("CLIENTES", "C2", "NoEsCampo", "Codigo", 8, QString(), true, false), "");
+    ASSERT_EQ(Mensajes().size(), 2u);
+    EXPECT_EQ(Mensajes()[1].titulo, "Aviso al Operador");
+    EXPECT_EQ(gBaseDatos->DatosTabla("CLIENTES", "C2", "Nombre", "Codigo", 8), "Perez");
+    EXPECT_EQ(Mensajes().size(), 2u);
 
     // A date between "#" signs is not SQL Server text: the open fails in
     // AbrirRecordset's own box and the answer is empty.
