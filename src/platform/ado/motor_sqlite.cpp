@@ -594,13 +594,20 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados) {
     return SQLITE_OK;
 }
 
+// The last statement a cursor was opened on and its rewrite: a statement that differs
+// from it only in the contents of one literal, holding a plain value, takes its rewrite
+// with that value as the parameter, when the literal is one whose rewrite does not
+// depend on what it holds (a text going into or compared with a text column; see
+// Sondear).
 class UltimaSentencia {
 public:
-    // Forgets everything (the schema changed, or the connection closed).
-    void Olvidar() {
+    // Forgets the last statement; with `esquema` (the schema changed, or the
+    // connection closed) also what was learnt of each statement's literals.
+    void Olvidar(bool esquema = false) {
         texto_.clear();
         valida_ = false;
         literal_ = false;
+        if (esquema) sondeos_.clear();
     }
 
     // The rewrite of `lote` taken from the last one, when it differs from it only in
@@ -624,7 +631,8 @@ public:
 
     // A statement that went through the whole rewrite: `pieza` is the statement's text
     // in `lote`, `sql` and `parametros` its rewrite.
-    void Recordar(const QString& lote, const QString& pieza, const QByteArray& sql, const QStringList& parametros) {
+    void Recordar(const QString& lote, const QString& pieza, const QByteArray& sql, const QStringList& parametros,
+                  dialecto::Traductor& traductor) {
         // Where the statement stands in the batch: blanks before it, blanks and ";" after.
         qsizetype antes = 0;
         while (antes < lote.size() && lote[antes].isSpace()) ++antes;
@@ -644,9 +652,47 @@ public:
         antes_ = antes;
         despues_ = despues;
         valida_ = true;
+        if (literal_) literal_ = Sondear(traductor);
     }
 
 private:
+    // Whether the literal found (in the last text) is rewritten the same whatever plain
+    // value it holds: the statement is rewritten with sample values in its place, and
+    // each must give the same statement with the sample as its parameter, as written.
+    // A literal read as a date when it looks like one (compared with or going into a
+    // date or number column, or an expression) fails with the date sample; a rewrite
+    // that told digits, blanks or words apart fails with the others. Learnt once per
+    // form of the statement (until the schema changes).
+    bool Sondear(dialecto::Traductor& traductor) {
+        const QStringView cabeza = QStringView(texto_).first(inicio_);
+        const QStringView cola = QStringView(texto_).last(cola_);
+        QString clave;
+        clave.reserve(cabeza.size() + cola.size() + 1);
+        clave.append(cabeza).append(QChar(0)).append(cola);
+        if (auto it = sondeos_.constFind(clave); it != sondeos_.constEnd()) return *it;
+        static const char* const muestras[] = {"15/03/2024", "2024-03-15", "20240315", "240315", "15 mar 2024",
+                                               "March 15 2024", "12", "0", "AB", "true", "x_1 y"};
+        bool igual = true;
+        for (const char* m : muestras) {
+            const QString muestra = QString::fromLatin1(m);
+            const QString prueba = cabeza.toString() + muestra + cola.toString();
+            dialecto::Traductor::Lote partes = traductor.Dividir(prueba);
+            if (partes.Cantidad() != 1) {
+                igual = false;
+                break;
+            }
+            const dialecto::Traduccion t = partes.Traducir(0);
+            igual = t.tipo == dialecto::Traduccion::Sentencia && t.sql.toUtf8() == sql_ &&
+                    t.parametros.size() == parametros_.size();
+            for (int k = 0; igual && k < t.parametros.size(); ++k)
+                igual = t.parametros[k] == (k == parametro_ ? muestra : parametros_[k]);
+            if (!igual) break;
+        }
+        if (sondeos_.size() >= 256) sondeos_.clear();
+        sondeos_.insert(clave, igual);
+        return igual;
+    }
+
     static bool Llano(QStringView valor) {
         if (valor.isEmpty()) return false;
         for (const QChar c : valor) {
@@ -723,6 +769,9 @@ private:
     qsizetype inicio_ = 0;   // where its contents start,
     qsizetype cola_ = 0;     // how much of the text follows them,
     int parametro_ = 0;      // and the parameter it gives
+    // Whether the literal of a statement's form (its text before and after it) is
+    // rewritten the same whatever plain value it holds.
+    QHash<QString, bool> sondeos_;
 };
 
 class MotorSqlite : public Motor {
@@ -776,7 +825,7 @@ public:
         if (versionSt_) sqlite3_finalize(versionSt_);
         versionSt_ = nullptr;
         esquemaLeido_ = false;
-        ultima_.Olvidar();
+        ultima_.Olvidar(true);
         traductor_.FijarEsquema(nullptr);
         if (!nombre_.isEmpty()) {
             // Statistics of the tables this connection's statements used, refreshed
@@ -884,7 +933,7 @@ public:
             u = t.sql.toUtf8();
             parametros = std::move(t.parametros);
             original = partes.Texto(0);
-            ultima_.Recordar(sql, original, u, parametros);
+            ultima_.Recordar(sql, original, u, parametros, traductor_);
         }
         sqlite3_stmt* st = nullptr;
         ColumnasPtr columnas;
@@ -1037,7 +1086,7 @@ private:
         vaciadosVistos_ = cursores_.Vaciados();
         if (esquemaLeido_ && version == versionEsquema_) return;
         if (esquemaLeido_) sentencias_.Vaciar();
-        ultima_.Olvidar();
+        ultima_.Olvidar(true);
         traductor_.FijarEsquema(std::make_shared<dialecto::Esquema>(dialecto::LeerEsquema(db_)));
         versionEsquema_ = version;
         esquemaLeido_ = true;

@@ -87,6 +87,84 @@ TEST_F(BusquedasRepetidas, CadaValorDaLasFilasDeLaReescrituraCompleta) {
     EXPECT_EQ(Filas("SELECT ID FROM MOV WHERE FECHA = '15/03/2024' ORDER BY ID", ado::adOpenForwardOnly), QStringList{"1"});
 }
 
+// Plain values (letters, digits, "_", blanks) one after the other against columns of
+// every kind: numbers, money, bit, dates and text, compared and inserted. Digits
+// first (so the statement with another plain value reuses the last rewrite), then
+// values a date or number column could read otherwise: each gives what the whole
+// rewrite gives, the same rows, the same error, the same stored value.
+TEST_F(BusquedasRepetidas, ValoresLlanosContraColumnasDeCadaTipo) {
+    cn->Execute("CREATE TABLE TIPOS (ID int NOT NULL PRIMARY KEY, N int NULL, M money NULL, B bit NULL, "
+                "F datetime NULL, T varchar(20) NULL)");
+    cn->Execute("INSERT INTO TIPOS VALUES (1, 12, 12, 1, '15/03/2024', '12')");
+    cn->Execute("INSERT INTO TIPOS VALUES (2, 13, 13.5, 0, '16/03/2024', 'AB')");
+    cn->Execute("INSERT INTO TIPOS VALUES (3, 20240315, 0, NULL, '20/03/2024 10:30', '20240315')");
+    cn->Execute("INSERT INTO TIPOS VALUES (4, NULL, NULL, 1, NULL, '15 mar 2024')");
+    const char* formas[][2] = {
+        {"SELECT ID FROM TIPOS WHERE N = '", "' ORDER BY ID"},
+        {"SELECT ID FROM TIPOS WHERE M = '", "' ORDER BY ID"},
+        {"SELECT ID FROM TIPOS WHERE B = '", "' ORDER BY ID"},
+        {"SELECT ID FROM TIPOS WHERE F = '", "' ORDER BY ID"},
+        {"SELECT ID FROM TIPOS WHERE F > '", "' ORDER BY ID"},
+        {"SELECT ID FROM TIPOS WHERE T = '", "' ORDER BY ID"},
+        {"SELECT ID FROM TIPOS WHERE N IN (12, '", "') ORDER BY ID"},
+        {"SELECT ID FROM TIPOS WHERE F BETWEEN '", "' AND '31/12/2099' ORDER BY ID"},
+        {"SELECT ID FROM TIPOS WHERE T = '12' AND N = '", "' ORDER BY ID"},
+    };
+    const char* valores[] = {"12", "13", "20240315", "240315", "AB", "0", "1", "true", "15 mar 2024",
+                             "March 15 2024", "12", "x_1 y", "13"};
+    for (const auto& f : formas) {
+        for (const char* v : valores) {
+            const QString sql = QString::fromUtf8(f[0]) + QString::fromUtf8(v) + QString::fromUtf8(f[1]);
+            SCOPED_TRACE(sql.toStdString());
+            QStringList cliente, adelante;
+            QString errorCliente, errorAdelante;
+            try {
+                cliente = Filas(sql, ado::adOpenStatic);
+            } catch (const plataforma::ErrorVB& e) {
+                errorCliente = e.Description;
+            }
+            try {
+                adelante = Filas(sql, ado::adOpenForwardOnly);
+            } catch (const plataforma::ErrorVB& e) {
+                errorAdelante = e.Description;
+            }
+            EXPECT_EQ(adelante, cliente);
+            EXPECT_EQ(errorAdelante, errorCliente);
+        }
+    }
+    // Values going into each kind of column, one statement after the other, through a
+    // forward-only open and through Execute (the whole rewrite): the same value stored,
+    // or the same error.
+    int id = 10;
+    for (const char* v : valores) {
+        for (const char* columna : {"N", "M", "B", "F", "T"}) {
+            SCOPED_TRACE(std::string(columna) + " <- " + v);
+            auto insertar = [&](int clave, bool abriendo) {
+                const QString sql =
+                    QStringLiteral("INSERT INTO TIPOS (ID, %1) VALUES (%2, '%3')").arg(columna).arg(clave).arg(QString::fromUtf8(v));
+                try {
+                    if (abriendo) {
+                        auto rs = std::make_shared<ado::Recordset>();
+                        rs->Open(sql, cn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+                    } else {
+                        cn->Execute(sql);
+                    }
+                } catch (const plataforma::ErrorVB& e) {
+                    return e.Description;
+                }
+                return QString();
+            };
+            EXPECT_EQ(insertar(id, true), insertar(id + 1000, false));
+            const QString leer = QStringLiteral("SELECT %1 FROM TIPOS WHERE ID IN (%2, %3) ORDER BY ID").arg(columna).arg(id).arg(id + 1000);
+            const QStringList guardados = Filas(leer, ado::adOpenStatic);
+            if (guardados.size() == 2) {
+                EXPECT_EQ(guardados[0], guardados[1]);
+            }
+            ++id;
+        }
+    }
+}
+
 // Two lookups taking turns, each with its own values, and a bad one between them:
 // each keeps its own values and the failure reaches the caller.
 TEST_F(BusquedasRepetidas, BusquedasAlternadasYUnaQueFalla) {
