@@ -12,11 +12,15 @@
 #include "platform/lib/vb.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 using plataforma::ErrorVB;
 
 namespace {
+
+// Milliseconds between two runs of the window's pending events while the rows are written.
+constexpr qint64 kIntervaloEventos = 15;
 
 // A text filter with the name and user rule: "=" unless it holds "*" or "%", then
 // "like" with every "*" as "%".
@@ -120,6 +124,10 @@ bool clsKaldo::writeHTML(const QVariant& strNombreArchivo, const QVariant& Titul
     };
     ado::RecordsetPtr rs;
     LibFunciones& lib = gLibFunciones();
+    // The window's pending events run before the first row and then at most every
+    // kIntervaloEventos ms: the window keeps repainting during a long list, and a list
+    // of many rows costs what writing them costs.
+    QElapsedTimer ultimosEventos;
 
     enum { Abrir = 1, Cabecera, TituloPagina, Columnas, Consulta, Filas, Cierre, Hecho };
     int paso = Abrir;
@@ -160,7 +168,10 @@ bool clsKaldo::writeHTML(const QVariant& strNombreArchivo, const QVariant& Titul
                     // One row per pass; the failure of a row is retried or skipped alone.
                     if (!rs || rs->State() != ado::adStateOpen || rs->Eof()) break;
                     {
-                        QCoreApplication::processEvents();
+                        if (!ultimosEventos.isValid() || ultimosEventos.elapsed() >= kIntervaloEventos) {
+                            ultimosEventos.start();
+                            QCoreApplication::processEvents();
+                        }
                         const QString tc = vb::ValorTexto(lib.ValorCampo(rs, QStringLiteral("TC")));
                         const QString id = vb::ValorTexto(lib.ValorCampo(rs, QStringLiteral("IDCOMPROBANTE")));
                         const QString cta = vb::ValorTexto(lib.ValorCampo(rs, QStringLiteral("cuenta")));

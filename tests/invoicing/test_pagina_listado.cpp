@@ -7,6 +7,7 @@
 #include "prueba_facturacion.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
@@ -302,4 +303,27 @@ TEST_F(PaginaListado, UnaPaginaNoSeEscribeDentroDeOtra) {
     const QString html = Pagina(ruta);
     EXPECT_EQ(Ids(html).size(), 4);
     EXPECT_FALSE(html.contains(QStringLiteral(">otra<")));
+}
+
+// The window's events run before the first row and again once the interval has gone
+// by: an event posted by a handler that kept the first row's turn busy runs while
+// the rows are still being written.
+TEST_F(PaginaListado, LosEventosCorrenDeNuevoMientrasSeEscriben) {
+    Iniciar();
+    clsKaldo k;
+    const QString ruta = Trabajo() + QStringLiteral("CtrlDIFF.htm");
+    QString a, b, c, d, e, f, g, h, i, j;
+    std::optional<bool> segundoDuranteLaEscritura;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer reloj;
+        reloj.start();
+        while (reloj.elapsed() < 40) {
+        }
+        QTimer::singleShot(0, [&] { segundoDuranteLaEscritura = k.Escribiendo(); });
+    });
+    EXPECT_TRUE(k.writeHTML(ruta, QStringLiteral("T"), QString(), a, b, c, d, e, f, g, h, i, QVariant(), j));
+    EXPECT_EQ(Ids(Pagina(ruta)).size(), 4);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(segundoDuranteLaEscritura.has_value());
+    EXPECT_TRUE(*segundoDuranteLaEscritura);
 }
