@@ -6,21 +6,18 @@
 #include "pages/EstiloListado.h"
 #include "pages/EnlacesListado.h"
 #include "platform/error.h"
+#include "platform/eventos.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/Texto1252.h"
 #include "platform/lib/ValorTexto.h"
 #include "platform/lib/vb.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 using plataforma::ErrorVB;
 
 namespace {
-
-// Milliseconds between two runs of the window's pending events while the rows are written.
-constexpr qint64 kIntervaloEventos = 15;
 
 // A text filter with the name and user rule: "=" unless it holds "*" or "%", then
 // "like" with every "*" as "%".
@@ -124,10 +121,8 @@ bool clsKaldo::writeHTML(const QVariant& strNombreArchivo, const QVariant& Titul
     };
     ado::RecordsetPtr rs;
     LibFunciones& lib = gLibFunciones();
-    // The window's pending events run before the first row and then at most every
-    // kIntervaloEventos ms: the window keeps repainting during a long list, and a list
-    // of many rows costs what writing them costs.
-    QElapsedTimer ultimosEventos;
+    // The window's pending events run before the first row and then now and then.
+    plataforma::TurnosDeEventos turnos;
 
     enum { Abrir = 1, Cabecera, TituloPagina, Columnas, Consulta, Filas, Cierre, Hecho };
     int paso = Abrir;
@@ -168,10 +163,7 @@ bool clsKaldo::writeHTML(const QVariant& strNombreArchivo, const QVariant& Titul
                     // One row per pass; the failure of a row is retried or skipped alone.
                     if (!rs || rs->State() != ado::adStateOpen || rs->Eof()) break;
                     {
-                        if (!ultimosEventos.isValid() || ultimosEventos.elapsed() >= kIntervaloEventos) {
-                            ultimosEventos.start();
-                            QCoreApplication::processEvents();
-                        }
+                        if (turnos.Toca()) QCoreApplication::processEvents();
                         const QString tc = vb::ValorTexto(lib.ValorCampo(rs, QStringLiteral("TC")));
                         const QString id = vb::ValorTexto(lib.ValorCampo(rs, QStringLiteral("IDCOMPROBANTE")));
                         const QString cta = vb::ValorTexto(lib.ValorCampo(rs, QStringLiteral("cuenta")));

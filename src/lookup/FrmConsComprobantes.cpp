@@ -7,12 +7,12 @@
 #include "lookup/ModeloComprobantes.h"
 #include "lookup/SentenciasComprobantes.h"
 #include "platform/error.h"
+#include "platform/eventos.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/vb.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -30,11 +30,6 @@
 using plataforma::ErrorVB;
 
 namespace {
-
-// While the list fills, the window's pending events run and the rows read so far
-// reach the list at most this often (milliseconds): often enough that the window
-// keeps answering, seldom enough that a list of many rows costs what reading them costs.
-constexpr qint64 kIntervaloEventos = 15;
 
 int Pixeles(double twips) { return static_cast<int>(std::lround(twips / vb::TwipsPorPixel)); }
 
@@ -331,18 +326,19 @@ void FrmConsComprobantes::ConsultaCptes() {
 
     if (!vacio) {
         int fila = 0;
-        QElapsedTimer reloj;
-        reloj.start();
+        // Now and then while the list fills, the rows read so far reach the list and the
+        // window's pending events run.
+        plataforma::TurnosDeEventos turnos;
+        turnos.Empezar();
         while (!detener_ && !rs_->Eof()) {
             const bool seguir = plataforma::EjecutarPasosEnLinea([](const ErrorVB& e) { return ManejarError(e); },
                                                                  [&] { LlenarFila(*rs_); }, [&] { rs_->MoveNext(); });
             if (!seguir) return;
             if (ObservadorFila()) ObservadorFila()(*this, fila);
             ++fila;
-            if (reloj.elapsed() >= kIntervaloEventos) {
+            if (turnos.Toca()) {
                 modelo_->Publicar();
                 QCoreApplication::processEvents();
-                reloj.restart();
             }
         }
     }

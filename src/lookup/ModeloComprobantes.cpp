@@ -13,13 +13,11 @@ constexpr size_t kBloque = 128 * 1024;
 
 }  // namespace
 
-ModeloComprobantes::ModeloComprobantes(QObject* parent) : QAbstractTableModel(parent) {}
+ModeloComprobantes::ModeloComprobantes(QObject* parent) : ModeloMarcable(parent) {}
 
 ModeloComprobantes::~ModeloComprobantes() = default;
 
 int ModeloComprobantes::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : publicadas_; }
-
-int ModeloComprobantes::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Columnas(); }
 
 QStringView ModeloComprobantes::Vista(const Fila& f, int columna) const {
     if (columna < 0 || columna >= kMaxColumnas) return {};
@@ -98,28 +96,6 @@ QVariant ModeloComprobantes::data(const QModelIndex& index, int role) const {
     }
 }
 
-bool ModeloComprobantes::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || index.row() >= publicadas_) return false;
-    if (role == Qt::CheckStateRole && casillas_ && index.column() == 0) {
-        Marcar(index.row(), value.toInt() == Qt::Checked);
-        return true;
-    }
-    return false;  // no cell is edited in place
-}
-
-Qt::ItemFlags ModeloComprobantes::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (casillas_ && index.column() == 0) f |= Qt::ItemIsUserCheckable;
-    return f;
-}
-
-QVariant ModeloComprobantes::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < Columnas())
-        return encabezados_.at(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
 void ModeloComprobantes::sort(int column, Qt::SortOrder order) { Ordenar(column, order); }
 
 void ModeloComprobantes::FijarEncabezados(const QStringList& encabezados) {
@@ -136,16 +112,6 @@ void ModeloComprobantes::FijarEncabezados(const QStringList& encabezados) {
     }
     encabezados_ = nuevos;
     if (despues > 0) emit headerDataChanged(Qt::Horizontal, 0, despues - 1);
-}
-
-QString ModeloComprobantes::Encabezado(int columna) const {
-    return columna >= 0 && columna < Columnas() ? encabezados_.at(columna) : QString();
-}
-
-void ModeloComprobantes::FijarCasillas(bool casillas) {
-    if (casillas_ == casillas) return;
-    casillas_ = casillas;
-    if (publicadas_ > 0 && Columnas() > 0) emit dataChanged(index(0, 0), index(publicadas_ - 1, 0));
 }
 
 void ModeloComprobantes::LimpiarFilas(bool conservarMemoria) {

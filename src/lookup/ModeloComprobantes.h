@@ -9,7 +9,8 @@
 //
 // Rows are added while the list fills and reach the views in batches (`Publicar`): a
 // view told of every row as it comes lays its rows out again each time.
-#include <QAbstractTableModel>
+#include "lookup/ModeloMarcable.h"
+
 #include <QIcon>
 #include <QString>
 #include <QStringList>
@@ -19,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-class ModeloComprobantes : public QAbstractTableModel {
+class ModeloComprobantes : public ModeloMarcable {
     Q_OBJECT
 public:
     static constexpr int kMaxColumnas = 6;
@@ -45,24 +46,14 @@ public:
     ~ModeloComprobantes() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // The header row (at most kMaxColumnas texts); the rows keep their cells.
     void FijarEncabezados(const QStringList& encabezados);
-    int Columnas() const { return static_cast<int>(encabezados_.size()); }
-    QString Encabezado(int columna) const;
 
     // The images of the icon positions: position 1 is the first image.
     void FijarImagenes(QVector<QIcon> imagenes) { imagenes_ = std::move(imagenes); }
-
-    // Check boxes on the rows' first cell.
-    void FijarCasillas(bool casillas);
-    bool Casillas() const { return casillas_; }
 
     // Removes every row and gives their memory back, or keeps it for the rows of the
     // next fill (a new search over a list of about the same size).
@@ -80,7 +71,7 @@ public:
     QString Texto(int fila, int columna) const;
     int Icono(int fila) const;
     bool Marcada(int fila) const;
-    void Marcar(int fila, bool marcada);
+    void Marcar(int fila, bool marcada) override;
 
     // Sorts the rows on the texts of a column as the list's header click does:
     // ordinal comparison of the texts, equal texts keep their order.
@@ -119,9 +110,7 @@ private:
     // The text of a cell, written now when it was kept as read.
     QString TextoDe(const Fila& f, int columna) const;
 
-    QStringList encabezados_;
     QVector<QIcon> imagenes_;
-    bool casillas_ = false;
     std::vector<Fila> filas_;
     std::vector<Bloque> bloques_;
     std::vector<Bloque> libres_;  // blocks kept empty for the next fill

@@ -5,14 +5,10 @@
 #include <algorithm>
 #include <numeric>
 
-ModeloConsulta::ModeloConsulta(QObject* parent) : QAbstractTableModel(parent) {}
+ModeloConsulta::ModeloConsulta(QObject* parent) : ModeloMarcable(parent) {}
 
 int ModeloConsulta::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : Filas();
-}
-
-int ModeloConsulta::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : Columnas();
 }
 
 QVariant ModeloConsulta::data(const QModelIndex& index, int role) const {
@@ -32,28 +28,6 @@ QVariant ModeloConsulta::data(const QModelIndex& index, int role) const {
     }
 }
 
-bool ModeloConsulta::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || index.row() >= Filas()) return false;
-    if (role == Qt::CheckStateRole && casillas_ && index.column() == 0) {
-        Marcar(index.row(), value.toInt() == Qt::Checked);
-        return true;
-    }
-    return false;  // editing a row's text in place is refused
-}
-
-Qt::ItemFlags ModeloConsulta::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (casillas_ && index.column() == 0) f |= Qt::ItemIsUserCheckable;
-    return f;
-}
-
-QVariant ModeloConsulta::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < Columnas())
-        return encabezados_.at(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
 void ModeloConsulta::LimpiarColumnas() {
     OlvidarOrden();
     if (encabezados_.isEmpty()) return;
@@ -66,17 +40,6 @@ void ModeloConsulta::AgregarColumna(const QString& encabezado) {
     beginInsertColumns({}, Columnas(), Columnas());
     encabezados_ << encabezado;
     endInsertColumns();
-}
-
-QString ModeloConsulta::Encabezado(int columna) const {
-    return columna >= 0 && columna < Columnas() ? encabezados_.at(columna) : QString();
-}
-
-void ModeloConsulta::FijarCasillas(bool casillas) {
-    if (casillas_ == casillas) return;
-    // No reset: the views keep their column widths.
-    casillas_ = casillas;
-    if (!filas_.empty() && Columnas() > 0) emit dataChanged(index(0, 0), index(Filas() - 1, 0));
 }
 
 void ModeloConsulta::LimpiarFilas() {

@@ -2,7 +2,8 @@
 // The rows of the list lookup window: a report-style list of texts (the row's own
 // text, then its further columns) with an optional check box per row and an
 // optional colour per row. Rows are kept in display order: sorting reorders them.
-#include <QAbstractTableModel>
+#include "lookup/ModeloMarcable.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -10,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-class ModeloConsulta : public QAbstractTableModel {
+class ModeloConsulta : public ModeloMarcable {
     Q_OBJECT
 public:
     struct Fila {
@@ -22,22 +23,11 @@ public:
     explicit ModeloConsulta(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Columns (headers).
     void LimpiarColumnas();
     void AgregarColumna(const QString& encabezado);
-    int Columnas() const { return static_cast<int>(encabezados_.size()); }
-    QString Encabezado(int columna) const;
-
-    // Check boxes shown on the rows' first column.
-    void FijarCasillas(bool casillas);
-    bool Casillas() const { return casillas_; }
-
     // Rows.
     void LimpiarFilas();
     void AgregarFila(Fila fila);
@@ -49,7 +39,7 @@ public:
     QString Texto(int fila, int columna) const;
     void FijarTexto(int fila, int columna, const QString& texto);
     bool Marcada(int fila) const { return FilaEn(fila).marcada; }
-    void Marcar(int fila, bool marcada);
+    void Marcar(int fila, bool marcada) override;
     void InvertirMarcas();
 
     // Sorts the rows on a column, comparing texts without regard to case (equal
@@ -64,9 +54,7 @@ public:
 private:
     void OlvidarOrden() { ordenColumna_ = -1; }
 
-    QStringList encabezados_;
     std::vector<Fila> filas_;
-    bool casillas_ = false;
     // The column the rows stand sorted on, ascending, with no text of it beginning
     // with a blank (-1: none); searches on it take the fast path.
     int ordenColumna_ = -1;
