@@ -30,6 +30,26 @@ private:
 constexpr int RespuestaReintentar = 4;
 constexpr int RespuestaContinuar = 5;
 
+// Runs one step as EjecutarPasos runs each of its steps: true when it was passed (run
+// or skipped), false when the run is left.
+template <typename Paso, typename Manejador>
+bool EjecutarPaso(Paso& paso, Manejador& manejador, int maxReintentos = 0) {
+    int reintentos = 0;
+    for (;;) {
+        try {
+            paso();
+            return true;
+        } catch (const ErrorVB& e) {
+            const int r = manejador(e);
+            if (r == RespuestaReintentar) {
+                if (maxReintentos > 0 && ++reintentos > maxReintentos) return false;
+                continue;
+            }
+            return r == RespuestaContinuar;
+        }
+    }
+}
+
 // Runs the steps in order. When a step throws ErrorVB, the handler is asked for an
 // answer: 4 runs that step again, 5 goes on with the next step, any other answer
 // leaves. `maxReintentos` bounds the re-runs of one step (0 = no bound); past it
@@ -41,19 +61,7 @@ bool EjecutarPasos(const std::vector<std::function<void()>>& pasos,
 // nothing is allocated for them, for the steps run once per row of a long list.
 template <typename Manejador, typename... Pasos>
 bool EjecutarPasosEnLinea(Manejador&& manejador, Pasos&&... pasos) {
-    auto uno = [&manejador](auto& paso) {
-        for (;;) {
-            try {
-                paso();
-                return true;
-            } catch (const ErrorVB& e) {
-                const int r = manejador(e);
-                if (r == RespuestaReintentar) continue;
-                return r == RespuestaContinuar;
-            }
-        }
-    };
-    return (uno(pasos) && ...);
+    return (EjecutarPaso(pasos, manejador) && ...);
 }
 
 }  // namespace plataforma
