@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/eventos.h"
 #include "platform/lib/LibFunciones.h"
+#include "platform/lib/ValorTexto.h"
 #include "platform/lib/vb.h"
 
 #include <QCloseEvent>
@@ -382,19 +383,24 @@ int FrmConsComprobantes::GrupoFila() {
 }
 
 void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
-    LibFunciones& f = gLibFunciones();
-    // A field that the statement does not return reads as empty.
-    auto valor = [&](const char* campo) -> ado::Variant {
+    // A field that the statement does not return reads as empty, as does a null. The
+    // values are the recordset's own, read where it holds them (the row does not move
+    // while it is filled).
+    static const ado::Variant vacio{QString()};
+    auto valor = [&](const char* campo) -> const ado::Variant& {
         const int i = Campo(rs, campo);
-        return i >= 0 ? f.ValorCampo(rs.Fields(i)) : ado::Variant(QString());
+        if (i < 0) return vacio;
+        try {
+            const ado::Variant& v = rs.Fields(i).Value();
+            return v.isValid() && !v.isNull() ? v : vacio;
+        } catch (const ErrorVB& e) {
+            if (e.Number == ado::adErrNoCurrentRecord) return vacio;
+            throw;
+        }
     };
-    using Celda = ModeloComprobantes::Celda;
-    auto texto = [&](const char* campo) { return f.ValorCampoTexto(valor(campo)); };
-    // A date or an amount is written when its cell is shown.
-    auto fecha = [&](const char* campo) { return Celda::Diferida(valor(campo), &TextoFecha); };
-    auto importe = [&](const char* campo) { return Celda::Diferida(valor(campo), &TextoValor); };
+    auto texto = [&](const char* campo) { return vb::ValorTexto(valor(campo)); };
     auto verdad = [&](const char* campo) {
-        const ado::Variant v = valor(campo);
+        const ado::Variant& v = valor(campo);
         if (v.isNull()) return false;
         switch (v.typeId()) {
             case QMetaType::Bool:
@@ -425,40 +431,99 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
         return indice;
     };
 
-    int icono = 0;
-    ModeloComprobantes::Celdas c;
+    // The row's cells go straight into the list, in order: a field's text (a text
+    // value as it stands, no copy made), pieces of text, or a date or an amount that is
+    // written when its cell is shown.
+    ModeloComprobantes& m = *modelo_;
+    auto escribir = [&](const char* campo) {
+        const ado::Variant& v = valor(campo);
+        if (v.metaType() == QMetaType::fromType<QString>()) m.Escribir(*static_cast<const QString*>(v.constData()));
+        else m.Escribir(vb::ValorTexto(v));
+    };
+    auto celda = [&](const char* campo) {
+        escribir(campo);
+        m.CerrarCelda();
+    };
+    auto celdaTexto = [&](QStringView t) {
+        m.Escribir(t);
+        m.CerrarCelda();
+    };
+    auto fecha = [&](const char* campo) {
+        m.Diferir(valor(campo), &TextoFecha);
+        m.CerrarCelda();
+    };
+    auto importe = [&](const char* campo) {
+        m.Diferir(valor(campo), &TextoValor);
+        m.CerrarCelda();
+    };
+
+    // Lookups in other tables come first: the row is written after them, in one go.
     const int grupo = GrupoFila();
     if (grupo == kGrupoTransporte) {
-        c = {QString(), texto("IdComprobante"), texto("IdComplemento"), fecha("Fecha"), texto("CuentaProveedor")};
+        m.EmpezarFila(0);
+        m.CerrarCelda();
+        celda("IdComprobante");
+        celda("IdComplemento");
+        fecha("Fecha");
+        celda("CuentaProveedor");
     } else if (grupo == kGrupoT3) {
-        c = {texto("ID"), fecha("Fecha"), texto("IdComprobante"), texto("IdComplemento"), texto("FECHAENVIADO"),
-             texto("FECHARECIBIDO")};
+        m.EmpezarFila(0);
+        celda("ID");
+        fecha("Fecha");
+        celda("IdComprobante");
+        celda("IdComplemento");
+        celda("FECHAENVIADO");
+        celda("FECHARECIBIDO");
     } else if (grupo == kGrupoCompras) {
-        icono = ObtieneIndiceImagen(verdad("Anulada") ? QStringLiteral("Anulado") : TC);
-        c = {fecha("Fecha"), texto("IdComprobante"), texto("Cuenta"), texto("Nombre"), QString(), importe("Importe")};
+        m.EmpezarFila(ObtieneIndiceImagen(verdad("Anulada") ? QStringLiteral("Anulado") : TC));
+        fecha("Fecha");
+        celda("IdComprobante");
+        celda("Cuenta");
+        celda("Nombre");
+        m.CerrarCelda();
+        importe("Importe");
     } else if (grupo == kGrupoProveedores) {
-        icono = ObtieneIndiceImagen(TC);
+        const int icono = ObtieneIndiceImagen(TC);
         const QString cuenta = texto("Cuenta");
         const QString proveedor = gBaseDatos->DatosTabla(QStringLiteral("VT_PROVEEDORES"), literal(cuenta),
                                                          QStringLiteral("RAZON_SOCIAL"), QStringLiteral("Codigo"), 8,
                                                          QString(), true, false);
-        c = {fecha("Fecha"), texto("Sucursal") + texto("Numero") + texto("letra"), cuenta, proveedor, texto("Detalle"),
-             importe("Importe")};
+        m.EmpezarFila(icono);
+        fecha("Fecha");
+        escribir("Sucursal");
+        escribir("Numero");
+        celda("letra");
+        celdaTexto(cuenta);
+        celdaTexto(proveedor);
+        celda("Detalle");
+        importe("Importe");
     } else if (grupo == kGrupoPR) {
-        icono = ObtieneIndiceImagen(verdad("Anulada") ? QStringLiteral("Anulado") : TC);
-        c = {fecha("Fecha"), texto("IdComprobante"), texto("Nombre"), QString(), texto("Comentarios"), importe("Importe")};
+        m.EmpezarFila(ObtieneIndiceImagen(verdad("Anulada") ? QStringLiteral("Anulado") : TC));
+        fecha("Fecha");
+        celda("IdComprobante");
+        celda("Nombre");
+        m.CerrarCelda();
+        celda("Comentarios");
+        importe("Importe");
     } else if (grupo == kGrupoOC) {
         QString etiqueta = TC;
         if (verdad("Garantia")) etiqueta = QStringLiteral("OCG");
         if (verdad("Anulada")) etiqueta = QStringLiteral("Anulado");
-        icono = ObtieneIndiceImagen(etiqueta);
+        const int icono = ObtieneIndiceImagen(etiqueta);
         const QString id = texto("IdComprobante");
         const QString informe = gBaseDatos->DatosTabla(
             QStringLiteral("v_mv_stock"), QStringLiteral("OC"), QStringLiteral("idcomprobante"), QStringLiteral("TC_origen"),
             8, QStringLiteral(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='") % literal(id) % QLatin1Char('\''),
             true, false);
-        c = {fecha("Fecha"), texto("Cuenta") + QStringLiteral(" ") + texto("Nombre"), id, importe("Importe"),
-             texto("Comentarios"), informe};
+        m.EmpezarFila(icono);
+        fecha("Fecha");
+        escribir("Cuenta");
+        m.Escribir(u" ");
+        celda("Nombre");
+        celdaTexto(id);
+        importe("Importe");
+        celda("Comentarios");
+        celdaTexto(informe);
     } else {
         QString etiqueta = TC;
         if (verdad("Anulada"))
@@ -471,19 +536,20 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
             if (preparacion < 0 || rs.Fields(preparacion).Value().isNull()) return;
             etiqueta = QStringLiteral("Aprobado");
         }
-        icono = ObtieneIndiceImagen(etiqueta);
-        const QString grabacion = vb::Trim(texto("FechaHora_Grabacion"));
-        const Celda registro = grabacion.isEmpty() ? fecha("Fecha")
-                                                   : Celda(vb::Format(valor("FechaHora_Grabacion"),
-                                                                      QStringLiteral("dd/mm/yyyy hh:mm:ss")));
-        c = {registro,
-             texto("IdComprobante"),
-             EsUno(TC, {"OT", "FC", "NP"}) ? texto("IdComplemento") : QString(),
-             texto("Nombre"),
-             EsUno(TC, {"NP", "FC", "RM"}) ? texto("OBSERVACIONES") : QString(),
-             importe("Importe")};
+        m.EmpezarFila(ObtieneIndiceImagen(etiqueta));
+        if (vb::Trim(texto("FechaHora_Grabacion")).isEmpty())
+            fecha("Fecha");
+        else
+            celdaTexto(vb::Format(valor("FechaHora_Grabacion"), QStringLiteral("dd/mm/yyyy hh:mm:ss")));
+        celda("IdComprobante");
+        if (EsUno(TC, {"OT", "FC", "NP"})) celda("IdComplemento");
+        else m.CerrarCelda();
+        celda("Nombre");
+        if (EsUno(TC, {"NP", "FC", "RM"})) celda("OBSERVACIONES");
+        else m.CerrarCelda();
+        importe("Importe");
     }
-    modelo_->AgregarFila(icono, c);
+    m.TerminarFila();
 }
 
 // ---- Accept, cancel, search, sort ------------------------------------------------------------

@@ -130,55 +130,82 @@ void ModeloComprobantes::LimpiarFilas(bool conservarMemoria) {
     }
     bloques_.clear();
     if (!conservarMemoria) bloques_.shrink_to_fit();
+    escribiendo_ = false;  // a row being written goes with the others
     const bool avisar = publicadas_ > 0;
     publicadas_ = 0;
     if (avisar) endRemoveRows();
 }
 
 void ModeloComprobantes::AgregarFila(int icono, const Celdas& celdas) {
-    Fila f;
-    // The cells' texts: a value is kept as read while there is room for it.
-    std::array<QString, kMaxColumnas> escritos;
-    std::array<QStringView, kMaxColumnas> textos;
-    size_t diferidas = 0;
-    for (size_t i = 0; i < celdas.size(); ++i) {
-        const Celda& c = celdas[i];
-        if (!c.formato) {
-            textos[i] = c.texto;
-        } else if (Diferida d;
-                   diferidas < f.diferidas.size() && Diferida::Guardar(c.valor, c.formato, static_cast<int>(i), &d)) {
-            f.diferidas[diferidas++] = d;
-        } else {
-            escritos[i] = c.formato(c.valor);
-            textos[i] = escritos[i];
-        }
+    EmpezarFila(icono);
+    for (const Celda& c : celdas) {
+        if (c.formato) Diferir(c.valor, c.formato);
+        else Escribir(c.texto);
+        CerrarCelda();
     }
-    size_t largo = 0;
-    for (const QStringView& c : textos) largo += static_cast<size_t>(c.size());
-    if (bloques_.empty() || bloques_.back().capacidad - bloques_.back().usado < largo) {
+    TerminarFila();
+}
+
+void ModeloComprobantes::EmpezarFila(int icono) {
+    enCurso_ = Fila{};
+    enCurso_.icono = static_cast<uint8_t>(std::clamp(icono, 0, 255));
+    escribiendo_ = true;
+    celda_ = 0;
+    diferidas_ = 0;
+    largo_ = 0;
+}
+
+char16_t* ModeloComprobantes::Lugar(size_t n) {
+    if (bloques_.empty() || bloques_.back().capacidad - bloques_.back().usado - largo_ < n) {
+        const size_t hace = largo_ + n;
         Bloque b;
-        if (!libres_.empty() && libres_.back().capacidad >= largo) {
+        if (!libres_.empty() && libres_.back().capacidad >= hace) {
             b = std::move(libres_.back());  // a block kept from the last fill
             libres_.pop_back();
         } else {
-            b.capacidad = std::max(kBloque, largo);
+            b.capacidad = std::max(kBloque, hace);
             b.texto = std::make_unique_for_overwrite<char16_t[]>(b.capacidad);
+        }
+        if (largo_ > 0) {
+            const Bloque& viejo = bloques_.back();
+            std::memcpy(b.texto.get(), viejo.texto.get() + viejo.usado, largo_ * sizeof(char16_t));
         }
         bloques_.push_back(std::move(b));
     }
     Bloque& b = bloques_.back();
-    f.bloque = static_cast<uint32_t>(bloques_.size() - 1);
-    f.inicio = static_cast<uint32_t>(b.usado);
-    f.icono = static_cast<uint8_t>(std::clamp(icono, 0, 255));
-    uint32_t fin = 0;
-    for (size_t i = 0; i < textos.size(); ++i) {
-        const QStringView c = textos[i];
-        if (!c.isEmpty()) std::memcpy(b.texto.get() + b.usado + fin, c.utf16(), static_cast<size_t>(c.size()) * sizeof(char16_t));
-        fin += static_cast<uint32_t>(c.size());
-        f.fin[i] = fin;
-    }
-    b.usado += largo;
-    filas_.push_back(std::move(f));
+    return b.texto.get() + b.usado + largo_;
+}
+
+void ModeloComprobantes::Escribir(QStringView texto) {
+    if (!escribiendo_ || celda_ >= kMaxColumnas || texto.isEmpty()) return;
+    const size_t n = static_cast<size_t>(texto.size());
+    std::memcpy(Lugar(n), texto.utf16(), n * sizeof(char16_t));
+    largo_ += n;
+}
+
+void ModeloComprobantes::Diferir(const QVariant& valor, Formato formato) {
+    if (!escribiendo_ || celda_ >= kMaxColumnas) return;
+    if (Diferida d; diferidas_ < enCurso_.diferidas.size() && Diferida::Guardar(valor, formato, static_cast<int>(celda_), &d))
+        enCurso_.diferidas[diferidas_++] = d;
+    else
+        Escribir(formato(valor));
+}
+
+void ModeloComprobantes::CerrarCelda() {
+    if (!escribiendo_ || celda_ >= kMaxColumnas) return;
+    enCurso_.fin[celda_++] = static_cast<uint32_t>(largo_);
+}
+
+void ModeloComprobantes::TerminarFila() {
+    if (!escribiendo_) return;
+    escribiendo_ = false;
+    for (; celda_ < kMaxColumnas; ++celda_) enCurso_.fin[celda_] = static_cast<uint32_t>(largo_);
+    Lugar(0);  // a block to point at, also for a row without text
+    Bloque& b = bloques_.back();
+    enCurso_.bloque = static_cast<uint32_t>(bloques_.size() - 1);
+    enCurso_.inicio = static_cast<uint32_t>(b.usado);
+    b.usado += largo_;
+    filas_.push_back(enCurso_);
 }
 
 void ModeloComprobantes::Publicar() {

@@ -63,6 +63,20 @@ public:
     // read when it holds a date or a number (at most two such cells a row), else it is
     // written now.
     void AgregarFila(int icono, const Celdas& celdas);
+
+    // A row written straight into the list's memory, cell by cell, as AgregarFila adds
+    // it: a cell's text is given in pieces (no text of its own is made for it), and a
+    // date or a number may be kept as read. The row counts only once it is ended: one
+    // begun again, or cut short by the rows being removed, leaves nothing behind.
+    void EmpezarFila(int icono);
+    // Appends to the current cell's text.
+    void Escribir(QStringView texto);
+    // The current cell is the value, kept as read when it holds a date or a number and
+    // there is room for it (at most two such cells a row), else written now.
+    void Diferir(const QVariant& valor, Formato formato);
+    // Ends the current cell; the next piece goes to the next one.
+    void CerrarCelda();
+    void TerminarFila();
     // Tells the views of the rows added since the last call.
     void Publicar();
 
@@ -110,9 +124,20 @@ private:
     // The text of a cell, written now when it was kept as read.
     QString TextoDe(const Fila& f, int columna) const;
 
+    // Room for `n` more characters of the row being written, in the last block; the
+    // row written so far moves to a new block when it has not.
+    char16_t* Lugar(size_t n);
+
     QVector<QIcon> imagenes_;
     std::vector<Fila> filas_;
     std::vector<Bloque> bloques_;
     std::vector<Bloque> libres_;  // blocks kept empty for the next fill
     int publicadas_ = 0;  // rows the views know of
+    // The row being written: its cells' ends so far, the cell written to, the values
+    // kept as read, and the characters written (from the last block's used part).
+    Fila enCurso_;
+    bool escribiendo_ = false;
+    size_t celda_ = 0;
+    size_t diferidas_ = 0;
+    size_t largo_ = 0;
 };

@@ -90,3 +90,48 @@ TEST(ModeloComprobantes, OrdenarComoElClicEnElEncabezado) {
     EXPECT_EQ(columna(0), QStringList({"02/01/24", "05/03/24", "05/03/24", "09/01/23", "31/12/22"}));
     EXPECT_EQ(elegida.row(), 0);
 }
+
+// Rows written cell by cell in pieces: a row that outgrows its block moves whole to a
+// new one, and a row begun again or cut short by the rows being removed leaves nothing.
+TEST(ModeloComprobantes, FilasEscritasPorPartes) {
+    ModeloComprobantes m;
+    m.FijarEncabezados({"A", "B", "C"});
+    const QString pieza(50000, u'p');  // three of them outgrow a block of texts
+    m.EmpezarFila(1);
+    m.Escribir(u"descartada");
+    m.EmpezarFila(2);  // begun again: the first is gone
+    m.Escribir(u"uno");
+    m.Escribir(u" ");
+    m.Escribir(u"dos");
+    m.CerrarCelda();
+    m.Diferir(QDate(2024, 3, 5), &Fecha);
+    m.CerrarCelda();
+    m.Escribir(u"ñ");
+    m.TerminarFila();  // the cell left open ends with the row
+    for (int k = 0; k < 3; ++k) {
+        m.EmpezarFila(0);
+        m.Escribir(pieza);
+        m.CerrarCelda();
+        m.Escribir(pieza);
+        m.Escribir(u"!");
+        m.CerrarCelda();
+        m.TerminarFila();
+    }
+    m.EmpezarFila(0);
+    m.Escribir(u"cortada");
+    m.Publicar();
+    ASSERT_EQ(m.rowCount(), 4);
+    EXPECT_EQ(Fila(m, 0), QStringList({"uno dos", "05/03/24", "ñ"}));
+    EXPECT_EQ(m.Icono(0), 2);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(Fila(m, i), QStringList({pieza, pieza + "!", ""})) << i;
+
+    m.LimpiarFilas(true);  // the rows go while one is being written
+    m.TerminarFila();
+    m.Escribir(u"suelta");
+    m.CerrarCelda();
+    EXPECT_EQ(m.Filas(), 0);
+    m.AgregarFila(0, {QStringLiteral("nueva")});
+    m.Publicar();
+    ASSERT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(Fila(m, 0), QStringList({"nueva", "", ""}));
+}
