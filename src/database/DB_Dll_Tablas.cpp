@@ -31,6 +31,13 @@ bool PasosConAviso(const std::vector<std::function<void()>>& pasos, const std::f
     });
 }
 
+// Whether the text is empty or only blanks (as trimmed() would leave it empty).
+bool EnBlanco(const QString& texto) {
+    for (const QChar c : texto)
+        if (!c.isSpace()) return false;
+    return true;
+}
+
 }  // namespace
 
 bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
@@ -154,7 +161,7 @@ QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, co
     else
         sql = QStringLiteral("SELECT TOP 1 * FROM ") % Tabla % QStringLiteral(" with(nolock)  WHERE ") % Campo %
               QStringLiteral(" = ") % ValorBuscado;
-    if (!Condicion.trimmed().isEmpty()) sql = sql % QStringLiteral(" AND ") % Condicion;
+    if (!EnBlanco(Condicion)) sql = sql % QStringLiteral(" AND ") % Condicion;
 
     // The field of the first row, read as a forward-only recordset opened on the
     // statement reads it (through AbrirRecordset's steps and their error handling),

@@ -596,7 +596,9 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados) {
     }
     for (int i = 0; i < parametros.size(); ++i) {
         QString& antes = ligados[static_cast<size_t>(i)];
-        if (conocidos && parametros[i] == antes) continue;
+        // A value bound before is most often the very text kept then (the statement's
+        // rewrite reused with one value changed).
+        if (conocidos && (parametros[i].isSharedWith(antes) || parametros[i] == antes)) continue;
         const QByteArray u = parametros[i].toUtf8();
         const int rc = sqlite3_bind_text(st, i + 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
         if (rc != SQLITE_OK) {
