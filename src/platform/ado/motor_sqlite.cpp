@@ -305,9 +305,17 @@ struct TextoEscrito {
     QString Texto() const { return desde == 0 && largo < 0 ? texto : texto.mid(desde, largo); }
 };
 
+// A value bound to a statement's parameter: its text, and the UTF-8 bytes the
+// statement reads. The statement is handed the bytes without copying them: they are
+// held with it (in the cache, or by the cursor reading it) and kept until the parameter
+// is bound again, its bindings are cleared, or the statement is finalized.
+struct Ligado {
+    QString texto;
+    QByteArray utf8;
+};
 // The values bound to a statement's parameters ?1, ?2 ... (an empty list: none
 // known, every value is bound at the next use).
-using Ligados = std::vector<QString>;
+using Ligados = std::vector<Ligado>;
 
 // Prepared statements of one connection, by their text: a statement is prepared
 // once and then reset and used again; it keeps its bindings with the list of their
@@ -592,20 +600,24 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados) {
                            sqlite3_bind_parameter_count(st) == parametros.size();
     if (!conocidos) {
         sqlite3_clear_bindings(st);  // a parameter without a value is NULL
-        ligados.assign(static_cast<size_t>(parametros.size()), QString());
+        ligados.assign(static_cast<size_t>(parametros.size()), Ligado{});
     }
     for (int i = 0; i < parametros.size(); ++i) {
-        QString& antes = ligados[static_cast<size_t>(i)];
+        Ligado& antes = ligados[static_cast<size_t>(i)];
         // A value bound before is most often the very text kept then (the statement's
         // rewrite reused with one value changed).
-        if (conocidos && (parametros[i].isSharedWith(antes) || parametros[i] == antes)) continue;
-        const QByteArray u = parametros[i].toUtf8();
-        const int rc = sqlite3_bind_text(st, i + 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+        if (conocidos && (parametros[i].isSharedWith(antes.texto) || parametros[i] == antes.texto)) continue;
+        QByteArray u = parametros[i].toUtf8();
+        const int rc = sqlite3_bind_text(st, i + 1, u.constData(), static_cast<int>(u.size()), SQLITE_STATIC);
         if (rc != SQLITE_OK) {
-            ligados.clear();  // what it holds is not known any more
+            // What it holds is not known any more; nothing bound is left pointing at
+            // the bytes let go.
+            sqlite3_clear_bindings(st);
+            ligados.clear();
             return rc;
         }
-        antes = parametros[i];
+        antes.utf8 = std::move(u);  // the bytes bound before are let go once no longer bound
+        antes.texto = parametros[i];
     }
     return SQLITE_OK;
 }
