@@ -177,15 +177,17 @@ private:
     QString TextoSeguro(const QString& texto) const;
     bool ConexionOracle();
 
+    // The steps of AbrirRecordset: `Lrcs` closed (when given), the synonyms applied to
+    // `SentenciaSQL`, the check for Oracle, then `abrir` with the statement as it is sent
+    // (Oracle's dictionary applied when `ConvOracle`). A failing step takes the road of
+    // a lost connection or the error box (retry, go on, leave).
+    void PasosDeApertura(QString& SentenciaSQL, ado::RecordsetPtr* Lrcs, bool ConvOracle,
+                         const std::function<void(const QString& sentencia)>& abrir);
+
     // Whether the last connection string looked at names Oracle, and that string
     // (a lookup run row after row asks again for the same one).
     QString cadenaVista_;
     bool cadenaOracle_ = false;
-    // The recordset DatosTabla opens and closes on each call, kept for the next one
-    // (its field list is reused when the next statement gives the same columns);
-    // a call made while another is still using it gets one of its own.
-    ado::RecordsetPtr rsDatosTabla_;
-    bool rsDatosTablaEnUso_ = false;
 };
 
 // A program-wide instance, created on first use.

@@ -16,6 +16,19 @@ void DB_Dll::AbrirRecordset(const QString& SentenciaSQL, ado::RecordsetPtr& Lrcs
 void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::RecordsetPtr& Lrcs, const ado::ConnectionPtr& Conexionactiva,
                             int32_t CursorType, int32_t LockType, int32_t Options, bool ConvOracle) {
     if (!Lrcs) Lrcs = std::make_shared<ado::Recordset>();
+    // What the open needs, behind one pointer: the step is held without allocating.
+    const struct {
+        ado::RecordsetPtr& rs;
+        const ado::ConnectionPtr& conexion;
+        int32_t cursor, bloqueo, opciones;
+    } a{Lrcs, Conexionactiva, CursorType, LockType, Options};
+    PasosDeApertura(SentenciaSQL, &Lrcs, ConvOracle, [this, &a](const QString& sentencia) {
+        a.rs->Open(sentencia, a.conexion ? a.conexion : gCnn, a.cursor, a.bloqueo, a.opciones);
+    });
+}
+
+void DB_Dll::PasosDeApertura(QString& SentenciaSQL, ado::RecordsetPtr* Lrcs, bool ConvOracle,
+                             const std::function<void(const QString& sentencia)>& abrir) {
     int reejecuciones = 0;  // automatic re-runs after a recovered connection
     bool esOracle = false;
     int paso = 1;
@@ -23,7 +36,7 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::RecordsetPtr& Lrcs, cons
         try {
             switch (paso) {
                 case 1:
-                    CierraRecordset(Lrcs);
+                    if (Lrcs) CierraRecordset(*Lrcs);
                     break;
                 case 2:
                     SentenciaSQL = SS_TSinonimos(SentenciaSQL);
@@ -31,14 +44,10 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::RecordsetPtr& Lrcs, cons
                 case 3:
                     esOracle = ConexionOracle();
                     break;
-                default: {
-                    const ado::ConnectionPtr& conexion = Conexionactiva ? Conexionactiva : gCnn;
-                    if (esOracle && ConvOracle)
-                        Lrcs->Open(ORACLE_Dicc(SentenciaSQL), conexion, CursorType, LockType, Options);
-                    else
-                        Lrcs->Open(SentenciaSQL, conexion, CursorType, LockType, Options);
+                default:
+                    if (esOracle && ConvOracle) abrir(ORACLE_Dicc(SentenciaSQL));
+                    else abrir(SentenciaSQL);
                     break;
-                }
             }
             ++paso;
         } catch (const ErrorVB& e) {

@@ -31,6 +31,13 @@ bool PasosConAviso(const std::vector<std::function<void()>>& pasos, const std::f
     });
 }
 
+// Whether the text is empty or only blanks (as trimmed() would leave it empty).
+bool EnBlanco(const QString& texto) {
+    for (const QChar c : texto)
+        if (!c.isSpace()) return false;
+    return true;
+}
+
 }  // namespace
 
 bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
@@ -129,9 +136,13 @@ QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, co
                            bool IgnoraError) {
     // The code compared as text; a whole number is its digits.
     const bool entero = Tipodato.typeId() == QMetaType::Int || Tipodato.typeId() == QMetaType::LongLong;
+    const qlonglong numero = !entero ? 0
+                             : Tipodato.typeId() == QMetaType::Int ? *static_cast<const int*>(Tipodato.constData())
+                                                                   : *static_cast<const qlonglong*>(Tipodato.constData());
     const QString tipo = entero ? QString() : dbtexto::ComoTexto(Tipodato);
+    // Every code asked for is one digit.
     auto esCodigo = [&](int codigo) {
-        return entero ? Tipodato.toLongLong() == codigo : tipo == QString::number(codigo);
+        return entero ? numero == codigo : tipo.size() == 1 && tipo[0] == QChar(u'0' + codigo);
     };
     const QString v = ValorBuscado.trimmed();
     QString sql;
@@ -150,34 +161,32 @@ QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, co
     else
         sql = QStringLiteral("SELECT TOP 1 * FROM ") % Tabla % QStringLiteral(" with(nolock)  WHERE ") % Campo %
               QStringLiteral(" = ") % ValorBuscado;
-    if (!Condicion.trimmed().isEmpty()) sql = sql % QStringLiteral(" AND ") % Condicion;
+    if (!EnBlanco(Condicion)) sql = sql % QStringLiteral(" AND ") % Condicion;
 
-    QString resultado;
-    // The recordset of the last call, closed, when no other call is using it.
-    ado::RecordsetPtr rs;
-    if (!rsDatosTablaEnUso_ && rsDatosTabla_ && rsDatosTabla_->State() == ado::adStateClosed) rs = rsDatosTabla_;
-    else rs = std::make_shared<ado::Recordset>();
-    struct Uso {
-        bool& enUso;
-        const bool antes;
-        ~Uso() { enUso = antes; }
-    } uso{rsDatosTablaEnUso_, rsDatosTablaEnUso_};
-    const bool guardar = !rsDatosTablaEnUso_;
-    rsDatosTablaEnUso_ = true;
-    AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdUnspecified, true);
+    // The field of the first row, read as a forward-only recordset opened on the
+    // statement reads it (through AbrirRecordset's steps and their error handling),
+    // without opening one.
+    ado::PrimerDato dato;
+    const struct {
+        ado::PrimerDato& dato;
+        const QString& campo;
+    } lectura{dato, CampoDevuelto};
+    PasosDeApertura(sql, nullptr, true, [this, &lectura](const QString& sentencia) {
+        if (!gCnn || gCnn->State() != ado::adStateOpen) throw ado::ErrorConexionInvalida();  // as Recordset::Open
+        lectura.dato = gCnn->PrimerValor(sentencia, lectura.campo);
+    });
     if (!gOpenFlag) return QString();
 
+    // No result or no row: the empty text; a field that is not there: the error the
+    // recordset's Fields raises.
+    QString resultado;
     auto leer = [&] {
-        if (rs->State() != ado::adStateClosed && !rs->Eof())
-            resultado = dbtexto::TextoDeValor(rs->Fields(CampoDevuelto).Value());
-    };
-    auto cerrar = [&] {
-        if (rs->State() != ado::adStateClosed) rs->Close();
+        if (dato.estado == ado::PrimerDato::SinCampo) throw ado::ErrorCampoInexistente();
+        if (dato.estado == ado::PrimerDato::ConValor) resultado = dbtexto::TextoDeValor(dato.valor);
     };
     if (IgnoraError) {
         try {
             leer();
-            cerrar();
         } catch (const ErrorVB&) {
             resultado.clear();
         }
@@ -186,12 +195,7 @@ QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, co
             [this](const ErrorVB& e) {
                 return plataforma::MsgBox(TextoSeguro(e.Description), 18, QStringLiteral("Aviso al Operador"));
             },
-            leer, cerrar);
+            leer);
     }
-    try {
-        if (rs->State() != ado::adStateClosed) rs->Close();
-    } catch (const ErrorVB&) {
-    }
-    if (guardar && rs->State() == ado::adStateClosed) rsDatosTabla_ = rs;
     return resultado;
 }

@@ -210,6 +210,12 @@ TEST_F(Oracle, AbrirRecordsetYExisteEnTablaReescriben) {
     EXPECT_TRUE(gBaseDatos->ExisteEnTabla("T", "X", "Codigo", nullptr, 8));
     EXPECT_TRUE(registro->last().contains("AND ROWNUM <= 1")) << registro->last().toStdString();
     EXPECT_FALSE(registro->last().contains("TOP", Qt::CaseInsensitive));
+
+    // The table lookup reads its field from the engine's rows, on the rewritten text.
+    EXPECT_EQ(gBaseDatos->DatosTabla("T", "X", "codigo", "Codigo", 8), "X");
+    EXPECT_TRUE(registro->last().contains("AND ROWNUM <= 1")) << registro->last().toStdString();
+    EXPECT_FALSE(registro->last().contains("TOP", Qt::CaseInsensitive));
+    EXPECT_EQ(gBaseDatos->DatosTabla("T", "X", "Otro", "Codigo", 8, QString(), true, true), "");
     EXPECT_TRUE(Mensajes().empty());
 }
 

@@ -162,6 +162,10 @@ TEST_F(Tablas, DatosTablaErrores) {
     EXPECT_EQ(gBaseDatos->DatosTabla("CLIENTES", "C2", "NoEsCampo", "Codigo", 8, QString(), true, false), "");
     ASSERT_EQ(Mensajes().size(), 1u);
     EXPECT_EQ(Mensajes()[0].titulo, "Aviso al Operador");
+    EXPECT_EQ(Mensajes()[0].estilo, 18);
+    // The text of the recordset's error for a field it does not have.
+    EXPECT_EQ(Mensajes()[0].texto, ado::ErrorCampoInexistente().Description);
+    EXPECT_EQ(ado::ErrorCampoInexistente().Number, ado::adErrItemNotFound);
     // Retry reads again (the same error, the same box), Ignore goes on to the close;
     // the next lookup finds its row.
     Guion().Limpiar();
@@ -184,4 +188,23 @@ TEST_F(Tablas, DatosTablaErrores) {
     Guion().Limpiar();
     DB_Dll cerrada;
     EXPECT_EQ(cerrada.DatosTabla("CLIENTES", "C2", "Nombre", "Codigo", 8), "");
+}
+
+TEST_F(Tablas, DatosTablaMientrasOtraLecturaSigueAbierta) {
+    // A list read forward row by row, each row looking up another table (and its own)
+    // on the same connection: the list reads all its rows.
+    ado::RecordsetPtr lista;
+    gBaseDatos->AbrirRecordset(QStringLiteral("SELECT Codigo, Nombre FROM CLIENTES ORDER BY Nombre"), lista);
+    ASSERT_EQ(lista->State(), ado::adStateOpen);
+    QStringList vistos;
+    for (; !lista->Eof(); lista->MoveNext()) {
+        const QString codigo = lista->Fields("Codigo").Value().toString();
+        vistos << codigo;
+        EXPECT_EQ(gBaseDatos->DatosTabla("CLIENTES", codigo, "nombre", "Codigo", 8, QString(), false),
+                  lista->Fields("Nombre").Value().toString());
+        EXPECT_EQ(gBaseDatos->DatosTabla("MA_CUENTAS", "9", "Nombre", "Codigo", 8), "");  // no row
+        EXPECT_EQ(gBaseDatos->DatosTabla("CLIENTES", codigo, "NoEsCampo", "Codigo", 8, QString(), false, true), "");
+    }
+    EXPECT_EQ(vistos, (QStringList{"123", "  C1 ", "C2"}));
+    EXPECT_TRUE(Mensajes().empty());
 }

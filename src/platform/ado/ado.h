@@ -119,6 +119,24 @@ private:
 class Connection;
 using ConnectionPtr = std::shared_ptr<Connection>;
 
+// What Recordset::Fields raises for a name that is not among the fields.
+plataforma::ErrorVB ErrorCampoInexistente();
+// What Recordset::Open raises when its connection is missing or closed.
+plataforma::ErrorVB ErrorConexionInvalida();
+
+// One field of a statement's first row, read without a recordset (Connection::PrimerValor).
+struct PrimerDato {
+    enum Estado {
+        SinResultado,  // the statement returned no rows (a recordset would have stayed closed); it has run
+        SinFila,       // it returned rows, none of them
+        SinCampo,      // it returned a row, without a field of that name
+        ConValor,      // the value, in `valor`
+    };
+    Estado estado = SinResultado;
+    Variant valor;  // the value as the recordset's field reads it
+    Field campo;    // the field's name, type and size, as the recordset gives them
+};
+
 // Field names found by their text (letter case ignored), for a list of fields.
 struct IndiceCampos;
 
@@ -295,6 +313,11 @@ public:
     // returned no rows), and its next row.
     std::unique_ptr<CursorMotor> AbrirCursor(const QString& sql);
     bool Siguiente(CursorMotor& cursor, std::vector<Variant>& fila);
+    // The field `campo` (letter case ignored, the first of that name) of the first row
+    // of `sql`, as a forward-only recordset opened on it reads it, without opening one:
+    // the same statement run, the same value and type, the same errors (raised and in
+    // Errors). The other cursors of the connection are left as they are.
+    PrimerDato PrimerValor(const QString& sql, const QString& campo);
 
     // Opens the connection on an engine of the caller's (tests: an engine that
     // records what it is handed).

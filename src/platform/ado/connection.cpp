@@ -47,6 +47,34 @@ std::unique_ptr<CursorMotor> Motor::AbrirCursor(const QString& sql) {
     return std::make_unique<CursorEnMemoria>(std::move(r.datos));
 }
 
+PrimerDato Motor::PrimerValor(const QString& sql, const QString& campo) {
+    PrimerDato r;
+    std::unique_ptr<CursorMotor> cursor = AbrirCursor(sql);
+    if (!cursor) return r;
+    std::vector<Variant> fila(cursor->Campos().size());
+    if (!cursor->Siguiente(fila)) {
+        r.estado = PrimerDato::SinFila;
+        return r;
+    }
+    const std::vector<Field>& campos = cursor->Campos();
+    std::shared_ptr<const IndiceCampos> indice = cursor->Indice();
+    if (!indice || indice->claves.size() != campos.size()) indice = IndexarNombres(campos);
+    const int i = BuscarNombre(*indice, campos, QStringView(campo));
+    if (i < 0) {
+        r.estado = PrimerDato::SinCampo;
+        return r;
+    }
+    r.estado = PrimerDato::ConValor;
+    const Field& f = campos[static_cast<size_t>(i)];
+    r.campo.Name = f.Name;
+    r.campo.Type = f.Type;
+    r.campo.DefinedSize = f.DefinedSize;
+    // A cursor that converts its values as they are read keeps the row itself.
+    if (auto* perezoso = dynamic_cast<CursorPerezoso*>(cursor.get())) r.valor = perezoso->Valor(i);
+    else r.valor = std::move(fila[static_cast<size_t>(i)]);
+    return r;
+}
+
 void RegistrarMotorAbierto(Motor* motor) {
     static bool registrado = false;
     if (!registrado && QCoreApplication::instance()) {
@@ -195,6 +223,16 @@ std::unique_ptr<CursorMotor> Connection::AbrirCursor(const QString& sql) {
     motor_->FijarTiempoEspera(CommandTimeout);
     try {
         return motor_->AbrirCursor(sql);
+    } catch (const FalloMotor& f) {
+        Fallar(f.error);
+    }
+}
+
+PrimerDato Connection::PrimerValor(const QString& sql, const QString& campo) {
+    ExigirAbierta();
+    motor_->FijarTiempoEspera(CommandTimeout);
+    try {
+        return motor_->PrimerValor(sql, campo);
     } catch (const FalloMotor& f) {
         Fallar(f.error);
     }

@@ -45,6 +45,9 @@ public:
     // A cursor on a statement that returns rows, stepped as the caller moves; null
     // when the statement returned none (it has run). This one reads the rows whole.
     virtual std::unique_ptr<CursorMotor> AbrirCursor(const QString& sql);
+    // One field of the first row of `sql` (Connection::PrimerValor). This one opens a
+    // cursor and reads it as a forward-only recordset does.
+    virtual PrimerDato PrimerValor(const QString& sql, const QString& campo);
     // The text the engine runs for one statement (its dialect's rewrite).
     virtual QString TextoMotor(const QString& sentencia) { return sentencia; }
 };
@@ -71,6 +74,9 @@ struct IndiceCampos {
     std::vector<size_t> claves;  // each field's hash
 };
 std::shared_ptr<const IndiceCampos> IndexarNombres(const std::vector<Field>& campos);
+// The index of the field named `nombre` in `campos` (indexed by `indice`), found as
+// Recordset::Fields finds it; -1 when there is none.
+int BuscarNombre(const IndiceCampos& indice, const std::vector<Field>& campos, QStringView nombre);
 
 // Builds the engine for a connection string (embedded SQLite or ODBC).
 std::unique_ptr<Motor> CrearMotor(const CadenaConexion& cadena);

@@ -287,9 +287,35 @@ void TipoDeValor(const Variant& v, Field& f) {
     }
 }
 
+// An expression column's type and size, from the value it holds on the statement's
+// current row (`st` null: there is no row), that value read as a column without a
+// type reads it.
+void TipoDeExpresion(sqlite3_stmt* st, int i, Field& f, CacheFechas& fechas) {
+    Variant v;
+    if (st) LeerValor(st, i, adEmpty, v, fechas);
+    TipoDeValor(v, f);
+}
+
+// A statement's text as it was written, for the messages of its errors: a part of
+// the text handed in, cut out only when a message needs it.
+struct TextoEscrito {
+    QString texto;
+    qsizetype desde = 0;
+    qsizetype largo = -1;  // to the end
+    QString Texto() const { return desde == 0 && largo < 0 ? texto : texto.mid(desde, largo); }
+};
+
+// A value bound to a statement's parameter: its text, and the UTF-8 bytes the
+// statement reads. The statement is handed the bytes without copying them: they are
+// held with it (in the cache, or by the cursor reading it) and kept until the parameter
+// is bound again, its bindings are cleared, or the statement is finalized.
+struct Ligado {
+    QString texto;
+    QByteArray utf8;
+};
 // The values bound to a statement's parameters ?1, ?2 ... (an empty list: none
 // known, every value is bound at the next use).
-using Ligados = std::vector<QString>;
+using Ligados = std::vector<Ligado>;
 
 // Prepared statements of one connection, by their text: a statement is prepared
 // once and then reset and used again; it keeps its bindings with the list of their
@@ -421,7 +447,7 @@ private:
 // ones the statement gave when it was opened, as a client cursor's.
 class CursorSqlite : public CursorPerezoso {
 public:
-    CursorSqlite(sqlite3* db, sqlite3_stmt* st, QByteArray sql, QString original, RegistroCursores* registro,
+    CursorSqlite(sqlite3* db, sqlite3_stmt* st, QByteArray sql, TextoEscrito original, RegistroCursores* registro,
                  CacheSentencias* cache, ColumnasPtr columnas, Ligados ligados, ReservaPtr reserva)
         : db_(db), st_(st), sql_(std::move(sql)), original_(std::move(original)), registro_(registro), cache_(cache),
           columnas_(ColumnasDe(st, std::move(columnas))), ligados_(std::move(ligados)), reserva_(std::move(reserva)) {
@@ -441,11 +467,7 @@ public:
         pendiente_ = Paso();
         if (columnas_->algunaSinDeclarar)
             for (size_t k = 0; k < propios_.size(); ++k)
-                if (columnas_->sinDeclarar[k]) {
-                    const Variant v = pendiente_ ? Valor(static_cast<int>(k)) : Variant();
-                    TipoDeValor(v, propios_[k]);
-                    leido_[k] = 0;  // read again with its type
-                }
+                if (columnas_->sinDeclarar[k]) TipoDeExpresion(pendiente_ ? st_ : nullptr, static_cast<int>(k), propios_[k], fechas_);
     }
     ~CursorSqlite() override {
         Soltar();
@@ -508,7 +530,7 @@ public:
             resto_->emplace_back();
             LeerFila(st_, *campos_, resto_->back(), fechas_);
         }
-        if (rc != SQLITE_DONE) errorResto_ = MapearError(db_, rc, original_);
+        if (rc != SQLITE_DONE) errorResto_ = MapearError(db_, rc, original_.Texto());
         std::fill(leido_.begin(), leido_.end(), 1);
         Soltar();
     }
@@ -533,7 +555,7 @@ private:
         filaActual_ = false;
         Error e;
         const bool fallo = rc != SQLITE_DONE;
-        if (fallo) e = MapearError(db_, rc, original_);
+        if (fallo) e = MapearError(db_, rc, original_.Texto());
         Soltar();  // past the last row the read lock is let go at once
         if (fallo) throw FalloMotor{e};
         return false;
@@ -551,7 +573,7 @@ private:
     sqlite3* db_;
     sqlite3_stmt* st_;
     QByteArray sql_;
-    QString original_;
+    TextoEscrito original_;
     RegistroCursores* registro_;
     CacheSentencias* cache_;
     ColumnasPtr columnas_;
@@ -578,18 +600,24 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados) {
                            sqlite3_bind_parameter_count(st) == parametros.size();
     if (!conocidos) {
         sqlite3_clear_bindings(st);  // a parameter without a value is NULL
-        ligados.assign(static_cast<size_t>(parametros.size()), QString());
+        ligados.assign(static_cast<size_t>(parametros.size()), Ligado{});
     }
     for (int i = 0; i < parametros.size(); ++i) {
-        QString& antes = ligados[static_cast<size_t>(i)];
-        if (conocidos && parametros[i] == antes) continue;
-        const QByteArray u = parametros[i].toUtf8();
-        const int rc = sqlite3_bind_text(st, i + 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+        Ligado& antes = ligados[static_cast<size_t>(i)];
+        // A value bound before is most often the very text kept then (the statement's
+        // rewrite reused with one value changed).
+        if (conocidos && (parametros[i].isSharedWith(antes.texto) || parametros[i] == antes.texto)) continue;
+        QByteArray u = parametros[i].toUtf8();
+        const int rc = sqlite3_bind_text(st, i + 1, u.constData(), static_cast<int>(u.size()), SQLITE_STATIC);
         if (rc != SQLITE_OK) {
-            ligados.clear();  // what it holds is not known any more
+            // What it holds is not known any more; nothing bound is left pointing at
+            // the bytes let go.
+            sqlite3_clear_bindings(st);
+            ligados.clear();
             return rc;
         }
-        antes = parametros[i];
+        antes.utf8 = std::move(u);  // the bytes bound before are let go once no longer bound
+        antes.texto = parametros[i];
     }
     return SQLITE_OK;
 }
@@ -611,8 +639,9 @@ public:
     }
 
     // The rewrite of `lote` taken from the last one, when it differs from it only in
-    // the literal found: its text, parameters and statement text. False otherwise.
-    bool Aplicar(const QString& lote, QByteArray* sql, QStringList* parametros, QString* original) {
+    // the literal found: its text, parameters (held here until the next call) and
+    // statement text. False otherwise.
+    bool Aplicar(const QString& lote, QByteArray* sql, const QStringList** parametros, TextoEscrito* original) {
         if (!valida_ || !literal_) return false;
         const qsizetype largo = lote.size() - inicio_ - cola_;
         if (largo <= 0) return false;
@@ -624,8 +653,8 @@ public:
         parametros_[parametro_] = valor.toString();
         texto_ = lote;
         *sql = sql_;
-        *parametros = parametros_;
-        *original = lote.mid(antes_, lote.size() - antes_ - despues_);
+        *parametros = &parametros_;
+        *original = TextoEscrito{lote, antes_, lote.size() - antes_ - despues_};
         return true;
     }
 
@@ -913,45 +942,53 @@ public:
     }
 
     std::unique_ptr<CursorMotor> AbrirCursor(const QString& sql) override {
-        // One statement of the server's dialect is stepped as it is read; a batch or a
-        // condition runs whole, as Execute runs it.
-        AsegurarEsquema();
-        QByteArray u;
-        QStringList parametros;
-        QString original;
-        if (!ultima_.Aplicar(sql, &u, &parametros, &original)) {
-            dialecto::Traductor::Lote partes = traductor_.Dividir(sql);
-            if (partes.Cantidad() != 1) {
-                ultima_.Olvidar();
-                return Motor::AbrirCursor(sql);
-            }
-            dialecto::Traduccion t = partes.Traducir(0);
-            if (t.tipo != dialecto::Traduccion::Sentencia || EsCambioDeEsquema(t.sql)) {
-                ultima_.Olvidar();
-                return Motor::AbrirCursor(sql);
-            }
-            u = t.sql.toUtf8();
-            parametros = std::move(t.parametros);
-            original = partes.Texto(0);
-            ultima_.Recordar(sql, original, u, parametros, traductor_);
+        Preparada p;
+        switch (Preparar(sql, p)) {
+            case Camino::Lote: return Motor::AbrirCursor(sql);
+            case Camino::Vacia: return nullptr;
+            case Camino::Sentencia: break;
         }
-        sqlite3_stmt* st = nullptr;
-        ColumnasPtr columnas;
-        Ligados ligados;
-        int rc = sentencias_.Tomar(db_, u, &st, &columnas, &ligados);
-        if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
-        if (!st) return nullptr;
-        if ((rc = Enlazar(st, parametros, ligados)) != SQLITE_OK) {
-            sentencias_.Devolver(u, st, std::move(columnas), std::move(ligados));
-            throw FalloMotor{MapearError(db_, rc, original)};
+        return std::make_unique<CursorSqlite>(db_, p.st, std::move(p.sql), std::move(p.original), &cursores_, &sentencias_,
+                                              std::move(p.columnas), std::move(p.ligados), reserva_);
+    }
+
+    // The statement's first row stepped to and read as a cursor reads it, without one:
+    // the statement goes back to the cache at once, the open cursors are not touched.
+    PrimerDato PrimerValor(const QString& sql, const QString& campo) override {
+        Preparada p;
+        switch (Preparar(sql, p)) {
+            case Camino::Lote: return Motor::PrimerValor(sql, campo);
+            case Camino::Vacia: return PrimerDato{};
+            case Camino::Sentencia: break;
         }
-        if (sqlite3_column_count(st) == 0 || !sqlite3_stmt_readonly(st)) {
-            sentencias_.Devolver(u, st, std::move(columnas), std::move(ligados));
-            ultima_.Olvidar();
-            return Motor::AbrirCursor(sql);  // no rows, or it writes: it runs as any statement
+        struct Fin {
+            CacheSentencias& cache;
+            Preparada& p;
+            ~Fin() { cache.Devolver(p.sql, p.st, std::move(p.columnas), std::move(p.ligados)); }
+        } fin{sentencias_, p};
+        p.columnas = ColumnasDe(p.st, std::move(p.columnas));
+        const auto& columnas = *p.columnas;
+        PrimerDato r;
+        const int rc = sqlite3_step(p.st);
+        if (rc != SQLITE_ROW) {
+            if (rc != SQLITE_DONE) throw FalloMotor{MapearError(db_, rc, p.original.Texto())};
+            r.estado = PrimerDato::SinFila;
+            return r;
         }
-        return std::make_unique<CursorSqlite>(db_, st, std::move(u), std::move(original), &cursores_, &sentencias_,
-                                              std::move(columnas), std::move(ligados), reserva_);
+        const int i = BuscarNombre(*columnas.indice, columnas.campos, QStringView(campo));
+        if (i < 0) {
+            r.estado = PrimerDato::SinCampo;
+            return r;
+        }
+        const size_t k = static_cast<size_t>(i);
+        r.estado = PrimerDato::ConValor;
+        r.campo.Name = columnas.campos[k].Name;
+        r.campo.Type = columnas.campos[k].Type;
+        r.campo.DefinedSize = columnas.campos[k].DefinedSize;
+        CacheFechas fechas;
+        if (columnas.sinDeclarar[k]) TipoDeExpresion(p.st, i, r.campo, fechas);
+        LeerValor(p.st, i, r.campo.Type, r.valor, fechas);
+        return r;
     }
 
     QString TextoMotor(const QString& sentencia) override {
@@ -968,6 +1005,59 @@ public:
     }
 
 private:
+    // A statement bound and ready to step, taken out of the cache.
+    struct Preparada {
+        sqlite3_stmt* st = nullptr;
+        QByteArray sql;
+        ColumnasPtr columnas;
+        Ligados ligados;
+        TextoEscrito original;
+    };
+    enum class Camino {
+        Sentencia,  // one statement that reads, in the Preparada
+        Vacia,      // nothing to run
+        Lote,       // it runs as Execute runs it: a batch, a condition, a change of the
+                    // schema, a statement without columns or one that writes
+    };
+    // One statement of the server's dialect is stepped as it is read; a batch or a
+    // condition runs whole, as Execute runs it. The last statement's rewrite is taken
+    // when only a plain value changed, else the whole rewrite is made.
+    Camino Preparar(const QString& sql, Preparada& p) {
+        AsegurarEsquema();
+        const QStringList* parametros = nullptr;
+        QStringList propios;
+        if (!ultima_.Aplicar(sql, &p.sql, &parametros, &p.original)) {
+            dialecto::Traductor::Lote partes = traductor_.Dividir(sql);
+            if (partes.Cantidad() != 1) {
+                ultima_.Olvidar();
+                return Camino::Lote;
+            }
+            dialecto::Traduccion t = partes.Traducir(0);
+            if (t.tipo != dialecto::Traduccion::Sentencia || EsCambioDeEsquema(t.sql)) {
+                ultima_.Olvidar();
+                return Camino::Lote;
+            }
+            p.sql = t.sql.toUtf8();
+            propios = std::move(t.parametros);
+            parametros = &propios;
+            p.original = TextoEscrito{partes.Texto(0)};
+            ultima_.Recordar(sql, p.original.texto, p.sql, propios, traductor_);
+        }
+        int rc = sentencias_.Tomar(db_, p.sql, &p.st, &p.columnas, &p.ligados);
+        if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, p.original.Texto())};
+        if (!p.st) return Camino::Vacia;
+        if ((rc = Enlazar(p.st, *parametros, p.ligados)) != SQLITE_OK) {
+            sentencias_.Devolver(p.sql, p.st, std::move(p.columnas), std::move(p.ligados));
+            throw FalloMotor{MapearError(db_, rc, p.original.Texto())};
+        }
+        if (sqlite3_column_count(p.st) == 0 || !sqlite3_stmt_readonly(p.st)) {
+            sentencias_.Devolver(p.sql, p.st, std::move(p.columnas), std::move(p.ligados));
+            ultima_.Olvidar();
+            return Camino::Lote;  // no rows, or it writes: it runs as any statement
+        }
+        return Camino::Sentencia;
+    }
+
     // A database without planner statistics gets them when it is opened, so that
     // its statements pick their indexes from the first run; a sample of each index
     // is enough. Another workstation holding the write lock is not waited for: the

@@ -174,17 +174,40 @@ void Recordset::IndexarCampos(std::shared_ptr<const IndiceCampos> indice) {
     indice_ = indice && indice->claves.size() == campos_.size() ? std::move(indice) : IndexarNombres(campos_);
 }
 
+namespace {
+
 template <typename Texto>
-int Recordset::BuscarCampo(Texto nombre, size_t clave) const {
-    if (!indice_ || indice_->indices.empty()) return -1;
-    const std::vector<int>& indices = indice_->indices;
+int BuscarEnIndice(const IndiceCampos& indice, const std::vector<Field>& campos, Texto nombre, size_t clave) {
+    const std::vector<int>& indices = indice.indices;
+    if (indices.empty()) return -1;
     const size_t mascara = indices.size() - 1;
     for (size_t j = clave & mascara;; j = (j + 1) & mascara) {
         const int k = indices[j];
         if (k < 0) break;
-        if (indice_->claves[static_cast<size_t>(k)] == clave && MismoNombre(campos_[static_cast<size_t>(k)].Name, nombre)) return k;
+        if (indice.claves[static_cast<size_t>(k)] == clave && MismoNombre(campos[static_cast<size_t>(k)].Name, nombre)) return k;
     }
     return -1;
+}
+
+}  // namespace
+
+int BuscarNombre(const IndiceCampos& indice, const std::vector<Field>& campos, QStringView nombre) {
+    return BuscarEnIndice(indice, campos, nombre, ClaveNombre(nombre));
+}
+
+plataforma::ErrorVB ErrorCampoInexistente() {
+    return ErrorRs(adErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+}
+
+plataforma::ErrorVB ErrorConexionInvalida() {
+    return ErrorRs(adErrInvalidConnection,
+                   "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+}
+
+template <typename Texto>
+int Recordset::BuscarCampo(Texto nombre, size_t clave) const {
+    if (!indice_) return -1;
+    return BuscarEnIndice(*indice_, campos_, nombre, clave);
 }
 
 int Recordset::IndiceCampo(QStringView nombre) const { return BuscarCampo(nombre, ClaveNombre(nombre)); }
@@ -258,9 +281,7 @@ void Recordset::Avanzar() {
 void Recordset::Open(const QString& source, const ConnectionPtr& conexion, int cursorType, int lockType, int options) {
     if (abierto_) throw ErrorRs(adErrObjectOpen, "Operation is not allowed when the object is open.");
     ConnectionPtr cn = conexion ? conexion : conexion_;
-    if (!cn || cn->State() != adStateOpen)
-        throw ErrorRs(adErrInvalidConnection,
-                      "The connection cannot be used to perform this operation. It is either closed or invalid in this context.");
+    if (!cn || cn->State() != adStateOpen) throw ErrorConexionInvalida();
     const int cursor = cursorType == adOpenUnspecified ? adOpenForwardOnly : cursorType;
     const int bloqueo = lockType == adLockUnspecified ? adLockReadOnly : lockType;
     (void)options;  // adLeerAdelante and the command types change nothing
@@ -419,7 +440,7 @@ int Recordset::FieldCount() const {
 Field& Recordset::Fields(int i) {
     ExigirAbierto();
     if (i < 0 || i >= static_cast<int>(campos_.size()))
-        throw ErrorRs(adErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+        throw ErrorCampoInexistente();
     return campos_[static_cast<size_t>(i)];
 }
 
@@ -432,7 +453,7 @@ Field& Recordset::Fields(const QString& nombre) {
     const int i = IndiceCampo(QStringView(nombre));
     if (i >= 0) visto = NombreVisto{nombre.constData(), i};
     if (i >= 0) return campos_[static_cast<size_t>(i)];
-    throw ErrorRs(adErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    throw ErrorCampoInexistente();
 }
 
 Field& Recordset::Fields(const char* nombre) {
@@ -459,7 +480,7 @@ Field& Recordset::Fields(const char* nombre) {
         i = IndiceCampo(QStringView(QString::fromUtf8(nombre, n)));
     }
     if (i >= 0) return campos_[static_cast<size_t>(i)];
-    throw ErrorRs(adErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+    throw ErrorCampoInexistente();
 }
 
 bool Recordset::HasField(const QString& nombre) const { return IndiceCampo(QStringView(nombre)) >= 0; }
