@@ -14,7 +14,11 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <string>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -104,63 +108,120 @@ BENCHMARK(BM_ListarOrdenes)->MinTime(3)->Unit(benchmark::kMillisecond);
 // program's connection rewrites them (with the company's schema: the literals
 // compared with a column are parameters, bound once, the order's number bound for
 // each row). The cells the dialog reads are read as text.
-void BM_MotorOrdenesYRecepciones(benchmark::State& state) {
-    Preparar();
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(gArchivo).constData(), &db);
-    ado::dialecto::RegistrarExtensiones(db);  // the tables' text collation
-    ado::dialecto::Traductor traductor;
-    traductor.FijarEsquema(std::make_shared<const ado::dialecto::Esquema>(ado::dialecto::LeerEsquema(db)));
-    auto preparar = [&](const QString& sentencia, sqlite3_stmt** st) {
-        const ado::dialecto::Traduccion t = traductor.Traducir(sentencia);
-        if (sqlite3_prepare_v2(db, t.sql.toUtf8().constData(), -1, st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
+class MotorDirecto {
+public:
+    MotorDirecto() {
+        sqlite3_open(QFile::encodeName(gArchivo).constData(), &db_);
+        ado::dialecto::RegistrarExtensiones(db_);  // the tables' text collation
+        traductor_.FijarEsquema(std::make_shared<const ado::dialecto::Esquema>(ado::dialecto::LeerEsquema(db_)));
+        FrmConsComprobantes d;
+        d.TC = QStringLiteral("OC");
+        Preparar(SentenciaConsultaCptes(QStringLiteral("OC"), false, false, d.filtro, d.TxtNombre->text(), d.TxtNumero->text()),
+                 &ordenes_);
+        const ado::dialecto::Traduccion r = Preparar(QString::fromLatin1(kRecepcion), &recepcion_);
+        numero_ = static_cast<int>(r.parametros.indexOf(QStringLiteral("000100000101A"))) + 1;
+        if (numero_ < 1 && error_.empty()) error_ = "the receipt lookup has no parameter for the order's number";
+        if (!ordenes_ || !recepcion_) return;
+        columnas_ = sqlite3_column_count(ordenes_);
+        while (id_ < columnas_ && QByteArray(sqlite3_column_name(ordenes_, id_)).compare("IDCOMPROBANTE", Qt::CaseInsensitive) != 0)
+            ++id_;
+        while (devuelto_ < sqlite3_column_count(recepcion_) &&
+               QByteArray(sqlite3_column_name(recepcion_, devuelto_)).compare("idcomprobante", Qt::CaseInsensitive) != 0)
+            ++devuelto_;
+    }
+    ~MotorDirecto() {
+        sqlite3_finalize(ordenes_);
+        sqlite3_finalize(recepcion_);
+        sqlite3_close(db_);
+    }
+    // What went wrong preparing (empty: ready).
+    const std::string& Error() const { return error_; }
+    // One pass over every order with its receipt; the rows read.
+    int Pasada() {
+        int n = 0;
+        while (sqlite3_step(ordenes_) == SQLITE_ROW) {
+            for (int c = 0; c < columnas_; ++c) benchmark::DoNotOptimize(sqlite3_column_text(ordenes_, c));
+            sqlite3_bind_text(recepcion_, numero_, reinterpret_cast<const char*>(sqlite3_column_text(ordenes_, id_)), -1,
+                              SQLITE_TRANSIENT);
+            if (sqlite3_step(recepcion_) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(recepcion_, devuelto_));
+            sqlite3_reset(recepcion_);
+            ++n;
+        }
+        sqlite3_reset(ordenes_);
+        return n;
+    }
+
+private:
+    ado::dialecto::Traduccion Preparar(const QString& sentencia, sqlite3_stmt** st) {
+        const ado::dialecto::Traduccion t = traductor_.Traducir(sentencia);
+        if (sqlite3_prepare_v2(db_, t.sql.toUtf8().constData(), -1, st, nullptr) != SQLITE_OK) {
+            if (error_.empty()) error_ = sqlite3_errmsg(db_);
             return ado::dialecto::Traduccion();
         }
         for (int i = 0; i < t.parametros.size(); ++i)
             sqlite3_bind_text(*st, i + 1, t.parametros[i].toUtf8().constData(), -1, SQLITE_TRANSIENT);
         return t;
-    };
-    FrmConsComprobantes d;
-    d.TC = QStringLiteral("OC");
-    sqlite3_stmt* ordenes = nullptr;
-    preparar(SentenciaConsultaCptes(QStringLiteral("OC"), false, false, d.filtro, d.TxtNombre->text(), d.TxtNumero->text()),
-             &ordenes);
-    sqlite3_stmt* recepcion = nullptr;
-    const ado::dialecto::Traduccion r = preparar(QString::fromLatin1(kRecepcion), &recepcion);
-    const int numero = static_cast<int>(r.parametros.indexOf(QStringLiteral("000100000101A"))) + 1;
-    if (numero < 1) state.SkipWithError("the receipt lookup has no parameter for the order's number");
-    if (!ordenes || !recepcion || numero < 1) {
-        sqlite3_finalize(ordenes);
-        sqlite3_finalize(recepcion);
-        sqlite3_close(db);
+    }
+
+    sqlite3* db_ = nullptr;
+    ado::dialecto::Traductor traductor_;
+    sqlite3_stmt* ordenes_ = nullptr;
+    sqlite3_stmt* recepcion_ = nullptr;
+    std::string error_;
+    int numero_ = 0, columnas_ = 0, id_ = 0, devuelto_ = 0;
+};
+
+void BM_MotorOrdenesYRecepciones(benchmark::State& state) {
+    Preparar();
+    MotorDirecto motor;
+    if (!motor.Error().empty()) {
+        state.SkipWithError(motor.Error().c_str());
         return;
     }
-    const int columnas = sqlite3_column_count(ordenes);
-    int id = 0;
-    while (id < columnas && QByteArray(sqlite3_column_name(ordenes, id)).compare("IDCOMPROBANTE", Qt::CaseInsensitive) != 0) ++id;
-    int devuelto = 0;
-    while (devuelto < sqlite3_column_count(recepcion) &&
-           QByteArray(sqlite3_column_name(recepcion, devuelto)).compare("idcomprobante", Qt::CaseInsensitive) != 0)
-        ++devuelto;
-    for (auto _ : state) {
-        int n = 0;
-        while (sqlite3_step(ordenes) == SQLITE_ROW) {
-            for (int c = 0; c < columnas; ++c) benchmark::DoNotOptimize(sqlite3_column_text(ordenes, c));
-            sqlite3_bind_text(recepcion, numero, reinterpret_cast<const char*>(sqlite3_column_text(ordenes, id)), -1,
-                              SQLITE_TRANSIENT);
-            if (sqlite3_step(recepcion) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(recepcion, devuelto));
-            sqlite3_reset(recepcion);
-            ++n;
-        }
-        sqlite3_reset(ordenes);
-        if (n < kOrdenes) state.SkipWithError("rows missing");
-    }
-    sqlite3_finalize(ordenes);
-    sqlite3_finalize(recepcion);
-    sqlite3_close(db);
+    for (auto _ : state)
+        if (motor.Pasada() < kOrdenes) state.SkipWithError("rows missing");
     state.SetItemsProcessed(state.iterations() * kOrdenes);
 }
 BENCHMARK(BM_MotorOrdenesYRecepciones)->MinTime(1)->Unit(benchmark::kMillisecond);
+
+// The two side by side: each iteration fills the dialog's list and then makes the
+// engine's pass, and the ratio of the two times is taken per iteration, so a
+// machine whose speed changes over the run changes both alike. Reported: the median
+// of the ratios (`cociente`) and the medians of the two times (ms).
+void BM_DialogoContraMotor(benchmark::State& state) {
+    Preparar();
+    MotorDirecto motor;
+    if (!motor.Error().empty()) {
+        state.SkipWithError(motor.Error().c_str());
+        return;
+    }
+    FrmConsComprobantes d;
+    d.TC = QStringLiteral("OC");
+    d.ConsultaCptes();  // the first fill of a dialog finds its memory
+    std::vector<double> cocientes, dialogo, motorMs;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        d.ConsultaCptes();
+        const auto t1 = std::chrono::steady_clock::now();
+        const int n = motor.Pasada();
+        const auto t2 = std::chrono::steady_clock::now();
+        if (d.ListView1->model()->rowCount() < kOrdenes || n < kOrdenes) state.SkipWithError("rows missing");
+        const double a = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        const double b = std::chrono::duration<double, std::milli>(t2 - t1).count();
+        dialogo.push_back(a);
+        motorMs.push_back(b);
+        cocientes.push_back(a / b);
+    }
+    auto mediana = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        const size_t m = v.size() / 2;
+        return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+    };
+    state.counters["cociente"] = mediana(cocientes);
+    state.counters["dialogo_ms"] = mediana(dialogo);
+    state.counters["motor_ms"] = mediana(motorMs);
+}
+BENCHMARK(BM_DialogoContraMotor)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

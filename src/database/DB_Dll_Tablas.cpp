@@ -145,23 +145,27 @@ QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, co
         return entero ? numero == codigo : tipo.size() == 1 && tipo[0] == QChar(u'0' + codigo);
     };
     const QString v = ValorBuscado.trimmed();
+    // The condition, when there is one, joins the statement as it is built.
+    static const QString nada, conjuncion = QStringLiteral(" AND ");
+    const bool conCondicion = !EnBlanco(Condicion);
+    const QString& y = conCondicion ? conjuncion : nada;
+    const QString& condicion = conCondicion ? Condicion : nada;
     QString sql;
     if (esCodigo(8) && UsaTrim)
         sql = QStringLiteral("SELECT TOP 1 * FROM ") % Tabla % QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(") % Campo %
-              QStringLiteral(")) ='") % dbtexto::DuplicarApostrofes(v) % QStringLiteral("' ");
+              QStringLiteral(")) ='") % dbtexto::DuplicarApostrofes(v) % QStringLiteral("' ") % y % condicion;
     else if (esCodigo(8))
         sql = QStringLiteral("SELECT TOP 1 * FROM ") % Tabla % QStringLiteral(" with(nolock)  WHERE ") % Campo %
-              QStringLiteral(" ='") % dbtexto::DuplicarApostrofes(ValorBuscado) % QStringLiteral("' ");
+              QStringLiteral(" ='") % dbtexto::DuplicarApostrofes(ValorBuscado) % QStringLiteral("' ") % y % condicion;
     else if (esCodigo(7))
         sql = QStringLiteral("SELECT TOP 1 * FROM ") % Tabla % QStringLiteral(" with(nolock)  WHERE ") % Campo %
-              QStringLiteral(" = #") % v % QStringLiteral("# ");
+              QStringLiteral(" = #") % v % QStringLiteral("# ") % y % condicion;
     else if (esCodigo(3) || esCodigo(5) || esCodigo(4))
         sql = QStringLiteral("SELECT TOP 1 * FROM ") % Tabla % QStringLiteral(" with(nolock)  WHERE ") % Campo %
-              QStringLiteral(" = ") % Numero(ValorBuscado);
+              QStringLiteral(" = ") % Numero(ValorBuscado) % y % condicion;
     else
         sql = QStringLiteral("SELECT TOP 1 * FROM ") % Tabla % QStringLiteral(" with(nolock)  WHERE ") % Campo %
-              QStringLiteral(" = ") % ValorBuscado;
-    if (!EnBlanco(Condicion)) sql = sql % QStringLiteral(" AND ") % Condicion;
+              QStringLiteral(" = ") % ValorBuscado % y % condicion;
 
     // The field of the first row, read as a forward-only recordset opened on the
     // statement reads it (through AbrirRecordset's steps and their error handling),

@@ -313,6 +313,7 @@ void FrmConsComprobantes::ConsultaCptes() {
          },
          [&] {
              campos_.clear();
+             campoSiguiente_ = 0;
              iconos_.clear();
              gBaseDatos->AbrirRecordset(sentencia_, rs_, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly,
                                         ado::adCmdUnspecified, true);
@@ -347,8 +348,15 @@ void FrmConsComprobantes::ConsultaCptes() {
 }
 
 int FrmConsComprobantes::Campo(ado::Recordset& rs, const char* nombre) {
-    for (const auto& [texto, indice] : campos_)
-        if (texto == nombre) return indice;
+    // The fields are read in the same order row after row: the one after the last
+    // found is looked at first.
+    if (campoSiguiente_ < campos_.size() && campos_[campoSiguiente_].first == nombre)
+        return campos_[campoSiguiente_++].second;
+    for (size_t k = 0; k < campos_.size(); ++k)
+        if (campos_[k].first == nombre) {
+            campoSiguiente_ = k + 1;
+            return campos_[k].second;
+        }
     const QString n = QString::fromLatin1(nombre);
     int indice = -1;
     if (rs.HasField(n)) {
@@ -361,6 +369,7 @@ int FrmConsComprobantes::Campo(ado::Recordset& rs, const char* nombre) {
             }
     }
     campos_.emplace_back(nombre, indice);
+    campoSiguiente_ = campos_.size();
     return indice;
 }
 
@@ -392,6 +401,7 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
         if (i < 0) return vacio;
         try {
             const ado::Variant& v = rs.Fields(i).Value();
+            if (v.metaType() == QMetaType::fromType<QString>()) return v;  // a text is never null
             return v.isValid() && !v.isNull() ? v : vacio;
         } catch (const ErrorVB& e) {
             if (e.Number == ado::adErrNoCurrentRecord) return vacio;

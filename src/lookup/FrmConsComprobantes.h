@@ -114,6 +114,7 @@ private:
     ado::RecordsetPtr rs_;  // the recordset of the runs, reused by each
     ModeloComprobantes* modelo_ = nullptr;
     std::vector<std::pair<const char*, int>> campos_;  // the fields found in this run
+    size_t campoSiguiente_ = 0;                        // the one after the last found there
     std::vector<std::pair<QString, int>> iconos_;      // the icons of the tags met in this run
     QString tcGrupo_;  // the TC (and transport flag) whose row group was worked out last
     bool transporteGrupo_ = false;

@@ -44,7 +44,7 @@ bool ModeloComprobantes::Diferida::Guardar(const QVariant& v, Formato f, int col
             return true;
         case QMetaType::QDateTime: {
             // Only a local date and time is rebuilt the same from its date and its time.
-            const QDateTime t = v.toDateTime();
+            const QDateTime& t = *static_cast<const QDateTime*>(v.constData());
             if (!t.isValid() || t.timeSpec() != Qt::LocalTime) return false;
             d->entero = t.date().toJulianDay();
             d->hora = t.time().msecsSinceStartOfDay();

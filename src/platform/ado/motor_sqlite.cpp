@@ -14,6 +14,7 @@
 #include <QSqlError>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <list>
@@ -205,21 +206,26 @@ ColumnasPtr ColumnasDe(sqlite3_stmt* st, ColumnasPtr guardadas) {
 // A text into `valor`. `reutilizar`: the value holds the previous row's text of the
 // column, and when nobody shares it any more and the new text is ASCII its buffer
 // takes the new text (a forward-only cursor reads a column row after row).
+bool EsAscii(const char* datos, int largo) {
+    int k = 0;
+    for (; k + 8 <= largo; k += 8) {  // eight bytes at a time
+        uint64_t w;
+        std::memcpy(&w, datos + k, sizeof w);
+        if (w & 0x8080808080808080ULL) return false;
+    }
+    for (; k < largo; ++k)
+        if (static_cast<unsigned char>(datos[k]) >= 0x80) return false;
+    return true;
+}
+
 void PonerTexto(Variant& valor, const char* datos, int largo, bool reutilizar) {
-    if (reutilizar && valor.typeId() == QMetaType::QString) {
+    if (reutilizar && valor.metaType() == QMetaType::fromType<QString>()) {
         QString* s = static_cast<QString*>(valor.data());
-        if (s->isDetached() && s->capacity() >= largo) {
-            const qsizetype antes = s->size();
+        if (s->isDetached() && s->capacity() >= largo && EsAscii(datos, largo)) {
             s->resize(largo);
             char16_t* d = reinterpret_cast<char16_t*>(s->data());
-            int k = 0;
-            for (; k < largo; ++k) {
-                const unsigned char c = static_cast<unsigned char>(datos[k]);
-                if (c >= 0x80) break;
-                d[k] = c;
-            }
-            if (k == largo) return;
-            s->resize(antes);
+            for (int k = 0; k < largo; ++k) d[k] = static_cast<unsigned char>(datos[k]);
+            return;
         }
     }
     valor.setValue(QString::fromUtf8(datos, largo));
@@ -975,7 +981,10 @@ public:
             r.estado = PrimerDato::SinFila;
             return r;
         }
-        const int i = BuscarNombre(*columnas.indice, columnas.campos, QStringView(campo));
+        // A lookup run row after row asks the same statement for the same field.
+        if (campoVisto_.indice != columnas.indice || campoVisto_.nombre != campo)
+            campoVisto_ = {columnas.indice, campo, BuscarNombre(*columnas.indice, columnas.campos, QStringView(campo))};
+        const int i = campoVisto_.posicion;
         if (i < 0) {
             r.estado = PrimerDato::SinCampo;
             return r;
@@ -1309,6 +1318,13 @@ private:
     RegistroCursores cursores_;
     CacheSentencias sentencias_;
     dialecto::Traductor traductor_;
+    // The last field PrimerValor looked for, by its name's text, in the columns of the
+    // index it was found with (held, so no other list of columns takes its place).
+    struct CampoVisto {
+        std::shared_ptr<const IndiceCampos> indice;
+        QString nombre;
+        int posicion = -1;
+    } campoVisto_;
     UltimaSentencia ultima_;  // the last statement a cursor was opened on, and its rewrite
     ReservaPtr reserva_ = std::make_shared<ReservaFila>();  // row buffers left by the last cursor
     bool esquemaLeido_ = false;
