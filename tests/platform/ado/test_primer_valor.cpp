@@ -230,3 +230,25 @@ TEST_F(PrimerValor, OtroCursorSigueLeyendoSusFilas) {
 }
 
 }  // namespace
+
+// The same statement asked for one field after another, row after row, and again
+// once its table has the same names in another order: each answer is that field's.
+TEST_F(PrimerValor, CadaCampoDeLaMismaSentencia) {
+    const QString sql = QStringLiteral("SELECT * FROM P WHERE K = 1");
+    cn->Execute("CREATE TABLE P (K int, A varchar(5), B varchar(5))");
+    cn->Execute("INSERT INTO P VALUES (1, 'a', 'b')");
+    const QString a = QStringLiteral("A");  // the same text object asked again
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        EXPECT_EQ(cn->PrimerValor(sql, a).valor, QVariant(QStringLiteral("a")));
+        EXPECT_EQ(cn->PrimerValor(sql, a).valor, QVariant(QStringLiteral("a")));
+        EXPECT_EQ(cn->PrimerValor(sql, "b").valor, QVariant(QStringLiteral("b")));
+        EXPECT_EQ(cn->PrimerValor(sql, "C").estado, ado::PrimerDato::SinCampo);
+        EXPECT_EQ(cn->PrimerValor(sql, a).valor, QVariant(QStringLiteral("a")));
+    }
+    cn->Execute("DROP TABLE P");
+    cn->Execute("CREATE TABLE P (K int, B varchar(5), A varchar(5))");
+    cn->Execute("INSERT INTO P VALUES (1, 'b2', 'a2')");
+    EXPECT_EQ(cn->PrimerValor(sql, a).valor, QVariant(QStringLiteral("a2")));
+    EXPECT_EQ(cn->PrimerValor(sql, "B").valor, QVariant(QStringLiteral("b2")));
+    Comparar(sql, "A");
+}
