@@ -30,14 +30,17 @@ QStringView ModeloComprobantes::Vista(const Fila& f, int columna) const {
 bool ModeloComprobantes::Diferida::Guardar(const QVariant& v, Formato f, int columna, Diferida* d) {
     d->formato = f;
     d->columna = static_cast<int8_t>(columna);
-    d->tipo = static_cast<uint16_t>(v.typeId());
-    switch (v.typeId()) {
+    const int tipo = v.typeId();
+    d->tipo = static_cast<uint16_t>(tipo);
+    switch (tipo) {
         case QMetaType::Double:
-            d->numero = v.toDouble();
+            d->numero = *static_cast<const double*>(v.constData());
             return true;
         case QMetaType::Int:
+            d->entero = *static_cast<const int*>(v.constData());
+            return true;
         case QMetaType::LongLong:
-            d->entero = v.toLongLong();
+            d->entero = *static_cast<const qlonglong*>(v.constData());
             return true;
         case QMetaType::QDate:
             d->entero = v.toDate().toJulianDay();
