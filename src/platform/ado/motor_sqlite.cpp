@@ -613,8 +613,21 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados) {
         // A value bound before is most often the very text kept then (the statement's
         // rewrite reused with one value changed).
         if (conocidos && (parametros[i].isSharedWith(antes.texto) || parametros[i] == antes.texto)) continue;
-        QByteArray u = parametros[i].toUtf8();
-        const int rc = sqlite3_bind_text(st, i + 1, u.constData(), static_cast<int>(u.size()), SQLITE_STATIC);
+        const QString& t = parametros[i];
+        // An ASCII value goes into the bytes bound before when nobody else holds them
+        // (bound again at once, below, so nothing reads them half written).
+        bool ascii = antes.utf8.isDetached() && !antes.utf8.isNull();
+        for (qsizetype k = 0; ascii && k < t.size(); ++k) ascii = t[k].unicode() < 0x80;
+        QByteArray u;
+        if (ascii) {
+            antes.utf8.resize(t.size());
+            char* d = antes.utf8.data();
+            for (qsizetype k = 0; k < t.size(); ++k) d[k] = static_cast<char>(t[k].unicode());
+        } else {
+            u = t.toUtf8();
+        }
+        const QByteArray& bytes = ascii ? antes.utf8 : u;
+        const int rc = sqlite3_bind_text(st, i + 1, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_STATIC);
         if (rc != SQLITE_OK) {
             // What it holds is not known any more; nothing bound is left pointing at
             // the bytes let go.
@@ -622,8 +635,8 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados) {
             ligados.clear();
             return rc;
         }
-        antes.utf8 = std::move(u);  // the bytes bound before are let go once no longer bound
-        antes.texto = parametros[i];
+        if (!ascii) antes.utf8 = std::move(u);  // the bytes bound before are let go once no longer bound
+        antes.texto = t;
     }
     return SQLITE_OK;
 }
