@@ -395,18 +395,11 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
     // A field that the statement does not return reads as empty, as does a null. The
     // values are the recordset's own, read where it holds them (the row does not move
     // while it is filled).
+    const LibFunciones& f = gLibFunciones();
     static const ado::Variant vacio{QString()};
     auto valor = [&](const char* campo) -> const ado::Variant& {
         const int i = Campo(rs, campo);
-        if (i < 0) return vacio;
-        try {
-            const ado::Variant& v = rs.Fields(i).Value();
-            if (v.metaType() == QMetaType::fromType<QString>()) return v;  // a text is never null
-            return v.isValid() && !v.isNull() ? v : vacio;
-        } catch (const ErrorVB& e) {
-            if (e.Number == ado::adErrNoCurrentRecord) return vacio;
-            throw;
-        }
+        return i < 0 ? vacio : f.ValorCampoLeido(rs.Fields(i));
     };
     auto texto = [&](const char* campo) { return vb::ValorTexto(valor(campo)); };
     auto verdad = [&](const char* campo) {

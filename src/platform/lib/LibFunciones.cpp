@@ -21,12 +21,17 @@ ado::Variant LibFunciones::ValorCampo(const ado::Variant& valor) const {
     return valor;
 }
 
-ado::Variant LibFunciones::ValorCampo(const ado::Field& campo) const {
+ado::Variant LibFunciones::ValorCampo(const ado::Field& campo) const { return ValorCampoLeido(campo); }
+
+const ado::Variant& LibFunciones::ValorCampoLeido(const ado::Field& campo) const {
+    static const ado::Variant vacio{QString()};
     try {
-        return ValorCampo(campo.Value());
+        const ado::Variant& v = campo.Value();
+        if (v.metaType() == QMetaType::fromType<QString>()) return v;  // a text is never null
+        return v.isValid() && !v.isNull() ? v : vacio;
     } catch (const plataforma::ErrorVB& e) {
         // No current row: an empty result, or a read past its end.
-        if (e.Number == ado::adErrNoCurrentRecord) return ado::Variant(QString());
+        if (e.Number == ado::adErrNoCurrentRecord) return vacio;
         throw;
     }
 }

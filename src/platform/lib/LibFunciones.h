@@ -20,6 +20,9 @@ public:
     // recordset with no current row (an empty result, or past its end) reads as the
     // empty text too. Any other value comes back as it is.
     ado::Variant ValorCampo(const ado::Field& campo) const;
+    // The same value without a copy: the recordset's own (held until it moves), or an
+    // empty text for a null or when there is no current row.
+    const ado::Variant& ValorCampoLeido(const ado::Field& campo) const;
     ado::Variant ValorCampo(const ado::Variant& valor) const;
     ado::Variant ValorCampo(ado::Recordset& rs, const QString& campo) const;
     ado::Variant ValorCampo(const ado::RecordsetPtr& rs, const QString& campo) const;
