@@ -158,32 +158,24 @@ void ModeloComprobantes::EmpezarFila(int icono) {
     largo_ = 0;
 }
 
-char16_t* ModeloComprobantes::Lugar(size_t n) {
-    if (bloques_.empty() || bloques_.back().capacidad - bloques_.back().usado - largo_ < n) {
-        const size_t hace = largo_ + n;
-        Bloque b;
-        if (!libres_.empty() && libres_.back().capacidad >= hace) {
-            b = std::move(libres_.back());  // a block kept from the last fill
-            libres_.pop_back();
-        } else {
-            b.capacidad = std::max(kBloque, hace);
-            b.texto = std::make_unique_for_overwrite<char16_t[]>(b.capacidad);
-        }
-        if (largo_ > 0) {
-            const Bloque& viejo = bloques_.back();
-            std::memcpy(b.texto.get(), viejo.texto.get() + viejo.usado, largo_ * sizeof(char16_t));
-        }
-        bloques_.push_back(std::move(b));
+char16_t* ModeloComprobantes::LugarNuevo(size_t n) {
+    // The last block has no room: the row written so far moves to another one.
+    const size_t hace = largo_ + n;
+    Bloque b;
+    if (!libres_.empty() && libres_.back().capacidad >= hace) {
+        b = std::move(libres_.back());  // a block kept from the last fill
+        libres_.pop_back();
+    } else {
+        b.capacidad = std::max(kBloque, hace);
+        b.texto = std::make_unique_for_overwrite<char16_t[]>(b.capacidad);
     }
-    Bloque& b = bloques_.back();
-    return b.texto.get() + b.usado + largo_;
-}
-
-void ModeloComprobantes::Escribir(QStringView texto) {
-    if (!escribiendo_ || celda_ >= kMaxColumnas || texto.isEmpty()) return;
-    const size_t n = static_cast<size_t>(texto.size());
-    std::memcpy(Lugar(n), texto.utf16(), n * sizeof(char16_t));
-    largo_ += n;
+    if (largo_ > 0) {
+        const Bloque& viejo = bloques_.back();
+        std::memcpy(b.texto.get(), viejo.texto.get() + viejo.usado, largo_ * sizeof(char16_t));
+    }
+    bloques_.push_back(std::move(b));
+    Bloque& nuevo = bloques_.back();
+    return nuevo.texto.get() + nuevo.usado + largo_;
 }
 
 void ModeloComprobantes::Diferir(const QVariant& valor, Formato formato) {
@@ -192,11 +184,6 @@ void ModeloComprobantes::Diferir(const QVariant& valor, Formato formato) {
         enCurso_.diferidas[diferidas_++] = d;
     else
         Escribir(formato(valor));
-}
-
-void ModeloComprobantes::CerrarCelda() {
-    if (!escribiendo_ || celda_ >= kMaxColumnas) return;
-    enCurso_.fin[celda_++] = static_cast<uint32_t>(largo_);
 }
 
 void ModeloComprobantes::TerminarFila() {

@@ -17,6 +17,7 @@
 #include <QVector>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -70,12 +71,20 @@ public:
     // begun again, or cut short by the rows being removed, leaves nothing behind.
     void EmpezarFila(int icono);
     // Appends to the current cell's text.
-    void Escribir(QStringView texto);
+    void Escribir(QStringView texto) {
+        if (!escribiendo_ || celda_ >= kMaxColumnas || texto.isEmpty()) return;
+        const size_t n = static_cast<size_t>(texto.size());
+        std::memcpy(Lugar(n), texto.utf16(), n * sizeof(char16_t));
+        largo_ += n;
+    }
     // The current cell is the value, kept as read when it holds a date or a number and
     // there is room for it (at most two such cells a row), else written now.
     void Diferir(const QVariant& valor, Formato formato);
     // Ends the current cell; the next piece goes to the next one.
-    void CerrarCelda();
+    void CerrarCelda() {
+        if (!escribiendo_ || celda_ >= kMaxColumnas) return;
+        enCurso_.fin[celda_++] = static_cast<uint32_t>(largo_);
+    }
     void TerminarFila();
     // Tells the views of the rows added since the last call.
     void Publicar();
@@ -126,7 +135,14 @@ private:
 
     // Room for `n` more characters of the row being written, in the last block; the
     // row written so far moves to a new block when it has not.
-    char16_t* Lugar(size_t n);
+    char16_t* Lugar(size_t n) {
+        if (!bloques_.empty()) {
+            Bloque& b = bloques_.back();
+            if (b.capacidad - b.usado - largo_ >= n) return b.texto.get() + b.usado + largo_;
+        }
+        return LugarNuevo(n);
+    }
+    char16_t* LugarNuevo(size_t n);
 
     QVector<QIcon> imagenes_;
     std::vector<Fila> filas_;

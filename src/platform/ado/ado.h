@@ -106,12 +106,20 @@ public:
 
     // The value of the recordset's current row, held by the recordset until it moves
     // to another row or changes (copy it to keep it longer).
-    const Variant& Value() const;
+    const Variant& Value() const {
+        if (const Variant* v = ValorActual()) return *v;
+        return ValorLeido();
+    }
     bool IsNull() const { return Value().isNull(); }
+    // The value of the current row of a recordset read forward as it moves, read where
+    // its cursor holds it; null in every other case (Value then reads it, or raises
+    // the error of a closed recordset or of no current row).
+    inline const Variant* ValorActual() const;
     void SetValue(const Variant& v);
 
 private:
     friend class Recordset;
+    const Variant& ValorLeido() const;
     class Recordset* rs_ = nullptr;
     int index_ = 0;
 };
@@ -153,6 +161,15 @@ public:
     virtual bool Siguiente(std::vector<Variant>& fila) = 0;
 };
 
+// A cursor that converts a value only when it is read: Siguiente moves to the next
+// row without filling the row it is given, and the recordset reads through Valor.
+class CursorPerezoso : public CursorMotor {
+public:
+    // A value of the current row (the same value when read again), held by the cursor
+    // until it moves to another row.
+    virtual const Variant& Valor(int indice) = 0;
+};
+
 class Recordset : public std::enable_shared_from_this<Recordset> {
 public:
     Recordset();
@@ -177,7 +194,11 @@ public:
 
     // Fields.
     int FieldCount() const;
-    Field& Fields(int indice);
+    Field& Fields(int indice) {
+        if (abierto_ && indice >= 0 && static_cast<size_t>(indice) < campos_.size())
+            return campos_[static_cast<size_t>(indice)];
+        return CampoFueraDeLugar(indice);
+    }
     Field& Fields(const QString& nombre);  // letter case ignored; 3265 when missing
     Field& Fields(const char* nombre);     // the same, for a name written in the code (UTF-8)
     bool HasField(const QString& nombre) const;
@@ -207,6 +228,7 @@ public:
 private:
     friend class Field;
     friend class Connection;
+    Field& CampoFueraDeLugar(int indice);  // raises the error of a closed recordset or a missing field
     void Cargar(Datos datos);
     void CargarCursor(std::unique_ptr<CursorMotor> cursor);
     void Avanzar();
@@ -249,12 +271,17 @@ private:
     std::shared_ptr<const IndiceCampos> indiceGuardado_;
     // Forward-only reading: the statement's cursor, the current row in filas_[0].
     std::unique_ptr<CursorMotor> cursor_;
-    class CursorPerezoso* perezoso_ = nullptr;  // the cursor, when it converts values as they are read
+    CursorPerezoso* perezoso_ = nullptr;  // the cursor, when it converts values as they are read
     bool adelante_ = false;
     bool finCursor_ = false;
     long leidas_ = 0;
 };
 using RecordsetPtr = std::shared_ptr<Recordset>;
+
+inline const Variant* Field::ValorActual() const {
+    if (rs_ && rs_->perezoso_ && rs_->abierto_ && rs_->adelante_ && !rs_->finCursor_) return &rs_->perezoso_->Valor(index_);
+    return nullptr;
+}
 
 class Motor;
 

@@ -52,15 +52,6 @@ public:
     virtual QString TextoMotor(const QString& sentencia) { return sentencia; }
 };
 
-// A cursor that converts a value only when it is read: Siguiente moves to the next
-// row without filling the row it is given, and the recordset reads through Valor.
-class CursorPerezoso : public CursorMotor {
-public:
-    // A value of the current row (the same value when read again), held by the cursor
-    // until it moves to another row.
-    virtual const Variant& Valor(int indice) = 0;
-};
-
 // Engines still open when the application object goes are closed then: the
 // database drivers' own globals do not outlive it, and a connection held by a
 // program-wide object would otherwise be closed after them.

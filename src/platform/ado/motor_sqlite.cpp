@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstdint>
@@ -24,6 +25,9 @@
 #include <unordered_map>
 
 #include <sqlite3.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ado {
 namespace {
@@ -203,29 +207,46 @@ ColumnasPtr ColumnasDe(sqlite3_stmt* st, ColumnasPtr guardadas) {
     return LeerCampos(st);
 }
 
-// A text into `valor`. `reutilizar`: the value holds the previous row's text of the
-// column, and when nobody shares it any more and the new text is ASCII its buffer
-// takes the new text (a forward-only cursor reads a column row after row).
-bool EsAscii(const char* datos, int largo) {
+// ASCII bytes written as UTF-16 into `destino` (room for `largo`); false, with
+// `destino` partly written, at the first byte that is not ASCII.
+bool EnsancharAscii(const char* datos, int largo, char16_t* destino) {
     int k = 0;
-    for (; k + 8 <= largo; k += 8) {  // eight bytes at a time
-        uint64_t w;
-        std::memcpy(&w, datos + k, sizeof w);
-        if (w & 0x8080808080808080ULL) return false;
+#if defined(__SSE2__)
+    const __m128i cero = _mm_setzero_si128();
+    for (; k + 16 <= largo; k += 16) {  // sixteen bytes at a time
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(datos + k));
+        if (_mm_movemask_epi8(b) != 0) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + k), _mm_unpacklo_epi8(b, cero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + k + 8), _mm_unpackhi_epi8(b, cero));
     }
-    for (; k < largo; ++k)
-        if (static_cast<unsigned char>(datos[k]) >= 0x80) return false;
+#endif
+    for (; k < largo; ++k) {
+        const unsigned char c = static_cast<unsigned char>(datos[k]);
+        if (c >= 0x80) return false;
+        destino[k] = c;
+    }
     return true;
 }
 
+// A text into `valor`. `reutilizar`: the value holds the previous row's text of the
+// column, and when nobody shares it any more and the new text is ASCII its buffer
+// takes the new text (a forward-only cursor reads a column row after row).
 void PonerTexto(Variant& valor, const char* datos, int largo, bool reutilizar) {
     if (reutilizar && valor.metaType() == QMetaType::fromType<QString>()) {
         QString* s = static_cast<QString*>(valor.data());
-        if (s->isDetached() && s->capacity() >= largo && EsAscii(datos, largo)) {
+        if (s->isDetached() && s->capacity() >= largo) {
             s->resize(largo);
-            char16_t* d = reinterpret_cast<char16_t*>(s->data());
-            for (int k = 0; k < largo; ++k) d[k] = static_cast<unsigned char>(datos[k]);
-            return;
+            if (EnsancharAscii(datos, largo, reinterpret_cast<char16_t*>(s->data()))) return;
+            // Other letters, decoded as fromUtf8 decodes them (a byte order mark left
+            // out, a cut or wrong sequence read as the replacement character).
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            if (s->capacity() >= utf8.requiredSpace(largo)) {
+                s->resize(utf8.requiredSpace(largo));
+                QChar* d = s->data();
+                const QChar* fin = utf8.appendToBuffer(d, QByteArrayView(datos, largo));
+                s->truncate(fin - d);
+                return;
+            }
         }
     }
     valor.setValue(QString::fromUtf8(datos, largo));
@@ -341,11 +362,14 @@ public:
     // code. `columnas`: the columns read when the statement was used before (null
     // for a statement prepared now); `ligados`: the values it holds bound.
     int Tomar(sqlite3* db, const QByteArray& sql, sqlite3_stmt** st, ColumnasPtr* columnas, Ligados* ligados) {
+        // Whichever way it comes, no other statement of its text is left idle.
+        tomadaSola_ = nullptr;
         if (reciente_.st && reciente_.sql == sql) {
             *st = reciente_.st;
             *columnas = std::move(reciente_.columnas);
             *ligados = std::move(reciente_.ligados);
             reciente_ = Reciente{};
+            TomadaSola(*st);
             return SQLITE_OK;
         }
         auto it = libres_.find(sql);
@@ -355,19 +379,27 @@ public:
             *ligados = std::move(it->second.ligados);
             orden_.erase(it->second.orden);
             libres_.erase(it);
+            TomadaSola(*st);
             return SQLITE_OK;
         }
         *st = nullptr;
         columnas->reset();
         ligados->clear();
-        return sqlite3_prepare_v3(db, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, st, nullptr);
+        const int rc =
+            sqlite3_prepare_v3(db, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, st, nullptr);
+        if (rc == SQLITE_OK && *st) TomadaSola(*st);
+        return rc;
     }
     // Back into the cache, reset, with its columns and bound values; a statement of
     // the same text already there is finalized instead (one idle statement per text).
+    // The statement taken last, given back before any other came back, has none there.
     void Devolver(const QByteArray& sql, sqlite3_stmt* st, ColumnasPtr columnas = nullptr, Ligados ligados = {}) {
         if (!st) return;
+        const bool sola = st == tomadaSola_ && devueltas_ == devueltasAlTomar_;
+        tomadaSola_ = nullptr;
+        ++devueltas_;
         sqlite3_reset(st);
-        if ((reciente_.st && reciente_.sql == sql) || libres_.count(sql) || sql.size() > 8192) {
+        if (sql.size() > 8192 || (!sola && ((reciente_.st && reciente_.sql == sql) || libres_.count(sql)))) {
             sqlite3_finalize(st);
             return;
         }
@@ -375,6 +407,7 @@ public:
         reciente_ = Reciente{sql, st, std::move(columnas), std::move(ligados)};
     }
     void Vaciar() {
+        tomadaSola_ = nullptr;
         if (reciente_.st) sqlite3_finalize(reciente_.st);
         reciente_ = Reciente{};
         for (auto& [sql, libre] : libres_) sqlite3_finalize(libre.st);
@@ -406,7 +439,14 @@ private:
         ColumnasPtr columnas;
         Ligados ligados;
     };
+    void TomadaSola(sqlite3_stmt* st) {
+        tomadaSola_ = st;
+        devueltasAlTomar_ = devueltas_;
+    }
+
     size_t maximo_;
+    sqlite3_stmt* tomadaSola_ = nullptr;  // the statement taken last, when no other of its text was idle
+    uint64_t devueltas_ = 0, devueltasAlTomar_ = 0;  // statements given back: in all, and when it was taken
     Reciente reciente_;            // the statement given back last
     std::list<QByteArray> orden_;  // the others, most recently returned first
     std::unordered_map<QByteArray, Libre> libres_;
@@ -1009,7 +1049,12 @@ public:
         r.campo.DefinedSize = columnas.campos[k].DefinedSize;
         CacheFechas fechas;
         if (columnas.sinDeclarar[k]) TipoDeExpresion(p.st, i, r.campo, fechas);
-        LeerValor(p.st, i, r.campo.Type, r.valor, fechas);
+        // The text read last goes into the same memory, once its reader has let it go.
+        LeerValor(p.st, i, r.campo.Type, valorVisto_, fechas, true);
+        r.valor = valorVisto_;
+        if (valorVisto_.metaType() != QMetaType::fromType<QString>() ||
+            static_cast<const QString*>(valorVisto_.constData())->size() > 1024)
+            valorVisto_ = Variant();  // only a short text's memory is kept
         return r;
     }
 
@@ -1338,6 +1383,7 @@ private:
         QString nombre;
         int posicion = -1;
     } campoVisto_;
+    Variant valorVisto_;      // the value PrimerValor read last (a short text: its memory)
     UltimaSentencia ultima_;  // the last statement a cursor was opened on, and its rewrite
     ReservaPtr reserva_ = std::make_shared<ReservaFila>();  // row buffers left by the last cursor
     bool esquemaLeido_ = false;

@@ -62,7 +62,7 @@ QString Nombre(const QString& n, bool sqlite) {
 
 }  // namespace
 
-const Variant& Field::Value() const {
+const Variant& Field::ValorLeido() const {
     if (!rs_) return OriginalValue;
     rs_->ExigirFilaActual();
     if (rs_->perezoso_) return rs_->perezoso_->Valor(index_);
@@ -437,7 +437,7 @@ int Recordset::FieldCount() const {
     return static_cast<int>(campos_.size());
 }
 
-Field& Recordset::Fields(int i) {
+Field& Recordset::CampoFueraDeLugar(int i) {
     ExigirAbierto();
     if (i < 0 || i >= static_cast<int>(campos_.size()))
         throw ErrorCampoInexistente();

@@ -23,7 +23,7 @@ ado::Variant LibFunciones::ValorCampo(const ado::Variant& valor) const {
 
 ado::Variant LibFunciones::ValorCampo(const ado::Field& campo) const { return ValorCampoLeido(campo); }
 
-const ado::Variant& LibFunciones::ValorCampoLeido(const ado::Field& campo) const {
+const ado::Variant& LibFunciones::ValorCampoLeidoComprobado(const ado::Field& campo) const {
     static const ado::Variant vacio{QString()};
     try {
         const ado::Variant& v = campo.Value();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
+#include <sqlite3.h>
 
 namespace {
 
@@ -128,6 +130,49 @@ TEST_F(RecordsetAdelante, ValoresGuardadosNoCambianAlAvanzar) {
     EXPECT_EQ(guardados[3].toString(), "cuatro");
     EXPECT_EQ(guardados[4].toString(), QStringLiteral("ñu"));
     EXPECT_EQ(leidos, QStringList({"FC", "FCC", "OC", "FC", "FC"}));
+}
+
+// A text column read row after row reuses the memory of the row before: every text,
+// also bytes that are not valid UTF-8, reads as QString::fromUtf8 reads its bytes.
+TEST_F(RecordsetAdelante, TextosLeidosFilaTrasFilaComoLosLeeFromUtf8) {
+    const QByteArray textos[] = {
+        "Distribuidora del Sur S.A. y compañía",  // long first: room for the ones after
+        "Pinturerías Núñez",
+        "O'Brien Hnos.",
+        "",
+        "Aceros Patagónicos S.R.L. (depósito 16)",
+        "abcdefghijklmnopñ",                    // the letter past the first sixteen bytes
+        "\xEF\xBB\xBF" "A con marca de orden",     // a byte order mark
+        "corte al final \xC3",                  // a sequence cut short
+        "byte suelto \xFF y \x80 aquí",
+        "larga \xC0\xAF y sustituto \xED\xA0\x80",
+        "cara \xF0\x9F\x98\x80 sonriente",
+        "ASCII otra vez",
+        "ñ",
+    };
+    auto* db = static_cast<sqlite3*>(cn->ManejadorNativo());
+    ASSERT_NE(db, nullptr);
+    sqlite3_exec(db, "CREATE TABLE TEXTOS (ID INTEGER PRIMARY KEY, S varchar(80) NULL)", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO TEXTOS (ID, S) VALUES (?, ?)", -1, &st, nullptr), SQLITE_OK);
+    int id = 0;
+    for (const QByteArray& t : textos) {
+        sqlite3_bind_int(st, 1, ++id);
+        sqlite3_bind_text(st, 2, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);  // the bytes as they are
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+
+    auto rs = Abrir("SELECT S FROM TEXTOS ORDER BY ID");
+    size_t k = 0;
+    for (; !rs->Eof(); rs->MoveNext(), ++k) {
+        ASSERT_LT(k, std::size(textos));
+        const QVariant v = rs->Fields(0).Value();
+        ASSERT_EQ(v.metaType(), QMetaType::fromType<QString>()) << k;
+        EXPECT_EQ(v.toString(), QString::fromUtf8(textos[k])) << k;
+    }
+    EXPECT_EQ(k, std::size(textos));
 }
 
 TEST_F(RecordsetAdelante, SoloAvanza) {
