@@ -509,14 +509,17 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
         celda("Comentarios");
         importe("Importe");
     } else if (grupo == kGrupoOC) {
-        QString etiqueta = TC;
-        if (verdad("Garantia")) etiqueta = QStringLiteral("OCG");
-        if (verdad("Anulada")) etiqueta = QStringLiteral("Anulado");
-        const int icono = ObtieneIndiceImagen(etiqueta);
+        static const QString garantia = QStringLiteral("OCG"), anulado = QStringLiteral("Anulado");
+        const QString* etiqueta = &TC;
+        if (verdad("Garantia")) etiqueta = &garantia;
+        if (verdad("Anulada")) etiqueta = &anulado;
+        const int icono = ObtieneIndiceImagen(*etiqueta);
         const QString id = texto("IdComprobante");
+        QString doblado;  // the number with its apostrophes doubled, when it has any
+        const QString& idLiteral = id.contains(QLatin1Char('\'')) ? (doblado = literal(id)) : id;
         const QString informe = gBaseDatos->DatosTabla(
             QStringLiteral("v_mv_stock"), QStringLiteral("OC"), QStringLiteral("idcomprobante"), QStringLiteral("TC_origen"),
-            8, QStringLiteral(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='") % literal(id) % QLatin1Char('\''),
+            8, QStringLiteral(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='") % idLiteral % QLatin1Char('\''),
             true, false);
         m.EmpezarFila(icono);
         fecha("Fecha");

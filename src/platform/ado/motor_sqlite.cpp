@@ -138,6 +138,15 @@ public:
         return d.isValid();
     }
 
+    // Whether `actual` is the very date read last (the same representation, so the
+    // same value) and `datos` the text it was read from: a value left from the row
+    // before then stands as it is.
+    bool EsLaUltima(const char* datos, int largo, const QDateTime& actual) const {
+        return largo > 0 && largo == ultimo_.size() && ultima_.isValid() &&
+               std::memcmp(&actual, &ultima_, sizeof(QDateTime)) == 0 &&
+               std::memcmp(datos, ultimo_.constData(), static_cast<size_t>(largo)) == 0;
+    }
+
 private:
     QHash<QString, QDateTime> cache_;
     QByteArray ultimo_;
@@ -273,6 +282,9 @@ void LeerValor(sqlite3_stmt* st, int i, int tipo, Variant& valor, CacheFechas& f
             const char* datos = reinterpret_cast<const char*>(sqlite3_value_text(sv));
             const int largo = sqlite3_value_bytes(sv);
             if (EsTipoFecha(tipo)) {
+                if (reutilizar && valor.metaType() == QMetaType::fromType<QDateTime>() &&
+                    fechas.EsLaUltima(datos, largo, *static_cast<const QDateTime*>(valor.constData())))
+                    break;  // the date of the row before, read from the same text
                 QDateTime f;
                 if (fechas.LeerBytes(datos, largo, &f)) valor = f;
                 else valor = QString::fromUtf8(datos, largo);

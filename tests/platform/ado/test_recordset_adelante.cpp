@@ -175,6 +175,32 @@ TEST_F(RecordsetAdelante, TextosLeidosFilaTrasFilaComoLosLeeFromUtf8) {
     EXPECT_EQ(k, std::size(textos));
 }
 
+// Dates read row after row: a date repeated from the row before, after a null or
+// another date, reads as the client recordset reads it, and a date kept stays.
+TEST_F(RecordsetAdelante, FechasRepetidasFilaTrasFila) {
+    for (const char* f : {"'15/03/2024 10:30:00'", "'15/03/2024 10:30:00'", "NULL", "'15/03/2024 10:30:00'",
+                          "'16/03/2024'", "'15/03/2024 10:30:00'", "'16/03/2024'"})
+        cn->Execute(QStringLiteral("INSERT INTO MOV (TC, FECHA) VALUES ('RF', %1)").arg(QLatin1String(f)));
+    const QString sql = QStringLiteral("SELECT FECHA FROM MOV WHERE TC = 'RF' ORDER BY ID");
+    auto cliente = AbrirCliente(sql);
+    auto rs = Abrir(sql);
+    std::vector<QVariant> guardados;
+    for (; !rs->Eof(); rs->MoveNext(), cliente->MoveNext()) {
+        ASSERT_FALSE(cliente->Eof());
+        guardados.push_back(rs->Fields(0).Value());
+        EXPECT_EQ(rs->Fields(0).Value(), cliente->Fields(0).Value()) << guardados.size();
+    }
+    ASSERT_EQ(guardados.size(), 7u);
+    const QDateTime quince(QDate(2024, 3, 15), QTime(10, 30)), dieciseis(QDate(2024, 3, 16), QTime(0, 0));
+    EXPECT_EQ(guardados[0].toDateTime(), quince);
+    EXPECT_EQ(guardados[1].toDateTime(), quince);
+    EXPECT_TRUE(guardados[2].isNull());
+    EXPECT_EQ(guardados[3].toDateTime(), quince);
+    EXPECT_EQ(guardados[4].toDateTime(), dieciseis);
+    EXPECT_EQ(guardados[5].toDateTime(), quince);
+    EXPECT_EQ(guardados[6].toDateTime(), dieciseis);
+}
+
 TEST_F(RecordsetAdelante, SoloAvanza) {
     auto rs = Abrir("SELECT TC FROM MOV ORDER BY ID");
     EXPECT_EQ(rs->RecordCount(), -1);
