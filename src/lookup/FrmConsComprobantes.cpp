@@ -405,14 +405,15 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
     auto verdad = [&](const char* campo) {
         const ado::Variant& v = valor(campo);
         if (v.isNull()) return false;
-        switch (v.typeId()) {
+        switch (v.typeId()) {  // the value read where the variant holds it
             case QMetaType::Bool:
-                return v.toBool();
+                return *static_cast<const bool*>(v.constData());
             case QMetaType::Int:
+                return *static_cast<const int*>(v.constData()) != 0;
             case QMetaType::LongLong:
-                return v.toLongLong() != 0;
+                return *static_cast<const qlonglong*>(v.constData()) != 0;
             case QMetaType::Double:
-                return v.toDouble() != 0;
+                return *static_cast<const double*>(v.constData()) != 0;
             default:
                 break;
         }

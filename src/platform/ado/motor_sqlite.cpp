@@ -664,7 +664,8 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados) {
         Ligado& antes = ligados[static_cast<size_t>(i)];
         // A value bound before is most often the very text kept then (the statement's
         // rewrite reused with one value changed).
-        if (conocidos && (parametros[i].isSharedWith(antes.texto) || parametros[i] == antes.texto)) continue;
+        if (conocidos && (parametros[i].isSharedWith(antes.texto) || QStringView(parametros[i]) == QStringView(antes.texto)))
+            continue;
         const QString& t = parametros[i];
         // An ASCII value goes into the bytes bound before when nobody else holds them
         // (bound again at once, below, so nothing reads them half written).
