@@ -238,8 +238,8 @@ bool EnsancharAscii(const char* datos, int largo, char16_t* destino) {
 }
 
 // A text into `valor`. `reutilizar`: the value holds the previous row's text of the
-// column, and when nobody shares it any more and the new text is ASCII its buffer
-// takes the new text (a forward-only cursor reads a column row after row).
+// column, and when nobody shares it any more and it has room, its buffer takes the
+// new text (a forward-only cursor reads a column row after row).
 void PonerTexto(Variant& valor, const char* datos, int largo, bool reutilizar) {
     if (reutilizar && valor.metaType() == QMetaType::fromType<QString>()) {
         QString* s = static_cast<QString*>(valor.data());
