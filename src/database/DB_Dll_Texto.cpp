@@ -44,10 +44,7 @@ QString ComoTexto(const QVariant& valor) {
     }
 }
 
-QString TextoDeValor(const QVariant& valor) {
-    if (valor.metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString*>(valor.constData());
-    return vb::ValorTexto(valor);
-}
+QString TextoDeValor(const QVariant& valor) { return vb::ValorTexto(valor); }
 
 QString DuplicarApostrofes(const QString& texto) {
     if (!texto.contains(QLatin1Char('\''))) return texto;

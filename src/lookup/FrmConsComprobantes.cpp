@@ -401,11 +401,7 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
         const int i = Campo(rs, campo);
         return i < 0 ? vacio : f.ValorCampoLeido(rs.Fields(i));
     };
-    auto texto = [&](const char* campo) -> QString {
-        const ado::Variant& v = valor(campo);
-        if (v.metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString*>(v.constData());
-        return vb::ValorTexto(v);
-    };
+    auto texto = [&](const char* campo) { return vb::ValorTexto(valor(campo)); };
     auto verdad = [&](const char* campo) {
         const ado::Variant& v = valor(campo);
         if (v.isNull()) return false;

@@ -27,8 +27,7 @@ const ado::Variant& LibFunciones::ValorCampoLeidoComprobado(const ado::Field& ca
     static const ado::Variant vacio{QString()};
     try {
         const ado::Variant& v = campo.Value();
-        if (v.metaType() == QMetaType::fromType<QString>()) return v;  // a text is never null
-        return v.isValid() && !v.isNull() ? v : vacio;
+        return LeidoVacio(v) ? vacio : v;
     } catch (const plataforma::ErrorVB& e) {
         // No current row: an empty result, or a read past its end.
         if (e.Number == ado::adErrNoCurrentRecord) return vacio;

@@ -23,15 +23,17 @@ public:
     // The same value without a copy: the recordset's own (held until it moves), or an
     // empty text for a null or when there is no current row.
     const ado::Variant& ValorCampoLeido(const ado::Field& campo) const {
-        if (const ado::Variant* v = campo.ValorActual()) {  // a row read forward: no check can fail
-            if (v->metaType() == QMetaType::fromType<QString>()) return *v;  // a text is never null
-            if (v->isValid() && !v->isNull()) return *v;
-        }
+        // A row read forward: no check can fail.
+        if (const ado::Variant* v = campo.ValorActual(); v && !LeidoVacio(*v)) return *v;
         return ValorCampoLeidoComprobado(campo);
     }
     ado::Variant ValorCampo(const ado::Variant& valor) const;
     // ValorCampoLeido with every check made.
     const ado::Variant& ValorCampoLeidoComprobado(const ado::Field& campo) const;
+    // Whether a value read reads as the empty text: a null (a text is never null).
+    static bool LeidoVacio(const ado::Variant& v) {
+        return v.metaType() != QMetaType::fromType<QString>() && (!v.isValid() || v.isNull());
+    }
     ado::Variant ValorCampo(ado::Recordset& rs, const QString& campo) const;
     ado::Variant ValorCampo(const ado::RecordsetPtr& rs, const QString& campo) const;
     // The same value in its default text form (dates dd/mm/yyyy, numbers with the

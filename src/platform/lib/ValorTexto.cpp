@@ -29,7 +29,7 @@ QString NumeroTexto(double valor) {
     return t;
 }
 
-QString ValorTexto(const QVariant& valor) {
+QString ValorTextoDeOtroTipo(const QVariant& valor) {
     if (!valor.isValid() || valor.isNull()) return QString();
     switch (valor.typeId()) {
         case QMetaType::QString: return valor.toString();

@@ -14,7 +14,12 @@
 
 namespace vb {
 
-QString ValorTexto(const QVariant& valor);
+// Any other value than a text.
+QString ValorTextoDeOtroTipo(const QVariant& valor);
+inline QString ValorTexto(const QVariant& valor) {
+    if (valor.metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString*>(valor.constData());
+    return ValorTextoDeOtroTipo(valor);
+}
 // A number alone in that form.
 QString NumeroTexto(double valor);
 
