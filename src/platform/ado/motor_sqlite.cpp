@@ -694,186 +694,6 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados) {
     return SQLITE_OK;
 }
 
-// The last statement a cursor was opened on and its rewrite: a statement that differs
-// from it only in the contents of one literal, holding a plain value, takes its rewrite
-// with that value as the parameter, when the literal is one whose rewrite does not
-// depend on what it holds (a text going into or compared with a text column; see
-// Sondear).
-class UltimaSentencia {
-public:
-    // Forgets the last statement; with `esquema` (the schema changed, or the
-    // connection closed) also what was learnt of each statement's literals.
-    void Olvidar(bool esquema = false) {
-        texto_.clear();
-        valida_ = false;
-        literal_ = false;
-        if (esquema) sondeos_.clear();
-    }
-
-    // The rewrite of `lote` taken from the last one, when it differs from it only in
-    // the literal found: its text, parameters (held here until the next call) and
-    // statement text. False otherwise.
-    bool Aplicar(const QString& lote, QByteArray* sql, const QStringList** parametros, TextoEscrito* original) {
-        if (!valida_ || !literal_) return false;
-        const qsizetype largo = lote.size() - inicio_ - cola_;
-        if (largo <= 0) return false;
-        const QStringView v(lote);
-        if (v.first(inicio_) != QStringView(texto_).first(inicio_) || v.last(cola_) != QStringView(texto_).last(cola_))
-            return false;
-        const QStringView valor = v.sliced(inicio_, largo);
-        if (!Llano(valor)) return false;
-        parametros_[parametro_] = valor.toString();
-        texto_ = lote;
-        *sql = sql_;
-        *parametros = &parametros_;
-        *original = TextoEscrito{lote, antes_, lote.size() - antes_ - despues_};
-        return true;
-    }
-
-    // A statement that went through the whole rewrite: `pieza` is the statement's text
-    // in `lote`, `sql` and `parametros` its rewrite.
-    void Recordar(const QString& lote, const QString& pieza, const QByteArray& sql, const QStringList& parametros,
-                  dialecto::Traductor& traductor) {
-        // Where the statement stands in the batch: blanks before it, blanks and ";" after.
-        qsizetype antes = 0;
-        while (antes < lote.size() && lote[antes].isSpace()) ++antes;
-        bool cortada = QStringView(lote).sliced(antes).startsWith(pieza);
-        for (qsizetype i = antes + pieza.size(); cortada && i < lote.size(); ++i)
-            cortada = lote[i].isSpace() || lote[i] == QLatin1Char(';');
-        if (!cortada) {
-            Olvidar();
-            return;
-        }
-        const qsizetype despues = lote.size() - antes - pieza.size();
-        literal_ = valida_ && antes == antes_ && despues == despues_ && sql == sql_ &&
-                   BuscarLiteral(lote, parametros);
-        texto_ = lote;
-        sql_ = sql;
-        parametros_ = parametros;
-        antes_ = antes;
-        despues_ = despues;
-        valida_ = true;
-        if (literal_) literal_ = Sondear(traductor);
-    }
-
-private:
-    // Whether the literal found (in the last text) is rewritten the same whatever plain
-    // value it holds: the statement is rewritten with sample values in its place, and
-    // each must give the same statement with the sample as its parameter, as written.
-    // A literal read as a date when it looks like one (compared with or going into a
-    // date or number column, or an expression) fails with the date sample; a rewrite
-    // that told digits, blanks or words apart fails with the others. Learnt once per
-    // form of the statement (until the schema changes).
-    bool Sondear(dialecto::Traductor& traductor) {
-        const QStringView cabeza = QStringView(texto_).first(inicio_);
-        const QStringView cola = QStringView(texto_).last(cola_);
-        QString clave;
-        clave.reserve(cabeza.size() + cola.size() + 1);
-        clave.append(cabeza).append(QChar(0)).append(cola);
-        if (auto it = sondeos_.constFind(clave); it != sondeos_.constEnd()) return *it;
-        static const char* const muestras[] = {"15/03/2024", "2024-03-15", "20240315", "240315", "15 mar 2024",
-                                               "March 15 2024", "12", "0", "AB", "true", "x_1 y"};
-        bool igual = true;
-        for (const char* m : muestras) {
-            const QString muestra = QString::fromLatin1(m);
-            const QString prueba = cabeza.toString() + muestra + cola.toString();
-            dialecto::Traductor::Lote partes = traductor.Dividir(prueba);
-            if (partes.Cantidad() != 1) {
-                igual = false;
-                break;
-            }
-            const dialecto::Traduccion t = partes.Traducir(0);
-            igual = t.tipo == dialecto::Traduccion::Sentencia && t.sql.toUtf8() == sql_ &&
-                    t.parametros.size() == parametros_.size();
-            for (int k = 0; igual && k < t.parametros.size(); ++k)
-                igual = t.parametros[k] == (k == parametro_ ? muestra : parametros_[k]);
-            if (!igual) break;
-        }
-        if (sondeos_.size() >= 256) sondeos_.clear();
-        sondeos_.insert(clave, igual);
-        return igual;
-    }
-
-    static bool Llano(QStringView valor) {
-        if (valor.isEmpty()) return false;
-        for (const QChar c : valor) {
-            const char16_t u = c.unicode();
-            if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u' '))
-                return false;
-        }
-        return true;
-    }
-
-    // The literal of the last text in which `lote` differs from it, when the two
-    // rewrites differ in one parameter only, holding each text's contents of it.
-    bool BuscarLiteral(const QString& lote, const QStringList& parametros) {
-        if (parametros.size() != parametros_.size()) return false;
-        const QString& a = texto_;
-        const QString& b = lote;
-        // Texts whose literals cannot be told by their quotes alone are left out.
-        for (const QString* t : {&a, &b})
-            if (t->contains(QLatin1Char('[')) || t->contains(QLatin1Char('"')) || t->contains(QLatin1String("--")) ||
-                t->contains(QLatin1String("/*")))
-                return false;
-        qsizetype comun = 0;
-        const qsizetype menor = std::min(a.size(), b.size());
-        while (comun < menor && a[comun] == b[comun]) ++comun;
-        if (comun == a.size() && comun == b.size()) return false;  // the same text
-        qsizetype cola = 0;
-        while (cola < menor - comun && a[a.size() - 1 - cola] == b[b.size() - 1 - cola]) ++cola;
-        // The literal of the last text that holds the difference.
-        qsizetype inicio = -1, fin = -1;
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            if (a[i] != QLatin1Char('\'')) continue;
-            qsizetype j = i + 1;
-            for (;; ++j) {
-                if (j >= a.size()) return false;  // a literal left open
-                if (a[j] != QLatin1Char('\'')) continue;
-                if (j + 1 < a.size() && a[j + 1] == QLatin1Char('\'')) {
-                    ++j;
-                    continue;
-                }
-                break;
-            }
-            if (i + 1 <= comun && a.size() - cola <= j) {
-                inicio = i + 1;
-                fin = j;
-                break;
-            }
-            i = j;
-        }
-        if (inicio < 0) return false;
-        const qsizetype colaLiteral = a.size() - fin;
-        if (b.size() - colaLiteral - inicio <= 0) return false;
-        const QStringView viejo = QStringView(a).sliced(inicio, fin - inicio);
-        const QStringView nuevo = QStringView(b).sliced(inicio, b.size() - colaLiteral - inicio);
-        if (!Llano(viejo) || !Llano(nuevo)) return false;
-        int distinto = -1;
-        for (int k = 0; k < parametros.size(); ++k) {
-            if (parametros[k] == parametros_[k]) continue;
-            if (distinto >= 0) return false;
-            distinto = k;
-        }
-        if (distinto < 0 || parametros_[distinto] != viejo || parametros[distinto] != nuevo) return false;
-        inicio_ = inicio;
-        cola_ = colaLiteral;
-        parametro_ = distinto;
-        return true;
-    }
-
-    QString texto_;          // the last batch's text
-    QByteArray sql_;         // its rewrite
-    QStringList parametros_;  // and the values of its parameters
-    qsizetype antes_ = 0, despues_ = 0;  // what stands before and after the statement in the batch
-    bool valida_ = false;
-    bool literal_ = false;   // the literal that changes is known:
-    qsizetype inicio_ = 0;   // where its contents start,
-    qsizetype cola_ = 0;     // how much of the text follows them,
-    int parametro_ = 0;      // and the parameter it gives
-    // Whether the literal of a statement's form (its text before and after it) is
-    // rewritten the same whatever plain value it holds.
-    QHash<QString, bool> sondeos_;
-};
 
 class MotorSqlite : public Motor {
 public:
@@ -926,7 +746,6 @@ public:
         if (versionSt_) sqlite3_finalize(versionSt_);
         versionSt_ = nullptr;
         esquemaLeido_ = false;
-        ultima_.Olvidar(true);
         traductor_.FijarEsquema(nullptr);
         if (!nombre_.isEmpty()) {
             // Statistics of the tables this connection's statements used, refreshed
@@ -1100,29 +919,17 @@ private:
                     // schema, a statement without columns or one that writes
     };
     // One statement of the server's dialect is stepped as it is read; a batch or a
-    // condition runs whole, as Execute runs it. The last statement's rewrite is taken
-    // when only a plain value changed, else the whole rewrite is made.
+    // condition runs whole, as Execute runs it.
     Camino Preparar(const QString& sql, Preparada& p) {
         AsegurarEsquema();
-        const QStringList* parametros = nullptr;
-        QStringList propios;
-        if (!ultima_.Aplicar(sql, &p.sql, &parametros, &p.original)) {
-            dialecto::Traductor::Lote partes = traductor_.Dividir(sql);
-            if (partes.Cantidad() != 1) {
-                ultima_.Olvidar();
-                return Camino::Lote;
-            }
-            dialecto::Traduccion t = partes.Traducir(0);
-            if (t.tipo != dialecto::Traduccion::Sentencia || EsCambioDeEsquema(t.sql)) {
-                ultima_.Olvidar();
-                return Camino::Lote;
-            }
-            p.sql = t.sql.toUtf8();
-            propios = std::move(t.parametros);
-            parametros = &propios;
-            p.original = TextoEscrito{partes.Texto(0)};
-            ultima_.Recordar(sql, p.original.texto, p.sql, propios, traductor_);
-        }
+        dialecto::Traductor::Lote partes = traductor_.Dividir(sql);
+        if (partes.Cantidad() != 1) return Camino::Lote;
+        dialecto::Traduccion t = partes.Traducir(0);
+        if (t.tipo != dialecto::Traduccion::Sentencia || EsCambioDeEsquema(t.sql)) return Camino::Lote;
+        p.sql = t.sql.toUtf8();
+        const QStringList propios = std::move(t.parametros);
+        const QStringList* parametros = &propios;
+        p.original = TextoEscrito{partes.Texto(0)};
         int rc = sentencias_.Tomar(db_, p.sql, &p.st, &p.columnas, &p.ligados);
         if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, p.original.Texto())};
         if (!p.st) return Camino::Vacia;
@@ -1132,7 +939,6 @@ private:
         }
         if (sqlite3_column_count(p.st) == 0 || !sqlite3_stmt_readonly(p.st)) {
             sentencias_.Devolver(p.sql, p.st, std::move(p.columnas), std::move(p.ligados));
-            ultima_.Olvidar();
             return Camino::Lote;  // no rows, or it writes: it runs as any statement
         }
         return Camino::Sentencia;
@@ -1256,7 +1062,6 @@ private:
         vaciadosVistos_ = cursores_.Vaciados();
         if (esquemaLeido_ && version == versionEsquema_) return;
         if (esquemaLeido_) sentencias_.Vaciar();
-        ultima_.Olvidar(true);
         traductor_.FijarEsquema(std::make_shared<dialecto::Esquema>(dialecto::LeerEsquema(db_)));
         versionEsquema_ = version;
         esquemaLeido_ = true;
@@ -1397,7 +1202,6 @@ private:
         int posicion = -1;
     } campoVisto_;
     Variant valorVisto_;      // the value PrimerValor read last (a short text: its memory)
-    UltimaSentencia ultima_;  // the last statement a cursor was opened on, and its rewrite
     ReservaPtr reserva_ = std::make_shared<ReservaFila>();  // row buffers left by the last cursor
     bool esquemaLeido_ = false;
     int versionEsquema_ = -1;
