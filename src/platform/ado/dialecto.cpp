@@ -4,8 +4,10 @@
 // (replace a token's text, drop it, or add text before or after it) and the
 // statement is written back from it.
 #include "platform/ado/dialecto.h"
+#include "platform/ado/lexico.h"
 
 #include <QCache>
+#include <span>
 #include <QDate>
 #include <QMutex>
 #include <QRegularExpression>
@@ -27,7 +29,7 @@ namespace {
 // Tokens
 // ---------------------------------------------------------------------------
 
-enum class T : std::uint8_t { Espacio, Comentario, Palabra, Nombre, Cadena, Numero, Variable, Simbolo, Abre, Cierra, Coma, PuntoComa, Punto };
+using T = Clase;  // the kinds of token, as the reader tells them
 
 // A token's text: a view of the statement it was read from (tokens copy nothing)
 // until a rewrite gives it a text of its own (kept apart, so a token stays small).
@@ -112,6 +114,7 @@ struct Tok {
     T tipo = T::Simbolo;
     bool saltoLinea = false;  // Espacio / Comentario holding a line break
     bool nacional = false;    // N'...'
+    Clave clave = Clave::Ninguna;  // the keyword it is
     bool borrado = false;
     // A literal: the kind of the column it goes into or is compared with (an IN: of
     // the column on its left); Otra when not known.
@@ -124,29 +127,6 @@ struct Tok {
     TextoTok texto;      // as it will be written
     Agregado antes, despues;
 };
-
-// Words start with a letter, "_", "#", "@" or "$" and go on with those or digits
-// (ASCII answered from a table).
-struct ClasesAscii {
-    bool inicio[128] = {};
-    bool parte[128] = {};
-    constexpr ClasesAscii() {
-        for (int c = 0; c < 128; ++c) {
-            const bool letra = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-            inicio[c] = letra || c == '_' || c == '#' || c == '@' || c == '$';
-            parte[c] = inicio[c] || (c >= '0' && c <= '9');
-        }
-    }
-};
-constexpr ClasesAscii kClases;
-inline bool EsInicioPalabra(QChar c) {
-    const char16_t u = c.unicode();
-    return u < 128 ? kClases.inicio[u] : c.isLetter();
-}
-inline bool EsParteDePalabra(QChar c) {
-    const char16_t u = c.unicode();
-    return u < 128 ? kClases.parte[u] : c.isLetterOrNumber();
-}
 
 // What a text's tokens hold, as read (noted while reading it): a rewrite pass with
 // nothing to act on is not run. For a statement of a batch, what the whole batch holds.
@@ -161,183 +141,48 @@ struct Presentes {
     bool ahora = false;       // CURRENT_TIMESTAMP
 };
 
-bool IgualPalabra(QStringView w, const char* palabra);
-
 // `s` must outlive the tokens (their texts are views of it).
 // `v` receives them (emptied first; its room is kept, so a reused vector allocates nothing).
 void Tokenizar(const QString& s, std::vector<Tok>& v, Presentes* presentes) {
     Presentes& p = *presentes;
     p = Presentes{};
+    thread_local std::vector<Token> leidos;
+    Lexear(s, leidos);
     v.clear();
-    v.reserve(static_cast<size_t>(s.size() / 2 + 8));
-    const int n = static_cast<int>(s.size());
-    int i = 0;
+    v.reserve(leidos.size());
     int prof = 0;
-    auto agregar = [&](T t, int a, int b) {
+    for (const Token& x : leidos) {
         Tok& k = v.emplace_back();
-        k.tipo = t;
-        k.ini = a;
-        k.fin = b;
-        k.texto.FijarVista(QStringView(s).mid(a, b - a));
-        if (t == T::Cierra && prof > 0) --prof;
+        k.tipo = x.clase;
+        k.clave = x.clave;
+        k.ini = static_cast<int>(x.ini);
+        k.fin = static_cast<int>(x.fin());
+        k.nacional = (x.marcas & kNacional) != 0;
+        k.saltoLinea = (x.marcas & kSaltoLinea) != 0;
+        k.texto.FijarVista(x.clase == T::Cadena ? TextoLiteral(s, x) : QStringView(s).mid(x.ini, x.largo));
+        if (x.clase == T::Cierra && prof > 0) --prof;
         k.prof = prof;
-        if (t == T::Abre) ++prof;
-        if (t == T::Espacio || t == T::Comentario)
-            for (int x = a; x < b && !k.saltoLinea; ++x) k.saltoLinea = s[x] == QLatin1Char('\n') || s[x] == QLatin1Char('\r');
-    };
-    while (i < n) {
-        const QChar c = s[i];
-        const QChar sig = i + 1 < n ? s[i + 1] : QChar();
-        if (c.isSpace()) {
-            int j = i;
-            while (j < n && s[j].isSpace()) ++j;
-            agregar(T::Espacio, i, j);
-            i = j;
-        } else if (c == '-' && sig == '-') {
-            int j = i;
-            while (j < n && s[j] != '\n' && s[j] != '\r') ++j;
-            agregar(T::Comentario, i, j);
-            i = j;
-        } else if (c == '/' && sig == '*') {
-            int j = i + 2, nivel = 1;
-            while (j < n && nivel > 0) {
-                if (s[j] == '/' && j + 1 < n && s[j + 1] == '*') { ++nivel; j += 2; }
-                else if (s[j] == '*' && j + 1 < n && s[j + 1] == '/') { --nivel; j += 2; }
-                else ++j;
-            }
-            agregar(T::Comentario, i, j);
-            i = j;
-        } else if (c == '\'' || ((c == 'N' || c == 'n') && sig == '\'')) {
-            const bool nac = c != '\'';
-            int j = nac ? i + 2 : i + 1;
-            while (j < n) {
-                if (s[j] == '\'') {
-                    if (j + 1 < n && s[j + 1] == '\'') { j += 2; continue; }
-                    ++j;
-                    break;
+        switch (x.clase) {
+            case T::Abre: ++prof; p.abre = true; break;
+            case T::Variable: p.variables = true; break;
+            case T::Punto: p.punto = true; break;
+            case T::Nombre: p.corchete = p.corchete || s[x.ini] == QLatin1Char('['); break;
+            case T::Simbolo: p.suma = p.suma || (x.largo == 1 && (s[x.ini] == QLatin1Char('+') || s[x.ini] == QLatin1Char('-'))); break;
+            case T::Palabra:
+                if (s[x.ini] == QLatin1Char('#')) p.variables = true;
+                switch (x.clave) {
+                    case Clave::Top: p.top = true; break;
+                    case Clave::Cast: case Clave::Convert: case Clave::TryCast: case Clave::TryConvert: p.conversion = true; break;
+                    case Clave::CurrentTimestamp: p.ahora = true; break;
+                    default: break;
                 }
-                ++j;
-            }
-            agregar(T::Cadena, i, j);
-            v.back().nacional = nac;
-            if (nac) v.back().texto.FijarVista(QStringView(s).mid(i + 1, j - i - 1));
-            i = j;
-        } else if (c == '[') {
-            int j = i + 1;
-            while (j < n) {
-                if (s[j] == ']') {
-                    if (j + 1 < n && s[j + 1] == ']') { j += 2; continue; }
-                    ++j;
-                    break;
-                }
-                ++j;
-            }
-            agregar(T::Nombre, i, j);
-            p.corchete = true;
-            i = j;
-        } else if (c == '"') {
-            int j = i + 1;
-            while (j < n) {
-                if (s[j] == '"') {
-                    if (j + 1 < n && s[j + 1] == '"') { j += 2; continue; }
-                    ++j;
-                    break;
-                }
-                ++j;
-            }
-            agregar(T::Nombre, i, j);
-            i = j;
-        } else if (c.isDigit() || (c == '.' && sig.isDigit())) {
-            int j = i;
-            if (c == '0' && (sig == 'x' || sig == 'X')) {
-                j += 2;
-                while (j < n && (s[j].isDigit() || (s[j].toLower() >= QLatin1Char('a') && s[j].toLower() <= QLatin1Char('f')))) ++j;
-            } else {
-                while (j < n && s[j].isDigit()) ++j;
-                if (j < n && s[j] == '.') {
-                    ++j;
-                    while (j < n && s[j].isDigit()) ++j;
-                }
-                if (j < n && (s[j] == 'e' || s[j] == 'E')) {
-                    int k = j + 1;
-                    if (k < n && (s[k] == '+' || s[k] == '-')) ++k;
-                    if (k < n && s[k].isDigit()) {
-                        j = k;
-                        while (j < n && s[j].isDigit()) ++j;
-                    }
-                }
-            }
-            agregar(T::Numero, i, j);
-            i = j;
-        } else if (c == '@') {
-            int j = i + 1;
-            while (j < n && EsParteDePalabra(s[j])) ++j;
-            agregar(T::Variable, i, j);
-            p.variables = true;
-            i = j;
-        } else if (EsInicioPalabra(c)) {
-            int j = i + 1;
-            while (j < n && EsParteDePalabra(s[j])) ++j;
-            agregar(T::Palabra, i, j);
-            const QStringView w = QStringView(s).mid(i, j - i);
-            switch (j - i) {
-                case 3: p.top = p.top || IgualPalabra(w, "TOP"); break;
-                case 4: p.conversion = p.conversion || IgualPalabra(w, "CAST"); break;
-                case 7: p.conversion = p.conversion || IgualPalabra(w, "CONVERT"); break;
-                case 8: p.conversion = p.conversion || IgualPalabra(w, "TRY_CAST"); break;
-                case 11: p.conversion = p.conversion || IgualPalabra(w, "TRY_CONVERT"); break;
-                case 17: p.ahora = p.ahora || IgualPalabra(w, "CURRENT_TIMESTAMP"); break;
-                default: break;
-            }
-            if (c == '#') p.variables = true;
-            i = j;
-        } else if (c == '(') {
-            agregar(T::Abre, i, i + 1);
-            p.abre = true;
-            ++i;
-        } else if (c == ')') {
-            agregar(T::Cierra, i, i + 1);
-            ++i;
-        } else if (c == ',') {
-            agregar(T::Coma, i, i + 1);
-            ++i;
-        } else if (c == ';') {
-            agregar(T::PuntoComa, i, i + 1);
-            ++i;
-        } else if (c == '.') {
-            agregar(T::Punto, i, i + 1);
-            p.punto = true;
-            ++i;
-        } else {
-            // Two-character operators: <= >= <> != !< !> || += -= *= /=
-            const char16_t a = c.unicode(), b = sig.unicode();
-            const bool doble = (b == '=' && (a == '<' || a == '>' || a == '!' || a == '+' || a == '-' || a == '*' || a == '/')) ||
-                               (a == '<' && b == '>') || (a == '!' && (b == '<' || b == '>')) || (a == '|' && b == '|');
-            if (doble) {
-                agregar(T::Simbolo, i, i + 2);
-                i += 2;
-            } else {
-                agregar(T::Simbolo, i, i + 1);
-                if (a == '+' || a == '-') p.suma = true;
-                ++i;
-            }
+                break;
+            default: break;
         }
     }
 }
 
 bool Significativo(const Tok& t) { return t.tipo != T::Espacio && t.tipo != T::Comentario && !t.borrado; }
-
-// The text is the ASCII word `palabra` (upper case), letter case ignored.
-inline bool IgualPalabra(QStringView w, const char* palabra) {
-    const qsizetype n = w.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = w[i].unicode();
-        const char p = palabra[i];
-        if (p == 0) return false;
-        if (c != static_cast<unsigned char>(p) && !(c >= 'a' && c <= 'z' && c - 32 == static_cast<unsigned char>(p))) return false;
-    }
-    return palabra[n] == 0;
-}
 
 // (The word's length is known where it is written, so most tokens are told apart by
 // their length alone.)
@@ -518,7 +363,7 @@ public:
     // as a date), and the literals left in the text (ordinal, text as written).
     struct Parametro {
         int ordinal;
-        bool fecha;
+        Lectura lectura;
     };
     bool parametrizar = false;
     std::vector<Parametro> parametros;
@@ -1701,12 +1546,32 @@ bool ArgumentoDeConvertConEstilo(const Lista& L, int i) {
     return cierre < L.size() && L.Comas(abre, cierre).size() == 2;
 }
 
+// The server's unambiguous compact form, yyyymmdd [hh:mm[:ss[.fff]]], as a date
+// (empty when it is not one).
+QString FechaCompacta(QStringView cuerpo) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{4})(\\d{2})(\\d{2})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d{1,7})?)?)?\\s*$"));
+    const QRegularExpressionMatch r = re.match(cuerpo);
+    if (!r.hasMatch()) return QString();
+    const int a = r.capturedView(1).toInt(), m = r.capturedView(2).toInt(), d = r.capturedView(3).toInt();
+    const int h = r.capturedView(4).toInt(), mi = r.capturedView(5).toInt(), sg = r.capturedView(6).toInt();
+    if (!QDate::isValid(a, m, d) || a < 1753 || !HoraValida(h, mi, sg)) return QString();
+    return Iso(a, m, d, h, mi, sg);
+}
+
 // The date a literal's text (with its quotes) stands for, or an empty text when the
-// literal is read as text: d/m/yyyy [h:mm[:ss]] and yyyy-mm-dd[Thh:mm:ss].
-QString FechaDeLiteral(QStringView texto) {
-    if (texto.size() < 10 || texto.size() > 40) return QString();
-    if (!texto[1].isDigit() && !texto[1].isSpace()) return QString();  // no date begins so
+// literal is read as text: d/m/yyyy [h:mm[:ss]] and yyyy-mm-dd[Thh:mm:ss]; going into
+// or compared with a date column (`columnaFecha`) also yyyymmdd [hh:mm[:ss]], and a
+// blank text, which the server reads as its first day, 1/1/1900.
+QString FechaDeLiteral(QStringView texto, bool columnaFecha) {
+    if (texto.size() < 2 || texto.size() > 40) return QString();
     const QStringView cuerpo = texto.mid(1, texto.size() - 2);
+    if (columnaFecha) {
+        if (cuerpo.trimmed().isEmpty()) return QStringLiteral("1900-01-01 00:00:00");
+        const QString compacta = FechaCompacta(cuerpo);
+        if (!compacta.isEmpty()) return compacta;
+    }
+    if (texto.size() < 10) return QString();
+    if (!texto[1].isDigit() && !texto[1].isSpace()) return QString();  // no date begins so
     if (cuerpo.contains(QLatin1Char('\''))) return QString();
     return FechaIso(cuerpo.toString(), true);
 }
@@ -1756,7 +1621,9 @@ void Literales(Lista& L) {
             if (t.valor && !enLista && !conEstilo) {
                 // A value: a parameter, read as a date (when it looks like one) unless
                 // it goes into or is compared with a text column.
-                L.parametros.push_back({t.ordinal, t.destino != ClaseColumna::Texto});
+                L.parametros.push_back({t.ordinal, t.destino == ClaseColumna::Texto   ? Lectura::Texto
+                                                   : t.destino == ClaseColumna::Fecha ? Lectura::Fecha
+                                                                                      : Lectura::FechaSiParece});
                 t.texto = MarcaDeParametro(static_cast<int>(L.parametros.size()));
                 continue;
             }
@@ -1764,7 +1631,7 @@ void Literales(Lista& L) {
         }
         if (t.destino == ClaseColumna::Texto) continue;  // text into a text column stays as written
         if (conEstilo) continue;  // read with its own style
-        const QString iso = FechaDeLiteral(t.texto.Vista());
+        const QString iso = FechaDeLiteral(t.texto.Vista(), t.destino == ClaseColumna::Fecha);
         if (!iso.isEmpty()) t.texto = '\'' + iso + '\'';
     }
 }
@@ -2442,7 +2309,7 @@ Traduccion Condicion(const QString& fuente, Lista& L, int si) {
         consulta = QStringLiteral("SELECT %1EXISTS %2").arg(negado ? QStringLiteral("NOT ") : QString(), L.Original(fuente, L.Sig(e), c1));
     else
         consulta = QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(cond);
-    Traduccion q = L.esquema ? TraducirSqliteSinCache(consulta, L.esquema) : TraducirSqlite(consulta);
+    Traduccion q = TraducirSqlite(consulta, L.esquema);
     if (q.tipo != Traduccion::Sentencia) Fallar(q.error);
     r.tipo = Traduccion::Condicional;
     r.sql = q.sql;
@@ -2603,66 +2470,6 @@ Traduccion TraducirLista(Lista& L) {
 
 }  // namespace
 
-Traduccion TraducirSqliteSinCache(const QString& sentencia, const Esquema* esquema) {
-    Lista L(sentencia, esquema);
-    return TraducirLista(L);
-}
-
-namespace {
-
-// Results of the rewrite by the statement's text: the program sends the same
-// statements again and again (lists, lookups, the steps of a page, the apply). The
-// least recently used go first; long texts (multi-row inserts, generated batches)
-// are not kept.
-template <typename V>
-class CacheSentencias {
-public:
-    explicit CacheSentencias(qsizetype entradas) : cache_(entradas) {}
-    bool Buscar(const QString& texto, V* valor) {
-        QMutexLocker bloqueo(&mutex_);
-        const V* v = cache_.object(texto);
-        if (!v) return false;
-        *valor = *v;
-        return true;
-    }
-    void Guardar(const QString& texto, const V& valor) {
-        if (texto.size() > kLargoMaximo) return;
-        QMutexLocker bloqueo(&mutex_);
-        cache_.insert(texto, new V(valor));
-    }
-
-private:
-    static constexpr qsizetype kLargoMaximo = 4096;
-    QMutex mutex_;
-    QCache<QString, V> cache_;
-};
-
-constexpr qsizetype kEntradasCache = 1024;
-
-}  // namespace
-
-Traduccion TraducirSqlite(const QString& sentencia) {
-    static CacheSentencias<Traduccion> cache(kEntradasCache);
-    Traduccion r;
-    if (cache.Buscar(sentencia, &r)) return r;
-    r = TraducirSqliteSinCache(sentencia);
-    cache.Guardar(sentencia, r);
-    return r;
-}
-
-// ---------------------------------------------------------------------------
-// Batches
-// ---------------------------------------------------------------------------
-
-QStringList DividirLote(const QString& lote) {
-    static CacheSentencias<QStringList> cache(kEntradasCache);
-    QStringList r;
-    if (cache.Buscar(lote, &r)) return r;
-    r = DividirLoteSinCache(lote);
-    cache.Guardar(lote, r);
-    return r;
-}
-
 namespace {
 
 // A batch read into tokens, and its statements: each one's token range and text.
@@ -2674,11 +2481,6 @@ struct Division {
 Division Dividir(const Lista& L);
 
 }  // namespace
-
-QStringList DividirLoteSinCache(const QString& lote) {
-    Lista L(lote);
-    return Dividir(L).textos;
-}
 
 namespace {
 
@@ -2932,138 +2734,99 @@ Esquema LeerEsquema(sqlite3* db) {
     return e;
 }
 
-struct LoteTokens {
-    QString fuente;
-    std::vector<Tok> tokens;
-    Presentes presentes;  // what the whole batch holds
-    Division division;
-    std::vector<bool> tomados;  // statements whose tokens were handed to their rewrite
-};
-
 namespace {
 
-// A statement's form: its text with the contents of its literals left out, and the
-// literals as written (quotes included, without the N of N'...'), in order. Read
-// the way the tokens are: comments, [names] and "names" hold no literal.
-struct Forma {
-    QString clave;
-    std::vector<QStringView> literales;
-};
-
-Forma LeerForma(const QString& s) {
-    Forma f;
-    const qsizetype n = s.size();
-    const QChar* d = s.constData();
-    f.clave.reserve(n);
-    qsizetype desde = 0;  // start of the text not yet copied into the key
-    qsizetype i = 0;
-    auto hasta = [&](QChar cierre, qsizetype j) {
-        while (j < n) {
-            if (d[j] == cierre) {
-                if (j + 1 < n && d[j + 1] == cierre) {
-                    j += 2;
-                    continue;
-                }
-                return j + 1;
-            }
-            ++j;
-        }
-        return n;
-    };
-    while (i < n) {
-        const QChar c = d[i];
-        const QChar sig = i + 1 < n ? d[i + 1] : QChar();
-        if (c == QLatin1Char('-') && sig == QLatin1Char('-')) {
-            while (i < n && d[i] != QLatin1Char('\n') && d[i] != QLatin1Char('\r')) ++i;
-        } else if (c == QLatin1Char('/') && sig == QLatin1Char('*')) {
-            qsizetype j = i + 2;
-            int nivel = 1;
-            while (j < n && nivel > 0) {
-                if (d[j] == QLatin1Char('/') && j + 1 < n && d[j + 1] == QLatin1Char('*')) { ++nivel; j += 2; }
-                else if (d[j] == QLatin1Char('*') && j + 1 < n && d[j + 1] == QLatin1Char('/')) { --nivel; j += 2; }
-                else ++j;
-            }
-            i = j;
-        } else if (c == QLatin1Char('[')) {
-            i = hasta(QLatin1Char(']'), i + 1);
-        } else if (c == QLatin1Char('"')) {
-            i = hasta(QLatin1Char('"'), i + 1);
-        } else if (c == QLatin1Char('\'') || ((c == QLatin1Char('N') || c == QLatin1Char('n')) && sig == QLatin1Char('\''))) {
-            const qsizetype comilla = c == QLatin1Char('\'') ? i : i + 1;
-            const qsizetype fin = hasta(QLatin1Char('\''), comilla + 1);
-            f.literales.push_back(QStringView(d + comilla, fin - comilla));
-            f.clave.append(d + desde, comilla + 1 - desde);
-            f.clave.append(QLatin1Char('\''));
-            desde = fin;
-            i = fin;
-        } else if (EsInicioPalabra(c) || c.isDigit()) {
-            // a word or a number (an N inside a word starts no literal)
-            ++i;
-            while (i < n && EsParteDePalabra(d[i])) ++i;
-        } else {
-            ++i;
-        }
-    }
-    f.clave.append(d + desde, n - desde);
-    return f;
-}
-
-// The text of a literal as written ('it''s') as the value it stands for (it's).
-QString ValorDeLiteral(QStringView literal) {
-    const QStringView cuerpo = literal.mid(1, literal.size() >= 2 ? literal.size() - 2 : 0);
-    if (!cuerpo.contains(QLatin1Char('\''))) return cuerpo.toString();
-    QString v = cuerpo.toString();
-    v.replace(QLatin1String("''"), QLatin1String("'"));
-    return v;
-}
-
-// What the statements of one form are rewritten to.
+// What the statements of one form are rewritten to: the rewrite with its literals'
+// values left out, which literal each parameter takes and how it is read, and the
+// literals left in the text (the rewrite holds them: they must be the same).
 struct Plantilla {
     Traduccion traduccion;
-    std::vector<std::pair<int, bool>> parametros;  // literal's ordinal, read as a date when it looks like one
-    std::vector<std::pair<int, QString>> fijos;    // literals left in the text: they must be the same
+    std::vector<std::pair<int, Lectura>> parametros;
+    std::vector<std::pair<int, QString>> fijos;
+    bool todosFijos = false;  // nothing parametrised: every literal is part of the rewrite
 };
 
-// Where the one statement of a batch stands in its text: the blanks before it, and
-// the blanks and ";" after it.
-struct Corte {
-    qsizetype antes = 0;
-    qsizetype despues = 0;
+// A batch's form: how it splits (each statement's token range) and each statement's
+// rewrite, made when first asked for.
+struct Forma {
+    std::vector<std::pair<int, int>> rangos;
+    std::vector<std::optional<Plantilla>> plantillas;
 };
 
-// The cut of a batch that is one statement with nothing but blanks around it (and
-// ";" after it), and every literal closed; nullopt for any other batch.
-std::optional<Corte> CorteSimple(const QString& lote, const QString& pieza, const Forma& forma) {
-    for (const QStringView l : forma.literales)
-        if (l.size() < 2 || !l.endsWith(QLatin1Char('\''))) return std::nullopt;
-    qsizetype a = 0;
-    while (a < lote.size() && lote[a].isSpace()) ++a;
-    if (QStringView(lote).mid(a, pieza.size()) != pieza) return std::nullopt;
-    for (qsizetype i = a + pieza.size(); i < lote.size(); ++i)
-        if (!lote[i].isSpace() && lote[i] != QLatin1Char(';')) return std::nullopt;
-    return Corte{a, lote.size() - a - pieza.size()};
+// The key of a text's form: its text with the contents of its literals left out.
+QString ClaveDeForma(const QString& texto, const std::vector<Token>& tokens) {
+    QString clave;
+    clave.reserve(texto.size());
+    qsizetype desde = 0;
+    for (const Token& t : tokens) {
+        if (t.clase != Clase::Cadena) continue;
+        const qsizetype comilla = t.ini + ((t.marcas & kNacional) ? 1 : 0);
+        clave.append(QStringView(texto).mid(desde, comilla + 1 - desde));
+        if (!(t.marcas & kAbierto)) clave.append(QLatin1Char('\''));
+        desde = t.fin();
+    }
+    clave.append(QStringView(texto).mid(desde));
+    return clave;
+}
+
+// The text of the statement of tokens [a, b] as the split gives it.
+QString TextoDePieza(const QString& texto, const std::vector<Token>& tokens, int a, int b) {
+    const Token& x = tokens[static_cast<size_t>(a)];
+    const Token& y = tokens[static_cast<size_t>(b)];
+    return texto.mid(x.ini, y.fin() - x.ini).trimmed();
+}
+
+// The value a parameter takes from the literal as written.
+QString ValorDeParametro(QStringView escrito, Lectura lectura) {
+    if (lectura != Lectura::Texto) {
+        const QString iso = FechaDeLiteral(escrito, lectura == Lectura::Fecha);
+        if (!iso.isEmpty()) return iso;
+    }
+    return ValorDeLiteral(escrito);
+}
+
+Traduccion TraducirParametrizada(Lista& L, Plantilla* plantilla) {
+    L.parametrizar = plantilla != nullptr;
+    Traduccion r = TraducirLista(L);
+    if (plantilla) {
+        for (const Lista::Parametro& q : L.parametros) plantilla->parametros.emplace_back(q.ordinal, q.lectura);
+        plantilla->fijos = std::move(L.fijos);
+    }
+    return r;
 }
 
 }  // namespace
 
-// The most tokens whose room a connection keeps for the next statement.
-constexpr size_t kTokensReserva = 4096;
+Traduccion TraducirSqlite(const QString& sentencia, const Esquema* esquema) {
+    Lista L(sentencia, esquema);
+    return TraducirLista(L);
+}
+
+QStringList DividirLote(const QString& lote) {
+    Lista L(lote);
+    return Dividir(L).textos;
+}
+
+// The forms a connection keeps (least recently used first out).
+constexpr qsizetype kFormas = 1024;
+// Longer texts (generated batches, multi-row inserts) are worked out each time.
+constexpr qsizetype kLargoMaximo = 8192;
 
 struct Traductor::Datos {
-    Datos() : sentencias(kEntradasCache), lotes(kEntradasCache), formas(kEntradasCache), cortes(kEntradasCache) {}
-    QCache<QString, Traduccion> sentencias;
-    QCache<QString, QStringList> lotes;
-    QCache<QString, Plantilla> formas;
-    // Batches of one statement, by their form: the same form splits the same way
-    // (a literal's contents never cut a batch), so another batch of it needs no reading.
-    QCache<QString, Corte> cortes;
-    // The form of the batch split last (its text held, so the form's views stay
-    // valid): a statement that is that batch whole is not read for its form again.
-    QString textoForma;
-    std::optional<Forma> forma;
-    // Room for the tokens of the next batch (the tokens of a one-statement batch come
-    // back here after its rewrite), so reading a statement allocates no token vector.
-    std::vector<Tok> reserva;
+    Datos() : formas(kFormas) {}
+    QCache<QString, std::shared_ptr<Forma>> formas;
+};
+
+struct LoteLeido {
+    QString texto;
+    std::vector<Token> tokens;
+    std::vector<int> literales;  // the token of each literal, in order
+    std::shared_ptr<Forma> forma;
+    // The batch's tokens as the rewrite edits them, read when a statement must be
+    // worked out.
+    std::vector<Tok> editables;
+    Presentes presentes;
+    bool leidos = false;
 };
 
 Traductor::Traductor() : d_(std::make_unique<Datos>()) {}
@@ -3074,148 +2837,99 @@ void Traductor::FijarEsquema(std::shared_ptr<const Esquema> esquema) {
     Olvidar();
 }
 
-void Traductor::Olvidar() {
-    d_->sentencias.clear();
-    d_->lotes.clear();
-    d_->formas.clear();
-    d_->cortes.clear();
-}
-
-Traduccion Traductor::TraducirForma(const QString& texto,
-                                     const std::function<Traduccion(bool, Parametros*, Fijos*)>& traducir) {
-    if (const Traduccion* t = d_->sentencias.object(texto)) return *t;
-    if (!esquema_ || texto.size() > 4096) {
-        Traduccion r = traducir(false, nullptr, nullptr);
-        if (texto.size() <= 4096) d_->sentencias.insert(texto, new Traduccion(r));
-        return r;
-    }
-    std::optional<Forma> leida;
-    const bool misma = d_->forma && texto.constData() == d_->textoForma.constData() && texto.size() == d_->textoForma.size();
-    if (!misma) leida = LeerForma(texto);
-    const Forma& forma = misma ? *d_->forma : *leida;
-    auto valores = [&forma](const Plantilla& p, Traduccion* r) {
-        for (const auto& [ordinal, escrito] : p.fijos)
-            if (ordinal >= static_cast<int>(forma.literales.size()) || forma.literales[static_cast<size_t>(ordinal)] != escrito)
-                return false;
-        r->parametros.clear();
-        for (const auto& [ordinal, fecha] : p.parametros) {
-            if (ordinal >= static_cast<int>(forma.literales.size())) return false;
-            const QStringView literal = forma.literales[static_cast<size_t>(ordinal)];
-            const QString iso = fecha ? FechaDeLiteral(literal) : QString();
-            r->parametros << (iso.isEmpty() ? ValorDeLiteral(literal) : iso);
-        }
-        return true;
-    };
-    if (const Plantilla* p = d_->formas.object(forma.clave)) {
-        Traduccion r = p->traduccion;
-        if (valores(*p, &r)) {
-            d_->sentencias.insert(texto, new Traduccion(r));  // the same text again: found at once
-            return r;
-        }
-    }
-    // Worked out with its values as parameters, and kept for the statements of its form.
-    auto plantilla = std::make_unique<Plantilla>();
-    Traduccion r = traducir(true, &plantilla->parametros, &plantilla->fijos);
-    if (r.tipo != Traduccion::Sentencia || plantilla->parametros.empty()) {
-        d_->sentencias.insert(texto, new Traduccion(r));  // nothing to share: kept by its text
-        return r;
-    }
-    plantilla->traduccion = r;
-    plantilla->traduccion.parametros.clear();
-    if (!valores(*plantilla, &r)) return traducir(false, nullptr, nullptr);  // a literal the scan read otherwise
-    d_->formas.insert(forma.clave, plantilla.release());
-    d_->sentencias.insert(texto, new Traduccion(r));
-    return r;
-}
-
-namespace {
-
-Traduccion TraducirParametrizada(Lista& L, bool parametrizar, Traductor::Parametros* parametros, Traductor::Fijos* fijos) {
-    L.parametrizar = parametrizar;
-    Traduccion r = TraducirLista(L);
-    if (parametrizar) {
-        for (const Lista::Parametro& q : L.parametros) parametros->emplace_back(q.ordinal, q.fecha);
-        *fijos = std::move(L.fijos);
-    }
-    return r;
-}
-
-}  // namespace
-
-Traduccion Traductor::Traducir(const QString& sentencia) {
-    return TraducirForma(sentencia, [&](bool parametrizar, Parametros* parametros, Fijos* fijos) {
-        Lista L(sentencia, esquema_.get());
-        return TraducirParametrizada(L, parametrizar, parametros, fijos);
-    });
-}
+void Traductor::Olvidar() { d_->formas.clear(); }
 
 Traductor::Lote Traductor::Dividir(const QString& lote) {
     Lote r;
     r.dueno_ = this;
-    if (const QStringList* t = d_->lotes.object(lote)) {
-        r.textos_ = *t;
-        return r;
+    auto l = std::make_shared<LoteLeido>();
+    l->texto = lote;
+    Lexear(l->texto, l->tokens);
+    for (size_t k = 0; k < l->tokens.size(); ++k)
+        if (l->tokens[k].clase == Clase::Cadena) l->literales.push_back(static_cast<int>(k));
+    const bool guardar = lote.size() <= kLargoMaximo;
+    QString clave;
+    if (guardar) {
+        clave = ClaveDeForma(l->texto, l->tokens);
+        if (std::shared_ptr<Forma>* f = d_->formas.object(clave)) l->forma = *f;
     }
-    std::optional<Forma>& forma = d_->forma;
-    forma.reset();
-    d_->textoForma = lote;
-    if (lote.size() <= 4096) {
-        forma = LeerForma(d_->textoForma);
-        if (const Corte* c = d_->cortes.object(forma->clave)) {
-            r.textos_ = QStringList{lote.mid(c->antes, lote.size() - c->antes - c->despues)};
-            return r;
+    if (!l->forma) {
+        l->forma = std::make_shared<Forma>();
+        Tokenizar(l->texto, l->editables, &l->presentes);
+        l->leidos = true;
+        {
+            Lista L(l->texto, std::move(l->editables), nullptr, l->presentes);
+            l->forma->rangos = ado::dialecto::Dividir(L).rangos;
+            l->editables = L.Tomar();
         }
+        l->forma->plantillas.resize(l->forma->rangos.size());
+        if (guardar) d_->formas.insert(clave, new std::shared_ptr<Forma>(l->forma));
     }
-    auto tokens = std::make_shared<LoteTokens>();
-    tokens->fuente = lote;
-    tokens->tokens = std::move(d_->reserva);  // the room of the tokens read last
-    Tokenizar(tokens->fuente, tokens->tokens, &tokens->presentes);
-    {
-        // The split reads the tokens through a list that shares them only for the while.
-        Lista L(tokens->fuente, std::move(tokens->tokens), nullptr, tokens->presentes);
-        tokens->division = ado::dialecto::Dividir(L);
-        tokens->tokens = L.Tomar();
-    }
-    tokens->tomados.assign(static_cast<size_t>(tokens->division.textos.size()), false);
-    r.textos_ = tokens->division.textos;
-    if (lote.size() <= 4096) d_->lotes.insert(lote, new QStringList(r.textos_));
-    if (forma && r.textos_.size() == 1)
-        if (const std::optional<Corte> c = CorteSimple(lote, r.textos_[0], *forma)) d_->cortes.insert(forma->clave, new Corte(*c));
-    r.tokens_ = std::move(tokens);
+    for (const auto& [a, b] : l->forma->rangos) r.textos_ << TextoDePieza(l->texto, l->tokens, a, b);
+    r.lote_ = std::move(l);
     return r;
+}
+
+Traduccion Traductor::Traducir(const QString& sentencia) {
+    Lote l = Dividir(sentencia);
+    if (l.Cantidad() == 1) return l.Traducir(0);
+    return TraducirSqlite(sentencia, esquema_.get());
 }
 
 int Traductor::Lote::Cantidad() const { return static_cast<int>(textos_.size()); }
 const QString& Traductor::Lote::Texto(int i) const { return textos_[i]; }
 
 Traduccion Traductor::Lote::Traducir(int i) {
-    const QString& texto = textos_[i];
-    if (!tokens_) return dueno_->Traducir(texto);
-    return dueno_->TraducirForma(texto, [&](bool parametrizar, Parametros* parametros, Fijos* fijos) {
-        // The statement's tokens, taken from the batch's (no second reading of its text);
-        // they are handed over once, a second rewrite reads the statement's own text.
-        std::vector<bool>::reference tomado = tokens_->tomados[static_cast<size_t>(i)];
-        if (tomado) {
-            Lista L(texto, dueno_->esquema_.get());
-            return TraducirParametrizada(L, parametrizar, parametros, fijos);
-        }
-        tomado = true;
-        const auto [a, b] = tokens_->division.rangos[static_cast<size_t>(i)];
-        std::vector<Tok> propios;
-        if (a == 0 && static_cast<size_t>(b) + 1 == tokens_->tokens.size()) {
-            propios = std::move(tokens_->tokens);
+    LoteLeido& l = *lote_;
+    Forma& forma = *l.forma;
+    const auto [a, b] = forma.rangos[static_cast<size_t>(i)];
+    // The literals of the statement, by their ordinal in it.
+    const auto primero = std::lower_bound(l.literales.begin(), l.literales.end(), a);
+    const auto ultimo = std::upper_bound(primero, l.literales.end(), b);
+    const std::span<const int> literales(l.literales.data() + (primero - l.literales.begin()), static_cast<size_t>(ultimo - primero));
+    auto escrito = [&](int ordinal) { return TextoLiteral(l.texto, l.tokens[static_cast<size_t>(literales[static_cast<size_t>(ordinal)])]); };
+    auto valores = [&](const Plantilla& p, Traduccion* r) {
+        if (p.todosFijos) {
+            if (p.fijos.size() != literales.size()) return false;
+            for (size_t k = 0; k < literales.size(); ++k)
+                if (escrito(static_cast<int>(k)) != p.fijos[k].second) return false;
         } else {
-            propios.assign(std::make_move_iterator(tokens_->tokens.begin() + a),
-                           std::make_move_iterator(tokens_->tokens.begin() + b + 1));
+            for (const auto& [ordinal, texto] : p.fijos)
+                if (ordinal >= static_cast<int>(literales.size()) || escrito(ordinal) != texto) return false;
         }
-        Lista L(tokens_->fuente, std::move(propios), dueno_->esquema_.get(), tokens_->presentes);
-        Traduccion r = TraducirParametrizada(L, parametrizar, parametros, fijos);
-        std::vector<Tok> usados = L.Tomar();
-        usados.clear();
-        if (usados.capacity() > dueno_->d_->reserva.capacity() && usados.capacity() <= kTokensReserva)
-            dueno_->d_->reserva = std::move(usados);
-        return r;
-    });
+        r->parametros.clear();
+        r->parametros.reserve(static_cast<qsizetype>(p.parametros.size()));
+        for (const auto& [ordinal, lectura] : p.parametros) {
+            if (ordinal >= static_cast<int>(literales.size())) return false;
+            r->parametros << ValorDeParametro(escrito(ordinal), lectura);
+        }
+        return true;
+    };
+    std::optional<Plantilla>& guardada = forma.plantillas[static_cast<size_t>(i)];
+    if (guardada) {
+        Traduccion r = guardada->traduccion;
+        if (valores(*guardada, &r)) return r;
+    }
+    // Worked out with its values as parameters, and kept for the statements of its form.
+    if (!l.leidos) {
+        Tokenizar(l.texto, l.editables, &l.presentes);
+        l.leidos = true;
+    }
+    std::vector<Tok> propios(l.editables.begin() + a, l.editables.begin() + b + 1);
+    Lista L(l.texto, std::move(propios), dueno_->esquema_.get(), l.presentes);
+    Plantilla p;
+    Traduccion r = TraducirParametrizada(L, &p);
+    p.traduccion = r;
+    p.traduccion.parametros.clear();
+    if (p.parametros.empty()) {
+        // Nothing shared by the statements of the form: kept for this one's literals.
+        p.todosFijos = true;
+        p.fijos.clear();
+        for (size_t k = 0; k < literales.size(); ++k) p.fijos.emplace_back(static_cast<int>(k), escrito(static_cast<int>(k)).toString());
+    }
+    if (!valores(p, &r)) return r;  // (cannot happen: the literals are the rewrite's own)
+    guardada = std::move(p);
+    return r;
 }
 
 }  // namespace ado::dialecto

@@ -25,10 +25,7 @@ inline constexpr const char* kPrefijoLargo = "TRUNC_";
 
 // Splits a batch at ";" and at the line breaks where a new statement starts,
 // outside literals, [names], comments and parentheses. Empty pieces are dropped.
-// Results are kept by the batch's text (a bounded cache), as are TraducirSqlite's.
 QStringList DividirLote(const QString& lote);
-// The same, always worked out (benchmarks measure the rewrite itself with them).
-QStringList DividirLoteSinCache(const QString& lote);
 
 struct Traduccion {
     enum Tipo {
@@ -49,7 +46,16 @@ struct Traduccion {
     // the literals compared with or going into a column into parameters, so that the
     // same statement with other values is the same prepared statement).
     QStringList parametros;
+    // The provider type (adInteger, adVarWChar, adDBTimeStamp, ...) of each column of the
+    // rows the statement returns, worked out from the declared types and the expressions;
+    // adEmpty where not known. Empty when the statement returns no rows or nothing is known.
+    std::vector<int> tipos;
 };
+
+// How a literal that became a parameter is read: as the text written (it goes into
+// or is compared with a text column), as a date when it looks like one, or as a date
+// in every form the server reads into a date column.
+enum class Lectura : std::uint8_t { Texto, FechaSiParece, Fecha };
 
 // The declared kind of each column of the database's tables and views, read once per
 // connection (and again after a change of the schema), so the rewrite treats a
@@ -97,14 +103,16 @@ Esquema LeerEsquema(sqlite3* db);
 // like give an Error that says what is not supported.
 // Without a schema (`esquema` null) a literal is read by its look alone: one that
 // looks like a date is a date.
-Traduccion TraducirSqlite(const QString& sentencia);
-Traduccion TraducirSqliteSinCache(const QString& sentencia, const Esquema* esquema = nullptr);
+// Always worked out: the connection's Traductor keeps what it rewrote.
+Traduccion TraducirSqlite(const QString& sentencia, const Esquema* esquema = nullptr);
 
-struct LoteTokens;
+struct LoteLeido;
 
-// The rewrite of one connection: its schema, and what it has already rewritten (by
-// the text, bounded, least recently used first). A batch is read into tokens once,
-// for its split and for the rewrite of each of its statements.
+// The rewrite of one connection: its schema, and what it has already rewritten, by
+// the form of the text (its tokens with each literal's contents left out): a text of
+// a known form is read into tokens once, its literals become the parameters of the
+// form's rewrite, and nothing else is worked out again. Bounded, least recently used
+// first out.
 class Traductor {
 public:
     Traductor();
@@ -127,26 +135,15 @@ public:
     private:
         friend class Traductor;
         Traductor* dueno_ = nullptr;
-        std::shared_ptr<LoteTokens> tokens_;  // null when the split came from the cache
+        std::shared_ptr<LoteLeido> lote_;
         QStringList textos_;
     };
     Lote Dividir(const QString& lote);
+    // One statement (a batch of several is worked out whole, as TraducirSqlite does).
     Traduccion Traducir(const QString& sentencia);
-
-    // For each parameter of a rewrite, the ordinal of its literal and whether a
-    // date-looking text is read as a date; the literals left in the text (ordinal,
-    // text as written).
-    using Parametros = std::vector<std::pair<int, bool>>;
-    using Fijos = std::vector<std::pair<int, QString>>;
 
 private:
     struct Datos;
-    // The rewrite of one statement: from the rewrites of the statements of its form
-    // (its text with the contents of its literals left out), else worked out.
-    // `traducir` works the rewrite out; with `parametrizar` it also gives its
-    // parameters and the literals it left in the text.
-    Traduccion TraducirForma(const QString& texto,
-                             const std::function<Traduccion(bool parametrizar, Parametros*, Fijos*)>& traducir);
     std::unique_ptr<Datos> d_;
     std::shared_ptr<const Esquema> esquema_;
 };

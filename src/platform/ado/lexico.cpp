@@ -1,0 +1,247 @@
+// The reader of the server's SQL text into tokens.
+#include "platform/ado/lexico.h"
+
+#include <QString>
+
+#include <array>
+#include <cstring>
+
+namespace ado::dialecto {
+
+const char* const kTextoClaves[] = {
+    "",
+    "SELECT", "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "ALL", "DISTINCT", "TOP", "PERCENT",
+    "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "ON", "AS", "WITH", "EXISTS", "IN", "NOT", "AND", "OR", "LIKE",
+    "BETWEEN", "IS", "NULL", "CASE", "WHEN", "THEN", "ELSE", "END", "INSERT", "INTO", "VALUES", "UPDATE", "SET", "DELETE",
+    "OUTPUT", "DEFAULT", "LIMIT", "COLLATE", "CAST", "CONVERT", "TRY_CAST", "TRY_CONVERT", "CURRENT_TIMESTAMP", "IF", "BEGIN",
+    "TRAN", "TRANSACTION", "COMMIT", "ROLLBACK", "CREATE", "ALTER", "DROP", "TRUNCATE", "TABLE", "VIEW", "INDEX",
+    "ISNULL", "COALESCE",
+};
+static_assert(sizeof(kTextoClaves) / sizeof(kTextoClaves[0]) == static_cast<size_t>(Clave::Cuantas));
+
+bool IgualPalabra(QStringView w, const char* mayusculas) {
+    const qsizetype n = w.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = w[i].unicode();
+        const char p = mayusculas[i];
+        if (p == 0) return false;
+        if (c != static_cast<unsigned char>(p) && !(c >= 'a' && c <= 'z' && c - 32 == static_cast<unsigned char>(p))) return false;
+    }
+    return mayusculas[n] == 0;
+}
+
+namespace {
+
+// Words start with a letter, "_", "#", "@" or "$" and go on with those or digits
+// (ASCII answered from a table).
+struct ClasesAscii {
+    bool inicio[128] = {};
+    bool parte[128] = {};
+    constexpr ClasesAscii() {
+        for (int c = 0; c < 128; ++c) {
+            const bool letra = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            inicio[c] = letra || c == '_' || c == '#' || c == '@' || c == '$';
+            parte[c] = inicio[c] || (c >= '0' && c <= '9');
+        }
+    }
+};
+constexpr ClasesAscii kClases;
+
+inline bool EsInicioPalabra(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 128 ? kClases.inicio[u] : c.isLetter();
+}
+inline bool EsParteDePalabra(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 128 ? kClases.parte[u] : c.isLetterOrNumber();
+}
+
+// The keywords by their length and first and last letters (open addressing).
+class TablaClaves {
+public:
+    TablaClaves() {
+        for (size_t k = 1; k < static_cast<size_t>(Clave::Cuantas); ++k) {
+            const char* p = kTextoClaves[k];
+            const size_t n = std::strlen(p);
+            size_t r = Ranura(n, static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[n - 1]));
+            while (ranuras_[r] != 0) r = (r + 1) & (kRanuras - 1);
+            ranuras_[r] = static_cast<std::uint8_t>(k);
+        }
+    }
+    Clave Buscar(QStringView w) const {
+        const size_t n = static_cast<size_t>(w.size());
+        if (n == 0 || n > 17) return Clave::Ninguna;
+        for (size_t r = Ranura(n, Mayuscula(w.front().unicode()), Mayuscula(w.back().unicode())); ranuras_[r] != 0;
+             r = (r + 1) & (kRanuras - 1))
+            if (IgualPalabra(w, kTextoClaves[ranuras_[r]])) return static_cast<Clave>(ranuras_[r]);
+        return Clave::Ninguna;
+    }
+
+private:
+    static constexpr size_t kRanuras = 256;
+    static size_t Ranura(size_t n, char16_t primera, char16_t ultima) { return (n * 31 + primera * 7 + ultima) & (kRanuras - 1); }
+    static char16_t Mayuscula(char16_t c) { return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c; }
+    std::array<std::uint8_t, kRanuras> ranuras_{};
+};
+
+const TablaClaves& Claves() {
+    static const TablaClaves t;
+    return t;
+}
+
+// One past the delimiter `cierre` that closes what starts before `j` (a doubled one
+// stands for itself); `*abierto` when the text ends first.
+qsizetype Hasta(const QChar* d, qsizetype n, qsizetype j, char16_t cierre, bool* abierto) {
+    while (j < n) {
+        if (d[j].unicode() == cierre) {
+            if (j + 1 < n && d[j + 1].unicode() == cierre) {
+                j += 2;
+                continue;
+            }
+            return j + 1;
+        }
+        ++j;
+    }
+    *abierto = true;
+    return n;
+}
+
+}  // namespace
+
+Clave ClaveDe(QStringView w) {
+    const Clave c = Claves().Buscar(w);
+    if (c != Clave::Ninguna) return c;
+    for (const QChar x : w)
+        if (x.unicode() >= 128) return Claves().Buscar(w.toString().toUpper());
+    return Clave::Ninguna;
+}
+
+QString ValorDeLiteral(QStringView escrito) {
+    if (escrito.size() < 2) return QString();
+    const bool cerrado = escrito.size() >= 2 && escrito.back() == QLatin1Char('\'');
+    const QStringView cuerpo = escrito.mid(1, escrito.size() - (cerrado ? 2 : 1));
+    if (!cuerpo.contains(QLatin1Char('\''))) return cuerpo.toString();
+    QString v = cuerpo.toString();
+    v.replace(QLatin1String("''"), QLatin1String("'"));
+    return v;
+}
+
+void Lexear(QStringView s, std::vector<Token>& v) {
+    v.clear();
+    v.reserve(static_cast<size_t>(s.size() / 2 + 8));
+    const QChar* d = s.data();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    auto agregar = [&](Clase c, qsizetype a, qsizetype b, std::uint8_t marcas = 0) {
+        Token& t = v.emplace_back();
+        t.ini = static_cast<std::uint32_t>(a);
+        t.largo = static_cast<std::uint32_t>(b - a);
+        t.clase = c;
+        t.marcas = marcas;
+    };
+    auto salto = [&](qsizetype a, qsizetype b) -> std::uint8_t {
+        for (qsizetype x = a; x < b; ++x)
+            if (d[x] == QLatin1Char('\n') || d[x] == QLatin1Char('\r')) return kSaltoLinea;
+        return 0;
+    };
+    while (i < n) {
+        const QChar c = d[i];
+        const char16_t u = c.unicode();
+        const char16_t sig = i + 1 < n ? d[i + 1].unicode() : 0;
+        if (c.isSpace()) {
+            qsizetype j = i;
+            while (j < n && d[j].isSpace()) ++j;
+            agregar(Clase::Espacio, i, j, salto(i, j));
+            i = j;
+        } else if (u == '-' && sig == '-') {
+            qsizetype j = i;
+            while (j < n && d[j] != QLatin1Char('\n') && d[j] != QLatin1Char('\r')) ++j;
+            agregar(Clase::Comentario, i, j);
+            i = j;
+        } else if (u == '/' && sig == '*') {
+            qsizetype j = i + 2;
+            int nivel = 1;
+            while (j < n && nivel > 0) {
+                if (d[j] == QLatin1Char('/') && j + 1 < n && d[j + 1] == QLatin1Char('*')) {
+                    ++nivel;
+                    j += 2;
+                } else if (d[j] == QLatin1Char('*') && j + 1 < n && d[j + 1] == QLatin1Char('/')) {
+                    --nivel;
+                    j += 2;
+                } else {
+                    ++j;
+                }
+            }
+            agregar(Clase::Comentario, i, j, static_cast<std::uint8_t>(salto(i, j) | (nivel > 0 ? kAbierto : 0)));
+            i = j;
+        } else if (u == '\'' || ((u == 'N' || u == 'n') && sig == '\'')) {
+            const bool nacional = u != '\'';
+            bool abierto = false;
+            const qsizetype j = Hasta(d, n, nacional ? i + 2 : i + 1, '\'', &abierto);
+            agregar(Clase::Cadena, i, j, static_cast<std::uint8_t>((nacional ? kNacional : 0) | (abierto ? kAbierto : 0)));
+            i = j;
+        } else if (u == '[' || u == '"') {
+            bool abierto = false;
+            const qsizetype j = Hasta(d, n, i + 1, u == '[' ? u']' : u'"', &abierto);
+            agregar(Clase::Nombre, i, j, abierto ? kAbierto : 0);
+            i = j;
+        } else if (c.isDigit() || (u == '.' && QChar(sig).isDigit())) {
+            qsizetype j = i;
+            if (u == '0' && (sig == 'x' || sig == 'X')) {
+                j += 2;
+                while (j < n && (d[j].isDigit() || (d[j].toLower() >= QLatin1Char('a') && d[j].toLower() <= QLatin1Char('f')))) ++j;
+            } else {
+                while (j < n && d[j].isDigit()) ++j;
+                if (j < n && d[j] == QLatin1Char('.')) {
+                    ++j;
+                    while (j < n && d[j].isDigit()) ++j;
+                }
+                if (j < n && (d[j] == QLatin1Char('e') || d[j] == QLatin1Char('E'))) {
+                    qsizetype k = j + 1;
+                    if (k < n && (d[k] == QLatin1Char('+') || d[k] == QLatin1Char('-'))) ++k;
+                    if (k < n && d[k].isDigit()) {
+                        j = k;
+                        while (j < n && d[j].isDigit()) ++j;
+                    }
+                }
+            }
+            agregar(Clase::Numero, i, j);
+            i = j;
+        } else if (u == '@') {
+            qsizetype j = i + 1;
+            while (j < n && EsParteDePalabra(d[j])) ++j;
+            agregar(Clase::Variable, i, j);
+            i = j;
+        } else if (EsInicioPalabra(c)) {
+            qsizetype j = i + 1;
+            while (j < n && EsParteDePalabra(d[j])) ++j;
+            agregar(Clase::Palabra, i, j);
+            v.back().clave = ClaveDe(s.mid(i, j - i));
+            i = j;
+        } else if (u == '(') {
+            agregar(Clase::Abre, i, i + 1);
+            ++i;
+        } else if (u == ')') {
+            agregar(Clase::Cierra, i, i + 1);
+            ++i;
+        } else if (u == ',') {
+            agregar(Clase::Coma, i, i + 1);
+            ++i;
+        } else if (u == ';') {
+            agregar(Clase::PuntoComa, i, i + 1);
+            ++i;
+        } else if (u == '.') {
+            agregar(Clase::Punto, i, i + 1);
+            ++i;
+        } else {
+            // Two-character operators: <= >= <> != !< !> || += -= *= /=
+            const char16_t b = sig;
+            const bool doble = (b == '=' && (u == '<' || u == '>' || u == '!' || u == '+' || u == '-' || u == '*' || u == '/')) ||
+                               (u == '<' && b == '>') || (u == '!' && (b == '<' || b == '>')) || (u == '|' && b == '|');
+            agregar(Clase::Simbolo, i, doble ? i + 2 : i + 1);
+            i += doble ? 2 : 1;
+        }
+    }
+}
+
+}  // namespace ado::dialecto
