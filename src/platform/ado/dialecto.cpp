@@ -1281,10 +1281,56 @@ const Palabras& PalabrasTrasTabla() {
     return p;
 }
 
-Fuentes LeerFuentes(const Lista& L) {
+bool EsOperadorConjunto(const Tok& t);
+
+// A query block: the statement itself (its target, for INSERT, UPDATE and DELETE), and
+// each SELECT in it (a subquery, a derived table, each member of a UNION), with the
+// tables and aliases its FROM names. A name is looked for in the block it stands in,
+// then in the blocks around it.
+struct Bloque {
+    int ini = 0, fin = 0;  // tokens, inclusive
+    int padre = -1;
+    Fuentes fuentes;
+};
+struct Bloques {
+    std::vector<Bloque> v;
+    std::vector<int> dueno;  // the innermost block of each token
+    int De(int i) const { return i >= 0 && static_cast<size_t>(i) < dueno.size() ? dueno[static_cast<size_t>(i)] : 0; }
+};
+
+Fuentes LeerFuentes(const Lista& L, const Bloques& B, int bloque);
+
+Bloques LeerBloques(const Lista& L) {
+    Bloques B;
+    const int p = L.Primero();
+    B.v.push_back({p, L.size() - 1, -1, {}});
+    B.dueno.assign(static_cast<size_t>(L.size()), 0);
+    for (int i = p; i < L.size(); i = L.Sig(i)) {
+        if (!Es(L[i], "SELECT")) continue;
+        // It ends before the UNION (EXCEPT, INTERSECT) at its depth, or the parenthesis
+        // that closes it.
+        const int d = L[i].prof;
+        int fin = L.size() - 1;
+        for (int j = L.Sig(i); j < L.size(); j = L.Sig(j))
+            if ((L[j].tipo == T::Cierra && L[j].prof < d) || (L[j].prof == d && EsOperadorConjunto(L[j]))) {
+                fin = j - 1;
+                break;
+            }
+        const int b = static_cast<int>(B.v.size());
+        B.v.push_back({i, fin, B.De(i), {}});
+        for (int k = i; k <= fin; ++k) B.dueno[static_cast<size_t>(k)] = b;
+    }
+    if (L.esquema)
+        for (size_t b = 0; b < B.v.size(); ++b) B.v[b].fuentes = LeerFuentes(L, B, static_cast<int>(b));
+    return B;
+}
+
+Fuentes LeerFuentes(const Lista& L, const Bloques& B, int bloque) {
     Fuentes f;
     if (!L.esquema) return f;
-    for (int i = L.Primero(); i < L.size(); i = L.Sig(i)) {
+    const Bloque& bl = B.v[static_cast<size_t>(bloque)];
+    for (int i = L.Sig(bl.ini - 1); i <= bl.fin && i < L.size(); i = L.Sig(i)) {
+        if (B.De(i) != bloque) continue;
         const bool desde = Es(L[i], "FROM");
         const bool borrar = Es(L[i], "DELETE") && !L.EsPal(L.Sig(i), "FROM");  // DELETE table WHERE ...
         if (!desde && !borrar && !Es(L[i], "JOIN") && !Es(L[i], "UPDATE") && !Es(L[i], "INTO")) continue;
@@ -1332,28 +1378,37 @@ ClaseColumna ClaseEn(const std::vector<Esquema::Columna>& columnas, QStringView 
     return ClaseColumna::Otra;
 }
 
-// The kind of the column named by the tokens [a, b] (name, or qualifier . name).
-ClaseColumna ClaseDeColumna(const Lista& L, const Fuentes& f, int a, int b) {
+// The kind of the column named by the tokens [a, b] (name, or qualifier . name),
+// looked for in the block it stands in, then in the blocks around it.
+ClaseColumna ClaseDeColumna(const Lista& L, const Bloques& B, int a, int b) {
     const NombreMayusculas nombreM(L[b].texto.Vista());
     const QStringView nombre = nombreM.Vista();
     bool hallada = false;
     if (a != b) {
         const NombreMayusculas calificador(L[a].texto.Vista());
-        const QString* tabla = f.Buscar(calificador.Vista());
-        const auto* columnas = tabla ? (tabla->isEmpty() ? nullptr : L.esquema->Tabla(*tabla)) : nullptr;
-        return columnas ? ClaseEn(*columnas, nombre, &hallada) : ClaseColumna::Otra;
+        for (int k = B.De(a); k >= 0; k = B.v[static_cast<size_t>(k)].padre) {
+            const QString* tabla = B.v[static_cast<size_t>(k)].fuentes.Buscar(calificador.Vista());
+            if (!tabla) continue;
+            const auto* columnas = tabla->isEmpty() ? nullptr : L.esquema->Tabla(*tabla);
+            return columnas ? ClaseEn(*columnas, nombre, &hallada) : ClaseColumna::Otra;
+        }
+        return ClaseColumna::Otra;
     }
-    // A name without its table: the kind it has in every table of the statement that
-    // has it (unknown when they differ, or when a source is not known).
-    if (f.desconocidas) return ClaseColumna::Otra;
-    std::optional<ClaseColumna> clase;
-    for (const auto* columnas : f.tablas) {
-        const ClaseColumna c = ClaseEn(*columnas, nombre, &hallada);
-        if (!hallada) continue;
-        if (clase && *clase != c) return ClaseColumna::Otra;
-        clase = c;
+    // A name without its table: the kind it has in every table of the innermost block
+    // that has it (unknown when they differ, or when a source of that block is not known).
+    for (int k = B.De(a); k >= 0; k = B.v[static_cast<size_t>(k)].padre) {
+        const Fuentes& f = B.v[static_cast<size_t>(k)].fuentes;
+        if (f.desconocidas) return ClaseColumna::Otra;
+        std::optional<ClaseColumna> clase;
+        for (const auto* columnas : f.tablas) {
+            const ClaseColumna c = ClaseEn(*columnas, nombre, &hallada);
+            if (!hallada) continue;
+            if (clase && *clase != c) return ClaseColumna::Otra;
+            clase = c;
+        }
+        if (clase) return *clase;
     }
-    return clase.value_or(ClaseColumna::Otra);
+    return ClaseColumna::Otra;
 }
 
 // Whether the token at `i` stands where an operand ends (nothing joins it to more).
@@ -1390,7 +1445,7 @@ bool EsComparacion(const Lista& L, int i);
 // also through INSERT ... SELECT.
 void Destinos(Lista& L) {
     if (!L.esquema) return;
-    const Fuentes f = LeerFuentes(L);
+    const Bloques f = LeerBloques(L);
     auto marcar = [&L](int lit, ClaseColumna c) {
         if (!L.EsTipo(lit, T::Cadena)) return;
         L[lit].destino = c;
@@ -1513,19 +1568,30 @@ void Destinos(Lista& L) {
             L[finTabla].despues += QStringLiteral(" (") + nombres.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
     } else if (L.EsPal(j, "SELECT")) {
-        int a = j;  // the list starts after SELECT [DISTINCT | ALL] [TOP n]
-        if (L.EsPal(L.Sig(a), "DISTINCT") || L.EsPal(L.Sig(a), "ALL")) a = L.Sig(a);
-        if (L.EsPal(L.Sig(a), "TOP")) {
-            a = L.Sig(L.Sig(a));
-            if (L.EsTipo(a, T::Abre)) a = L.Cierre(a);
-        }
-        int fin = L.size();
-        for (int k = L.Sig(a); k < L.size(); k = L.Sig(k))
-            if (L[k].prof == L[j].prof && (Es(L[k], "FROM") || Es(L[k], "UNION") || Es(L[k], "WHERE") || Es(L[k], "ORDER"))) {
-                fin = k;
-                break;
+        // Each member of a UNION (EXCEPT, INTERSECT) gives its values to the columns.
+        const int prof = L[j].prof;
+        for (int s = j; L.EsPal(s, "SELECT");) {
+            int a = s;  // the list starts after SELECT [DISTINCT | ALL] [TOP n]
+            if (L.EsPal(L.Sig(a), "DISTINCT") || L.EsPal(L.Sig(a), "ALL")) a = L.Sig(a);
+            if (L.EsPal(L.Sig(a), "TOP")) {
+                a = L.Sig(L.Sig(a));
+                if (L.EsTipo(a, T::Abre)) a = L.Cierre(a);
             }
-        asignar(a, fin, false);
+            int fin = L.size();
+            for (int k = L.Sig(a); k < L.size(); k = L.Sig(k))
+                if (L[k].prof == prof && (Es(L[k], "FROM") || EsOperadorConjunto(L[k]) || Es(L[k], "WHERE") ||
+                                          Es(L[k], "GROUP") || Es(L[k], "HAVING") || Es(L[k], "ORDER"))) {
+                    fin = k;
+                    break;
+                }
+            asignar(a, fin, false);
+            // the next member
+            int k = fin;
+            while (k < L.size() && !(L[k].prof == prof && EsOperadorConjunto(L[k]))) k = L.Sig(k);
+            if (k >= L.size()) break;
+            s = L.Sig(k);
+            if (L.EsPal(s, "ALL")) s = L.Sig(s);
+        }
     }
 }
 
