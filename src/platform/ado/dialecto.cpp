@@ -1368,6 +1368,32 @@ Fuentes LeerFuentes(const Lista& L, const Bloques& B, int bloque) {
     return f;
 }
 
+const Esquema::Columna* ColumnaEn(const std::vector<Esquema::Columna>& columnas, QStringView nombre) {
+    for (const Esquema::Columna& c : columnas)
+        if (c.nombre.size() == nombre.size() && QStringView(c.nombre) == nombre) return &c;
+    return nullptr;
+}
+
+// A value going into a column is kept as the column keeps it: a decimal or money at
+// its scale (rounded half away from zero), a smalldatetime to the minute, a number
+// written into a text column as it is written (1.50 stays "1.50").
+void Almacenar(Lista& L, int a, int b, const Esquema::Columna& c) {
+    if (a < 0 || b < a || b >= L.size()) return;
+    if (a == b && (Es(L[a], "DEFAULT") || Es(L[a], "NULL"))) return;
+    if (c.escala >= 0 || c.minuto) {
+        L[a].antes = (c.minuto ? QStringLiteral("kal_minuto(") : QStringLiteral("kal_redondear(")) + L[a].antes.Texto();
+        L[b].despues += c.minuto ? QStringLiteral(")") : QStringLiteral(", ") + QString::number(c.escala) + QLatin1Char(')');
+        return;
+    }
+    if (c.clase == ClaseColumna::Texto && L.EsTipo(a, T::Numero)) {
+        if (a != b) return;
+        const QStringView v = L[a].texto.Vista();
+        bool decimal = true;
+        for (const QChar ch : v) decimal = decimal && (ch.isDigit() || ch == QLatin1Char('.'));
+        if (decimal) L[a].texto = QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
+    }
+}
+
 ClaseColumna ClaseEn(const std::vector<Esquema::Columna>& columnas, QStringView nombre, bool* hallada) {
     for (const Esquema::Columna& c : columnas)
         if (c.nombre.size() == nombre.size() && QStringView(c.nombre) == nombre) {
@@ -1488,8 +1514,40 @@ void Destinos(Lista& L) {
                     marcar(j, c);
         }
     }
-    // INSERT [INTO] table [(columns)] VALUES (...), ... | SELECT ...
     const int p = L.Primero();
+    // UPDATE target [alias] SET column = value, ... [FROM ...] [WHERE ...]
+    if (L.EsPal(p, "UPDATE")) {
+        int x = L.Sig(p);
+        QString objetivo;
+        while (EsNombreOPalabra(L, x)) {
+            objetivo = NombreMayusculas(L[x].texto.Vista()).toString();
+            if (!L.EsTipo(L.Sig(x), T::Punto)) break;
+            x = L.Sig(L.Sig(x));
+        }
+        const QString* tabla = f.v[0].fuentes.Buscar(objetivo);
+        const auto* columnas = tabla && !tabla->isEmpty() ? L.esquema->Tabla(*tabla) : nullptr;
+        int set = x;
+        while (set < L.size() && !(L[set].prof == L[p].prof && Es(L[set], "SET"))) set = L.Sig(set);
+        for (int a = L.Sig(set); columnas && a < L.size();) {
+            // column [qualifier.]name, "=", the value up to the next "," or clause at its depth
+            int nombre = a;
+            while (L.EsTipo(L.Sig(nombre), T::Punto)) nombre = L.Sig(L.Sig(nombre));
+            const int igual = L.Sig(nombre);
+            if (!L.EsTipo(igual, T::Simbolo) || !EsSimbolo(L[igual], "=")) break;
+            int fin = L.Sig(igual), ultimo = -1;
+            while (fin < L.size() && !(L[fin].prof == L[p].prof && (L[fin].tipo == T::Coma || Es(L[fin], "WHERE") ||
+                                                                     Es(L[fin], "FROM") || Es(L[fin], "OUTPUT")))) {
+                ultimo = fin;
+                fin = L.Sig(fin);
+            }
+            if (const Esquema::Columna* c = ColumnaEn(*columnas, NombreMayusculas(L[nombre].texto.Vista()).Vista()))
+                Almacenar(L, L.Sig(igual), ultimo, *c);
+            if (!L.EsTipo(fin, T::Coma)) break;
+            a = L.Sig(fin);
+        }
+        return;
+    }
+    // INSERT [INTO] table [(columns)] VALUES (...), ... | SELECT ...
     if (!L.EsPal(p, "INSERT")) return;
     int j = L.Sig(p);
     if (L.EsPal(j, "INTO")) j = L.Sig(j);
@@ -1505,15 +1563,14 @@ void Destinos(Lista& L) {
     const auto* columnas = L.esquema->Tabla(tabla);
     if (!columnas) return;
     bool sinIdentidadEnTodas = true;  // every row gives the values of the columns but the IDENTITY
-    std::vector<ClaseColumna> clases;  // of the values in order
+    std::vector<const Esquema::Columna*> destinos;  // of the values in order (null: not known)
     bool conLista = false;
     if (L.EsTipo(j, T::Abre)) {
         const int c = L.Cierre(j);
         conLista = true;
         for (int k = L.Sig(j); k < c; k = L.Sig(k)) {
             if (L[k].tipo == T::Coma) continue;
-            bool hallada = false;
-            clases.push_back(ClaseEn(*columnas, NombreMayusculas(L[k].texto.Vista()).Vista(), &hallada));
+            destinos.push_back(ColumnaEn(*columnas, NombreMayusculas(L[k].texto.Vista()).Vista()));
         }
         j = L.Sig(c);
     }
@@ -1526,26 +1583,30 @@ void Destinos(Lista& L) {
                 if (L[k].tipo == T::Coma && L[k].prof == L[L.Sig(abre)].prof) comas.push_back(k);
         }
         comas.push_back(cierre);
-        std::vector<ClaseColumna> propias;
-        const std::vector<ClaseColumna>* cl = &clases;
+        std::vector<const Esquema::Columna*> propias;
+        const std::vector<const Esquema::Columna*>* cl = &destinos;
         if (!conLista) {
             // The table's columns in order; an IDENTITY column takes no value.
             const size_t valores = comas.size();
             size_t sinIdentidad = 0;
             for (const auto& c : *columnas) sinIdentidad += c.identidad ? 0 : 1;
             for (const auto& c : *columnas)
-                if (!c.identidad || valores != sinIdentidad) propias.push_back(c.clase);
+                if (!c.identidad || valores != sinIdentidad) propias.push_back(&c);
             cl = &propias;
             if (valores != sinIdentidad || sinIdentidad == columnas->size()) sinIdentidadEnTodas = false;
         }
         if (cl->size() != comas.size()) return;
         int desde = L.Sig(abre);
         for (size_t k = 0; k < comas.size(); ++k) {
-            const int hasta = L.Ant(comas[k]);
+            const Esquema::Columna* destino = (*cl)[k];
+            int hasta = L.Ant(comas[k]);
             int lit = desde;
             // 'x' or 'x' [AS] name in a select list
             if (L.EsTipo(lit, T::Cadena) && (hasta == lit || (!parentesis && (L.EsPal(L.Sig(lit), "AS") ? L.Sig(L.Sig(lit)) : L.Sig(lit)) == hasta)))
-                marcar(lit, (*cl)[k]);
+                marcar(lit, destino ? destino->clase : ClaseColumna::Otra);
+            // the value without the name a select list gives it
+            if (!parentesis && L.EsPal(L.Ant(hasta), "AS")) hasta = L.Ant(L.Ant(hasta));
+            if (destino) Almacenar(L, desde, hasta, *destino);
             desde = L.Sig(comas[k]);
         }
     };
@@ -1958,7 +2019,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
     }
     bool texto = tipo.Texto();
     int largo = tipo.Largo();
-    if (tipo.Fecha()) declarado = QStringLiteral("DATETIME");
+    if (tipo.Fecha()) declarado = tipo.nombre == QLatin1String("SMALLDATETIME") ? tipo.nombre : QStringLiteral("DATETIME");
     else if (tipo.Binario()) declarado = QStringLiteral("BLOB");
     else if (tipo.nombre == QLatin1String("SYSNAME")) declarado = QStringLiteral("NVARCHAR(128)");
     else if (tipo.max) declarado = tipo.nombre.startsWith('N') ? QStringLiteral("NTEXT") : QStringLiteral("TEXT");
@@ -2758,6 +2819,22 @@ ClaseColumna ClaseDeTipo(const char* declarado) {
     return ClaseColumna::Otra;
 }
 
+// What a declared type says of how its values are kept: the scale of a decimal
+// (DECIMAL(p, s), NUMERIC(p, s); 0 when not given) or money (4), a smalldatetime.
+void EscalaDeTipo(const char* declarado, Esquema::Columna* c) {
+    if (!declarado) return;
+    const QString t = QString::fromUtf8(declarado).simplified().toUpper();
+    if (t.startsWith(QLatin1String("MONEY")) || t.startsWith(QLatin1String("SMALLMONEY"))) {
+        c->escala = 4;
+    } else if (t.startsWith(QLatin1String("DECIMAL")) || t.startsWith(QLatin1String("NUMERIC"))) {
+        static const QRegularExpression re(QStringLiteral("^(?:DECIMAL|NUMERIC)\\s*(?:\\(\\s*\\d+\\s*(?:,\\s*(\\d+)\\s*)?\\))?$"));
+        const QRegularExpressionMatch m = re.match(t);
+        if (m.hasMatch()) c->escala = static_cast<std::int8_t>(std::min(38, m.captured(1).toInt()));
+    } else if (t == QLatin1String("SMALLDATETIME")) {
+        c->minuto = true;
+    }
+}
+
 }  // namespace
 
 Esquema LeerEsquema(sqlite3* db) {
@@ -2791,6 +2868,7 @@ Esquema LeerEsquema(sqlite3* db) {
             c.nombre = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper();
             const char* tipo = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
             c.clase = ClaseDeTipo(tipo);
+            EscalaDeTipo(tipo, &c);
             c.identidad = autoincremento && sqlite3_column_int(st, 2) == 1 && tipo && qstricmp(tipo, "INTEGER") == 0;
             columnas.push_back(std::move(c));
         }

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -690,6 +691,78 @@ int Colacion(void*, int n1, const void* p1, int n2, const void* p2) {
     return i < n1 ? 1 : (j < n2 ? -1 : 0);
 }
 
+// A number's decimal digits rounded to `escala` decimals, half away from zero, as the
+// server rounds a value into DECIMAL(p, s) or MONEY. A double is first written with the
+// 15 significant digits it holds, so 14.99995 rounds as the decimal it stands for.
+QByteArray RedondearDecimal(QByteArray t, int escala) {
+    t = t.trimmed();
+    bool negativo = false;
+    if (t.startsWith('-') || t.startsWith('+')) {
+        negativo = t[0] == '-';
+        t.remove(0, 1);
+    }
+    const qsizetype punto = t.indexOf('.');
+    QByteArray entera = punto < 0 ? t : t.left(punto);
+    QByteArray fraccion = punto < 0 ? QByteArray() : t.mid(punto + 1);
+    if (entera.isEmpty()) entera = "0";
+    for (const char ch : entera + fraccion)
+        if (ch < '0' || ch > '9') return QByteArray();
+    const bool arriba = fraccion.size() > escala && fraccion[escala] >= '5';
+    fraccion = fraccion.left(escala).leftJustified(escala, '0');
+    QByteArray cifras = entera + fraccion;
+    if (arriba) {
+        qsizetype i = cifras.size() - 1;
+        for (; i >= 0 && cifras[i] == '9'; --i) cifras[i] = '0';
+        if (i < 0) cifras.prepend('1');
+        else ++cifras[i];
+    }
+    QByteArray r = negativo ? QByteArray("-") : QByteArray();
+    r += cifras.left(cifras.size() - escala);
+    if (escala > 0) r += '.' + cifras.right(escala);
+    return r;
+}
+
+// kal_redondear(value, scale): a value as a DECIMAL(p, scale) or MONEY column keeps it.
+// An integer stays one; a text that is no number is left as it is.
+void FnRedondear(sqlite3_context* c, int, sqlite3_value** v) {
+    const int tipo = sqlite3_value_type(v[0]);
+    if (tipo == SQLITE_NULL || tipo == SQLITE_INTEGER || tipo == SQLITE_BLOB) return sqlite3_result_value(c, v[0]);
+    const int escala = std::clamp(sqlite3_value_int(v[1]), 0, 38);
+    QByteArray texto;
+    if (tipo == SQLITE_FLOAT) {
+        const double d = sqlite3_value_double(v[0]);
+        if (!std::isfinite(d)) return sqlite3_result_value(c, v[0]);
+        texto = QByteArray::number(d, 'f', std::max(0, 15 - static_cast<int>(std::floor(std::log10(std::max(std::fabs(d), 1e-300)))) - 1));
+    } else {
+        texto = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v[0])), sqlite3_value_bytes(v[0]));
+        if (texto.contains('e') || texto.contains('E')) {
+            bool ok = false;
+            const double d = texto.toDouble(&ok);
+            if (!ok) return sqlite3_result_value(c, v[0]);
+            texto = QByteArray::number(d, 'f', 15);
+        }
+    }
+    const QByteArray r = RedondearDecimal(texto, escala);
+    if (r.isEmpty()) return sqlite3_result_value(c, v[0]);
+    bool ok = false;
+    const double d = r.toDouble(&ok);
+    if (!ok) return sqlite3_result_value(c, v[0]);
+    sqlite3_result_double(c, d);
+}
+
+// kal_minuto(value): a date as a SMALLDATETIME column keeps it, to the nearest minute
+// (29.998 seconds and less down, more up). Anything else is left as it is.
+void FnMinuto(sqlite3_context* c, int, sqlite3_value** v) {
+    if (sqlite3_value_type(v[0]) != SQLITE_TEXT) return sqlite3_result_value(c, v[0]);
+    const QString t = Texto(v[0]);
+    const QDateTime d = t.size() >= 10 && t[4] == '-' ? DeIso(t) : QDateTime();
+    if (!d.isValid()) return sqlite3_result_value(c, v[0]);
+    const qint64 ms = d.time().msecsSinceStartOfDay() % 60000;
+    QDateTime m = d.addMSecs(-ms);
+    if (ms > 29998) m = m.addSecs(60);
+    ResultadoTexto(c, m.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
 struct Funcion {
     const char* nombre;
     int argumentos;
@@ -721,6 +794,8 @@ const Funcion kFunciones[] = {
     {"kal_dateadd", 3, true, FnDateadd},
     {"kal_datediff", 3, true, FnDatediff},
     {"kal_datepart", 2, true, FnDatepart},
+    {"kal_redondear", 2, true, FnRedondear},
+    {"kal_minuto", 1, true, FnMinuto},
     {"year", 1, true, FnParteFecha<0>},
     {"month", 1, true, FnParteFecha<1>},
     {"day", 1, true, FnParteFecha<2>},
