@@ -5,6 +5,7 @@
 // statement is written back from it.
 #include "platform/ado/dialecto.h"
 #include "platform/ado/lexico.h"
+#include "platform/ado/motor.h"
 
 #include <QCache>
 #include <span>
@@ -1656,6 +1657,246 @@ void Destinos(Lista& L) {
     }
 }
 
+
+// --- The type of each result column --------------------------------------------
+
+// The provider type of the expression of tokens [a, b] (adEmpty when not known), from
+// the declared types of the columns it names and what its operators and functions give.
+int TipoDeExpresion(const Lista& L, const Bloques& B, int a, int b);
+
+int TipoDeTipoSql(const TipoSql& t) {
+    if (t.Texto()) return adVarWChar;
+    if (t.Fecha()) return adDBTimeStamp;
+    if (t.Entero()) return adInteger;
+    if (t.Decimal()) return adNumeric;
+    if (t.Moneda()) return adCurrency;
+    if (t.Flotante()) return adDouble;
+    if (t.Bit()) return adBoolean;
+    return adEmpty;
+}
+
+bool EsPalabraClave(const Tok& t) { return t.tipo == T::Palabra && t.clave != Clave::Ninguna; }
+
+bool EsTipoTextoProveedor(int t) { return t == adVarWChar || t == adVarChar || t == adChar || t == adWChar || t == adLongVarChar || t == adLongVarWChar; }
+bool EsTipoEntero(int t) { return t == adInteger || t == adSmallInt || t == adTinyInt || t == adBigInt || t == adBoolean; }
+
+// What an arithmetic operator gives for two operands, as the server's type precedence.
+int TipoDeOperacion(int x, int y, bool suma) {
+    if (x == adEmpty || y == adEmpty) return adEmpty;
+    if (EsTipoTextoProveedor(x) && EsTipoTextoProveedor(y)) return suma ? adVarWChar : adEmpty;
+    if (x == adDBTimeStamp || y == adDBTimeStamp) return adDBTimeStamp;
+    if (EsTipoTextoProveedor(x) || EsTipoTextoProveedor(y)) return adEmpty;
+    if (x == adDouble || y == adDouble || x == adSingle || y == adSingle) return adDouble;
+    if (x == adNumeric || y == adNumeric) return adNumeric;
+    if (x == adCurrency || y == adCurrency) return adCurrency;
+    if (EsTipoEntero(x) && EsTipoEntero(y)) return x == adBigInt || y == adBigInt ? adBigInt : adInteger;
+    return adEmpty;
+}
+
+int TipoDeColumnaNombrada(const Lista& L, const Bloques& B, int a, int b) {
+    const NombreMayusculas nombreM(L[b].texto.Vista());
+    auto en = [&](const std::vector<Esquema::Columna>& columnas, bool* hallada) {
+        const Esquema::Columna* c = ColumnaEn(columnas, nombreM.Vista());
+        *hallada = c != nullptr;
+        return c ? c->tipo : adEmpty;
+    };
+    bool hallada = false;
+    if (a != b) {
+        const NombreMayusculas calificador(L[a].texto.Vista());
+        for (int k = B.De(a); k >= 0; k = B.v[static_cast<size_t>(k)].padre) {
+            const QString* tabla = B.v[static_cast<size_t>(k)].fuentes.Buscar(calificador.Vista());
+            if (!tabla) continue;
+            const auto* columnas = tabla->isEmpty() ? nullptr : L.esquema->Tabla(*tabla);
+            return columnas ? en(*columnas, &hallada) : adEmpty;
+        }
+        return adEmpty;
+    }
+    for (int k = B.De(a); k >= 0; k = B.v[static_cast<size_t>(k)].padre) {
+        const Fuentes& f = B.v[static_cast<size_t>(k)].fuentes;
+        if (f.desconocidas) return adEmpty;
+        std::optional<int> tipo;
+        for (const auto* columnas : f.tablas) {
+            const int t = en(*columnas, &hallada);
+            if (!hallada) continue;
+            if (tipo && *tipo != t) return adEmpty;
+            tipo = t;
+        }
+        if (tipo) return *tipo;
+    }
+    return adEmpty;
+}
+
+int TipoDeLlamada(const Lista& L, const Bloques& B, int f, int abre, int cierre) {
+    const NombreMayusculas nombre(L[f].texto.Vista());
+    const QStringView n = nombre.Vista();
+    std::vector<std::pair<int, int>> args;
+    {
+        int desde = L.Sig(abre);
+        for (int c : L.Comas(abre, cierre)) {
+            args.emplace_back(desde, L.Ant(c));
+            desde = L.Sig(c);
+        }
+        if (desde < cierre) args.emplace_back(desde, L.Ant(cierre));
+    }
+    auto arg = [&](size_t k) { return k < args.size() ? TipoDeExpresion(L, B, args[k].first, args[k].second) : adEmpty; };
+    static const Palabras enteros = {"COUNT", "COUNT_BIG", "LEN", "DATALENGTH", "CHARINDEX", "PATINDEX", "DATEDIFF", "DATEPART",
+                                     "YEAR", "MONTH", "DAY", "ASCII", "UNICODE", "ROW_NUMBER", "RANK", "DENSE_RANK", "SIGN"};
+    static const Palabras textos = {"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "SUBSTRING", "LEFT", "RIGHT", "REPLACE",
+                                    "REPLICATE", "SPACE", "STR", "CHAR", "NCHAR", "REVERSE", "STUFF", "QUOTENAME", "DATENAME"};
+    static const Palabras mismos = {"SUM", "MIN", "MAX", "AVG", "ABS", "ROUND", "FLOOR", "CEILING"};
+    if (n == QLatin1String("ISNULL") || n == QLatin1String("COALESCE")) {
+        for (size_t k = 0; k < args.size(); ++k)
+            if (const int t = arg(k); t != adEmpty) return t;
+        return adEmpty;
+    }
+    if (n == QLatin1String("CAST") || n == QLatin1String("TRY_CAST")) {
+        for (int k = L.Sig(abre); k < cierre; k = L.Sig(k))
+            if (L[k].prof == L[abre].prof + 1 && Es(L[k], "AS")) {
+                TipoSql t;
+                LeerTipo(L, L.Sig(k), &t);
+                return TipoDeTipoSql(t);
+            }
+        return adEmpty;
+    }
+    if (n == QLatin1String("CONVERT") || n == QLatin1String("TRY_CONVERT")) {
+        TipoSql t;
+        LeerTipo(L, L.Sig(abre), &t);
+        return TipoDeTipoSql(t);
+    }
+    if (n == QLatin1String("GETDATE") || n == QLatin1String("DATEADD") || n == QLatin1String("FN_SOLO_FECHA")) return adDBTimeStamp;
+    if (enteros.contains(n)) return adInteger;
+    if (textos.contains(n)) return adVarWChar;
+    if (mismos.contains(n)) return n == QLatin1String("SUM") || n == QLatin1String("AVG") ? [&] {
+        const int t = arg(0);
+        return t == adSmallInt || t == adTinyInt || t == adBoolean ? adInteger : t;
+    }() : arg(0);
+    return adEmpty;
+}
+
+int TipoDeExpresion(const Lista& L, const Bloques& B, int a, int b) {
+    if (a < 0 || b < a || b >= L.size()) return adEmpty;
+    // (expression), not a subquery
+    if (L.EsTipo(a, T::Abre) && L.Cierre(a) == b) {
+        if (L.EsPal(L.Sig(a), "SELECT")) return adEmpty;
+        return TipoDeExpresion(L, B, L.Sig(a), L.Ant(b));
+    }
+    // the last + or - at its depth that joins two operands, else the last * / %
+    int suma = -1, producto = -1;
+    for (int i = L.Sig(a); i <= b && i < L.size(); i = L.Sig(i)) {
+        if (L[i].prof != L[a].prof || L[i].tipo != T::Simbolo) continue;
+        const int antes = L.Ant(i);
+        const bool operando = antes >= a && (L[antes].tipo == T::Cierra || L[antes].tipo == T::Numero || L[antes].tipo == T::Cadena ||
+                                             L[antes].tipo == T::Nombre || (L[antes].tipo == T::Palabra && !Es(L[antes], "CASE")));
+        if (!operando) continue;
+        if (EsSuma(L[i])) suma = i;
+        else if (EsProducto(L[i])) producto = i;
+    }
+    if (const int op = suma >= 0 ? suma : producto; op >= 0)
+        return TipoDeOperacion(TipoDeExpresion(L, B, a, L.Ant(op)), TipoDeExpresion(L, B, L.Sig(op), b), EsSimbolo(L[op], "+"));
+    if (Es(L[a], "CASE")) {
+        // the first THEN's value that is known, else the ELSE's
+        for (int i = L.Sig(a); i <= b; i = L.Sig(i)) {
+            if (L[i].prof != L[a].prof || !(Es(L[i], "THEN") || Es(L[i], "ELSE"))) continue;
+            int fin = L.Sig(i);
+            int ultimo = i;
+            int casos = 0;
+            while (fin <= b) {
+                if (L[fin].prof == L[a].prof) {
+                    if (Es(L[fin], "CASE")) ++casos;
+                    else if (Es(L[fin], "END") && casos > 0) --casos;
+                    else if (casos == 0 && (Es(L[fin], "WHEN") || Es(L[fin], "ELSE") || Es(L[fin], "END"))) break;
+                }
+                ultimo = fin;
+                fin = L.Sig(fin);
+            }
+            if (const int t = TipoDeExpresion(L, B, L.Sig(i), ultimo); t != adEmpty) return t;
+        }
+        return adEmpty;
+    }
+    if (EsSimbolo(L[a], "-") || EsSimbolo(L[a], "+")) return TipoDeExpresion(L, B, L.Sig(a), b);
+    if (a == b) {
+        switch (L[a].tipo) {
+            case T::Cadena: return adVarWChar;
+            case T::Numero: {
+                const QStringView v = L[a].texto.Vista();
+                if (v.contains(QLatin1Char('e')) || v.contains(QLatin1Char('E'))) return adDouble;
+                return v.contains(QLatin1Char('.')) ? adNumeric : adInteger;
+            }
+            case T::Palabra:
+                if (Es(L[a], "NULL")) return adEmpty;
+                if (Es(L[a], "CURRENT_TIMESTAMP")) return adDBTimeStamp;
+                return TipoDeColumnaNombrada(L, B, a, a);
+            case T::Nombre: return TipoDeColumnaNombrada(L, B, a, a);
+            default: return adEmpty;
+        }
+    }
+    // qualifier.name
+    if (L.Sig(L.Sig(a)) == b && L.EsTipo(L.Sig(a), T::Punto) && EsNombreOPalabra(L, b)) return TipoDeColumnaNombrada(L, B, a, b);
+    // function(...)
+    if (EsNombreOPalabra(L, a) && L.EsTipo(L.Sig(a), T::Abre) && L.Cierre(L.Sig(a)) == b) return TipoDeLlamada(L, B, a, L.Sig(a), b);
+    return adEmpty;
+}
+
+// The types of the columns the statement returns: its first SELECT's list (a UNION's
+// later members where the first one says nothing). Empty when a column is `*`.
+std::vector<int> TiposDeResultado(const Lista& L) {
+    std::vector<int> tipos;
+    if (!L.esquema) return tipos;
+    const int p = L.Primero();
+    if (!L.EsPal(p, "SELECT")) return tipos;
+    const Bloques B = LeerBloques(L);
+    bool primero = true;
+    for (size_t k = 1; k < B.v.size(); ++k) {
+        const Bloque& bl = B.v[k];
+        if (bl.padre != 0 || L[bl.ini].prof != L[p].prof) continue;  // the members of the statement's own SELECT
+        int a = bl.ini;
+        if (L.EsPal(L.Sig(a), "DISTINCT") || L.EsPal(L.Sig(a), "ALL")) a = L.Sig(a);
+        if (L.EsPal(L.Sig(a), "TOP")) {
+            a = L.Sig(L.Sig(a));
+            if (L.EsTipo(a, T::Abre)) a = L.Cierre(a);
+            if (L.EsPal(L.Sig(a), "PERCENT")) a = L.Sig(a);
+            if (L.EsPal(L.Sig(a), "WITH")) a = L.Sig(L.Sig(a));
+        }
+        int fin = bl.fin + 1;
+        for (int i = L.Sig(a); i <= bl.fin; i = L.Sig(i))
+            if (L[i].prof == L[bl.ini].prof && (Es(L[i], "FROM") || Es(L[i], "WHERE") || Es(L[i], "GROUP") || Es(L[i], "ORDER") ||
+                                               Es(L[i], "HAVING") || Es(L[i], "INTO"))) {
+                fin = i;
+                break;
+            }
+        std::vector<int> comas;
+        for (int i = L.Sig(a); i < fin; i = L.Sig(i))
+            if (L[i].tipo == T::Coma && L[i].prof == L[bl.ini].prof) comas.push_back(i);
+        comas.push_back(fin);
+        if (!primero && comas.size() != tipos.size()) return {};
+        std::vector<int> propios;
+        int desde = L.Sig(a);
+        for (const int c : comas) {
+            int hasta = L.Ant(c);
+            if (desde > hasta) return {};
+            if (EsSimbolo(L[hasta], "*")) return {};  // t.* or *: the columns are the engine's to tell
+            // the name it is given: AS name, or a name after an expression
+            if (L.EsPal(L.Ant(hasta), "AS")) hasta = L.Ant(L.Ant(hasta));
+            else if (hasta != desde && EsNombreOPalabra(L, hasta) && !L.EsTipo(L.Ant(hasta), T::Punto) &&
+                     !L.EsTipo(L.Ant(hasta), T::Simbolo) && !Es(L[hasta], "END") && !EsPalabraClave(L[hasta]))
+                hasta = L.Ant(hasta);
+            // name = expression
+            if (L.EsTipo(L.Sig(desde), T::Simbolo) && EsSimbolo(L[L.Sig(desde)], "=") && EsNombreOPalabra(L, desde))
+                desde = L.Sig(L.Sig(desde));
+            propios.push_back(TipoDeExpresion(L, B, desde, hasta));
+            desde = L.Sig(c);
+        }
+        if (primero) tipos = std::move(propios);
+        else
+            for (size_t i = 0; i < tipos.size(); ++i)
+                if (tipos[i] == adEmpty) tipos[i] = propios[i];
+        primero = false;
+    }
+    for (const int t : tipos)
+        if (t != adEmpty) return tipos;
+    return {};
+}
+
 // --- Literals ---------------------------------------------------------------
 
 // The literal at `i` is the expression of CONVERT(type, expr, style).
@@ -2572,6 +2813,11 @@ Traduccion Traducir(Lista& L) {
     }
     if (u == QLatin1String("SELECT") || u == QLatin1String("INSERT") || u == QLatin1String("UPDATE") || u == QLatin1String("DELETE") ||
         u == QLatin1String("WITH") || L[p].tipo == T::Abre) {
+        try {
+            r.tipos = TiposDeResultado(L);
+        } catch (const Falla&) {
+            r.tipos.clear();  // a type it cannot read: the rewrite says what is wrong
+        }
         Dml(L);
         Generales(L);
         r.sql = Limpio(L.Texto());
@@ -2869,6 +3115,10 @@ Esquema LeerEsquema(sqlite3* db) {
             const char* tipo = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
             c.clase = ClaseDeTipo(tipo);
             EscalaDeTipo(tipo, &c);
+            if (tipo && *tipo) {
+                long largo = 0;
+                TipoDeclarado(QString::fromUtf8(tipo), &c.tipo, &largo);
+            }
             c.identidad = autoincremento && sqlite3_column_int(st, 2) == 1 && tipo && qstricmp(tipo, "INTEGER") == 0;
             columnas.push_back(std::move(c));
         }
@@ -3077,3 +3327,35 @@ Traduccion Traductor::Lote::Traducir(int i) {
 }
 
 }  // namespace ado::dialecto
+
+namespace ado {
+
+void TipoDeclarado(const QString& declarado, int* tipo, long* largo) {
+    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z0-9]+(?: [A-Za-z]+)*)\\s*(\\(\\s*(\\d+|max)\\s*(,\\s*\\d+\\s*)?\\))?"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    auto m = re.match(declarado);
+    const QString base = m.captured(1).trimmed().toUpper();
+    const QString n = m.captured(3);
+    *largo = 0;
+    if (base.isEmpty()) { *tipo = adVarWChar; return; }
+    if (base == "VARCHAR") { *tipo = adVarChar; *largo = n.compare("max", Qt::CaseInsensitive) == 0 ? 2147483647 : n.toLong(); }
+    else if (base == "NVARCHAR") { *tipo = adVarWChar; *largo = n.compare("max", Qt::CaseInsensitive) == 0 ? 1073741823 : n.toLong(); }
+    else if (base == "CHAR" || base == "CHARACTER") { *tipo = adChar; *largo = n.isEmpty() ? 1 : n.toLong(); }
+    else if (base == "NCHAR") { *tipo = adWChar; *largo = n.isEmpty() ? 1 : n.toLong(); }
+    else if (base == "TEXT" || base == "NTEXT" || base == "CLOB") { *tipo = adLongVarChar; *largo = 2147483647; }
+    else if (base == "INT" || base == "INTEGER") { *tipo = adInteger; *largo = 4; }
+    else if (base == "SMALLINT") { *tipo = adSmallInt; *largo = 2; }
+    else if (base == "TINYINT") { *tipo = adTinyInt; *largo = 1; }
+    else if (base == "BIGINT") { *tipo = adBigInt; *largo = 8; }
+    else if (base == "BIT" || base == "BOOLEAN" || base == "BOOL") { *tipo = adBoolean; *largo = 2; }
+    else if (base == "MONEY" || base == "SMALLMONEY") { *tipo = adCurrency; *largo = 8; }
+    else if (base == "DECIMAL" || base == "NUMERIC") { *tipo = adNumeric; *largo = 19; }
+    else if (base == "FLOAT" || base == "DOUBLE" || base == "DOUBLE PRECISION") { *tipo = adDouble; *largo = 8; }
+    else if (base == "REAL") { *tipo = adSingle; *largo = 4; }
+    else if (base == "DATETIME" || base == "SMALLDATETIME" || base == "DATETIME2" || base == "TIMESTAMP") { *tipo = adDBTimeStamp; *largo = 16; }
+    else if (base == "DATE") { *tipo = adDBDate; *largo = 3; }
+    else if (base == "IMAGE" || base == "VARBINARY" || base == "BLOB" || base == "BINARY") { *tipo = adLongVarBinary; *largo = 2147483647; }
+    else { *tipo = adVarWChar; }
+}
+
+}  // namespace ado

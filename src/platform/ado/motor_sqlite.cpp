@@ -1217,32 +1217,5 @@ private:
 
 std::unique_ptr<Motor> CrearMotorSqlite() { return std::make_unique<MotorSqlite>(); }
 
-void TipoDeclarado(const QString& declarado, int* tipo, long* largo) {
-    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z0-9]+(?: [A-Za-z]+)*)\\s*(\\(\\s*(\\d+|max)\\s*(,\\s*\\d+\\s*)?\\))?"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    auto m = re.match(declarado);
-    const QString base = m.captured(1).trimmed().toUpper();
-    const QString n = m.captured(3);
-    *largo = 0;
-    if (base.isEmpty()) { *tipo = adVarWChar; return; }
-    if (base == "VARCHAR") { *tipo = adVarChar; *largo = n.compare("max", Qt::CaseInsensitive) == 0 ? 2147483647 : n.toLong(); }
-    else if (base == "NVARCHAR") { *tipo = adVarWChar; *largo = n.compare("max", Qt::CaseInsensitive) == 0 ? 1073741823 : n.toLong(); }
-    else if (base == "CHAR" || base == "CHARACTER") { *tipo = adChar; *largo = n.isEmpty() ? 1 : n.toLong(); }
-    else if (base == "NCHAR") { *tipo = adWChar; *largo = n.isEmpty() ? 1 : n.toLong(); }
-    else if (base == "TEXT" || base == "NTEXT" || base == "CLOB") { *tipo = adLongVarChar; *largo = 2147483647; }
-    else if (base == "INT" || base == "INTEGER") { *tipo = adInteger; *largo = 4; }
-    else if (base == "SMALLINT") { *tipo = adSmallInt; *largo = 2; }
-    else if (base == "TINYINT") { *tipo = adTinyInt; *largo = 1; }
-    else if (base == "BIGINT") { *tipo = adBigInt; *largo = 8; }
-    else if (base == "BIT" || base == "BOOLEAN" || base == "BOOL") { *tipo = adBoolean; *largo = 2; }
-    else if (base == "MONEY" || base == "SMALLMONEY") { *tipo = adCurrency; *largo = 8; }
-    else if (base == "DECIMAL" || base == "NUMERIC") { *tipo = adNumeric; *largo = 19; }
-    else if (base == "FLOAT" || base == "DOUBLE" || base == "DOUBLE PRECISION") { *tipo = adDouble; *largo = 8; }
-    else if (base == "REAL") { *tipo = adSingle; *largo = 4; }
-    else if (base == "DATETIME" || base == "SMALLDATETIME" || base == "DATETIME2" || base == "TIMESTAMP") { *tipo = adDBTimeStamp; *largo = 16; }
-    else if (base == "DATE") { *tipo = adDBDate; *largo = 3; }
-    else if (base == "IMAGE" || base == "VARBINARY" || base == "BLOB" || base == "BINARY") { *tipo = adLongVarBinary; *largo = 2147483647; }
-    else { *tipo = adVarWChar; }
-}
 
 }  // namespace ado

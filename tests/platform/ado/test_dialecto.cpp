@@ -1,6 +1,7 @@
 // The SQL Server dialect on the embedded engine: the rewrite of the statements the
 // system sends (a table of cases), the batch splitting, and the same rules run on a
 // real SQLite file with the registered functions and collation.
+#include "platform/ado/ado.h"
 #include "platform/ado/dialecto.h"
 #include "platform/entorno.h"
 #include "support/soporte.h"
@@ -831,6 +832,41 @@ TEST_F(Motor, AgregarColumnaConValorPorOmision) {
     EXPECT_EQ(Correr("SELECT A, Importe, ISNULL(Obs, '-') FROM MV_X"), QStringList({"1|0|-"}));
     Correr("UPDATE MV_X SET Obs = 'abcd'");
     EXPECT_TRUE(error.contains("TRUNC_MV_X_Obs")) << error.toStdString();
+}
+
+// The type of each column a statement returns, from the declared types of the columns
+// it names and its expressions, whatever the rows hold.
+TEST(Dialecto, TiposDeLasColumnasDelResultado) {
+    using ado::dialecto::ClaseColumna;
+    using ado::dialecto::Esquema;
+    Esquema e;
+    e.tablas.insert("TE", {{"V", ClaseColumna::Texto, false, -1, false, ado::adVarChar},
+                           {"N", ClaseColumna::Otra, false, -1, false, ado::adInteger},
+                           {"F", ClaseColumna::Fecha, false, -1, false, ado::adDBTimeStamp},
+                           {"M", ClaseColumna::Otra, false, 4, false, ado::adCurrency}});
+    e.tablas.insert("XB", {{"ID", ClaseColumna::Otra, false, -1, false, ado::adInteger},
+                           {"X", ClaseColumna::Fecha, false, -1, false, ado::adDBTimeStamp}});
+    struct Caso {
+        const char* sql;
+        std::vector<int> tipos;
+    };
+    using namespace ado;
+    const Caso casos[] = {
+        {"SELECT ISNULL(V, '') AS W, N * 2 AS D FROM TE", {adVarChar, adInteger}},
+        {"SELECT TOP 5 N + 1, N / 2 x, N * 1.5, M * N, F + 1, V + 'x', 'a' + 'b' FROM TE",
+         {adInteger, adInteger, adNumeric, adCurrency, adDBTimeStamp, adVarWChar, adVarWChar}},
+        {"SELECT COUNT(*) AS C, SUM(N), MAX(F), LTRIM(RTRIM(V)), CONVERT(varchar(10), F, 103), CAST(N AS money) FROM TE",
+         {adInteger, adInteger, adDBTimeStamp, adVarWChar, adVarWChar, adCurrency}},
+        {"SELECT CASE WHEN N > 1 THEN NULL ELSE M END, CASE N WHEN 1 THEN 'a' END, (N), -N, t.V FROM TE t",
+         {adCurrency, adVarWChar, adInteger, adInteger, adVarChar}},
+        // the alias of each block: t is TE in the first member, XB in the second
+        {"SELECT t.N, NULL FROM TE t UNION ALL SELECT t.ID, t.X FROM XB t", {adInteger, adDBTimeStamp}},
+        // nothing known, or columns the engine tells itself
+        {"SELECT NULL, @@IDENTITY", {}},
+        {"SELECT *, N + 1 FROM TE", {}},
+        {"UPDATE TE SET N = 1", {}},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(TraducirSqlite(c.sql, &e).tipos, c.tipos) << c.sql;
 }
 
 }  // namespace
