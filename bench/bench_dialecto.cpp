@@ -3,8 +3,10 @@
 // seen before (from the cache) and for one seen the first time.
 #include "demo/demo.h"
 #include "platform/ado/dialecto.h"
+#include "platform/ado/lexico.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -36,22 +38,29 @@ const QString kLote = QStringLiteral(
     "VALUES ('P001','FCC','0002','00000015','A','OC','0001','00000001','A')\r\nUPDATE V_MV_STOCK SET nroFCC='000200000015A' WHERE "
     "TC='IR' AND TC_ORIGEN='OC' AND IdComprobante_Origen='000100000001A'\r\n") + kAccion;
 
-// A statement seen before: its rewrite comes from the cache.
-void Traducir(benchmark::State& estado, const QString& sentencia) {
+// A statement rewritten without a connection (no schema, nothing kept).
+void SinConexion(benchmark::State& estado, const QString& sentencia) {
     for (auto _ : estado) benchmark::DoNotOptimize(ado::dialecto::TraducirSqlite(sentencia));
 }
 
-// A statement seen for the first time: the rewrite itself.
-void TraducirPrimeraVez(benchmark::State& estado, const QString& sentencia) {
-    for (auto _ : estado) benchmark::DoNotOptimize(ado::dialecto::TraducirSqlite(sentencia));
-}
-
-void Dividir(benchmark::State& estado) {
+void DividirSinConexion(benchmark::State& estado) {
     for (auto _ : estado) benchmark::DoNotOptimize(ado::dialecto::DividirLote(kLote));
 }
 
-void DividirPrimeraVez(benchmark::State& estado) {
-    for (auto _ : estado) benchmark::DoNotOptimize(ado::dialecto::DividirLote(kLote));
+// Ten statements of the form of `sentencia`: the last character of each literal that
+// ends in a digit takes the digits 0 to 9 in turn.
+std::vector<QString> Variantes(const QString& sentencia) {
+    std::vector<ado::dialecto::Token> tokens;
+    ado::dialecto::Lexear(sentencia, tokens);
+    std::vector<QString> r;
+    for (int k = 0; k < 10; ++k) {
+        QString v = sentencia;
+        for (const ado::dialecto::Token& t : tokens)
+            if (t.clase == ado::dialecto::Clase::Cadena && t.largo >= 3 && v[t.fin() - 2].isDigit())
+                v[t.fin() - 2] = QLatin1Char(static_cast<char>('0' + k));
+        r.push_back(v);
+    }
+    return r;
 }
 
 // The schema of the demo company, as a connection reads it once.
@@ -82,7 +91,7 @@ void ConexionPrimeraVez(benchmark::State& estado, const QString& sentencia) {
     }
 }
 
-// The same statement again: split and rewrite from the connection's caches.
+// The same statement again: split and rewrite from the connection's cache.
 void ConexionRepetida(benchmark::State& estado, const QString& sentencia) {
     ado::dialecto::Traductor t;
     t.FijarEsquema(EsquemaDemo());
@@ -90,6 +99,22 @@ void ConexionRepetida(benchmark::State& estado, const QString& sentencia) {
         ado::dialecto::Traductor::Lote lote = t.Dividir(sentencia);
         for (int i = 0; i < lote.Cantidad(); ++i) benchmark::DoNotOptimize(lote.Traducir(i));
     }
+}
+
+// A known form with other literal values each time: from the cache, the literals as
+// the parameters.
+void ConexionOtrosValores(benchmark::State& estado, const QString& sentencia) {
+    ado::dialecto::Traductor t;
+    t.FijarEsquema(EsquemaDemo());
+    const std::vector<QString> variantes = Variantes(sentencia);
+    size_t k = 0;
+    for (auto _ : estado) {
+        ado::dialecto::Traductor::Lote lote = t.Dividir(variantes[k]);
+        for (int i = 0; i < lote.Cantidad(); ++i) benchmark::DoNotOptimize(lote.Traducir(i));
+        k = (k + 1) % variantes.size();
+    }
+    if (t.Calculadas() > 1 + static_cast<std::uint64_t>(std::count(sentencia.begin(), sentencia.end(), QLatin1Char('\n')) + 1))
+        estado.SkipWithError("a known form was worked out again");
 }
 
 // The registered collation and LIKE on a list of 20000 names in memory: an equality
@@ -135,18 +160,10 @@ void FiltroPorNombre(benchmark::State& estado, const QString& consulta) {
 BENCHMARK_CAPTURE(FiltroPorNombre, igual, QStringLiteral("SELECT COUNT(*) FROM P WHERE NOMBRE = 'muñoz y cía7'"));
 BENCHMARK_CAPTURE(FiltroPorNombre, like_prefijo, QStringLiteral("SELECT COUNT(*) FROM P WHERE NOMBRE LIKE 'acer%'"));
 BENCHMARK_CAPTURE(FiltroPorNombre, orden, QStringLiteral("SELECT COUNT(*) FROM (SELECT NOMBRE FROM P ORDER BY NOMBRE) X"));
-BENCHMARK_CAPTURE(Traducir, lista_pendientes, kLista);
-BENCHMARK_CAPTURE(Traducir, busqueda_top1, kBusqueda);
-BENCHMARK_CAPTURE(Traducir, familias_subconsulta, kFamilias);
-BENCHMARK_CAPTURE(Traducir, insert_accion, kAccion);
-BENCHMARK_CAPTURE(Traducir, create_table, kTabla);
-BENCHMARK_CAPTURE(TraducirPrimeraVez, lista_pendientes, kLista);
-BENCHMARK_CAPTURE(TraducirPrimeraVez, busqueda_top1, kBusqueda);
-BENCHMARK_CAPTURE(TraducirPrimeraVez, familias_subconsulta, kFamilias);
-BENCHMARK_CAPTURE(TraducirPrimeraVez, insert_accion, kAccion);
-BENCHMARK_CAPTURE(TraducirPrimeraVez, create_table, kTabla);
-BENCHMARK(Dividir);
-BENCHMARK(DividirPrimeraVez);
+BENCHMARK_CAPTURE(SinConexion, lista_pendientes, kLista);
+BENCHMARK_CAPTURE(SinConexion, familias_subconsulta, kFamilias);
+BENCHMARK_CAPTURE(SinConexion, create_table, kTabla);
+BENCHMARK(DividirSinConexion);
 BENCHMARK_CAPTURE(ConexionPrimeraVez, lista_pendientes, kLista);
 BENCHMARK_CAPTURE(ConexionPrimeraVez, busqueda_top1, kBusqueda);
 BENCHMARK_CAPTURE(ConexionPrimeraVez, familias_subconsulta, kFamilias);
@@ -155,3 +172,7 @@ BENCHMARK_CAPTURE(ConexionPrimeraVez, create_table, kTabla);
 BENCHMARK_CAPTURE(ConexionPrimeraVez, lote_aplicacion, kLote);
 BENCHMARK_CAPTURE(ConexionRepetida, lista_pendientes, kLista);
 BENCHMARK_CAPTURE(ConexionRepetida, lote_aplicacion, kLote);
+BENCHMARK_CAPTURE(ConexionOtrosValores, lista_pendientes, kLista);
+BENCHMARK_CAPTURE(ConexionOtrosValores, busqueda_top1, kBusqueda);
+BENCHMARK_CAPTURE(ConexionOtrosValores, insert_accion, kAccion);
+BENCHMARK_CAPTURE(ConexionOtrosValores, lote_aplicacion, kLote);

@@ -3248,6 +3248,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         if (std::shared_ptr<Forma>* f = d_->formas.object(clave)) l->forma = *f;
     }
     if (!l->forma) {
+        ++calculadas_;
         l->forma = std::make_shared<Forma>();
         Tokenizar(l->texto, l->editables, &l->presentes);
         l->leidos = true;
@@ -3315,8 +3316,11 @@ Traduccion Traductor::Lote::Traducir(int i) {
     Traduccion r = TraducirParametrizada(L, &p);
     p.traduccion = r;
     p.traduccion.parametros.clear();
-    if (p.parametros.empty()) {
-        // Nothing shared by the statements of the form: kept for this one's literals.
+    ++dueno_->calculadas_;
+    if (p.parametros.empty() || r.tipo != Traduccion::Sentencia) {
+        // Nothing shared by the statements of the form (or a text that may quote its
+        // literals): kept for this one's literals.
+        p.parametros.clear();
         p.todosFijos = true;
         p.fijos.clear();
         for (size_t k = 0; k < literales.size(); ++k) p.fijos.emplace_back(static_cast<int>(k), escrito(static_cast<int>(k)).toString());

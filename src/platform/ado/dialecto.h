@@ -144,11 +144,14 @@ public:
     Lote Dividir(const QString& lote);
     // One statement (a batch of several is worked out whole, as TraducirSqlite does).
     Traduccion Traducir(const QString& sentencia);
+    // How many splits and statement rewrites were worked out, not taken from the cache.
+    std::uint64_t Calculadas() const { return calculadas_; }
 
 private:
     struct Datos;
     std::unique_ptr<Datos> d_;
     std::shared_ptr<const Esquema> esquema_;
+    std::uint64_t calculadas_ = 0;
 };
 
 // A date as the embedded database stores it, "yyyy-MM-dd hh:mm:ss", from the text of

@@ -1,0 +1,1 @@
+ALTER TABLE dbo.MV_X ADD Importe money Not Null  CONSTRAINT DF_MV_X_Importe DEFAULT (0)

@@ -1,0 +1,1 @@
+ALTER TABLE dbo.MV_X ADD Obs varchar(30) Null 

@@ -1,0 +1,1 @@
+select  top 1 * from AUX_ERR  with(nolock) 

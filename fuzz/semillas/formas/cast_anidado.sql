@@ -1,0 +1,1 @@
+SELECT CAST(CONVERT(int, A) AS money) FROM T

@@ -1,0 +1,1 @@
+SELECT CAST('15/03/2024' AS datetime)

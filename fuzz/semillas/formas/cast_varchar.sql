@@ -1,0 +1,1 @@
+SELECT CAST(ID AS varchar(5)) FROM T

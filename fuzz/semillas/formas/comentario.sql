@@ -1,0 +1,1 @@
+SELECT TOP 2 A FROM T -- the first two

@@ -1,0 +1,1 @@
+SELECT CONVERT(decimal(18,2), Importe) FROM T

@@ -1,0 +1,1 @@
+SELECT * FROM T WHERE F >= CONVERT(datetime, '03/04/2024', 101)

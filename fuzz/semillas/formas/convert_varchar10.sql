@@ -1,0 +1,1 @@
+SELECT CONVERT(varchar(10), Fecha, 112) FROM T

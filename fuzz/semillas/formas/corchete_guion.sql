@@ -1,0 +1,1 @@
+Select cuenta,importe, [DEBE-HABER] from mv_asientos

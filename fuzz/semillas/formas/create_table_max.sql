@@ -1,0 +1,1 @@
+CREATE TABLE T (A varchar(max) NULL, B nvarchar(MAX), C varchar NOT NULL, D varbinary(max), E sysname)

@@ -1,0 +1,1 @@
+SELECT DATEADD(day, -30, getdate()), DATEDIFF(dd, F, GETDATE()), DATEPART(yy, F) FROM T

@@ -1,0 +1,1 @@
+SELECT * FROM [dbo].[MV_EJERCICIOS]

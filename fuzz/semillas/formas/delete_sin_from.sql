@@ -1,0 +1,1 @@
+DELETE Aux_MV_Cpte where USUARIO = 'PC|OP'

@@ -1,0 +1,1 @@
+DROP INDEX T.IX_T

@@ -1,0 +1,1 @@
+SELECT TOP 1  * FROM C_MV_CPTE with(nolock)  WHERE LTRIM(RTRIM(TC)) ='OC'

@@ -1,0 +1,1 @@
+SELECT * FROM ta_usuarios with(nolock)   WHERE nombre ='ana'

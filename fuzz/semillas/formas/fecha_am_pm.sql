@@ -1,0 +1,1 @@
+SELECT * FROM T WHERE F = '5/3/2024 02:15:00 p.m.'

@@ -1,0 +1,1 @@
+INSERT AUX_ERR (Proceso) VALUES ('x')

@@ -1,0 +1,1 @@
+Select fecha, ISNULL(Estado,0)AS ESTADO from mv_Asientos  with(nolock)  order by FECHA desc

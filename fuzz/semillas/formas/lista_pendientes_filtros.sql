@@ -1,0 +1,1 @@
+Select top 1000 fecha,TC,IDCOMPROBANTE,cuenta,nombre, importe, usuario from CO_OC_RecibidasPendienteFac2  where tc='OC' AND NOT IDCOMPROBANTE LIKE '9990%'  AND FECHA>='01/03/2024' AND FECHA<='31/03/2024' AND nombre like 'AC%'  GROUP BY fecha,TC,IDCOMPROBANTE,cuenta,nombre, importe, usuario  order by FECHA,tc,idcomprobante,cuenta,nombre,usuario desc

@@ -1,0 +1,1 @@
+SELECT 'TOP 5 with(nolock) dbo.x [a]' AS T FROM X

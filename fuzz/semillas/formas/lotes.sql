@@ -1,0 +1,1 @@
+ select * from stk_despachos where ltrim(rtrim(NroLote)) = 'L-1 '

@@ -1,0 +1,1 @@
+SELECT CONVERT(varchar(10), F, 103) + ' ' + CONVERT(varchar(8), F, 108) FROM T

@@ -1,0 +1,1 @@
+SELECT (A + 'x') + B, 1 + 2 FROM T

@@ -1,0 +1,1 @@
+SELECT LTRIM(A) + B FROM T

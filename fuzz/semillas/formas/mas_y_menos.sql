@@ -1,0 +1,1 @@
+SELECT A + B - C + D, A + B * C, -A + B FROM T

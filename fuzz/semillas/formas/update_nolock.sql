@@ -1,0 +1,1 @@
+UPDATE V_MV_STOCK with(nolock) SET nroFCC = 'A'
