@@ -7,8 +7,9 @@
 #include "platform/ado/lexico.h"
 #include "platform/ado/motor.h"
 
-#include <QCache>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 #include <QDate>
 #include <QMutex>
 #include <QRegularExpression>
@@ -529,6 +530,15 @@ bool HoraValida(int h, int mi, int s) { return h >= 0 && h < 24 && mi >= 0 && mi
 }  // namespace
 
 QString FechaIso(const QString& texto, bool diaPrimero) {
+    {  // one or two digits and "/", or four digits and "-" or "/", after the blanks, or it is none
+        qsizetype i = 0;
+        while (i < texto.size() && texto[i].isSpace()) ++i;
+        const qsizetype inicio = i;
+        while (i < texto.size() && i - inicio < 5 && texto[i].unicode() >= '0' && texto[i].unicode() <= '9') ++i;
+        const qsizetype cifras = i - inicio;
+        const char16_t sep = i < texto.size() ? texto[i].unicode() : 0;
+        if (!((cifras >= 1 && cifras <= 2 && sep == '/') || (cifras == 4 && (sep == '-' || sep == '/')))) return QString();
+    }
     static const QRegularExpression dmy(
         QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d{1,7})?)?"
                        "\\s*((?:a|p)\\.?\\s?m\\.?)?)?\\s*$"),
@@ -1917,6 +1927,13 @@ bool ArgumentoDeConvertConEstilo(const Lista& L, int i) {
 // The server's unambiguous compact form, yyyymmdd [hh:mm[:ss[.fff]]], as a date
 // (empty when it is not one).
 QString FechaCompacta(QStringView cuerpo) {
+    {  // eight digits after the blanks, then the end or a blank, or it is none
+        qsizetype i = 0;
+        while (i < cuerpo.size() && cuerpo[i].isSpace()) ++i;
+        for (int k = 0; k < 8; ++k, ++i)
+            if (i >= cuerpo.size() || cuerpo[i].unicode() < '0' || cuerpo[i].unicode() > '9') return QString();
+        if (i < cuerpo.size() && !cuerpo[i].isSpace()) return QString();
+    }
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d{4})(\\d{2})(\\d{2})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d{1,7})?)?)?\\s*$"));
     const QRegularExpressionMatch r = re.match(cuerpo);
     if (!r.hasMatch()) return QString();
@@ -3143,6 +3160,7 @@ struct Plantilla {
 // A batch's form: how it splits (each statement's token range) and each statement's
 // rewrite, made when first asked for.
 struct Forma {
+    QString clave;  // the text of the form (see ClaveDeForma)
     std::vector<std::pair<int, int>> rangos;
     std::vector<std::optional<Plantilla>> plantillas;
 };
@@ -3161,6 +3179,42 @@ QString ClaveDeForma(const QString& texto, const std::vector<Token>& tokens) {
     }
     clave.append(QStringView(texto).mid(desde));
     return clave;
+}
+
+// The pieces of a text's form, in order: the text between its literals' contents (a
+// literal's quotes belong to the pieces around it), read from its tokens.
+template <typename F>
+void PiezasDeForma(QStringView texto, const std::vector<Token>& tokens, F&& pieza) {
+    static const QString comilla = QStringLiteral("'");
+    qsizetype desde = 0;
+    for (const Token& t : tokens) {
+        if (t.clase != Clase::Cadena) continue;
+        const qsizetype abre = t.ini + ((t.marcas & kNacional) ? 1 : 0);
+        pieza(texto.mid(desde, abre + 1 - desde));
+        if (!(t.marcas & kAbierto)) pieza(QStringView(comilla));
+        desde = t.fin();
+    }
+    pieza(texto.mid(desde));
+}
+
+std::uint64_t HashDeForma(QStringView texto, const std::vector<Token>& tokens) {
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+    PiezasDeForma(texto, tokens, [&h](QStringView v) {
+        const std::uint64_t x = std::hash<std::u16string_view>{}(std::u16string_view(v.utf16(), static_cast<size_t>(v.size())));
+        h = (h ^ (x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2))) * 0xff51afd7ed558ccdULL;
+    });
+    return h;
+}
+
+// Whether the text's form is `clave`.
+bool EsLaForma(const QString& clave, QStringView texto, const std::vector<Token>& tokens) {
+    qsizetype en = 0;
+    bool igual = true;
+    PiezasDeForma(texto, tokens, [&](QStringView v) {
+        igual = igual && en + v.size() <= clave.size() && QStringView(clave).mid(en, v.size()) == v;
+        en += v.size();
+    });
+    return igual && en == clave.size();
 }
 
 // The text of the statement of tokens [a, b] as the split gives it.
@@ -3201,14 +3255,17 @@ QStringList DividirLote(const QString& lote) {
     return Dividir(L).textos;
 }
 
-// The forms a connection keeps (least recently used first out).
+// The forms a connection keeps.
 constexpr qsizetype kFormas = 1024;
 // Longer texts (generated batches, multi-row inserts) are worked out each time.
 constexpr qsizetype kLargoMaximo = 8192;
 
 struct Traductor::Datos {
-    Datos() : formas(kFormas) {}
-    QCache<QString, std::shared_ptr<Forma>> formas;
+    // The forms by the hash of their text (a form whose text differs is worked out and
+    // takes the place).
+    std::unordered_map<std::uint64_t, std::shared_ptr<Forma>> formas;
+    // The reading of the last batch, whose room the next one takes when it is free.
+    std::shared_ptr<LoteLeido> libre;
 };
 
 struct LoteLeido {
@@ -3231,21 +3288,34 @@ void Traductor::FijarEsquema(std::shared_ptr<const Esquema> esquema) {
     Olvidar();
 }
 
-void Traductor::Olvidar() { d_->formas.clear(); }
+void Traductor::Olvidar() {
+    d_->formas.clear();
+    d_->libre.reset();
+}
 
 Traductor::Lote Traductor::Dividir(const QString& lote) {
     Lote r;
     r.dueno_ = this;
-    auto l = std::make_shared<LoteLeido>();
+    // The reading of the batch before, when nothing holds it any more, lends its room.
+    std::shared_ptr<LoteLeido> l = d_->libre;
+    if (l && l.use_count() == 2) {
+        l->forma.reset();
+        l->literales.clear();
+        l->leidos = false;
+    } else {
+        l = std::make_shared<LoteLeido>();
+        d_->libre = l;
+    }
     l->texto = lote;
     Lexear(l->texto, l->tokens);
     for (size_t k = 0; k < l->tokens.size(); ++k)
         if (l->tokens[k].clase == Clase::Cadena) l->literales.push_back(static_cast<int>(k));
     const bool guardar = lote.size() <= kLargoMaximo;
-    QString clave;
+    std::uint64_t hash = 0;
     if (guardar) {
-        clave = ClaveDeForma(l->texto, l->tokens);
-        if (std::shared_ptr<Forma>* f = d_->formas.object(clave)) l->forma = *f;
+        hash = HashDeForma(l->texto, l->tokens);
+        if (auto it = d_->formas.find(hash); it != d_->formas.end() && EsLaForma(it->second->clave, l->texto, l->tokens))
+            l->forma = it->second;
     }
     if (!l->forma) {
         ++calculadas_;
@@ -3258,7 +3328,11 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
             l->editables = L.Tomar();
         }
         l->forma->plantillas.resize(l->forma->rangos.size());
-        if (guardar) d_->formas.insert(clave, new std::shared_ptr<Forma>(l->forma));
+        if (guardar) {
+            l->forma->clave = ClaveDeForma(l->texto, l->tokens);
+            if (d_->formas.size() >= static_cast<size_t>(kFormas)) d_->formas.clear();  // bounded: started again when full
+            d_->formas[hash] = l->forma;
+        }
     }
     for (const auto& [a, b] : l->forma->rangos) r.textos_ << TextoDePieza(l->texto, l->tokens, a, b);
     r.lote_ = std::move(l);

@@ -8,27 +8,6 @@
 
 namespace ado::dialecto {
 
-const char* const kTextoClaves[] = {
-    "",
-    "SELECT", "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "ALL", "DISTINCT", "TOP", "PERCENT",
-    "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "ON", "AS", "WITH", "EXISTS", "IN", "NOT", "AND", "OR", "LIKE",
-    "BETWEEN", "IS", "NULL", "CASE", "WHEN", "THEN", "ELSE", "END", "INSERT", "INTO", "VALUES", "UPDATE", "SET", "DELETE",
-    "OUTPUT", "DEFAULT", "LIMIT", "COLLATE", "CAST", "CONVERT", "TRY_CAST", "TRY_CONVERT", "CURRENT_TIMESTAMP", "IF", "BEGIN",
-    "TRAN", "TRANSACTION", "COMMIT", "ROLLBACK", "CREATE", "ALTER", "DROP", "TRUNCATE", "TABLE", "VIEW", "INDEX",
-    "ISNULL", "COALESCE",
-};
-static_assert(sizeof(kTextoClaves) / sizeof(kTextoClaves[0]) == static_cast<size_t>(Clave::Cuantas));
-
-bool IgualPalabra(QStringView w, const char* mayusculas) {
-    const qsizetype n = w.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = w[i].unicode();
-        const char p = mayusculas[i];
-        if (p == 0) return false;
-        if (c != static_cast<unsigned char>(p) && !(c >= 'a' && c <= 'z' && c - 32 == static_cast<unsigned char>(p))) return false;
-    }
-    return mayusculas[n] == 0;
-}
 
 namespace {
 
@@ -56,38 +35,49 @@ inline bool EsParteDePalabra(QChar c) {
     return u < 128 ? kClases.parte[u] : c.isLetterOrNumber();
 }
 
-// The keywords by their length and first and last letters (open addressing).
+// The keywords by their length and first and last letters (open addressing), laid
+// out when the program is built.
 class TablaClaves {
 public:
-    TablaClaves() {
+    constexpr TablaClaves() {
         for (size_t k = 1; k < static_cast<size_t>(Clave::Cuantas); ++k) {
-            const char* p = kTextoClaves[k];
-            const size_t n = std::strlen(p);
+            const char* p = kTexto[k];
+            size_t n = 0;
+            while (p[n]) ++n;
             size_t r = Ranura(n, static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[n - 1]));
             while (ranuras_[r] != 0) r = (r + 1) & (kRanuras - 1);
             ranuras_[r] = static_cast<std::uint8_t>(k);
         }
     }
+    // `w` holds ASCII characters only.
     Clave Buscar(QStringView w) const {
         const size_t n = static_cast<size_t>(w.size());
-        if (n == 0 || n > 17) return Clave::Ninguna;
+        if (n < 2 || n > 17) return Clave::Ninguna;
         for (size_t r = Ranura(n, Mayuscula(w.front().unicode()), Mayuscula(w.back().unicode())); ranuras_[r] != 0;
              r = (r + 1) & (kRanuras - 1))
-            if (IgualPalabra(w, kTextoClaves[ranuras_[r]])) return static_cast<Clave>(ranuras_[r]);
+            if (IgualPalabra(w, kTexto[ranuras_[r]])) return static_cast<Clave>(ranuras_[r]);
         return Clave::Ninguna;
     }
 
+    static constexpr const char* kTexto[] = {
+        "",
+        "SELECT", "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "ALL", "DISTINCT", "TOP", "PERCENT",
+        "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "ON", "AS", "WITH", "EXISTS", "IN", "NOT", "AND", "OR", "LIKE",
+        "BETWEEN", "IS", "NULL", "CASE", "WHEN", "THEN", "ELSE", "END", "INSERT", "INTO", "VALUES", "UPDATE", "SET", "DELETE",
+        "OUTPUT", "DEFAULT", "LIMIT", "COLLATE", "CAST", "CONVERT", "TRY_CAST", "TRY_CONVERT", "CURRENT_TIMESTAMP", "IF", "BEGIN",
+        "TRAN", "TRANSACTION", "COMMIT", "ROLLBACK", "CREATE", "ALTER", "DROP", "TRUNCATE", "TABLE", "VIEW", "INDEX",
+        "ISNULL", "COALESCE",
+    };
+
 private:
     static constexpr size_t kRanuras = 256;
-    static size_t Ranura(size_t n, char16_t primera, char16_t ultima) { return (n * 31 + primera * 7 + ultima) & (kRanuras - 1); }
-    static char16_t Mayuscula(char16_t c) { return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c; }
-    std::array<std::uint8_t, kRanuras> ranuras_{};
+    static constexpr size_t Ranura(size_t n, char16_t primera, char16_t ultima) { return (n * 31 + primera * 7 + ultima) & (kRanuras - 1); }
+    static constexpr char16_t Mayuscula(char16_t c) { return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c; }
+    std::uint8_t ranuras_[kRanuras] = {};
 };
+static_assert(sizeof(TablaClaves::kTexto) / sizeof(TablaClaves::kTexto[0]) == static_cast<size_t>(Clave::Cuantas));
 
-const TablaClaves& Claves() {
-    static const TablaClaves t;
-    return t;
-}
+constexpr TablaClaves kClaves;
 
 // One past the delimiter `cierre` that closes what starts before `j` (a doubled one
 // stands for itself); `*abierto` when the text ends first.
@@ -108,12 +98,12 @@ qsizetype Hasta(const QChar* d, qsizetype n, qsizetype j, char16_t cierre, bool*
 
 }  // namespace
 
+const char* const* const kTextoClaves = TablaClaves::kTexto;
+
 Clave ClaveDe(QStringView w) {
-    const Clave c = Claves().Buscar(w);
-    if (c != Clave::Ninguna) return c;
     for (const QChar x : w)
-        if (x.unicode() >= 128) return Claves().Buscar(w.toString().toUpper());
-    return Clave::Ninguna;
+        if (x.unicode() >= 128) return kClaves.Buscar(w.toString().toUpper());
+    return kClaves.Buscar(w);
 }
 
 QString ValorDeLiteral(QStringView escrito) {
@@ -126,7 +116,7 @@ QString ValorDeLiteral(QStringView escrito) {
     return v;
 }
 
-void Lexear(QStringView s, std::vector<Token>& v) {
+[[gnu::flatten]] void Lexear(QStringView s, std::vector<Token>& v) {
     v.clear();
     v.reserve(static_cast<size_t>(s.size() / 2 + 8));
     const QChar* d = s.data();
@@ -214,9 +204,13 @@ void Lexear(QStringView s, std::vector<Token>& v) {
             i = j;
         } else if (EsInicioPalabra(c)) {
             qsizetype j = i + 1;
-            while (j < n && EsParteDePalabra(d[j])) ++j;
+            bool ascii = u < 128;
+            while (j < n && EsParteDePalabra(d[j])) {
+                ascii = ascii && d[j].unicode() < 128;
+                ++j;
+            }
             agregar(Clase::Palabra, i, j);
-            v.back().clave = ClaveDe(s.mid(i, j - i));
+            v.back().clave = ascii ? kClaves.Buscar(s.mid(i, j - i)) : ClaveDe(s.mid(i, j - i));
             i = j;
         } else if (u == '(') {
             agregar(Clase::Abre, i, i + 1);

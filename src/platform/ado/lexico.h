@@ -38,7 +38,7 @@ enum class Clave : std::uint8_t {
     Isnull, Coalesce,
     Cuantas
 };
-extern const char* const kTextoClaves[];
+extern const char* const* const kTextoClaves;
 
 struct Token {
     std::uint32_t ini = 0;    // position in the text
@@ -63,7 +63,16 @@ void Lexear(QStringView texto, std::vector<Token>& tokens);
 Clave ClaveDe(QStringView palabra);
 
 // The word is the ASCII word `mayusculas` (upper case), letter case ignored.
-bool IgualPalabra(QStringView w, const char* mayusculas);
+constexpr bool IgualPalabra(QStringView w, const char* mayusculas) {
+    const qsizetype n = w.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = w[i].unicode();
+        const char p = mayusculas[i];
+        if (p == 0) return false;
+        if (c != static_cast<unsigned char>(p) && !(c >= 'a' && c <= 'z' && c - 32 == static_cast<unsigned char>(p))) return false;
+    }
+    return mayusculas[n] == 0;
+}
 
 // The literal's text as written, from its opening quote (N'...' without the N).
 inline QStringView TextoLiteral(QStringView texto, const Token& t) {
