@@ -1,0 +1,420 @@
+// The schema statements: CREATE TABLE / VIEW / INDEX, ALTER TABLE and DROP, written for
+// the embedded engine (types, IDENTITY, constraints, declared lengths, collations).
+#include "platform/ado/dialecto_interno.h"
+
+namespace ado::dialecto {
+
+using namespace interno;
+namespace interno {
+// Name of an object as written after CREATE TABLE, ALTER TABLE (without quotes).
+QString NombreObjeto(const Lista& L, int i, int* siguiente) {
+    QString nombre;
+    int j = i;
+    while (EsNombreOPalabra(L, j)) {
+        nombre = SinDelimitar(L[j].texto);
+        const int p = L.Sig(j);
+        if (L.EsTipo(p, T::Punto)) j = L.Sig(p);
+        else {
+            j = p;
+            break;
+        }
+    }
+    if (siguiente) *siguiente = j;
+    return nombre;
+}
+
+// One column definition, [a, b] inclusive, written for the embedded engine.
+struct Columna {
+    QString nombre;
+    QString texto;
+    bool identidad = false;
+    bool clavePrimaria = false;
+    bool noNulo = false;
+};
+
+Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
+    Columna col;
+    col.nombre = SinDelimitar(L[a].texto);
+    const QString nombreSql = NombreSqlite(col.nombre);
+    int j = L.Sig(a);
+    if (L.EsPal(j, "AS")) {  // computed column
+        QString r = nombreSql;
+        for (int x = j; x <= b; x = L.Sig(x)) {
+            if (Es(L[x], "PERSISTED")) continue;
+            r += ' ' + L.Texto(x, x).trimmed();
+        }
+        // A text result compares as the text columns do (numbers are not affected).
+        col.texto = r + QStringLiteral(" COLLATE ") + QString::fromLatin1(kColacion);
+        return col;
+    }
+    TipoSql tipo;
+    const int trasTipo = LeerTipo(L, j, &tipo);
+    QString declarado = L.Texto(j, L.Ant(trasTipo)).trimmed();
+    if (declarado.contains(QLatin1Char('"')) || std::any_of(declarado.cbegin(), declarado.cend(), [](QChar c) { return c.isSpace(); })) {
+        // blanks in a row become one, and the quotes around the whole go
+        QString d;
+        d.reserve(declarado.size());
+        for (qsizetype k = 0; k < declarado.size(); ++k) {
+            if (!declarado[k].isSpace()) d += declarado[k];
+            else if (k == 0 || !declarado[k - 1].isSpace()) d += QLatin1Char(' ');
+        }
+        if (d.startsWith('"')) d.remove(0, 1);
+        if (d.endsWith('"')) d.chop(1);
+        declarado = d;
+    }
+    bool texto = tipo.Texto();
+    int largo = tipo.Largo();
+    if (tipo.Fecha()) declarado = tipo.nombre == QLatin1String("SMALLDATETIME") ? tipo.nombre : QStringLiteral("DATETIME");
+    else if (tipo.Binario()) declarado = QStringLiteral("BLOB");
+    else if (tipo.nombre == QLatin1String("SYSNAME")) declarado = QStringLiteral("NVARCHAR(128)");
+    else if (tipo.max) declarado = tipo.nombre.startsWith('N') ? QStringLiteral("NTEXT") : QStringLiteral("TEXT");
+    else if (texto && tipo.a < 0 && (tipo.nombre == QLatin1String("CHAR") || tipo.nombre == QLatin1String("VARCHAR") ||
+                                      tipo.nombre == QLatin1String("NCHAR") || tipo.nombre == QLatin1String("NVARCHAR")))
+        declarado += QStringLiteral("(1)");
+    QStringList partes;
+    QLatin1String colacion = texto ? QLatin1String(kColacion) : QLatin1String();
+    for (int x = trasTipo; x <= b && x < L.size(); x = L.Sig(x)) {
+        const Tok& t = L[x];
+        if (Es(t, "IDENTITY")) {
+            col.identidad = true;
+            const int p = L.Sig(x);
+            if (L.EsTipo(p, T::Abre)) {
+                const int c = L.Cierre(p);
+                QStringList args;
+                for (int k = L.Sig(p); k < c; k = L.Sig(k))
+                    if (L[k].tipo != T::Coma) args << L[k].texto;
+                if (args.size() == 2 && (args[0] != QLatin1String("1") || args[1] != QLatin1String("1")))
+                    Fallar(QStringLiteral("IDENTITY(%1) is not supported: only IDENTITY(1,1)").arg(args.join(',')));
+                x = c;
+            }
+            continue;
+        }
+        if (Es(t, "CLUSTERED") || Es(t, "NONCLUSTERED") || Es(t, "ROWGUIDCOL") || Es(t, "SPARSE") || Es(t, "FILESTREAM"))
+            continue;
+        if (Es(t, "NOT") && L.EsPal(L.Sig(x), "FOR")) {  // NOT FOR REPLICATION
+            x = L.Sig(L.Sig(x));
+            continue;
+        }
+        if (Es(t, "NOT") && L.EsPal(L.Sig(x), "NULL")) {
+            col.noNulo = true;
+            partes << QStringLiteral("NOT NULL");
+            x = L.Sig(x);
+            continue;
+        }
+        if (Es(t, "NULL")) continue;  // nullable is the default
+        if (Es(t, "PRIMARY") && L.EsPal(L.Sig(x), "KEY")) {
+            col.clavePrimaria = true;
+            x = L.Sig(x);
+            continue;
+        }
+        if (Es(t, "COLLATE")) {
+            const int n = L.Sig(x);
+            const QString c = L.EnRango(n) ? SinDelimitar(L[n].texto).toUpper() : QString();
+            if (!texto) Fallar(QStringLiteral("COLLATE on a column that is not text"));
+            colacion = c.contains(QLatin1String("_CI")) ? QLatin1String(kColacion) : QLatin1String("BINARY");
+            x = n;
+            continue;
+        }
+        if (Es(t, "DEFAULT")) {
+            const int e = L.Sig(x);
+            int finE = e;
+            if (L.EsTipo(e, T::Abre)) finE = L.Cierre(e);
+            else if (L.EsTipo(e, T::Simbolo) && (L[e].texto == QLatin1String("-") || L[e].texto == QLatin1String("+")))
+                finE = L.Sig(e);
+            else if (L.EsTipo(e, T::Palabra) && L.EsTipo(L.Sig(e), T::Abre))
+                finE = L.Cierre(L.Sig(e));
+            QString expr = L.Texto(e, finE).trimmed();
+            if (!L.EsTipo(e, T::Abre) && !L.EsTipo(e, T::Cadena) && !L.EsTipo(e, T::Numero) && !L.EsPal(e, "NULL") &&
+                !L.EsTipo(e, T::Simbolo))
+                expr = '(' + expr + ')';
+            partes << QStringLiteral("DEFAULT ") + expr;
+            x = finE;
+            continue;
+        }
+        if (Es(t, "CONSTRAINT")) {
+            const int n = L.Sig(x);
+            const int sig = L.Sig(n);
+            // A named PRIMARY KEY is kept as a plain one (SQLite keeps no name for it).
+            if (L.EsPal(sig, "PRIMARY")) {
+                x = n;
+                continue;
+            }
+            partes << QStringLiteral("CONSTRAINT ") + NombreSqlite(SinDelimitar(L[n].texto));
+            x = n;
+            continue;
+        }
+        if (Es(t, "CHECK") || Es(t, "REFERENCES") || Es(t, "UNIQUE") || Es(t, "FOREIGN")) {
+            // copy up to the next column constraint keyword
+            int y = L.Sig(x);
+            QString r = t.texto;
+            while (y <= b && y < L.size() && !Es(L[y], "CONSTRAINT") && !Es(L[y], "DEFAULT") && !(Es(L[y], "NOT") && L.EsPal(L.Sig(y), "NULL")) &&
+                   !Es(L[y], "NULL") && !Es(L[y], "PRIMARY") && !Es(L[y], "IDENTITY") && !Es(L[y], "COLLATE") &&
+                   !(y != L.Sig(x) && (Es(L[y], "CHECK") || Es(L[y], "UNIQUE") || Es(L[y], "REFERENCES")))) {
+                if (!Es(L[y], "CLUSTERED") && !Es(L[y], "NONCLUSTERED")) {
+                    if (L[y].tipo == T::Abre) {
+                        const int c = L.Cierre(y);
+                        r += ' ' + L.Texto(y, c).trimmed();
+                        y = L.Sig(c);
+                        continue;
+                    }
+                    r += ' ' + L.Texto(y, y).trimmed();
+                }
+                y = L.Sig(y);
+            }
+            partes << r;
+            x = L.Ant(y);
+            continue;
+        }
+        Fallar(QStringLiteral("column %1: cannot translate \"%2\"").arg(col.nombre, t.texto));
+    }
+    if (col.identidad && !tipo.Entero() && !((tipo.Decimal()) && tipo.b <= 0))
+        Fallar(QStringLiteral("IDENTITY on a column that is not a whole number"));
+    QString r;
+    r.reserve(192);  // the column's definition, written in place
+    r += nombreSql;
+    r += QLatin1Char(' ');
+    if (col.identidad) {
+        r += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        partes.removeAll(QStringLiteral("NOT NULL"));
+    } else {
+        r += declarado;
+        if (!colacion.isEmpty()) {
+            r += QLatin1String(" COLLATE ");
+            r += colacion;
+        }
+        if (col.clavePrimaria) r += QLatin1String(" PRIMARY KEY");
+    }
+    for (const QString& parte : std::as_const(partes)) {
+        r += QLatin1Char(' ');
+        r += parte;
+    }
+    if (texto && largo > 0) {
+        QString restriccion;
+        restriccion.reserve(static_cast<qsizetype>(std::strlen(kPrefijoLargo)) + tabla.size() + 1 + col.nombre.size());
+        restriccion += QLatin1String(kPrefijoLargo);
+        restriccion += tabla;
+        restriccion += QLatin1Char('_');
+        restriccion += col.nombre;
+        r += QLatin1String(" CONSTRAINT ");
+        r += NombreSqlite(restriccion);
+        r += QLatin1String(" CHECK (length(rtrim(");
+        r += nombreSql;
+        r += QLatin1String(", ' ')) <= ");
+        r += QString::number(largo);
+        r += QLatin1Char(')');
+    }
+    col.texto = r;
+    return col;
+}
+
+// Column names of a "(a ASC, b)" list.
+QStringList ColumnasDeLista(const Lista& L, int abre, int cierre) {
+    QStringList r;
+    for (int x = L.Sig(abre); x < cierre; x = L.Sig(x))
+        if ((L[x].tipo == T::Palabra || L[x].tipo == T::Nombre) && !Es(L[x], "ASC") && !Es(L[x], "DESC")) r << SinDelimitar(L[x].texto);
+    return r;
+}
+
+// A table constraint [a, b]; `clave` receives the columns of a PRIMARY KEY.
+QString TraducirRestriccion(const Lista& L, int a, int b, QStringList* clave) {
+    QString nombre;
+    int x = a;
+    if (Es(L[x], "CONSTRAINT")) {
+        nombre = SinDelimitar(L[L.Sig(x)].texto);
+        x = L.Sig(L.Sig(x));
+    }
+    QString r = nombre.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + NombreSqlite(nombre) + ' ';
+    if (Es(L[x], "PRIMARY") || Es(L[x], "UNIQUE")) {
+        const bool primaria = Es(L[x], "PRIMARY");
+        int y = primaria ? L.Sig(L.Sig(x)) : L.Sig(x);
+        while (L.EsPal(y, "CLUSTERED") || L.EsPal(y, "NONCLUSTERED")) y = L.Sig(y);
+        if (!L.EsTipo(y, T::Abre)) Fallar(QStringLiteral("a key needs its column list"));
+        const int c = L.Cierre(y);
+        const QStringList cols = ColumnasDeLista(L, y, c);
+        if (primaria) *clave = cols;
+        r += (primaria ? QStringLiteral("PRIMARY KEY ") : QStringLiteral("UNIQUE ")) + L.Texto(y, c).trimmed();
+        return r;  // WITH (...) and ON [filegroup] after it are storage options
+    }
+    if (Es(L[x], "FOREIGN") || Es(L[x], "CHECK")) {
+        QString resto;
+        for (int y = x; y <= b; y = L.Sig(y)) {
+            if (Es(L[y], "NOT") && L.EsPal(L.Sig(y), "FOR")) {
+                y = L.Sig(L.Sig(y));
+                continue;
+            }
+            resto += ' ' + L.Texto(y, y).trimmed();
+        }
+        return r + resto.trimmed();
+    }
+    if (Es(L[x], "DEFAULT")) Fallar(QStringLiteral("a table-level DEFAULT constraint is not supported"));
+    Fallar(QStringLiteral("cannot translate the constraint \"%1\"").arg(L.Texto(a, b).trimmed()));
+}
+
+bool EsInicioRestriccion(const Lista& L, int x) {
+    return L.EsPal(x, "CONSTRAINT") || L.EsPal(x, "PRIMARY") || L.EsPal(x, "UNIQUE") || L.EsPal(x, "FOREIGN") || L.EsPal(x, "CHECK");
+}
+
+// Storage options after a closing parenthesis: ON [PRIMARY], TEXTIMAGE_ON ..., WITH (...).
+bool SoloAlmacenamiento(const Lista& L, int desde) {
+    for (int x = desde; x < L.size(); x = L.Sig(x)) {
+        if (L[x].tipo == T::PuntoComa) continue;
+        if ((Es(L[x], "ON") || Es(L[x], "TEXTIMAGE_ON")) && EsNombreOPalabra(L, L.Sig(x))) {
+            x = L.Sig(x);
+            continue;
+        }
+        if (Es(L[x], "WITH") && L.EsTipo(L.Sig(x), T::Abre)) {
+            x = L.Cierre(L.Sig(x));
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+QString CrearTabla(Lista& L, int tabla) {
+    int abre = 0;
+    const QString nombre = NombreObjeto(L, L.Sig(tabla), &abre);
+    if (nombre.isEmpty() || !L.EsTipo(abre, T::Abre)) Fallar(QStringLiteral("CREATE TABLE without its column list"));
+    const int cierre = L.Cierre(abre);
+    if (cierre >= L.size()) Fallar(QStringLiteral("CREATE TABLE: unbalanced parenthesis"));
+    if (!SoloAlmacenamiento(L, L.Sig(cierre))) Fallar(QStringLiteral("CREATE TABLE: unexpected text after the column list"));
+    std::vector<int> comas = L.Comas(abre, cierre);
+    comas.push_back(cierre);
+    std::vector<Columna> columnas;
+    QStringList restricciones;
+    QStringList clave;
+    int desde = L.Sig(abre);
+    for (int c : comas) {
+        const int hasta = L.Ant(c);
+        if (desde <= hasta) {
+            if (EsInicioRestriccion(L, desde)) restricciones << TraducirRestriccion(L, desde, hasta, &clave);
+            else columnas.push_back(TraducirColumna(L, desde, hasta, nombre));
+        }
+        desde = L.Sig(c);
+    }
+    // IDENTITY: the identity column is the engine's INTEGER PRIMARY KEY AUTOINCREMENT.
+    // A primary key declared on other columns keeps their uniqueness as UNIQUE.
+    int identidades = 0;
+    QString columnaIdentidad;
+    for (const Columna& c : columnas)
+        if (c.identidad) {
+            ++identidades;
+            columnaIdentidad = c.nombre;
+        }
+    if (identidades > 1) Fallar(QStringLiteral("a table can have only one IDENTITY column"));
+    QStringList cuerpo;
+    const bool claveEsIdentidad = identidades == 1 && clave.size() == 1 && clave[0].compare(columnaIdentidad, Qt::CaseInsensitive) == 0;
+    for (Columna& c : columnas) {
+        if (identidades == 1 && !c.identidad && c.clavePrimaria) {
+            c.texto.replace(QStringLiteral(" PRIMARY KEY"), QStringLiteral(" NOT NULL UNIQUE"));
+        }
+        if (identidades == 1 && !claveEsIdentidad && clave.contains(c.nombre, Qt::CaseInsensitive) && !c.noNulo)
+            c.texto += QStringLiteral(" NOT NULL");
+        cuerpo << c.texto;
+    }
+    for (QString r : restricciones) {
+        if (identidades == 1 && r.contains(QLatin1String("PRIMARY KEY"))) {
+            if (claveEsIdentidad) continue;
+            r.replace(QStringLiteral("PRIMARY KEY"), QStringLiteral("UNIQUE"));
+        }
+        cuerpo << r;
+    }
+    return QStringLiteral("CREATE TABLE %1 (\n    %2\n)").arg(NombreSqlite(nombre), cuerpo.join(QStringLiteral(",\n    ")));
+}
+
+QString CrearIndice(Lista& L, int crear) {
+    bool unico = false;
+    int x = L.Sig(crear);
+    while (!L.EsPal(x, "INDEX")) {
+        if (L.EsPal(x, "UNIQUE")) unico = true;
+        else if (!L.EsPal(x, "CLUSTERED") && !L.EsPal(x, "NONCLUSTERED")) Fallar(QStringLiteral("CREATE INDEX: unexpected word"));
+        x = L.Sig(x);
+    }
+    const int nombre = L.Sig(x);
+    const int on = L.Sig(nombre);
+    if (!L.EsPal(on, "ON")) Fallar(QStringLiteral("CREATE INDEX without ON"));
+    int abre = 0;
+    const QString tabla = NombreObjeto(L, L.Sig(on), &abre);
+    if (!L.EsTipo(abre, T::Abre)) Fallar(QStringLiteral("CREATE INDEX without its columns"));
+    const int cierre = L.Cierre(abre);
+    int resto = L.Sig(cierre);
+    if (L.EsPal(resto, "INCLUDE") && L.EsTipo(L.Sig(resto), T::Abre)) resto = L.Sig(L.Cierre(L.Sig(resto)));
+    if (L.EsPal(resto, "WHERE")) Fallar(QStringLiteral("filtered indexes are not supported"));
+    if (!SoloAlmacenamiento(L, resto)) Fallar(QStringLiteral("CREATE INDEX: unexpected text after the columns"));
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 %4")
+        .arg(unico ? QStringLiteral("UNIQUE ") : QString(), NombreSqlite(SinDelimitar(L[nombre].texto)), NombreSqlite(tabla),
+             L.Texto(abre, cierre).trimmed());
+}
+
+QString CrearVista(Lista& L, int vista) {
+    Generales(L);
+    int x = 0;
+    const QString nombre = NombreObjeto(L, L.Sig(vista), &x);
+    QString columnas;
+    if (L.EsTipo(x, T::Abre)) {
+        const int c = L.Cierre(x);
+        columnas = ' ' + L.Texto(x, c).trimmed();
+        x = L.Sig(c);
+    }
+    if (L.EsPal(x, "WITH")) {  // SCHEMABINDING, ENCRYPTION, VIEW_METADATA
+        x = L.Sig(x);
+        while (L.EsTipo(x, T::Palabra) && !Es(L[x], "AS")) x = L.Sig(x);
+        while (L.EsTipo(x, T::Coma)) x = L.Sig(L.Sig(x));
+    }
+    if (!L.EsPal(x, "AS")) Fallar(QStringLiteral("CREATE VIEW without AS"));
+    int fin = L.size() - 1;
+    // WITH CHECK OPTION at the end
+    int u = L.Ant(L.size());
+    if (L.EsTipo(u, T::PuntoComa)) u = L.Ant(u);
+    if (L.EsPal(u, "OPTION") && L.EsPal(L.Ant(u), "CHECK") && L.EsPal(L.Ant(L.Ant(u)), "WITH")) fin = L.Ant(L.Ant(L.Ant(u)));
+    return QStringLiteral("CREATE VIEW %1%2 AS %3").arg(NombreSqlite(nombre), columnas, L.Texto(L.Sig(x), fin).trimmed());
+}
+
+QString AlterarTabla(Lista& L, int alter) {
+    int x = 0;
+    const QString tabla = NombreObjeto(L, L.Sig(L.Sig(alter)), &x);
+    if (L.EsPal(x, "WITH") || L.EsPal(x, "NOCHECK") || L.EsPal(x, "CHECK")) Fallar(QStringLiteral("ALTER TABLE ... CHECK is not supported"));
+    if (L.EsPal(x, "ADD")) {
+        const int c = L.Sig(x);
+        if (EsInicioRestriccion(L, c)) Fallar(QStringLiteral("ALTER TABLE ... ADD CONSTRAINT is not supported"));
+        int fin = L.size() - 1;
+        while (fin >= 0 && !Significativo(L[fin])) --fin;
+        if (L.EsTipo(fin, T::PuntoComa)) fin = L.Ant(fin);
+        for (int y = c; y <= fin; y = L.Sig(y))
+            if (L[y].tipo == T::Coma && L[y].prof == 0) Fallar(QStringLiteral("ALTER TABLE ... ADD of several columns is not supported"));
+        Columna col = TraducirColumna(L, c, fin, tabla);
+        if (col.identidad || col.clavePrimaria) Fallar(QStringLiteral("ALTER TABLE cannot add an IDENTITY or PRIMARY KEY column"));
+        return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(NombreSqlite(tabla), col.texto);
+    }
+    if (L.EsPal(x, "DROP") && L.EsPal(L.Sig(x), "COLUMN")) {
+        const int c = L.Sig(L.Sig(x));
+        if (L.Sig(c) < L.size() && !L.EsTipo(L.Sig(c), T::PuntoComa)) Fallar(QStringLiteral("ALTER TABLE ... DROP of several columns is not supported"));
+        return QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(NombreSqlite(tabla), NombreSqlite(SinDelimitar(L[c].texto)));
+    }
+    Fallar(QStringLiteral("this ALTER TABLE is not supported"));
+}
+
+QString Eliminar(Lista& L, int drop) {
+    const int que = L.Sig(drop);
+    if (!L.EsPal(que, "TABLE") && !L.EsPal(que, "VIEW") && !L.EsPal(que, "INDEX"))
+        Fallar(QStringLiteral("DROP %1 is not supported").arg(L.EnRango(que) ? L[que].texto.toUpper() : QString()));
+    int x = L.Sig(que);
+    QString siExiste;
+    if (L.EsPal(x, "IF") && L.EsPal(L.Sig(x), "EXISTS")) {
+        siExiste = QStringLiteral("IF EXISTS ");
+        x = L.Sig(L.Sig(x));
+    }
+    int despues = 0;
+    QString nombre = NombreObjeto(L, x, &despues);
+    if (L.EsPal(que, "INDEX") && L.EsPal(despues, "ON")) {  // DROP INDEX i ON t
+        NombreObjeto(L, L.Sig(despues), &despues);
+    }
+    if (L.EsTipo(despues, T::PuntoComa)) despues = L.Sig(despues);
+    if (despues < L.size()) Fallar(QStringLiteral("DROP of several objects is not supported"));
+    if (nombre.isEmpty()) Fallar(QStringLiteral("DROP without a name"));
+    return QStringLiteral("DROP %1 %2%3").arg(L[que].texto.toUpper(), siExiste, NombreSqlite(nombre));
+}
+
+}  // namespace interno
+
+}  // namespace ado::dialecto

@@ -1,0 +1,265 @@
+// The rewrite of one connection: its schema and its cache of statement forms.
+#include "platform/ado/dialecto_interno.h"
+
+namespace ado::dialecto {
+
+using namespace interno;
+namespace interno {
+// What the statements of one form are rewritten to: the rewrite with its literals'
+// values left out, which literal each parameter takes and how it is read, and the
+// literals left in the text (the rewrite holds them: they must be the same).
+struct Plantilla {
+    Traduccion traduccion;
+    std::vector<std::pair<int, Lectura>> parametros;
+    std::vector<std::pair<int, QString>> fijos;
+    bool todosFijos = false;  // nothing parametrised: every literal is part of the rewrite
+};
+
+// A batch's form: how it splits (each statement's token range) and each statement's
+// rewrite, made when first asked for.
+struct Forma {
+    QString clave;  // the text of the form (see ClaveDeForma)
+    std::vector<std::pair<int, int>> rangos;
+    std::vector<std::optional<Plantilla>> plantillas;
+};
+
+// The key of a text's form: its text with the contents of its literals left out.
+QString ClaveDeForma(const QString& texto, const std::vector<Token>& tokens) {
+    QString clave;
+    clave.reserve(texto.size());
+    qsizetype desde = 0;
+    for (const Token& t : tokens) {
+        if (t.clase != Clase::Cadena) continue;
+        const qsizetype comilla = t.ini + ((t.marcas & kNacional) ? 1 : 0);
+        clave.append(QStringView(texto).mid(desde, comilla + 1 - desde));
+        if (!(t.marcas & kAbierto)) clave.append(QLatin1Char('\''));
+        desde = t.fin();
+    }
+    clave.append(QStringView(texto).mid(desde));
+    return clave;
+}
+
+// The pieces of a text's form, in order: the text between its literals' contents (a
+// literal's quotes belong to the pieces around it), read from its tokens.
+template <typename F>
+void PiezasDeForma(QStringView texto, const std::vector<Token>& tokens, F&& pieza) {
+    static const QString comilla = QStringLiteral("'");
+    qsizetype desde = 0;
+    for (const Token& t : tokens) {
+        if (t.clase != Clase::Cadena) continue;
+        const qsizetype abre = t.ini + ((t.marcas & kNacional) ? 1 : 0);
+        pieza(texto.mid(desde, abre + 1 - desde));
+        if (!(t.marcas & kAbierto)) pieza(QStringView(comilla));
+        desde = t.fin();
+    }
+    pieza(texto.mid(desde));
+}
+
+std::uint64_t HashDeForma(QStringView texto, const std::vector<Token>& tokens) {
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+    PiezasDeForma(texto, tokens, [&h](QStringView v) {
+        const std::uint64_t x = std::hash<std::u16string_view>{}(std::u16string_view(v.utf16(), static_cast<size_t>(v.size())));
+        h = (h ^ (x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2))) * 0xff51afd7ed558ccdULL;
+    });
+    return h;
+}
+
+// Whether the text's form is `clave`.
+bool EsLaForma(const QString& clave, QStringView texto, const std::vector<Token>& tokens) {
+    qsizetype en = 0;
+    bool igual = true;
+    PiezasDeForma(texto, tokens, [&](QStringView v) {
+        igual = igual && en + v.size() <= clave.size() && QStringView(clave).mid(en, v.size()) == v;
+        en += v.size();
+    });
+    return igual && en == clave.size();
+}
+
+// The text of the statement of tokens [a, b] as the split gives it.
+QString TextoDePieza(const QString& texto, const std::vector<Token>& tokens, int a, int b) {
+    const Token& x = tokens[static_cast<size_t>(a)];
+    const Token& y = tokens[static_cast<size_t>(b)];
+    return texto.mid(x.ini, y.fin() - x.ini).trimmed();
+}
+
+// The value a parameter takes from the literal as written.
+QString ValorDeParametro(QStringView escrito, Lectura lectura) {
+    if (lectura != Lectura::Texto) {
+        const QString iso = FechaDeLiteral(escrito, lectura == Lectura::Fecha);
+        if (!iso.isEmpty()) return iso;
+    }
+    return ValorDeLiteral(escrito);
+}
+
+Traduccion TraducirParametrizada(Lista& L, Plantilla* plantilla) {
+    L.parametrizar = plantilla != nullptr;
+    Traduccion r = TraducirLista(L);
+    if (plantilla) {
+        for (const Lista::Parametro& q : L.parametros) plantilla->parametros.emplace_back(q.ordinal, q.lectura);
+        plantilla->fijos = std::move(L.fijos);
+    }
+    return r;
+}
+
+}  // namespace interno
+
+Traduccion TraducirSqlite(const QString& sentencia, const Esquema* esquema) {
+    Lista L(sentencia, esquema);
+    return TraducirLista(L);
+}
+
+QStringList DividirLote(const QString& lote) {
+    Lista L(lote);
+    return Dividir(L).textos;
+}
+
+// The forms a connection keeps.
+constexpr qsizetype kFormas = 1024;
+// Longer texts (generated batches, multi-row inserts) are worked out each time.
+constexpr qsizetype kLargoMaximo = 8192;
+
+struct Traductor::Datos {
+    // The forms by the hash of their text (a form whose text differs is worked out and
+    // takes the place).
+    std::unordered_map<std::uint64_t, std::shared_ptr<Forma>> formas;
+    // The reading of the last batch, whose room the next one takes when it is free.
+    std::shared_ptr<LoteLeido> libre;
+};
+
+struct LoteLeido {
+    QString texto;
+    std::vector<Token> tokens;
+    std::vector<int> literales;  // the token of each literal, in order
+    std::shared_ptr<Forma> forma;
+    // The batch's tokens as the rewrite edits them, read when a statement must be
+    // worked out.
+    std::vector<Tok> editables;
+    Presentes presentes;
+    bool leidos = false;
+};
+
+Traductor::Traductor() : d_(std::make_unique<Datos>()) {}
+Traductor::~Traductor() = default;
+
+void Traductor::FijarEsquema(std::shared_ptr<const Esquema> esquema) {
+    esquema_ = std::move(esquema);
+    Olvidar();
+}
+
+void Traductor::Olvidar() {
+    d_->formas.clear();
+    d_->libre.reset();
+}
+
+Traductor::Lote Traductor::Dividir(const QString& lote) {
+    Lote r;
+    r.dueno_ = this;
+    // The reading of the batch before, when nothing holds it any more, lends its room.
+    std::shared_ptr<LoteLeido> l = d_->libre;
+    if (l && l.use_count() == 2) {
+        l->forma.reset();
+        l->literales.clear();
+        l->leidos = false;
+    } else {
+        l = std::make_shared<LoteLeido>();
+        d_->libre = l;
+    }
+    l->texto = lote;
+    Lexear(l->texto, l->tokens);
+    for (size_t k = 0; k < l->tokens.size(); ++k)
+        if (l->tokens[k].clase == Clase::Cadena) l->literales.push_back(static_cast<int>(k));
+    const bool guardar = lote.size() <= kLargoMaximo;
+    std::uint64_t hash = 0;
+    if (guardar) {
+        hash = HashDeForma(l->texto, l->tokens);
+        if (auto it = d_->formas.find(hash); it != d_->formas.end() && EsLaForma(it->second->clave, l->texto, l->tokens))
+            l->forma = it->second;
+    }
+    if (!l->forma) {
+        ++calculadas_;
+        l->forma = std::make_shared<Forma>();
+        Tokenizar(l->texto, l->editables, &l->presentes);
+        l->leidos = true;
+        {
+            Lista L(l->texto, std::move(l->editables), nullptr, l->presentes);
+            l->forma->rangos = ado::dialecto::Dividir(L).rangos;
+            l->editables = L.Tomar();
+        }
+        l->forma->plantillas.resize(l->forma->rangos.size());
+        if (guardar) {
+            l->forma->clave = ClaveDeForma(l->texto, l->tokens);
+            if (d_->formas.size() >= static_cast<size_t>(kFormas)) d_->formas.clear();  // bounded: started again when full
+            d_->formas[hash] = l->forma;
+        }
+    }
+    for (const auto& [a, b] : l->forma->rangos) r.textos_ << TextoDePieza(l->texto, l->tokens, a, b);
+    r.lote_ = std::move(l);
+    return r;
+}
+
+Traduccion Traductor::Traducir(const QString& sentencia) {
+    Lote l = Dividir(sentencia);
+    if (l.Cantidad() == 1) return l.Traducir(0);
+    return TraducirSqlite(sentencia, esquema_.get());
+}
+
+int Traductor::Lote::Cantidad() const { return static_cast<int>(textos_.size()); }
+const QString& Traductor::Lote::Texto(int i) const { return textos_[i]; }
+
+Traduccion Traductor::Lote::Traducir(int i) {
+    LoteLeido& l = *lote_;
+    Forma& forma = *l.forma;
+    const auto [a, b] = forma.rangos[static_cast<size_t>(i)];
+    // The literals of the statement, by their ordinal in it.
+    const auto primero = std::lower_bound(l.literales.begin(), l.literales.end(), a);
+    const auto ultimo = std::upper_bound(primero, l.literales.end(), b);
+    const std::span<const int> literales(l.literales.data() + (primero - l.literales.begin()), static_cast<size_t>(ultimo - primero));
+    auto escrito = [&](int ordinal) { return TextoLiteral(l.texto, l.tokens[static_cast<size_t>(literales[static_cast<size_t>(ordinal)])]); };
+    auto valores = [&](const Plantilla& p, Traduccion* r) {
+        if (p.todosFijos) {
+            if (p.fijos.size() != literales.size()) return false;
+            for (size_t k = 0; k < literales.size(); ++k)
+                if (escrito(static_cast<int>(k)) != p.fijos[k].second) return false;
+        } else {
+            for (const auto& [ordinal, texto] : p.fijos)
+                if (ordinal >= static_cast<int>(literales.size()) || escrito(ordinal) != texto) return false;
+        }
+        r->parametros.clear();
+        r->parametros.reserve(static_cast<qsizetype>(p.parametros.size()));
+        for (const auto& [ordinal, lectura] : p.parametros) {
+            if (ordinal >= static_cast<int>(literales.size())) return false;
+            r->parametros << ValorDeParametro(escrito(ordinal), lectura);
+        }
+        return true;
+    };
+    std::optional<Plantilla>& guardada = forma.plantillas[static_cast<size_t>(i)];
+    if (guardada) {
+        Traduccion r = guardada->traduccion;
+        if (valores(*guardada, &r)) return r;
+    }
+    // Worked out with its values as parameters, and kept for the statements of its form.
+    if (!l.leidos) {
+        Tokenizar(l.texto, l.editables, &l.presentes);
+        l.leidos = true;
+    }
+    std::vector<Tok> propios(l.editables.begin() + a, l.editables.begin() + b + 1);
+    Lista L(l.texto, std::move(propios), dueno_->esquema_.get(), l.presentes);
+    Plantilla p;
+    Traduccion r = TraducirParametrizada(L, &p);
+    p.traduccion = r;
+    p.traduccion.parametros.clear();
+    ++dueno_->calculadas_;
+    if (p.parametros.empty() || r.tipo != Traduccion::Sentencia) {
+        // Nothing shared by the statements of the form (or a text that may quote its
+        // literals): kept for this one's literals.
+        p.parametros.clear();
+        p.todosFijos = true;
+        p.fijos.clear();
+        for (size_t k = 0; k < literales.size(); ++k) p.fijos.emplace_back(static_cast<int>(k), escrito(static_cast<int>(k)).toString());
+    }
+    if (!valores(p, &r)) return r;  // (cannot happen: the literals are the rewrite's own)
+    guardada = std::move(p);
+    return r;
+}
+
+}  // namespace ado::dialecto
