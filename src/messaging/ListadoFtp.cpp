@@ -144,7 +144,8 @@ std::optional<cDirItem> EntradaUnix(const QString& l, const std::vector<Tramo>& 
             const qsizetype flecha = nombre.indexOf(QLatin1String(" -> "));
             if (flecha >= 0) nombre.truncate(flecha);
         }
-        if (nombre == u"." || nombre == u"..") return std::nullopt;
+        // A link's line whose name is blank (" -> target" right after the date) names nothing.
+        if (nombre.isEmpty() || nombre == u"." || nombre == u"..") return std::nullopt;
         return Entrada(nombre, permisos[0] == u'd', TamanioListado(tramo(m - 1)), fecha);
     }
     return std::nullopt;

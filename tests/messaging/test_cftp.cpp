@@ -287,6 +287,7 @@ TEST(ListadoFtp, LineasDeListUnixYDos) {
         {"drwxr-xr-x 2 u g 4096 Mar 15 10:30 .", nullptr, false, 0, {}},
         {"drwxr-xr-x 2 u g 4096 Mar 15 10:30 ..", nullptr, false, 0, {}},
         {"03-15-24  10:30AM       <DIR>          ..", nullptr, false, 0, {}},
+        {"lrwxrwxrwx 1 u g 11 Mar 15 10:30  -> /etc/passwd", nullptr, false, 0, {}},
         {"hola que tal como va todo por ahi", nullptr, false, 0, {}},
         {"", nullptr, false, 0, {}},
     };
