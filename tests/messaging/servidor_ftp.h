@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QProgressDialog>
 
 #include <QDir>
@@ -144,6 +145,33 @@ inline void Cancelar(QProgressDialog* caja) {
         },
         Qt::QueuedConnection);
 }
+
+// Clicks "Cancelar" in the wait's box once the box shows and the transfer has moved
+// (the test calls Avanzo on a progress sign), whichever comes first; counts the boxes.
+class CancelarAlAvanzar {
+public:
+    CancelarAlAvanzar()
+        : caja_([this](QProgressDialog* c) {
+              ++cajas;
+              actual_ = c;
+              Intentar();
+          }) {}
+    void Avanzo() {
+        avanzo_ = true;
+        Intentar();
+    }
+    int cajas = 0;
+
+private:
+    void Intentar() {
+        if (!avanzo_ || !actual_) return;
+        Cancelar(actual_);
+        actual_ = nullptr;
+    }
+    bool avanzo_ = false;
+    QPointer<QProgressDialog> actual_;
+    AlMostrarseLaCaja caja_;
+};
 
 inline void Detener(QProcess& servidor) {
     if (servidor.state() == QProcess::NotRunning) return;

@@ -542,8 +542,9 @@ TEST_F(FtpGuion, ElOperadorCancelaDesdeLaCaja) {
     Iniciar({"--modo", "estanca-bajada", "--archivo", "grande.bin:3000000"});
     cFTP f;
     ASSERT_TRUE(Conectar(f));
-    // The box shows while the server is silent; its "Cancelar" is clicked.
-    AlMostrarseLaCaja apretar(&servidor_ftp::Cancelar);
+    // Once the box is up and bytes have come, its "Cancelar" is clicked.
+    servidor_ftp::CancelarAlAvanzar apretar;
+    f.FileTransferProgress = [&](int32_t&, int32_t&) { apretar.Avanzo(); };
     EXPECT_FALSE(f.FTPDownloadFile(Ruta("local/grande.bin"), QStringLiteral("grande.bin")));
     EXPECT_EQ(f.GetLastErrorMessage(), "InternetReadFile error code: 42 Message: Operación cancelada por el operador");
     EXPECT_TRUE(f.Cancelado());

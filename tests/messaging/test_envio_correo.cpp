@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -627,20 +628,34 @@ TEST_F(EnvioCorreo, ServidorQueDejaDeResponder) {
 TEST_F(EnvioCorreo, CancelarDetieneLaCorrida) {
     Iniciar(QStringLiteral("plano"), {}, true, {"--mudo", "datos"});
     FrmEnviar& f = Preparada("a@x.test;b@x.test");
-    bool cancelado = false;
-    AlMostrarseLaCaja apretar([&](QWidget* caja) {
+    // "Cancelar" is clicked once the box is up and the server, with the first message,
+    // has gone silent, whichever comes last.
+    bool cancelado = false, callado = false;
+    QPointer<QWidget> caja;
+    const auto intentar = [&] {
+        if (cancelado || !callado || !caja) return;
         QMetaObject::invokeMethod(
             caja,
-            [&, caja] {
-                for (QPushButton* b : caja->findChildren<QPushButton*>())
+            [&, c = caja.data()] {
+                for (QPushButton* b : c->findChildren<QPushButton*>())
                     if (!cancelado && b->text() == QStringLiteral("Cancelar")) {
                         cancelado = true;
                         b->click();
                     }
             },
             Qt::QueuedConnection);
+    };
+    AlMostrarseLaCaja apretar([&](QWidget* c) {
+        caja = c;
+        intentar();
+    });
+    const auto conexion = QObject::connect(&servidor_, &QProcess::readyReadStandardOutput, [&] {
+        if (!servidor_.readAllStandardOutput().contains("MUDO")) return;
+        callado = true;
+        intentar();
     });
     f.cmdSend_Click();
+    QObject::disconnect(conexion);
     ASSERT_TRUE(cancelado);
     EXPECT_EQ(Recibidos().size(), 1u) << "the server had the first message; the second was never sent";
     ASSERT_EQ(guion_->mensajes().size(), 1u);
@@ -662,8 +677,10 @@ TEST_F(EnvioCorreo, CancelarDetieneLaCorrida) {
 TEST_F(EnvioCorreo, MotivoDeUnaConexionFallida) {
     // A server that waits for the other side as the connection does (the modes do not
     // match) ends when the limit passes: its clock moves once the wait's box is up.
-    AlMostrarseLaCaja adelantar(
-        [](QWidget*) { plataforma::AdelantarRelojRed(std::chrono::seconds(plataforma::LimiteSinProgreso())); });
+    bool esperaAlOtro = false;
+    AlMostrarseLaCaja adelantar([&](QWidget*) {
+        if (esperaAlOtro) plataforma::AdelantarRelojRed(std::chrono::seconds(plataforma::LimiteSinProgreso()));
+    });
     const QString texto = QStringLiteral("No se ha podido autenticar en el server SMTP con los parametros indicados, "
                                          "verifiquelo y vuelva a intentarlo");
     const struct {
@@ -680,6 +697,7 @@ TEST_F(EnvioCorreo, MotivoDeUnaConexionFallida) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
+        esperaAlOtro = std::string(c.modo) == "implicito";
         guion_->Limpiar();
         QFile::remove(ArchivoRegistroErrores());
         Sql("UPDATE TA_USUARIOS SET email_Password = '" + (c.clave ? QString::fromLatin1(c.clave) : kClave) +

@@ -472,18 +472,18 @@ TEST_F(LoteFtp, CancelarTerminaElTrabajoSinReintentos) {
         QProcess guionFtp;
         int puerto = 0;
         ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, {"--modo", c.modo, "--archivo", "grande.bin:3000000"}, puerto));
-        // Every box that shows is cancelled; the boxes are counted.
-        int cajas = 0;
-        servidor_ftp::AlMostrarseLaCaja apretar([&](QProgressDialog* caja) {
-            ++cajas;
-            servidor_ftp::Cancelar(caja);
+        // The box that shows once the transfer has moved is cancelled; the boxes are counted.
+        servidor_ftp::CancelarAlAvanzar apretar;
+        const auto avance = QObject::connect(VentanaNotificacion().pb, &QProgressBar::valueChanged, [&](int v) {
+            if (v > 0) apretar.Avanzo();
         });
         pasos_.clear();
         QString linea = Bajada(puerto, "u", "ARCHIVO=" + c.archivo + ";DIRWEB=/;DIRDESTINO=" + Local("") + ";");
         linea.replace("DOWNLOAD=SI", QStringLiteral("DOWNLOAD=") + c.descarga);
         EXPECT_EQ(Correr(linea), -1) << c.modo;
+        QObject::disconnect(avance);
         servidor_ftp::Detener(guionFtp);
-        EXPECT_EQ(cajas, 1) << c.modo;
+        EXPECT_EQ(apretar.cajas, 1) << c.modo;
         EXPECT_EQ(UltimoErrorFTP(), QString::fromUtf8(c.error)) << c.modo;
         EXPECT_TRUE(Infos().filter(QStringLiteral("REINTENTANDO")).isEmpty()) << c.modo;
     }
