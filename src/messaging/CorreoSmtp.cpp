@@ -1,5 +1,7 @@
 #include "messaging/CorreoSmtp.h"
 
+#include "messaging/CabecerasCorreo.h"
+
 #include "platform/entorno.h"
 #include "platform/red.h"
 
@@ -16,6 +18,7 @@
 #include <cstring>
 
 using plataforma::ErrorVB;
+using namespace cabeceras_correo;
 
 namespace {
 
@@ -35,180 +38,6 @@ size_t Leer(char* destino, size_t tam, size_t n, void* p) {
 
 size_t Descartar(char*, size_t tam, size_t n, void*) { return tam * n; }
 
-bool EsAscii(const QString& t) {
-    for (QChar c : t)
-        if (c.unicode() > 126 || c.unicode() < 32) return false;
-    return true;
-}
-
-// A header value on one line: no CR, LF or other control characters.
-QString UnaLinea(const QString& t) {
-    QString r;
-    for (QChar c : t) r += (c.unicode() < 32 || c.unicode() == 127) ? QChar(' ') : c;
-    return r.trimmed();
-}
-
-// RFC 2047 encoded words (UTF-8, base64), cut on character boundaries, one per line
-// of the folded header (each well under the 998-character limit).
-QString PalabrasCodificadas(const QString& t) {
-    QStringList palabras;
-    QByteArray trozo;
-    for (int i = 0; i < t.size(); ++i) {
-        QString c = t.mid(i, 1);
-        if (t.at(i).isHighSurrogate() && i + 1 < t.size()) c = t.mid(i++, 2);
-        const QByteArray b = c.toUtf8();
-        if (trozo.size() + b.size() > 45) {
-            palabras << QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(trozo.toBase64()) + QStringLiteral("?=");
-            trozo.clear();
-        }
-        trozo += b;
-    }
-    if (!trozo.isEmpty())
-        palabras << QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(trozo.toBase64()) + QStringLiteral("?=");
-    return palabras.join(QStringLiteral("\r\n "));
-}
-
-// An unstructured header value (the subject): as it is when it is ASCII and its line
-// stays short, else as encoded words folded one to a line.
-QString Codificar(const QString& t, qsizetype largoNombre = 9) {
-    if (EsAscii(t) && largoNombre + t.size() <= 78) return t;
-    return PalabrasCodificadas(t);
-}
-
-bool EsAtext(QChar c) {
-    if (c.isLetterOrNumber() && c.unicode() < 128) return true;
-    return QStringLiteral("!#$%&'*+-/=?^_`{|}~ ").contains(c);
-}
-
-bool EsAtomo(const QString& palabra) {
-    if (palabra.isEmpty()) return false;
-    for (QChar c : palabra)
-        if (c == QLatin1Char(' ') || !EsAtext(c)) return false;
-    return true;
-}
-
-// A display name as a phrase. An ASCII name: its plain words as they are, or, with
-// special characters (a comma, a dot, "@"...), the whole as a quoted string. A name
-// beyond ASCII: its plain words as they are and each run of the other words as
-// encoded words, so that the blanks between them stay where they were.
-QString Frase(QString nombre) {
-    if (nombre.size() >= 2 && nombre.startsWith(QLatin1Char('"')) && nombre.endsWith(QLatin1Char('"'))) {
-        // Already quoted: taken as the name it quotes.
-        QString sinComillas;
-        const QString dentro = nombre.mid(1, nombre.size() - 2);
-        for (int i = 0; i < dentro.size(); ++i) {
-            if (dentro.at(i) == QLatin1Char('\\') && i + 1 < dentro.size()) ++i;
-            sinComillas += dentro.at(i);
-        }
-        nombre = sinComillas.trimmed();
-    }
-    if (nombre.isEmpty()) return nombre;
-    const QStringList palabras = nombre.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (EsAscii(nombre)) {
-        bool simple = true;
-        for (const QString& p : palabras) simple = simple && EsAtomo(p);
-        if (simple) return palabras.join(QLatin1Char(' '));
-        QString q = nombre;
-        q.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-        q.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        // A quoted string is one line: one too long for it is encoded instead.
-        if (q.size() <= 600) return QLatin1Char('"') + q + QLatin1Char('"');
-        return PalabrasCodificadas(nombre);
-    }
-    QStringList partes, corrida;
-    auto cerrar = [&] {
-        if (corrida.isEmpty()) return;
-        partes << PalabrasCodificadas(corrida.join(QLatin1Char(' ')));
-        corrida.clear();
-    };
-    for (const QString& p : palabras) {
-        if (EsAscii(p) && EsAtomo(p)) {
-            cerrar();
-            partes << p;
-        } else {
-            corrida << p;
-        }
-    }
-    cerrar();
-    return partes.join(QLatin1Char(' '));
-}
-
-// The address part of "Name <address>", or the text itself.
-QString Direccion(const QString& t) {
-    const QString s = t.trimmed();
-    const int a = s.lastIndexOf(QLatin1Char('<'));
-    const int b = s.lastIndexOf(QLatin1Char('>'));
-    if (a >= 0 && b > a) return s.mid(a + 1, b - a - 1).trimmed();
-    return s;
-}
-
-bool DireccionValida(const QString& d) {
-    if (d.isEmpty() || d.size() > 254) return false;
-    const int arroba = d.indexOf(QLatin1Char('@'));
-    if (arroba <= 0 || arroba != d.lastIndexOf(QLatin1Char('@')) || arroba == d.size() - 1) return false;
-    for (QChar c : d)
-        if (c.unicode() <= 32 || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char(',') ||
-            c == QLatin1Char(';') || c == QLatin1Char('"') || c.unicode() == 127)
-            return false;
-    return true;
-}
-
-// A mailbox header: an address, or a display name (quoted or encoded when needed) and
-// the address.
-QString Buzon(const QString& t) {
-    const QString s = UnaLinea(t);
-    const int a = s.lastIndexOf(QLatin1Char('<'));
-    if (a < 0) return s;
-    const QString nombre = Frase(s.left(a).trimmed());
-    const QString direccion = QStringLiteral("<") + Direccion(s) + QStringLiteral(">");
-    return nombre.isEmpty() ? direccion : nombre + QStringLiteral(" ") + direccion;
-}
-
-// Addresses of a header, folded onto new lines so that no line grows long.
-QString ListaDirecciones(const QStringList& direcciones, qsizetype largoNombre) {
-    QString r;
-    qsizetype linea = largoNombre;
-    for (int i = 0; i < direcciones.size(); ++i) {
-        const QString& d = direcciones[i];
-        if (i > 0) {
-            r += QLatin1Char(',');
-            ++linea;
-            if (linea + 1 + d.size() > 78) {
-                r += QStringLiteral("\r\n");
-                linea = 0;
-            }
-            r += QLatin1Char(' ');
-            ++linea;
-        }
-        r += d;
-        linea += d.size();
-    }
-    return r;
-}
-
-// The file name parameter of an attachment: a quoted ASCII name, or the RFC 2231 form
-// (UTF-8, percent-encoded), cut into numbered parts on lines of their own when long.
-QByteArray ParametroNombre(const QString& nombre) {
-    if (EsAscii(nombre) && !nombre.contains(QLatin1Char('"')) && !nombre.contains(QLatin1Char('\\')) && nombre.size() <= 60)
-        return "filename=\"" + nombre.toLatin1() + "\"";
-    const QByteArray codificado = QUrl::toPercentEncoding(nombre);
-    if (codificado.size() <= 60) return "filename*=UTF-8''" + codificado;
-    QByteArray r;
-    int n = 0;
-    for (qsizetype i = 0; i < codificado.size(); ++n) {
-        qsizetype k = std::min<qsizetype>(60, codificado.size() - i);
-        // A "%XX" escape is never cut.
-        if (i + k < codificado.size()) {
-            if (codificado.at(i + k - 1) == '%') k -= 1;
-            else if (k >= 2 && codificado.at(i + k - 2) == '%') k -= 2;
-        }
-        if (n > 0) r += ";\r\n ";
-        r += "filename*" + QByteArray::number(n) + "*=" + (n == 0 ? "UTF-8''" : "") + codificado.mid(i, k);
-        i += k;
-    }
-    return r;
-}
-
 QByteArray Base64EnLineas(const QByteArray& datos) {
     const QByteArray b = datos.toBase64();
     QByteArray r;
@@ -223,10 +52,9 @@ QByteArray Limite() {
 // The server's last refusal (a reply of class 4 or 5, from the library's debug
 // stream, on the worker thread): the reason a server gives for refusing a step. Only
 // what the server sends is looked at, never what is sent to it (the login).
-int Depurar(CURL*, curl_infotype tipo, char* datos, size_t tam, void* p) {
-    if (tipo != CURLINFO_HEADER_IN || tam == 0 || (datos[0] != '4' && datos[0] != '5')) return 0;
-    *static_cast<QByteArray*>(p) = QByteArray(datos, static_cast<qsizetype>(std::min<size_t>(tam, 512))).trimmed();
-    return 0;
+void Depurar(QByteArray& respuesta, curl_infotype tipo, const char* datos, size_t tam) {
+    if (tipo != CURLINFO_HEADER_IN || tam == 0 || (datos[0] != '4' && datos[0] != '5')) return;
+    respuesta = QByteArray(datos, static_cast<qsizetype>(std::min<size_t>(tam, 512))).trimmed();
 }
 
 // The reason of a failed step in Spanish, with the library's own words after it.
@@ -282,18 +110,13 @@ CorreoSmtp::Ajustes CorreoSmtp::Ajustes::DeConfiguracion() {
     return a;
 }
 
-CorreoSmtp::CorreoSmtp(Ajustes ajustes) : ajustes_(std::move(ajustes)) {
-    static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)iniciado;
-    curl_ = curl_easy_init();
-}
+CorreoSmtp::CorreoSmtp(Ajustes ajustes) : ajustes_(std::move(ajustes)) {}
 
 CorreoSmtp::~CorreoSmtp() {
     clave_.fill(QLatin1Char(' '));
-    // The goodbye (QUIT) of a session still open, with the same limit as every step and
-    // the window handling its events; a session the library gave up on is closed
-    // without one.
-    if (curl_) plataforma::CerrarCurl(static_cast<CURL*>(curl_));
+    // The goodbye (QUIT) of a session still open is said by the network layer's
+    // goodbye thread (curl_ hands it over): the window is not held; a session the
+    // library gave up on was dropped without one.
 }
 
 CorreoSmtp::ModoTls CorreoSmtp::ModoPorPuerto(int puerto) {
@@ -303,7 +126,7 @@ CorreoSmtp::ModoTls CorreoSmtp::ModoPorPuerto(int puerto) {
 }
 
 void CorreoSmtp::Preparar(const QString& host, int puerto, ModoTls modo) {
-    CURL* c = static_cast<CURL*>(curl_);
+    CURL* c = curl_.get();
     curl_easy_reset(c);
     QString h = host;
     if (h.contains(QLatin1Char(':')) && !h.startsWith(QLatin1Char('['))) h = QStringLiteral("[") + h + QStringLiteral("]");
@@ -321,28 +144,25 @@ void CorreoSmtp::Preparar(const QString& host, int puerto, ModoTls modo) {
     }
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Descartar);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &Depurar);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &respuesta_);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     // The limits (connect, every answer of the server, time without progress) are set
     // by the network wait for each step.
     plataforma::FijarLimitesCurl(c);
 }
 
 int CorreoSmtp::Ejecutar(const QString& texto) {
-    CURL* c = static_cast<CURL*>(curl_);
+    CURL* c = curl_.get();
     char errbuf[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
     respuesta_.clear();
     plataforma::EsperaRed espera;
     espera.texto = texto;
+    espera.alDepurar = [this](curl_infotype tipo, const char* datos, size_t tam) { Depurar(respuesta_, tipo, datos, tam); };
+    // A server that stalled, or a step the operator cancelled, leaves a session of no
+    // further use: the network wait drops it without a goodbye.
     const CURLcode r = plataforma::EjecutarCurl(c, espera);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     cancelado_ = r == CURLE_ABORTED_BY_CALLBACK;
     if (r != CURLE_OK) error_ = RazonFallo(r, errbuf, respuesta_);
-    // A server that stalled, or a step the operator cancelled, leaves a session of no
-    // further use: it goes without a goodbye, which would cost another limit.
-    if (r == CURLE_OPERATION_TIMEDOUT || r == CURLE_ABORTED_BY_CALLBACK) plataforma::SoltarConexionCurl(c);
     return r;
 }
 
@@ -367,7 +187,7 @@ bool CorreoSmtp::Conectar(const QString& host, const QString& usuario, const QSt
     if (modo == ModoTls::SiSeOfrece && !usuario_.isEmpty() && !EsLoopback(servidor)) modo = ModoTls::Requerido;
     Preparar(servidor, p, modo);
     // Opens the session (TLS and login) with a NOOP; the messages reuse it.
-    CURL* c = static_cast<CURL*>(curl_);
+    CURL* c = curl_.get();
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
     const auto r = static_cast<CURLcode>(Ejecutar(QStringLiteral("Conectando con el servidor de correo…")));
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
@@ -428,7 +248,7 @@ QByteArray CorreoSmtp::Componer() const {
     linea(QStringLiteral("From: ") + Buzon(Remitente));
     if (!UnaLinea(ResponderA).isEmpty()) linea(QStringLiteral("Reply-To: ") + Buzon(ResponderA));
     linea(QStringLiteral("To: ") + ListaDirecciones(destinatarios_, 4));
-    linea(QStringLiteral("Subject: ") + Codificar(UnaLinea(Motivo)));
+    linea(QStringLiteral("Subject: ") + Asunto(Motivo));
     const QString dominio = Direccion(UnaLinea(Remitente)).section(QLatin1Char('@'), 1);
     linea(QStringLiteral("Message-ID: <") + QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('.') +
           QString::number(QRandomGenerator::global()->generate64(), 36) + QLatin1Char('@') +
@@ -474,7 +294,7 @@ bool CorreoSmtp::Enviar() {
         error_ = QStringLiteral("El correo no tiene destinatarios");
         return false;
     }
-    CURL* c = static_cast<CURL*>(curl_);
+    CURL* c = curl_.get();
     const QByteArray de = QByteArray("<") + Direccion(UnaLinea(Remitente)).toUtf8() + ">";
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, de.constData());
     curl_slist* rcpt = nullptr;
@@ -502,3 +322,4 @@ bool CorreoSmtp::Enviar() {
         default: return false;
     }
 }
+

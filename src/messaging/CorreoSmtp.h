@@ -3,10 +3,12 @@
 // Conectar and used by every message of a send run; each message is started by Crear,
 // filled through its members and sent by Enviar.
 //
-// Every step (connection and login, each message, the goodbye) runs through the
-// network wait: the window keeps handling its events, a box offers to cancel, and a
-// server silent for the limit KALDORINE_RED_SEGUNDOS (default 30 s) costs that limit
-// once; a large message that keeps moving is never cut.
+// Every step (connection and login, each message) runs through the network wait: the
+// window keeps handling its events, a box offers to cancel, and a server silent for
+// the limit KALDORINE_RED_SEGUNDOS (default 30 s), after any command (MAIL, RCPT,
+// DATA...) or in the middle of the data, costs that limit once; a large message that
+// keeps moving, however slowly, is never cut. The goodbye (QUIT) is said on the
+// network layer's goodbye thread and never holds the window.
 //
 // Security policy:
 // - the port the connection goes to decides the mode: 465 is implicit TLS, 587
@@ -23,6 +25,7 @@
 //                            port gives (the login rule above still applies)
 //   KALDORINE_SMTP_CA        file of trusted authorities (PEM)
 #include "platform/error.h"
+#include "platform/red.h"
 
 #include <QByteArray>
 #include <QString>
@@ -91,7 +94,7 @@ private:
     void Preparar(const QString& host, int puerto, ModoTls modo);
     // Performs the handle through the network wait; a failure leaves its reason.
     int Ejecutar(const QString& texto);
-    void* curl_ = nullptr;
+    plataforma::ManijaCurl curl_;
     Ajustes ajustes_;
     bool conectado_ = false;
     bool creado_ = false;
@@ -102,3 +105,4 @@ private:
     QByteArray respuesta_;  // the server's last reply line (written by the worker thread)
     bool cancelado_ = false;
 };
+

@@ -182,6 +182,12 @@ void SubirAdjuntoWeb(const QString& archivoOriginal, QString& NombreArchivo, QSt
     DejarCorrerEventos();
 }
 
+bool TieneOtrosDigitos(const QString& telefono) {
+    for (const char32_t c : telefono.toUcs4())
+        if (QChar::isDigit(c) && (c < U'0' || c > U'9')) return true;
+    return false;
+}
+
 QString TelefonoWhatsapp(const QString& telefono) {
     // Only the digits: whatever else the customer's record holds cannot reach the address.
     QString t;

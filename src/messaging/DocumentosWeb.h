@@ -56,6 +56,9 @@ void crearArchivo(const QString& Ruta, const QString& dato, bool NoAgrega);
 void SubirAdjuntoWeb(const QString& archivoOriginal, QString& NombreArchivo, QString& ext, bool MantenerNombre,
                      QString& LinkDocumento);
 
+// Whether the telephone holds a decimal digit of any script other than 0-9 (an
+// Arabic-Indic "٥", a full-width "５"...): such a number is refused, never read.
+bool TieneOtrosDigitos(const QString& telefono);
 // The telephone as the send page takes it: its digits only, "549" in front when they do
 // not start with it, then "+".
 QString TelefonoWhatsapp(const QString& telefono);

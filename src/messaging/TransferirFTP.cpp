@@ -252,7 +252,7 @@ bool SubirTodos(Trabajo& t) {
 bool DescargarTodos(Trabajo& t) {
     struct Remoto {
         QString nombre;
-        int32_t tam = 0;
+        int64_t tam = 0;
     };
     std::vector<Remoto> remotos;
     bool listado = true;

@@ -28,23 +28,22 @@ namespace {
 
 constexpr int kBloque = 255;  // bytes moved per block of a transfer
 
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-
 size_t AlRecibirRespuesta(char* datos, size_t tam, size_t n, void* usuario);
 
 }  // namespace
 
-// One exchange with the server: its handle and the server's answer lines.
+// One exchange with the server on the connection's handle: its commands and the
+// server's answer lines.
 struct cFTP::Sesion {
     CURL* h = nullptr;
     curl_slist* ordenes = nullptr;
     std::vector<QString> respuestas;
     char error[CURL_ERROR_SIZE] = {};
     ~Sesion() {
+        // The handle outlives the exchange: nothing of it may point here any more (the
+        // reset keeps the connection).
+        if (h) curl_easy_reset(h);
         if (ordenes) curl_slist_free_all(ordenes);
-        if (h) curl_easy_cleanup(h);
     }
     void Orden(const QString& o) { ordenes = curl_slist_append(ordenes, o.toUtf8().constData()); }
     // The last answer of the server that reports a failure (4xx or 5xx), or "".
@@ -134,7 +133,7 @@ QProgressBar* BarraDeProgreso() { return gModoLote ? VentanaNotificacion().pb : 
 // ---- cDirList ------------------------------------------------------------------
 
 void cDirList::Add(int32_t lAttrib, const QDateTime& dtCreationTime, const QDateTime& dtLastAccessTime,
-                   const QDateTime& dtLastWriteTime, int32_t lFileSize, const QString& sFilename) {
+                   const QDateTime& dtLastWriteTime, int64_t lFileSize, const QString& sFilename) {
     const QString clave = sFilename.toCaseFolded();
     if (indice_.contains(clave)) throw std::invalid_argument("cDirList: nombre repetido");
     cDirItem e;
@@ -173,199 +172,6 @@ QDateTime FileTimeAFecha(int64_t ft) {
     // 116444736000000000 ticks from 1601-01-01 to 1970-01-01.
     const int64_t ms = (ft - 116444736000000000LL) / 10000;
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime();
-}
-
-// ---- names and listings --------------------------------------------------------
-
-bool NombreArchivoSimple(const QString& nombre) {
-    if (nombre.isEmpty() || nombre == u"." || nombre == u"..") return false;
-    for (const QChar c : nombre)
-        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control) return false;
-    // "C:x" names a drive on the workstations that share these folders.
-    if (nombre.size() >= 2 && nombre.at(1) == u':' && nombre.at(0).isLetter()) return false;
-    return true;
-}
-
-namespace {
-
-struct Tramo {
-    qsizetype inicio = 0, fin = 0;
-};
-
-// The first `maximo` runs of non-blank characters of a line.
-std::vector<Tramo> Tramos(const QString& l, int maximo) {
-    std::vector<Tramo> t;
-    qsizetype i = 0;
-    const qsizetype n = l.size();
-    while (i < n && static_cast<int>(t.size()) < maximo) {
-        while (i < n && (l[i] == u' ' || l[i] == u'\t')) ++i;
-        if (i >= n) break;
-        const qsizetype ini = i;
-        while (i < n && l[i] != u' ' && l[i] != u'\t') ++i;
-        t.push_back({ini, i});
-    }
-    return t;
-}
-
-bool SoloDigitos(QStringView v) {
-    if (v.isEmpty()) return false;
-    for (const QChar c : v)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
-
-int Numero(QStringView v) {
-    int n = 0;
-    for (const QChar c : v) n = n * 10 + (c.unicode() - u'0');
-    return n;
-}
-
-int Mes(QStringView v) {
-    static const char* const meses[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                        "jul", "aug", "sep", "oct", "nov", "dec"};
-    if (v.size() != 3) return 0;
-    for (int i = 0; i < 12; ++i)
-        if (v.compare(QLatin1String(meses[i]), Qt::CaseInsensitive) == 0) return i + 1;
-    return 0;
-}
-
-QDateTime FechaUtc(int anio, int mes, int dia, int hora, int minuto, int segundo) {
-    const QDate d(anio, mes, dia);
-    const QTime t(hora, minuto, segundo);
-    if (!d.isValid() || !t.isValid()) return {};
-    return QDateTime(d, t, Qt::UTC);
-}
-
-// Listing times (UTC) as local ones. The local offset is looked up once per quarter
-// hour of UTC (the zones change their offset on such boundaries) and kept: a long
-// listing asks the system's zone data a few times, not once per entry.
-class HoraLocal {
-public:
-    QDateTime Local(const QDateTime& utc) {
-        if (!utc.isValid()) return {};
-        const qint64 s = utc.toSecsSinceEpoch();
-        const qint64 cuarto = s >= 0 ? s / 900 : (s - 899) / 900;
-        auto it = desfases_.constFind(cuarto);
-        if (it == desfases_.constEnd())
-            it = desfases_.insert(cuarto, QDateTime::fromSecsSinceEpoch(cuarto * 900, Qt::UTC).toLocalTime().offsetFromUtc());
-        return QDateTime::fromSecsSinceEpoch(s, Qt::OffsetFromUTC, *it);
-    }
-
-private:
-    QHash<qint64, int> desfases_;
-};
-
-HoraLocal& HoraLocalDeListado() {
-    thread_local HoraLocal h;
-    return h;
-}
-
-cDirItem Entrada(const QString& nombre, bool carpeta, qint64 tam, const QDateTime& utc) {
-    cDirItem e;
-    e.Filename = nombre;
-    e.Directory = carpeta;
-    e.Normal = !carpeta;
-    e.FileSize = static_cast<int32_t>(static_cast<uint32_t>(static_cast<quint64>(tam) & 0xFFFFFFFFu));
-    const QDateTime local = HoraLocalDeListado().Local(utc);
-    e.CreationTime = e.LastAccessTime = e.LastWriteTime = local;
-    return e;
-}
-
-std::optional<cDirItem> EntradaUnix(const QString& l, const std::vector<Tramo>& t, const QDateTime& ahora) {
-    const QStringView permisos = QStringView(l).mid(t[0].inicio, t[0].fin - t[0].inicio);
-    if (permisos.size() < 10 || !QStringLiteral("-dlbcpsD").contains(permisos[0])) return std::nullopt;
-    for (int i = 1; i < 10; ++i)
-        if (!QStringLiteral("rwxsStTlL-").contains(permisos[i])) return std::nullopt;
-    auto tramo = [&](size_t i) { return QStringView(l).mid(t[i].inicio, t[i].fin - t[i].inicio); };
-    // The month follows the size: after the group, or after the owner when the group is left out.
-    for (size_t m = 3; m + 2 < t.size() && m <= 6; ++m) {
-        const int mes = Mes(tramo(m));
-        if (!mes || !SoloDigitos(tramo(m - 1))) continue;
-        const QStringView dia = tramo(m + 1), horaOAnio = tramo(m + 2);
-        if (!SoloDigitos(dia) || dia.size() > 2) continue;
-        QDateTime fecha;
-        if (horaOAnio.size() == 4 && SoloDigitos(horaOAnio)) {
-            fecha = FechaUtc(Numero(horaOAnio), mes, Numero(dia), 0, 0, 0);
-        } else {
-            const qsizetype dos = horaOAnio.indexOf(u':');
-            if (dos <= 0 || !SoloDigitos(horaOAnio.left(dos)) || !SoloDigitos(horaOAnio.mid(dos + 1))) continue;
-            const int h = Numero(horaOAnio.left(dos)), mi = Numero(horaOAnio.mid(dos + 1));
-            fecha = FechaUtc(ahora.date().year(), mes, Numero(dia), h, mi, 0);
-            if (fecha.isValid() && fecha > ahora.addDays(1))
-                fecha = FechaUtc(ahora.date().year() - 1, mes, Numero(dia), h, mi, 0);
-        }
-        // The name: what follows the date and its one separating blank, to the end.
-        const qsizetype inicio = t[m + 2].fin + 1;
-        if (inicio >= l.size()) return std::nullopt;
-        QString nombre = l.mid(inicio);
-        if (permisos[0] == u'l') {
-            const qsizetype flecha = nombre.indexOf(QLatin1String(" -> "));
-            if (flecha >= 0) nombre.truncate(flecha);
-        }
-        if (nombre == u"." || nombre == u"..") return std::nullopt;
-        return Entrada(nombre, permisos[0] == u'd', tramo(m - 1).toLongLong(), fecha);
-    }
-    return std::nullopt;
-}
-
-std::optional<cDirItem> EntradaDos(const QString& l, const std::vector<Tramo>& t) {
-    auto tramo = [&](size_t i) { return QStringView(l).mid(t[i].inicio, t[i].fin - t[i].inicio); };
-    const QStringView f = tramo(0), h = tramo(1), tam = tramo(2);
-    if ((f.size() != 8 && f.size() != 10) || f[2] != u'-' || f[5] != u'-') return std::nullopt;
-    if (!SoloDigitos(f.left(2)) || !SoloDigitos(f.mid(3, 2)) || !SoloDigitos(f.mid(6))) return std::nullopt;
-    if (h.size() != 7 || h[2] != u':' || !SoloDigitos(h.left(2)) || !SoloDigitos(h.mid(3, 2))) return std::nullopt;
-    const QStringView ampm = h.mid(5);
-    const bool pm = ampm.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0;
-    if (!pm && ampm.compare(QLatin1String("AM"), Qt::CaseInsensitive) != 0) return std::nullopt;
-    const bool carpeta = tam.compare(QLatin1String("<DIR>"), Qt::CaseInsensitive) == 0;
-    if (!carpeta && !SoloDigitos(tam)) return std::nullopt;
-    int anio = Numero(f.mid(6));
-    if (f.size() == 8) anio += anio < 70 ? 2000 : 1900;
-    int hora = Numero(h.left(2)) % 12;
-    if (pm) hora += 12;
-    const QDateTime fecha = FechaUtc(anio, Numero(f.left(2)), Numero(f.mid(3, 2)), hora, Numero(h.mid(3, 2)), 0);
-    const QString nombre = l.mid(t[3].inicio);
-    if (nombre == u"." || nombre == u"..") return std::nullopt;
-    return Entrada(nombre, carpeta, carpeta ? 0 : tam.toLongLong(), fecha);
-}
-
-// One line of an MLSD answer: facts, a blank, the name.
-std::optional<cDirItem> EntradaMlsd(const QString& linea) {
-    const qsizetype sep = linea.indexOf(u' ');
-    if (sep < 0) return std::nullopt;
-    const QString nombre = linea.mid(sep + 1);
-    QStringView tipo;
-    qint64 tam = 0;
-    QDateTime fecha;
-    const QStringView datos = QStringView(linea).left(sep);
-    for (const QStringView dato : datos.split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype igual = dato.indexOf(u'=');
-        if (igual < 0) continue;
-        const QStringView clave = dato.left(igual), valor = dato.mid(igual + 1);
-        if (clave.compare(QLatin1String("type"), Qt::CaseInsensitive) == 0) {
-            tipo = valor;
-        } else if (clave.compare(QLatin1String("size"), Qt::CaseInsensitive) == 0) {
-            tam = valor.toLongLong();
-        } else if (clave.compare(QLatin1String("modify"), Qt::CaseInsensitive) == 0 && valor.size() >= 14 &&
-                   SoloDigitos(valor.left(14))) {
-            fecha = FechaUtc(Numero(valor.left(4)), Numero(valor.mid(4, 2)), Numero(valor.mid(6, 2)),
-                             Numero(valor.mid(8, 2)), Numero(valor.mid(10, 2)), Numero(valor.mid(12, 2)));
-        }
-    }
-    if (tipo.compare(QLatin1String("cdir"), Qt::CaseInsensitive) == 0 ||
-        tipo.compare(QLatin1String("pdir"), Qt::CaseInsensitive) == 0 || nombre.isEmpty() || nombre == u"." ||
-        nombre == u"..")
-        return std::nullopt;
-    return Entrada(nombre, tipo.compare(QLatin1String("dir"), Qt::CaseInsensitive) == 0, tam, fecha);
-}
-
-}  // namespace
-
-std::optional<cDirItem> EntradaDeListado(const QString& linea, const QDateTime& ahora) {
-    const std::vector<Tramo> t = Tramos(linea, 9);
-    if (t.size() >= 4 && linea[t[0].inicio].isDigit()) return EntradaDos(linea, t);
-    if (t.size() >= 7) return EntradaUnix(linea, t, ahora.toUTC());
-    return std::nullopt;
 }
 
 // ---- error texts ---------------------------------------------------------------
@@ -420,12 +226,10 @@ QString TextoErrorFTP(int codigo) {
 
 // ---- cFTP ----------------------------------------------------------------------
 
-cFTP::cFTP() {
-    static CurlGlobal iniciar;
-    (void)iniciar;
-}
+cFTP::cFTP() = default;
 
-cFTP::~cFTP() = default;
+// The connection's goodbye is said by the network layer's goodbye thread.
+cFTP::~cFTP() { CloseConnection(); }
 
 cDirList& cFTP::Directory() {
     if (!directorio_) directorio_ = std::make_unique<cDirList>();
@@ -508,12 +312,14 @@ QString cFTP::UrlArchivo(const QString& remoto) const {
 namespace {
 size_t Descartar(char*, size_t tam, size_t n, void*) { return tam * n; }
 
-// A handle with the connection's settings; the caller adds the operation. The time
-// limits are set when it runs (plataforma::EjecutarCurl).
-bool Preparar(cFTP::Sesion& s, const QString& url, const QString& usuario, const QString& clave,
+// The connection's handle set anew for one exchange (its connection to the server is
+// kept, logged in: every exchange of a connection reuses it); the caller adds the
+// operation. The time limits are set when it runs (plataforma::EjecutarCurl).
+bool Preparar(cFTP::Sesion& s, CURL* h, const QString& url, const QString& usuario, const QString& clave,
               bool pasivo, const QVariant& proxy, const QVariant& sinProxy) {
-    s.h = curl_easy_init();
-    if (!s.h) return false;
+    if (!h) return false;
+    curl_easy_reset(h);
+    s.h = h;
     curl_easy_setopt(s.h, CURLOPT_URL, url.toUtf8().constData());
     curl_easy_setopt(s.h, CURLOPT_USERNAME, usuario.toUtf8().constData());
     curl_easy_setopt(s.h, CURLOPT_PASSWORD, clave.toUtf8().constData());
@@ -583,11 +389,12 @@ private:
 }  // namespace
 
 #define KAL_PREPARAR(s, url) \
-    Preparar(s, url, usuario_, clave_, pasivoConexion_, pProxyName, pProxyPass)
+    Preparar(s, conexion_.get(), url, usuario_, clave_, pasivoConexion_, pProxyName, pProxyPass)
 
 bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QString& sPassword,
                           const QVariant& sPort) {
     CloseConnection();
+    Limpiar();
     bool ok = false;
     const qlonglong p = sPort.toLongLong(&ok);
     // Every TCP port is accepted, 32768 to 65535 included; anything else is refused.
@@ -598,6 +405,7 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
     puerto_ = static_cast<int>(p);
     pasivoConexion_ = pasivo_;
     sinMlsd_ = false;
+    conexion_ = plataforma::ManijaCurl();
     Sesion s;
     if (!KAL_PREPARAR(s, QStringLiteral("ftp://%1:%2/").arg(servidor_).arg(puerto_))) return false;
     curl_easy_setopt(s.h, CURLOPT_NOBODY, 1L);
@@ -616,10 +424,19 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
     return true;
 }
 
-void cFTP::CloseConnection() { conectado_ = false; }
+void cFTP::CloseConnection() {
+    conectado_ = false;
+    conexion_.Despedir();
+}
+
+void cFTP::Limpiar() {
+    ultimoError_.clear();
+    cancelado_ = false;
+}
 
 // Runs the given commands in the current remote folder.
 bool cFTP::Comando(const QStringList& ordenes, const QString& contexto) {
+    Limpiar();
     if (!conectado_) {
         cancelado_ = false;
         ultimoError_ = Marco(contexto, CURLE_COULDNT_CONNECT, QStringLiteral("No hay conexión con el servidor"));
@@ -663,6 +480,7 @@ bool cFTP::DeleteFTPFile(const QString& sRemote) {
 
 bool cFTP::CambiarDirectorio(const QString& sDir, bool registrar) {
     const QString contexto = QStringLiteral("FtpSetCurrentDirectory");
+    Limpiar();
     if (!conectado_) {
         if (registrar) Comando({}, contexto);
         return false;
@@ -695,6 +513,7 @@ bool cFTP::CambiarDirectorio(const QString& sDir, bool registrar) {
 bool cFTP::SetFTPDirectory(const QString& sDir) { return CambiarDirectorio(sDir, true); }
 
 QString cFTP::GetFTPDirectory() {
+    Limpiar();
     if (!conectado_) {
         Comando({}, QStringLiteral("FtpGetCurrentDirectory"));
         return {};
@@ -716,25 +535,45 @@ void cFTP::FtpCreaArbolDirectorios(const QString& sDir) {
     }
 }
 
-int32_t cFTP::GetFTPFileSize(const QString& sFile) {
+int64_t cFTP::Tamanio(const QString& sFile) {
     const QString contexto = QStringLiteral("FtpFindFirstFile");
     if (!conectado_) {
         Comando({}, contexto);
+        return -2;
+    }
+    if (CortaLaOrden(sFile)) {
+        RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
         return -2;
     }
     Sesion s;
     if (!KAL_PREPARAR(s, UrlArchivo(sFile))) return -2;
     curl_easy_setopt(s.h, CURLOPT_NOBODY, 1L);
     const int r = Ejecutar(s, QStringLiteral("Esperando la respuesta del servidor…"));
-    if (r == CURLE_REMOTE_FILE_NOT_FOUND) return -1;
+    curl_off_t tam = -1;
+    if (r == CURLE_OK) curl_easy_getinfo(s.h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tam);
+    if (r == CURLE_REMOTE_FILE_NOT_FOUND || (r == CURLE_OK && tam < 0)) {
+        // Not found, or no size given (a 550 to SIZE): the file cannot be taken. The
+        // reason is kept for the caller, and no window shows it.
+        const QString rechazo = s.UltimoRechazo();
+        ultimoError_ = Marco(contexto, CURLE_REMOTE_FILE_NOT_FOUND,
+                             QStringLiteral("El archivo ") + sFile.trimmed() +
+                                 QStringLiteral(" no existe en el servidor o el servidor no informó su tamaño") +
+                                 (rechazo.isEmpty() ? QString() : QStringLiteral(" (") + rechazo + QStringLiteral(")")));
+        return -1;
+    }
     if (r != CURLE_OK) {
         RegistrarErrorFTP(r, contexto, &s);
         return -2;
     }
-    curl_off_t tam = -1;
-    curl_easy_getinfo(s.h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tam);
-    if (tam < 0) return -1;
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(tam) & 0xFFFFFFFFu));
+    return static_cast<int64_t>(tam);
+}
+
+int32_t cFTP::GetFTPFileSize(const QString& sFile) {
+    Limpiar();
+    const int64_t tam = Tamanio(sFile);
+    // A file of 2 GiB or more does not fit the 32-bit result: it reports the largest
+    // value, never a negative one.
+    return tam > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(tam);
 }
 
 namespace {
@@ -791,11 +630,21 @@ size_t EscribirBajada(char* datos, size_t tam, size_t n, void* usuario) {
     return largo;
 }
 
-int32_t Bajo32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v) & 0xFFFFFFFFu)); }
+// Progress counts for the 32-bit progress bar and FileTransferProgress: a transfer of
+// 2 GiB or more reports both counts divided by the same factor, never a negative one.
+struct Escala {
+    explicit Escala(int64_t total)
+        : divisor(total > std::numeric_limits<int32_t>::max() ? total / std::numeric_limits<int32_t>::max() + 1 : 1) {}
+    int32_t operator()(int64_t v) const {
+        return static_cast<int32_t>(std::clamp<int64_t>(v / divisor, 0, std::numeric_limits<int32_t>::max()));
+    }
+    int64_t divisor;
+};
 
 }  // namespace
 
 bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {
+    Limpiar();
     const QString local = sLocal.trimmed(), remoto = sRemote.trimmed();
     if (local.isEmpty() || remoto.isEmpty()) return false;
     const QString contexto = QStringLiteral("FtpOpenFile:PutFile");
@@ -805,16 +654,17 @@ bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {
         RegistrarErrorLocal(contexto, QStringLiteral("No se puede leer el archivo local ") + local);
         return false;
     }
+    const Escala escala(archivo.size());
     QPointer<QProgressBar> barra = BarraDeProgreso();
     if (barra) {
-        barra->setMaximum(Bajo32(archivo.size()));
+        barra->setMaximum(escala(archivo.size()));
         barra->setMinimum(0);
         barra->setValue(0);
     }
     Avance avance([&](int64_t a, int64_t t) {
-        if (barra) barra->setValue(Bajo32(a));
+        if (barra) barra->setValue(escala(a));
         if (FileTransferProgress) {
-            int32_t x = Bajo32(a), y = Bajo32(t);
+            int32_t x = escala(a), y = escala(t);
             FileTransferProgress(x, y);
         }
     });
@@ -837,18 +687,26 @@ bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {
         return false;
     }
     if (FileTransferProgress) {
-        int32_t a = Bajo32(u.total), b = a;
+        int32_t a = escala(u.total), b = a;
         FileTransferProgress(a, b);
     }
     return true;
 }
 
 bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
+    Limpiar();
     const QString local = sLocal.trimmed(), remoto = sRemote.trimmed();
     if (local.isEmpty() || remoto.isEmpty()) return false;
-    const int32_t tam = GetFTPFileSize(remoto);
-    if (tam <= 0) return false;
     const QString contexto = QStringLiteral("FtpOpenFile:GetFile");
+    // Missing, refused or failed: the reason is in the last error text.
+    const int64_t tam = Tamanio(remoto);
+    if (tam < 0) return false;
+    if (tam == 0) {
+        // An empty remote file is not taken by the block download: nothing is written.
+        RegistrarErrorLocal(contexto, QStringLiteral("El archivo ") + remoto +
+                                          QStringLiteral(" del servidor está vacío (0 bytes): no se bajó"));
+        return false;
+    }
     // Received into a new file beside the local one, which takes its place only once
     // the transfer is whole: a failure leaves the old file as it was and no fragment.
     EscrituraSegura destino(local);
@@ -856,18 +714,19 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
         RegistrarErrorLocal(contexto, QStringLiteral("No se puede escribir el archivo local ") + local);
         return false;
     }
+    const Escala escala(tam);
     QPointer<QProgressBar> barra = BarraDeProgreso();
     if (barra) {
-        barra->setMaximum(tam);
+        barra->setMaximum(escala(tam));
         barra->setMinimum(0);
         barra->setValue(0);
     }
     Avance avance([&](int64_t a, int64_t t) {
         if (FileTransferProgress) {
-            int32_t x = Bajo32(a), y = Bajo32(t);
+            int32_t x = escala(a), y = escala(t);
             FileTransferProgress(x, y);
         }
-        if (barra) barra->setValue(Bajo32(a));
+        if (barra) barra->setValue(escala(a));
     });
     Bajada b;
     b.archivo = &destino.Archivo();
@@ -879,11 +738,25 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
     curl_easy_setopt(s.h, CURLOPT_WRITEFUNCTION, &EscribirBajada);
     curl_easy_setopt(s.h, CURLOPT_WRITEDATA, &b);
     curl_easy_setopt(s.h, CURLOPT_TRANSFERTEXT, tipoTransferencia_ == 1 ? 1L : 0L);
+    // The data is read until the server ends the data connection, whatever size it
+    // announced: what arrived is then compared with the size.
+    curl_easy_setopt(s.h, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     const int r = Ejecutar(s, QStringLiteral("Bajando ") + remoto + QStringLiteral("…"));
     avance.Terminar();
     if (r != CURLE_OK) {
         destino.Descartar();
         RegistrarErrorFTP(r, b.recibidos > 0 ? QStringLiteral("InternetReadFile") : contexto, &s);
+        return false;
+    }
+    // An ASCII transfer may change line ends on the way; a binary one must bring what
+    // the server said it would.
+    if (tipoTransferencia_ != 1 && b.recibidos != tam) {
+        destino.Descartar();
+        RegistrarErrorLocal(QStringLiteral("InternetReadFile"),
+                            QStringLiteral("El servidor informó %1 bytes para %2 y envió %3: el archivo local no se cambió")
+                                .arg(tam)
+                                .arg(remoto)
+                                .arg(b.recibidos));
         return false;
     }
     if (!destino.Confirmar()) {
@@ -892,13 +765,14 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
         return false;
     }
     if (FileTransferProgress) {
-        int32_t x = Bajo32(b.recibidos), y = x;
+        int32_t x = escala(b.recibidos), y = x;
         FileTransferProgress(x, y);
     }
     return true;
 }
 
 bool cFTP::SimpleFTPPutFile(const QString& sLocal, const QString& sRemote) {
+    Limpiar();
     const QString contexto = QStringLiteral("SimpleFtpPutFile");
     if (!conectado_) return Comando({}, contexto);
     QFile archivo(sLocal);
@@ -924,6 +798,7 @@ bool cFTP::SimpleFTPPutFile(const QString& sLocal, const QString& sRemote) {
 }
 
 bool cFTP::SimpleFTPGetFile(const QString& sLocal, const QString& sRemote) {
+    Limpiar();
     const QString contexto = QStringLiteral("SimpleFtpGetFile");
     if (!conectado_) return Comando({}, contexto);
     // Received into a new file beside the local one: a failed transfer leaves the local file as it was.
@@ -976,6 +851,7 @@ int cFTP::Listar(Sesion& s, const char* orden, QByteArray& texto) {
 }
 
 cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
+    Limpiar();
     directorio_.reset();
     listadoFallido_ = false;
     const QString contexto = QStringLiteral("FtpFindFirstFile");
@@ -1028,7 +904,7 @@ cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
         if (fin > desde && texto.at(fin - 1) == '\r') --fin;
         const QString linea = QString::fromUtf8(texto.constData() + desde, fin - desde);
         desde = hasta + 1;
-        const std::optional<cDirItem> e = mlsd ? EntradaMlsd(linea) : EntradaDeListado(linea, ahora);
+        const std::optional<cDirItem> e = mlsd ? EntradaDeMlsd(linea) : EntradaDeListado(linea, ahora);
         if (!e || !filtro.Coincide(e->Filename)) continue;
         // Names that differ only in letter case share one key: the first one is kept.
         if (lista->Contiene(e->Filename)) continue;

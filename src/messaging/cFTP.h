@@ -2,9 +2,15 @@
 // FTP client of the messaging layer: one server connection at a time, block
 // transfers with progress, remote folders and directory listings.
 //
-// Every operation opens its own control connection with the credentials kept
-// by OpenConnection; the client keeps the current remote folder itself, so a
-// relative path is always taken from it.
+// OpenConnection logs in once; every later operation reuses that control connection
+// (a new login only when the server dropped it, or after a stalled or cancelled
+// exchange). The client keeps the current remote folder itself, so a relative path
+// is always taken from it. CloseConnection and the client's end hand the connection
+// to the network layer's goodbye thread: the QUIT never holds the window.
+//
+// Each operation starts by clearing the last error text, so the text always tells
+// why the latest operation failed; a download says why in every case (a missing
+// file, a size refused or not given, an empty file, a size the server did not keep).
 //
 // Every exchange runs through plataforma::EjecutarCurl: the window keeps handling its
 // events (a box offers to cancel after a moment) and an operation without progress
@@ -16,6 +22,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include "messaging/ListadoFtp.h"
+#include "platform/red.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -44,31 +53,13 @@ public:
 // The program's single progress and error window of the FTP client.
 FrmMsg& VentanaFrmMsg();
 
-// One entry of a remote directory listing.
-struct cDirItem {
-    bool ReadOnly = false;
-    bool Hidden = false;
-    bool System = false;
-    bool Directory = false;
-    bool Archive = false;
-    bool Normal = false;
-    bool Temporary = false;
-    bool Compressed = false;
-    bool Offline = false;
-    QDateTime CreationTime;
-    QDateTime LastAccessTime;
-    QDateTime LastWriteTime;
-    int32_t FileSize = 0;
-    QString Filename;
-};
-
 // Entries of a listing in the server's order, keyed by file name (letter case ignored):
 // adding and looking up an entry take the same time whatever the list's length.
 class cDirList {
 public:
     // Adds an entry; a name already held (letter case ignored) throws std::invalid_argument.
     void Add(int32_t lAttrib, const QDateTime& dtCreationTime, const QDateTime& dtLastAccessTime,
-             const QDateTime& dtLastWriteTime, int32_t lFileSize, const QString& sFilename);
+             const QDateTime& dtLastWriteTime, int64_t lFileSize, const QString& sFilename);
     // Room for `n` entries (a listing whose length is known).
     void Reservar(int n) {
         items_.reserve(static_cast<size_t>(std::max(0, n)));
@@ -95,16 +86,6 @@ private:
 // A FILETIME (UTC, 100-nanosecond ticks since 1601-01-01) as a local date and time.
 QDateTime FileTimeAFecha(int64_t ft);
 
-// Whether a name read from a server's listing can be used as a local file name: not
-// empty, not "." or "..", no "/" or "\", no control character, no drive ("C:").
-bool NombreArchivoSimple(const QString& nombre);
-
-// One line of a LIST answer, in the Unix ("-rw-r--r-- 1 u g 5 Mar 15 10:30 a.txt") or
-// the DOS ("03-15-24  10:30AM  <DIR>  a") form; nullopt for a line of neither form
-// ("total 8") and for the "." and ".." entries. A Unix date without a year takes the
-// year that puts it no later than a day after `ahora`. Times are taken as UTC.
-std::optional<cDirItem> EntradaDeListado(const QString& linea, const QDateTime& ahora);
-
 // The text part of an error message for a code of the transfer library, in Spanish.
 QString TextoErrorFTP(int codigo);
 
@@ -124,7 +105,7 @@ public:
 
     // The entries of the last successful listing; an empty list when none is held.
     cDirList& Directory();
-    // Last error text; a later success does not clear it.
+    // Why the latest operation failed ("" when it did not): cleared when an operation starts.
     QString GetLastErrorMessage() const { return ultimoError_; }
     // Whether the last failure was the operator's "Cancelar" in the wait box.
     bool Cancelado() const { return cancelado_; }
@@ -145,7 +126,9 @@ public:
     QString GetFTPDirectory();
     bool SetFTPDirectory(const QString& sDir);
     void FtpCreaArbolDirectorios(const QString& sDir);
-    // Size of a remote file; -1 when it does not exist, -2 on any other failure.
+    // Size of a remote file; -1 when it does not exist (or the server gives no size),
+    // -2 on any other failure, the reason of either in GetLastErrorMessage. A file of
+    // 2 GiB or more gives 2147483647.
     int32_t GetFTPFileSize(const QString& sFile);
     // Lists the current remote folder through a name pattern ("*.*" for all): MLSD
     // where the server knows it, else LIST; nullptr when nothing was found or the
@@ -165,6 +148,9 @@ public:
 private:
     void RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* s);
     void RegistrarErrorLocal(const QString& contexto, const QString& texto);
+    void Limpiar();
+    // The 64-bit size of a remote file, -1 or -2 as GetFTPFileSize.
+    int64_t Tamanio(const QString& sFile);
     // Runs the session's handle through the network wait with `texto` in its box.
     int Ejecutar(Sesion& s, const QString& texto);
     int Listar(Sesion& s, const char* orden, QByteArray& texto);
@@ -173,6 +159,7 @@ private:
     QString RutaAbsoluta(const QString& remoto) const;
     QString UrlArchivo(const QString& remoto) const;
 
+    plataforma::ManijaCurl conexion_;  // the control connection OpenConnection made
     QString servidor_, usuario_, clave_;
     int puerto_ = 21;
     bool conectado_ = false;

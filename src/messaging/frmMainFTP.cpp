@@ -282,7 +282,9 @@ void frmMainFTP::RefrescarLista() {
             if (m == marcas.constEnd())
                 m = marcas.insert(clave, MarcasAtributos(e.Archive, e.Compressed, e.Directory, e.Hidden, e.Normal,
                                                          e.Offline, e.ReadOnly, e.System, e.Temporary));
-            it = new QTreeWidgetItem(QStringList{e.Filename, QString::number(e.FileSize), *f, *m});
+            // A size the listing did not give readably is left blank.
+            it = new QTreeWidgetItem(
+                QStringList{e.Filename, e.FileSize >= 0 ? QString::number(e.FileSize) : QString(), *f, *m});
             it->setIcon(0, archivo);
         }
         filas << it;

@@ -4,11 +4,49 @@
 #include <QImage>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <optional>
+
+namespace {
+
+// The longest file name the folder takes, in bytes.
+qsizetype LargoMaximoNombre(const QByteArray& carpeta) {
+    const long n = ::pathconf(carpeta.isEmpty() ? "." : carpeta.constData(), _PC_NAME_MAX);
+    return n > 0 ? static_cast<qsizetype>(n) : static_cast<qsizetype>(NAME_MAX);
+}
+
+// The name of the file written aside: ".<target>.<16 hex digits>.part", with the
+// target's part cut (on a character boundary) so that the whole fits the folder's
+// limit on names.
+QByteArray NombreAparte(const QString& nombre, quint64 azar, qsizetype maximo) {
+    const QByteArray cola = '.' + QByteArray::number(azar, 16).rightJustified(16, '0') + ".part";
+    const qsizetype lugar = std::max<qsizetype>(0, maximo - 1 - cola.size());
+    QByteArray base = QFile::encodeName(nombre);
+    if (base.size() > lugar) {
+        // Whole characters only: the cut goes back to the start of a UTF-8 sequence.
+        qsizetype corte = lugar;
+        while (corte > 0 && (static_cast<unsigned char>(base.at(corte)) & 0xC0) == 0x80) --corte;
+        base.truncate(corte);
+    }
+    return '.' + base + cola;
+}
+
+// The mode a file we replace passes on: its permission bits, never set-user-ID,
+// set-group-ID or sticky, and only when it is ours; otherwise none (nullopt), and the
+// new file keeps what the process's mask gave it.
+std::optional<mode_t> ModoHeredado(const struct stat& st) {
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return std::nullopt;
+    return st.st_mode & 0777;
+}
+
+}  // namespace
 
 EscrituraSegura::EscrituraSegura(const QString& destino) : destino_(destino) {}
 
@@ -20,12 +58,11 @@ bool EscrituraSegura::Abrir() {
     if (destino_.isEmpty() || archivo_.isOpen()) return false;
     const QFileInfo info(destino_);
     const QString carpeta = info.path();
+    const qsizetype maximo = LargoMaximoNombre(QFile::encodeName(carpeta));
     for (int intento = 0; intento < 16; ++intento) {
-        const QString nombre = QStringLiteral(".%1.%2.part")
-                                   .arg(info.fileName())
-                                   .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-        const QString ruta = carpeta + u'/' + nombre;
-        const QByteArray nativa = QFile::encodeName(ruta);
+        const QByteArray nombre = NombreAparte(info.fileName(), QRandomGenerator::system()->generate64(), maximo);
+        const QByteArray nativa = QFile::encodeName(carpeta) + '/' + nombre;
+        const QString ruta = QFile::decodeName(nativa);
         // O_EXCL with O_CREAT never opens an existing name, a link included.
         const int fd = ::open(nativa.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
@@ -47,10 +84,11 @@ bool EscrituraSegura::Confirmar() {
     if (!archivo_.isOpen() || temporal_.isEmpty()) return false;
     bool ok = archivo_.flush() && archivo_.error() == QFileDevice::NoError;
     if (ok) {
-        // The file it replaces keeps its permissions.
+        // A file of ours that it replaces passes on its permissions (never the special
+        // bits); another user's file passes on nothing.
         struct stat st {};
-        if (::lstat(QFile::encodeName(destino_).constData(), &st) == 0 && S_ISREG(st.st_mode))
-            ::fchmod(archivo_.handle(), st.st_mode & 07777);
+        if (::lstat(QFile::encodeName(destino_).constData(), &st) == 0)
+            if (const std::optional<mode_t> modo = ModoHeredado(st)) ok = ::fchmod(archivo_.handle(), *modo) == 0;
         ok = ::fsync(archivo_.handle()) == 0;
     }
     archivo_.close();

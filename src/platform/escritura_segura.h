@@ -4,8 +4,10 @@
 // name created exclusively beside its target, then renamed over it. A failed write
 // leaves the old file as it was and no fragment; a link planted under the target's
 // name (or under any temporary name) is never followed: the rename replaces the link
-// itself. A file that was there keeps its permissions; a new one gets those the
-// process's mask allows.
+// itself. A file of ours that was there passes its permission bits on (never
+// set-user-ID, set-group-ID or sticky); a new file, or one that belonged to another
+// user, gets those the process's mask allows. The name written aside fits the
+// folder's limit on names for every target name that fits it.
 #include <QFile>
 #include <QString>
 

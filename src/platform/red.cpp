@@ -6,10 +6,13 @@
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
+
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
-#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -19,30 +22,135 @@ namespace plataforma {
 namespace {
 
 QPointer<QProgressDialog> cajaActual;
+std::atomic<int64_t> adelantoReloj{0};  // seconds the tests moved the clock forward
 
-// What the progress callback watches (on the worker thread): the cancel flag, and the
-// bytes moved. The library's own speed check averages over several seconds, so after a
-// fast start it sees a stall only seconds late; here, once data has moved, the limit
-// counts from the last byte.
+// Owns the threads that say goodbye to servers: each handle is cleaned up on a thread
+// of its own (a server silent at the goodbye delays no other), and every thread is
+// joined, the finished ones whenever another goodbye starts, the rest at the end.
+class Despedidas {
+public:
+    ~Despedidas() { Terminar(); }
+
+    void Despedir(CURL* h) {
+        // A second descriptor of the connection's socket: the end of the program shuts
+        // the connection down through it (the goodbye then ends at once); held until
+        // the thread is joined, it keeps the number from naming any other file.
+        curl_socket_t s = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK) s = CURL_SOCKET_BAD;
+        auto d = std::make_unique<Despedida>();
+        d->copia = s != CURL_SOCKET_BAD ? ::fcntl(s, F_DUPFD_CLOEXEC, 0) : -1;
+        // The handle's callbacks and buffers point into objects of its owner, which is
+        // going away: the goodbye needs none of them (the reset keeps the connection).
+        curl_easy_reset(h);
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        std::lock_guard<std::mutex> l(m_);
+        Recoger();
+        Despedida* p = d.get();
+        despedidas_.push_back(std::move(d));
+        p->hilo = std::thread([this, p, h] {
+            curl_easy_cleanup(h);
+            std::lock_guard<std::mutex> l(m_);
+            p->terminada = true;
+            cv_.notify_all();
+        });
+    }
+
+    int Pendientes() {
+        std::lock_guard<std::mutex> l(m_);
+        int n = 0;
+        for (const auto& d : despedidas_) n += d->terminada ? 0 : 1;
+        return n;
+    }
+
+    void Esperar() {
+        std::unique_lock<std::mutex> l(m_);
+        cv_.wait(l, [this] {
+            for (const auto& d : despedidas_)
+                if (!d->terminada) return false;
+            return true;
+        });
+        Recoger();
+    }
+
+    void Terminar() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            for (const auto& d : despedidas_)
+                if (!d->terminada && d->copia >= 0) ::shutdown(d->copia, SHUT_RDWR);
+        }
+        Esperar();
+    }
+
+private:
+    struct Despedida {
+        std::thread hilo;
+        int copia = -1;
+        bool terminada = false;
+    };
+    // With the lock held: joins the threads that have ended.
+    void Recoger() {
+        for (auto it = despedidas_.begin(); it != despedidas_.end();) {
+            if (!(*it)->terminada) {
+                ++it;
+                continue;
+            }
+            // It has only the unlock and its return left.
+            (*it)->hilo.join();
+            if ((*it)->copia >= 0) ::close((*it)->copia);
+            it = despedidas_.erase(it);
+        }
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::list<std::unique_ptr<Despedida>> despedidas_;
+};
+
+// The network layer's global state: libcurl set up once, before the first handle, and
+// the goodbye threads, waited for when the program's statics are destroyed.
+struct Red {
+    Red() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    Despedidas despedidas;
+};
+
+Red& LaRed() {
+    static Red red;
+    return red;
+}
+
+// What the callbacks watch (on the worker thread): the cancel flag and the last time
+// anything moved on the connections, a command or an answer (the library's debug
+// stream) or data (its progress counts). The limit counts from the start of the
+// operation, and again from every movement.
 struct Vigilancia {
     std::atomic<bool>* cancelar = nullptr;
-    std::chrono::seconds limite{30};
-    curl_off_t movido = -1;
-    std::chrono::steady_clock::time_point desde = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration limite = std::chrono::seconds(30);
+    curl_off_t movido = 0;
+    std::chrono::steady_clock::time_point desde = AhoraRed();
     bool estancado = false;
+    const EsperaRed* espera = nullptr;
 };
 
 int XferInfo(void* p, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
     auto* v = static_cast<Vigilancia*>(p);
     if (v->cancelar->load()) return 1;
-    const auto ahora = std::chrono::steady_clock::now();
+    // Once stalled, the library's own goodbye after the failure ends at once too.
+    if (v->estancado) return 1;
+    const auto ahora = AhoraRed();
     if (dlnow + ulnow != v->movido) {
         v->movido = dlnow + ulnow;
         v->desde = ahora;
-    } else if (v->movido > 0 && ahora - v->desde >= v->limite) {
+    } else if (ahora - v->desde >= v->limite) {
         v->estancado = true;
         return 1;
     }
+    return 0;
+}
+
+int Depuracion(CURL*, curl_infotype tipo, char* datos, size_t tam, void* p) {
+    auto* v = static_cast<Vigilancia*>(p);
+    // Everything but the library's own remarks went over the connection.
+    if (tipo != CURLINFO_TEXT && !v->estancado) v->desde = AhoraRed();
+    if (v->espera->alDepurar) v->espera->alDepurar(tipo, datos, tam);
     return 0;
 }
 
@@ -54,15 +162,45 @@ int LimiteSinProgreso() {
     return ok && s >= 1 && s <= 3600 ? s : 30;
 }
 
+std::chrono::steady_clock::time_point AhoraRed() {
+    return std::chrono::steady_clock::now() + std::chrono::seconds(adelantoReloj.load());
+}
+
+void AdelantarRelojRed(std::chrono::seconds s) { adelantoReloj += s.count(); }
+
+void IniciarCurl() { (void)LaRed(); }
+
+ManijaCurl::ManijaCurl() {
+    IniciarCurl();
+    h_ = curl_easy_init();
+}
+
+ManijaCurl& ManijaCurl::operator=(ManijaCurl&& o) noexcept {
+    if (this != &o) {
+        Despedir();
+        h_ = o.h_;
+        o.h_ = nullptr;
+    }
+    return *this;
+}
+
+void ManijaCurl::Despedir() {
+    if (h_) CerrarCurl(h_);
+    h_ = nullptr;
+}
+
 void FijarLimitesCurl(CURL* h, int limiteSegundos) {
     const long s = limiteSegundos > 0 ? limiteSegundos : LimiteSinProgreso();
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, s);
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, s);
-    // Less than one byte a second for the whole limit: the server has stalled. There is
-    // no limit on the whole operation: a large transfer that keeps moving finishes.
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, s);
+    // The library's own wait for an answer is a backstop a little longer than the
+    // limit: the watch above ends the wait first, and with it the library's goodbye
+    // after the failure, which would otherwise wait for a silent server once more.
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, s + 5);
+    // No speed rule and no limit on the whole operation: a transfer that keeps moving,
+    // however slowly, finishes.
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 0L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 0L);
     curl_easy_setopt(h, CURLOPT_TIMEOUT, 0L);
 }
 
@@ -71,7 +209,8 @@ namespace {
 // Runs `trabajo` on a worker thread while the calling (window) thread handles its
 // events; after the delay a modal box shows, with "Cancelar" when `cancelar` is given
 // (called on the window thread; it must make `trabajo` end soon). Without a
-// QApplication, or off its thread, `trabajo` runs in place.
+// QApplication, or off its thread, `trabajo` runs in place. The worker thread is
+// joined whatever happens here.
 void EnHilo(const std::function<void()>& trabajo, const EsperaRed& espera, const std::function<void()>& cancelar) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread()) {
@@ -81,7 +220,8 @@ void EnHilo(const std::function<void()>& trabajo, const EsperaRed& espera, const
 
     QEventLoop bucle;
     std::atomic<bool> terminado{false};
-    std::thread hilo([&] {
+    // Declared after what it uses: it is joined (its destructor) before they go.
+    std::jthread hilo([&] {
         trabajo();
         terminado = true;
         QMetaObject::invokeMethod(&bucle, "quit", Qt::QueuedConnection);
@@ -118,7 +258,6 @@ void EnHilo(const std::function<void()>& trabajo, const EsperaRed& espera, const
         while (!terminado) bucle.exec();
         cajaActual = nullptr;
     }
-    hilo.join();
 }
 
 }  // namespace
@@ -129,28 +268,30 @@ CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera) {
     Vigilancia vigilancia;
     vigilancia.cancelar = &cancelar;
     vigilancia.limite = std::chrono::seconds(espera.limiteSegundos > 0 ? espera.limiteSegundos : LimiteSinProgreso());
+    vigilancia.espera = &espera;
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &XferInfo);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &vigilancia);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Depuracion);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &vigilancia);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     CURLcode resultado = CURLE_OK;
+    vigilancia.desde = AhoraRed();
     EnHilo([&] { resultado = curl_easy_perform(h); }, espera, [&] { cancelar = true; });
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
-    return resultado == CURLE_ABORTED_BY_CALLBACK && vigilancia.estancado ? CURLE_OPERATION_TIMEDOUT : resultado;
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, nullptr);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, nullptr);
+    if (resultado == CURLE_ABORTED_BY_CALLBACK && vigilancia.estancado) resultado = CURLE_OPERATION_TIMEDOUT;
+    // A stalled or cancelled exchange leaves a connection of no further use: it goes
+    // without a goodbye, which would cost another limit.
+    if (resultado == CURLE_OPERATION_TIMEDOUT || resultado == CURLE_ABORTED_BY_CALLBACK) SoltarConexionCurl(h);
+    return resultado;
 }
 
-void CerrarCurl(CURL* h, const EsperaRed& espera) {
-    if (!h) return;
-    // A second descriptor of the connection's socket: "Cancelar" shuts the connection
-    // down through it (the library's goodbye then ends at once), and, held until the
-    // cleanup is over, it keeps the number from naming any other file meanwhile.
-    curl_socket_t s = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK) s = CURL_SOCKET_BAD;
-    const int copia = s != CURL_SOCKET_BAD ? ::fcntl(s, F_DUPFD_CLOEXEC, 0) : -1;
-    std::function<void()> cancelar;
-    if (copia >= 0) cancelar = [copia] { ::shutdown(copia, SHUT_RDWR); };
-    EnHilo([h] { curl_easy_cleanup(h); }, espera, cancelar);
-    if (copia >= 0) ::close(copia);
+void CerrarCurl(CURL* h) {
+    if (h) LaRed().despedidas.Despedir(h);
 }
 
 void SoltarConexionCurl(CURL* h) {
@@ -158,6 +299,12 @@ void SoltarConexionCurl(CURL* h) {
     if (h && curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) == CURLE_OK && s != CURL_SOCKET_BAD)
         ::shutdown(s, SHUT_RDWR);
 }
+
+int DespedidasPendientes() { return LaRed().despedidas.Pendientes(); }
+
+void EsperarDespedidas() { LaRed().despedidas.Esperar(); }
+
+void TerminarDespedidas() { LaRed().despedidas.Terminar(); }
 
 QWidget* CajaEsperaRed() { return cajaActual.data(); }
 

@@ -1,10 +1,18 @@
 #pragma once
 // Network operations (FTP, SMTP) that never freeze the window and never wait without a
 // limit: the transfer runs on a worker thread while the calling thread goes on handling
-// its events; after a moment a box offers to cancel; the library gives up after a time
-// without progress (a stalled server), but a transfer that keeps moving always finishes.
+// its events; after a moment a box offers to cancel. An operation ends when nothing
+// has moved on its connections (no command, no answer, no byte of data, either way)
+// for the limit; a transfer that keeps moving, however slowly, is never cut.
+//
+// The goodbye to a server (the QUIT when a handle is cleaned up) never holds the
+// window: it is said on a thread of its own, which the program waits for at its end
+// after dropping the connections still waiting for an answer.
 #include <QString>
 #include <curl/curl.h>
+
+#include <chrono>
+#include <functional>
 
 class QWidget;
 
@@ -14,6 +22,11 @@ namespace plataforma {
 // setting KALDORINE_RED_SEGUNDOS (1 to 3600), else 30.
 int LimiteSinProgreso();
 
+// The clock the network waits count the limit on (steady). Tests move it forward to
+// make a limit pass without waiting for it.
+std::chrono::steady_clock::time_point AhoraRed();
+void AdelantarRelojRed(std::chrono::seconds s);
+
 struct EsperaRed {
     // What the box says while the operation runs.
     QString texto = QStringLiteral("Esperando la respuesta del servidor…");
@@ -21,22 +34,46 @@ struct EsperaRed {
     int limiteSegundos = 0;
     // Milliseconds before the box with "Cancelar" shows (the quick operations show nothing).
     int demoraCaja = 400;
+    // What the library tells of the exchange (its debug stream), on the worker thread.
+    std::function<void(curl_infotype, const char*, size_t)> alDepurar;
 };
 
-// Applies the limits to `h` (connect, server answers, transfer speed) and performs it.
-// With a QApplication and called from its thread, the transfer runs on a worker thread
-// while events are handled; otherwise it runs in place with the same limits. The
-// handle's callbacks run on the worker thread: they must touch no window. Returns
-// the library's code: CURLE_OPERATION_TIMEDOUT after the limit without progress,
-// CURLE_ABORTED_BY_CALLBACK when the operator cancelled.
+// libcurl's global set-up, done once for the program (every handle below does it).
+void IniciarCurl();
+
+// The one owner of a libcurl easy handle. Its end (or Despedir) hands the handle to
+// the goodbye thread: the QUIT of a connection still open never holds the caller.
+class ManijaCurl {
+public:
+    ManijaCurl();
+    ~ManijaCurl() { Despedir(); }
+    ManijaCurl(ManijaCurl&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+    ManijaCurl& operator=(ManijaCurl&& o) noexcept;
+    ManijaCurl(const ManijaCurl&) = delete;
+    ManijaCurl& operator=(const ManijaCurl&) = delete;
+
+    CURL* get() const { return h_; }
+    explicit operator bool() const { return h_ != nullptr; }
+    // Says goodbye on the goodbye thread; the handle is gone afterwards.
+    void Despedir();
+
+private:
+    CURL* h_ = nullptr;
+};
+
+// Applies the limits to `h` and performs it. With a QApplication and called from its
+// thread, the transfer runs on a worker thread while events are handled; otherwise it
+// runs in place with the same limits. The handle's callbacks run on the worker
+// thread: they must touch no window. Returns the library's code:
+// CURLE_OPERATION_TIMEDOUT after the limit without progress, CURLE_ABORTED_BY_CALLBACK
+// when the operator cancelled. After either, the connection is dropped without a
+// goodbye (the next operation connects anew).
 CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera = {});
 
-// Cleans the handle up (curl_easy_cleanup), which says goodbye on a connection still
-// open (an SMTP or FTP QUIT): on a worker thread while events are handled, as above,
-// the server's answer waited for no longer than the limit the handle's last operation
-// had; the box's "Cancelar" drops the connection without waiting. The handle is gone
-// afterwards.
-void CerrarCurl(CURL* h, const EsperaRed& espera = {QStringLiteral("Cerrando la conexión con el servidor…")});
+// Hands the handle to the goodbye thread, which cleans it up (curl_easy_cleanup: the
+// QUIT of a connection still open, its answer waited for no longer than the limit).
+// Returns at once; the handle is gone afterwards.
+void CerrarCurl(CURL* h);
 
 // Drops the connection the handle's last operation used, without a goodbye: for a
 // server that stalled or an operation the operator cancelled, whose connection is of
@@ -46,6 +83,14 @@ void SoltarConexionCurl(CURL* h);
 
 // Applies only the limits (for a handle driven by the caller).
 void FijarLimitesCurl(CURL* h, int limiteSegundos = 0);
+
+// Goodbyes still waiting for their server.
+int DespedidasPendientes();
+// Waits until every goodbye under way has ended (each within its limit).
+void EsperarDespedidas();
+// Drops the connections of the goodbyes still waiting and waits for their thread:
+// the program's end (also done when the program's statics are destroyed).
+void TerminarDespedidas();
 
 // For tests: the box of the running operation (nullptr when none shows).
 QWidget* CajaEsperaRed();

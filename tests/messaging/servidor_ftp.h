@@ -5,7 +5,13 @@
 // folder; and servidor_ftp_guion.py, a server that stalls, drops or lists what it is
 // told to.
 #include "messaging/cFTP.h"
+#include "platform/red.h"
 #include "support/soporte.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
+#include <QProgressDialog>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +19,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 
 #include "puertos_locales.h"
 
@@ -94,6 +101,77 @@ inline bool IniciarVsftpd(QProcess& servidor, const QString& raiz, const QString
     servidor.start();
     return EsperarServidor(servidor, puerto);
 }
+
+// Calls `f` on the window's thread each time servidor_ftp_guion.py says it went
+// silent on purpose ("MUDO" on its standard output); the connection ends with the
+// returned object.
+class AlCallarse {
+public:
+    AlCallarse(QProcess& servidor, std::function<void()> f) {
+        c_ = QObject::connect(&servidor, &QProcess::readyReadStandardOutput, [&servidor, f = std::move(f)] {
+            if (servidor.readAllStandardOutput().contains("MUDO")) f();
+        });
+    }
+    ~AlCallarse() { QObject::disconnect(c_); }
+    AlCallarse(const AlCallarse&) = delete;
+    AlCallarse& operator=(const AlCallarse&) = delete;
+
+private:
+    QMetaObject::Connection c_;
+};
+
+// Calls `f` on the window's thread when the network wait's box shows.
+class AlMostrarseLaCaja : public QObject {
+public:
+    explicit AlMostrarseLaCaja(std::function<void(QProgressDialog*)> f) : f_(std::move(f)) { qApp->installEventFilter(this); }
+    ~AlMostrarseLaCaja() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            if (auto* caja = qobject_cast<QProgressDialog*>(o); caja && caja == plataforma::CajaEsperaRed()) f_(caja);
+        return false;
+    }
+
+private:
+    std::function<void(QProgressDialog*)> f_;
+};
+
+// Clicks "Cancelar" in the box, as a posted event.
+inline void Cancelar(QProgressDialog* caja) {
+    QMetaObject::invokeMethod(
+        caja,
+        [caja] {
+            for (QAbstractButton* b : caja->findChildren<QAbstractButton*>())
+                if (b->text() == QStringLiteral("Cancelar")) b->click();
+        },
+        Qt::QueuedConnection);
+}
+
+// Clicks "Cancelar" in the wait's box once the box shows and the transfer has moved
+// (the test calls Avanzo on a progress sign), whichever comes first; counts the boxes.
+class CancelarAlAvanzar {
+public:
+    CancelarAlAvanzar()
+        : caja_([this](QProgressDialog* c) {
+              ++cajas;
+              actual_ = c;
+              Intentar();
+          }) {}
+    void Avanzo() {
+        avanzo_ = true;
+        Intentar();
+    }
+    int cajas = 0;
+
+private:
+    void Intentar() {
+        if (!avanzo_ || !actual_) return;
+        Cancelar(actual_);
+        actual_ = nullptr;
+    }
+    bool avanzo_ = false;
+    QPointer<QProgressDialog> actual_;
+    AlMostrarseLaCaja caja_;
+};
 
 inline void Detener(QProcess& servidor) {
     if (servidor.state() == QProcess::NotRunning) return;

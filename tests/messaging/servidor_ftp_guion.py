@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """An FTP server on 127.0.0.1 that misbehaves on purpose, for the tests: it stalls or
 drops a transfer half way, serves a listing given to it (hostile names, DOS form, a
-listing of many entries), or does not know MLSD. Files are held in memory; a file of
-n bytes holds the bytes (i * 7 + 3) % 256.
+listing of many entries), does not know MLSD, never answers QUIT ("mudo-quit"), or
+answers SIZE with a size other than the one it sends ("size-menor", "size-mayor").
+Files are held in memory; a file of n bytes holds the bytes (i * 7 + 3) % 256. Each
+time it goes silent on purpose it writes the line "MUDO" to its standard output; with
+--registro every command it receives is written, one per line, to that file.
 
-  servidor_ftp_guion.py PORT [--modo normal|estanca-bajada|estanca-subida|corta-bajada|estanca-listado]
+  servidor_ftp_guion.py PORT [--modo normal|estanca-bajada|estanca-subida|corta-bajada|estanca-listado|
+                                     mudo-quit|size-menor|size-mayor]
                              [--archivo NAME:SIZE ...] [--listado FILE] [--mlsd FILE]
-                             [--sin-mlsd] [--generar N]
+                             [--sin-mlsd] [--generar N] [--registro FILE]
 """
 import argparse
 import os
@@ -47,6 +51,18 @@ class Estado:
             self.listado = "".join(lineas_list).encode()
             self.mlsd = "".join(lineas_mlsd).encode()
         self.sin_mlsd = a.sin_mlsd or (self.listado is not None and self.mlsd is None)
+        self.registro = open(a.registro, "a", encoding="utf-8") if a.registro else None
+        self.cerrojo = threading.Lock()
+
+    def registrar(self, orden):
+        if self.registro:
+            with self.cerrojo:
+                self.registro.write(orden + "\n")
+                self.registro.flush()
+
+
+def mudo():
+    print("MUDO", flush=True)
 
 
 def nombre_de(arg):
@@ -88,6 +104,7 @@ class Sesion(threading.Thread):
         self.responder("150 Here comes the directory listing.")
         d = self.datos()
         if self.e.modo == "estanca-listado":
+            mudo()
             while True:  # sends nothing
                 time.sleep(1)
         d.sendall(texto)
@@ -105,6 +122,7 @@ class Sesion(threading.Thread):
                 linea = linea.decode("utf-8", "replace").rstrip("\r\n")
                 orden, _, arg = linea.partition(" ")
                 orden = orden.upper()
+                self.e.registrar(orden)
                 if not self.atender(orden, arg):
                     return
         except (OSError, ConnectionError):
@@ -144,7 +162,12 @@ class Sesion(threading.Thread):
             if datos is None:
                 self.responder("550 Could not get file size.")
             else:
-                self.responder("213 %d" % len(datos))
+                tam = len(datos)
+                if e.modo == "size-menor":
+                    tam = tam // 2
+                elif e.modo == "size-mayor":
+                    tam = tam * 2
+                self.responder("213 %d" % tam)
         elif orden == "MDTM":
             self.responder("550 Could not get file modification time.")
         elif orden == "REST":
@@ -158,6 +181,7 @@ class Sesion(threading.Thread):
             d = self.datos()
             if e.modo == "estanca-bajada":
                 d.sendall(datos[: len(datos) // 2])
+                mudo()
                 while True:  # says nothing more, keeps both connections open
                     time.sleep(1)
             if e.modo == "corta-bajada":
@@ -173,6 +197,7 @@ class Sesion(threading.Thread):
             d = self.datos()
             if e.modo == "estanca-subida":
                 d.recv(4096)
+                mudo()
                 while True:  # reads nothing more
                     time.sleep(1)
             recibido = bytearray()
@@ -207,6 +232,10 @@ class Sesion(threading.Thread):
         elif orden == "RNFR":
             self.responder("350 Ready for RNTO.")
         elif orden == "QUIT":
+            if e.modo == "mudo-quit":
+                mudo()
+                while True:  # never answers, keeps the connection open
+                    time.sleep(1)
             self.responder("221 Goodbye.")
             return False
         else:
@@ -223,6 +252,7 @@ def main():
     p.add_argument("--mlsd")
     p.add_argument("--sin-mlsd", action="store_true")
     p.add_argument("--generar", type=int, default=0)
+    p.add_argument("--registro")
     a = p.parse_args()
     estado = Estado(a)
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

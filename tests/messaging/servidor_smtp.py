@@ -3,8 +3,10 @@ implicit TLS. Each accepted message is written as one JSON line to the output fi
 the session (client address and port), whether the session was encrypted, the login,
 the envelope, the message as received, its longest line and its headers as a strict
 reader (Python's email package) understands them. With --mudo the server stops
-answering: after the message's data ("datos": the message is written, the answer
-never comes) or at the goodbye ("quit")."""
+answering: at the envelope's sender ("mail") or recipient ("rcpt"), after the
+message's data ("datos": the message is written, the answer never comes) or at the
+goodbye ("quit"); each time it goes silent so it writes the line "MUDO" to its
+standard output."""
 import argparse
 import asyncio
 import email
@@ -28,7 +30,7 @@ def main():
     p.add_argument("--clave", default="")
     p.add_argument("--salida", required=True)
     p.add_argument("--rechazar", action="append", default=[])
-    p.add_argument("--mudo", choices=["datos", "quit"])
+    p.add_argument("--mudo", choices=["mail", "rcpt", "datos", "quit"])
     a = p.parse_args()
 
     salida = open(a.salida, "a", encoding="utf-8")
@@ -37,8 +39,21 @@ def main():
         salida.write(json.dumps(d) + "\n")
         salida.flush()
 
+    async def callar():
+        print("MUDO", flush=True)
+        await asyncio.sleep(3600)
+
     class Registro:
+        async def handle_MAIL(self, server, session, envelope, address, mail_options):
+            if a.mudo == "mail":
+                await callar()
+            envelope.mail_from = address
+            envelope.mail_options.extend(mail_options)
+            return "250 OK"
+
         async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+            if a.mudo == "rcpt":
+                await callar()
             if address in a.rechazar:
                 return "550 5.1.1 Destinatario inexistente"
             envelope.rcpt_tos.append(address)
@@ -68,12 +83,12 @@ def main():
                 "datos": envelope.content.decode("utf-8", "replace"),
             })
             if a.mudo == "datos":
-                await asyncio.sleep(3600)
+                await callar()
             return "250 Message accepted for delivery"
 
         async def handle_QUIT(self, server, session, envelope):
             if a.mudo == "quit":
-                await asyncio.sleep(3600)
+                await callar()
             return "221 Bye"
 
     def autenticar(server, session, envelope, mechanism, auth_data):

@@ -9,7 +9,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QFile>
@@ -95,14 +94,23 @@ TEST_F(FtpReal, BajadaPorBloquesYArchivoVacio) {
     EXPECT_EQ(vistos, (Avisos{{255, 600}, {510, 600}, {600, 600}}));
     EXPECT_EQ(soporte::LeerArchivo(Local("baja.bin")), Bytes(600));
 
+    // An empty file is not taken, nor a missing one; each says why, and a later
+    // success clears the text.
     vistos.clear();
     EXPECT_FALSE(f.FTPDownloadFile(Local("vacio.bin"), QStringLiteral("vacio.bin")));
     EXPECT_TRUE(vistos.empty());
-    EXPECT_EQ(f.GetLastErrorMessage(), "");
+    EXPECT_EQ(f.GetLastErrorMessage(),
+              "FtpOpenFile:GetFile error code: 0 Message: El archivo vacio.bin del servidor está vacío (0 bytes): no se bajó");
+    EXPECT_FALSE(QFile::exists(Local("vacio.bin")));
     EXPECT_FALSE(f.FTPDownloadFile(Local("falta.bin"), QStringLiteral("falta.bin")));
-    EXPECT_EQ(f.GetLastErrorMessage(), "");
+    EXPECT_TRUE(f.GetLastErrorMessage().startsWith(
+        "FtpFindFirstFile error code: 78 Message: El archivo falta.bin no existe en el servidor"))
+        << f.GetLastErrorMessage().toStdString();
+    EXPECT_FALSE(QFile::exists(Local("falta.bin")));
     EXPECT_EQ(f.GetFTPFileSize(QStringLiteral("falta.bin")), -1);
+    EXPECT_FALSE(f.GetLastErrorMessage().isEmpty());
     EXPECT_EQ(f.GetFTPFileSize(QStringLiteral("baja.bin")), 600);
+    EXPECT_EQ(f.GetLastErrorMessage(), "");
 }
 
 TEST_F(FtpReal, RutasEnBlancoNoHacenNada) {
@@ -235,7 +243,7 @@ TEST(ListadoFtp, LineasDeListUnixYDos) {
         const char* linea;
         const char* nombre;  // nullptr: no entry
         bool carpeta;
-        int tam;
+        int64_t tam;
         QDateTime fecha;  // UTC
     };
     const std::vector<Caso> casos = {
@@ -262,11 +270,24 @@ TEST(ListadoFtp, LineasDeListUnixYDos) {
          QDateTime(QDate(2023, 12, 31), QTime(23, 59), Qt::UTC)},
         {"01-02-99  12:00AM                    0 y2k.txt", "y2k.txt", false, 0,
          QDateTime(QDate(1999, 1, 2), QTime(0, 0), Qt::UTC)},
+        // Sizes of 2 GiB and more are read whole.
+        {"-rw-r--r-- 1 u g 3000000000 Mar 15 10:30 grande.iso", "grande.iso", false, 3000000000LL,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        {"03-15-24  10:30AM          17179869184 disco.img", "disco.img", false, 17179869184LL,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        // Fields too long for what they hold: the date or the size is unknown.
+        {"-rw-r--r-- 1 u g 5 Mar 15 23:5444444444444444444444444449 hora.txt", "hora.txt", false, 5, {}},
+        {"-rw-r--r-- 1 u g 5 Mar 15 99999999999999999999:30 hora2.txt", "hora2.txt", false, 5, {}},
+        {"-rw-r--r-- 1 u g 99999999999999999999999 Mar 15 10:30 enorme.txt", "enorme.txt", false, -1,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        {"03-15-24  10:30AM   123456789012345678901234 enorme.bin", "enorme.bin", false, -1,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
         // Lines that are no entry.
         {"total 24", nullptr, false, 0, {}},
         {"drwxr-xr-x 2 u g 4096 Mar 15 10:30 .", nullptr, false, 0, {}},
         {"drwxr-xr-x 2 u g 4096 Mar 15 10:30 ..", nullptr, false, 0, {}},
         {"03-15-24  10:30AM       <DIR>          ..", nullptr, false, 0, {}},
+        {"lrwxrwxrwx 1 u g 11 Mar 15 10:30  -> /etc/passwd", nullptr, false, 0, {}},
         {"hola que tal como va todo por ahi", nullptr, false, 0, {}},
         {"", nullptr, false, 0, {}},
     };
@@ -280,6 +301,43 @@ TEST(ListadoFtp, LineasDeListUnixYDos) {
         EXPECT_EQ(e->Filename, QString::fromUtf8(c.nombre)) << c.linea;
         EXPECT_EQ(e->Directory, c.carpeta) << c.linea;
         EXPECT_EQ(e->Normal, !c.carpeta) << c.linea;
+        EXPECT_EQ(e->FileSize, c.tam) << c.linea;
+        EXPECT_EQ(e->LastWriteTime.toUTC(), c.fecha) << c.linea;
+    }
+}
+
+TEST(ListadoFtp, LineasDeMlsd) {
+    struct Caso {
+        const char* linea;
+        const char* nombre;  // nullptr: no entry
+        bool carpeta;
+        int64_t tam;
+        QDateTime fecha;  // UTC
+    };
+    const std::vector<Caso> casos = {
+        {"type=file;size=5;modify=20240315103000; a.txt", "a.txt", false, 5,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        {"type=dir;modify=20240315103000; carpeta con blancos", "carpeta con blancos", true, 0,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        {"Type=File;Size=3000000000;Modify=20240315103000.123; grande.iso", "grande.iso", false, 3000000000LL,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        // Too long, not a number, not a date: unknown.
+        {"type=file;size=99999999999999999999999;modify=20240315103000; enorme.bin", "enorme.bin", false, -1,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        {"type=file;size=-7;modify=99999999999999; raro.bin", "raro.bin", false, -1, {}},
+        {"type=cdir;modify=20240315103000; .", nullptr, false, 0, {}},
+        {"type=pdir;modify=20240315103000; ..", nullptr, false, 0, {}},
+        {"sin-datos", nullptr, false, 0, {}},
+    };
+    for (const Caso& c : casos) {
+        const auto e = EntradaDeMlsd(QString::fromUtf8(c.linea));
+        if (!c.nombre) {
+            EXPECT_FALSE(e.has_value()) << c.linea;
+            continue;
+        }
+        ASSERT_TRUE(e.has_value()) << c.linea;
+        EXPECT_EQ(e->Filename, QString::fromUtf8(c.nombre)) << c.linea;
+        EXPECT_EQ(e->Directory, c.carpeta) << c.linea;
         EXPECT_EQ(e->FileSize, c.tam) << c.linea;
         EXPECT_EQ(e->LastWriteTime.toUTC(), c.fecha) << c.linea;
     }
@@ -398,16 +456,16 @@ TEST_F(FtpVsftpd, ListaConListYTransfiere) {
 
 // ---- servers that stall, drop or lie ---------------------------------------------------
 
+using servidor_ftp::AlMostrarseLaCaja;
+
 class FtpGuion : public soporte::PruebaConCarpeta {
 protected:
     void SetUp() override {
         PruebaConCarpeta::SetUp();
         QDir().mkpath(Ruta(QStringLiteral("local")));
         gModoLote = 0;
-        qputenv("KALDORINE_RED_SEGUNDOS", "2");
     }
     void TearDown() override {
-        qunsetenv("KALDORINE_RED_SEGUNDOS");
         servidor_ftp::Detener(servidor_);
         PruebaConCarpeta::TearDown();
     }
@@ -430,47 +488,49 @@ protected:
     QProcess servidor_;
 };
 
-TEST_F(FtpGuion, ServidorDetenidoTerminaEnElLimiteConLaVentanaViva) {
+TEST_F(FtpGuion, ServidorDetenidoTerminaAlCumplirseElLimiteConLaVentanaViva) {
+    // The server moves part of the file and goes silent; from then on, every time it or
+    // the transfer gives a sign, the limit's clock moves forward by the whole limit.
     const QByteArray viejo(2 * 1024 * 1024, 'v');
     struct Caso {
         const char* modo;
         bool bajada;
         const char* contexto;
     };
+    const int limite = plataforma::LimiteSinProgreso();
     for (const Caso& c : {Caso{"estanca-bajada", true, "InternetReadFile"}, Caso{"estanca-subida", false, "InternetWriteFile"}}) {
         Iniciar({"--modo", c.modo, "--archivo", "grande.bin:3000000"});
         Escribir(Ruta("local/grande.bin"), viejo);
         Escribir(Ruta("local/sube.bin"), Bytes(16 * 1024 * 1024));
         cFTP f;
         ASSERT_TRUE(Conectar(f)) << f.GetLastErrorMessage().toStdString();
-        int latidos = 0, avisos = 0;
-        f.FileTransferProgress = [&](int32_t&, int32_t&) { ++avisos; };
-        QTimer latido;
-        QObject::connect(&latido, &QTimer::timeout, [&] { ++latidos; });
-        latido.start(50);
-        bool cajaVista = false;
-        QTimer mirar;
-        QObject::connect(&mirar, &QTimer::timeout, [&] {
-            if (plataforma::CajaEsperaRed() && plataforma::CajaEsperaRed()->isVisible()) cajaVista = true;
+        bool callado = false, terminado = false, eventoDurante = false;
+        int avisos = 0;
+        const auto adelantar = [&] { plataforma::AdelantarRelojRed(std::chrono::seconds(limite)); };
+        f.FileTransferProgress = [&](int32_t&, int32_t&) {
+            ++avisos;
+            if (callado) adelantar();
+        };
+        servidor_ftp::AlCallarse alCallarse(servidor_, [&] {
+            callado = true;
+            eventoDurante = !terminado;
+            adelantar();
         });
-        mirar.start(50);
-        QElapsedTimer reloj;
-        reloj.start();
+        AlMostrarseLaCaja alMostrarse([&](QProgressDialog*) {
+            if (callado) adelantar();
+        });
         const bool ok = c.bajada ? f.FTPDownloadFile(Ruta("local/grande.bin"), QStringLiteral("grande.bin"))
                                  : f.FTPUploadFile(Ruta("local/sube.bin"), QStringLiteral("sube.bin"));
-        const qint64 ms = reloj.elapsed();
+        terminado = true;
         EXPECT_FALSE(ok) << c.modo;
-        // The limit counts from the last byte moved, not from a speed averaged over the fast start.
-        EXPECT_GE(ms, 2000) << c.modo;
-        EXPECT_LT(ms, 6000) << c.modo;
+        EXPECT_TRUE(callado) << c.modo;
+        // The window's events went on while it waited, and the progress reached it.
+        EXPECT_TRUE(eventoDurante) << c.modo;
+        EXPECT_GT(avisos, 0) << c.modo;
         EXPECT_EQ(f.GetLastErrorMessage(), QString::fromLatin1(c.contexto) +
                                                QStringLiteral(" error code: 28 Message: El servidor no respondió ni "
-                                                              "avanzó durante 2 segundos"))
+                                                              "avanzó durante %1 segundos").arg(limite))
             << c.modo;
-        // The window's events went on, the box showed, the progress reached the window.
-        EXPECT_GE(latidos, 5) << c.modo;
-        EXPECT_TRUE(cajaVista) << c.modo;
-        EXPECT_GT(avisos, 0) << c.modo;
         EXPECT_EQ(plataforma::CajaEsperaRed(), nullptr);
         // The old local file is whole and no fragment is left beside it.
         EXPECT_EQ(soporte::LeerArchivo(Ruta("local/grande.bin")), viejo) << c.modo;
@@ -480,19 +540,14 @@ TEST_F(FtpGuion, ServidorDetenidoTerminaEnElLimiteConLaVentanaViva) {
 
 TEST_F(FtpGuion, ElOperadorCancelaDesdeLaCaja) {
     Iniciar({"--modo", "estanca-bajada", "--archivo", "grande.bin:3000000"});
-    qputenv("KALDORINE_RED_SEGUNDOS", "60");
     cFTP f;
     ASSERT_TRUE(Conectar(f));
-    QTimer apretar;
-    QObject::connect(&apretar, &QTimer::timeout, [&] {
-        auto* caja = qobject_cast<QProgressDialog*>(plataforma::CajaEsperaRed());
-        if (!caja || !caja->isVisible()) return;
-        for (QAbstractButton* b : caja->findChildren<QAbstractButton*>())
-            if (b->text() == QStringLiteral("Cancelar")) b->click();
-    });
-    apretar.start(50);
+    // Once the box is up and bytes have come, its "Cancelar" is clicked.
+    servidor_ftp::CancelarAlAvanzar apretar;
+    f.FileTransferProgress = [&](int32_t&, int32_t&) { apretar.Avanzo(); };
     EXPECT_FALSE(f.FTPDownloadFile(Ruta("local/grande.bin"), QStringLiteral("grande.bin")));
     EXPECT_EQ(f.GetLastErrorMessage(), "InternetReadFile error code: 42 Message: Operación cancelada por el operador");
+    EXPECT_TRUE(f.Cancelado());
     EXPECT_TRUE(Locales().isEmpty());
 }
 
@@ -539,6 +594,82 @@ TEST_F(FtpGuion, ListadoGrandeCompleto) {
     EXPECT_EQ(l->Count(), 20000);
     EXPECT_EQ(l->Item(QStringLiteral("ARCHIVO019999.PDF")).FileSize, 1000 + 19999);
     EXPECT_EQ(l->Item(20000).Filename, "archivo019999.pdf");
+}
+
+TEST_F(FtpGuion, UnaSolaEntradaPorConexion) {
+    const QString registro = Ruta("ordenes.txt");
+    Iniciar({"--archivo", "a.bin:600", "--archivo", "b.bin:70", "--registro", registro});
+    Escribir(Ruta("local/sube.bin"), Bytes(300));
+    cFTP f;
+    ASSERT_TRUE(Conectar(f));
+    ASSERT_NE(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr) << f.GetLastErrorMessage().toStdString();
+    EXPECT_TRUE(f.FTPDownloadFile(Ruta("local/a.bin"), QStringLiteral("a.bin"))) << f.GetLastErrorMessage().toStdString();
+    EXPECT_TRUE(f.SimpleFTPGetFile(Ruta("local/b.bin"), QStringLiteral("b.bin")));
+    EXPECT_TRUE(f.FTPUploadFile(Ruta("local/sube.bin"), QStringLiteral("sube.bin")));
+    EXPECT_TRUE(f.SetFTPDirectory(QStringLiteral("/otra")));
+    EXPECT_TRUE(f.CreateFTPDirectory(QStringLiteral("nueva")));
+    EXPECT_EQ(f.GetFTPFileSize(QStringLiteral("/a.bin")), 600);
+    EXPECT_EQ(soporte::LeerArchivo(Ruta("local/a.bin")), Bytes(600));
+    f.CloseConnection();
+    plataforma::EsperarDespedidas();
+    const QStringList ordenes = QString::fromUtf8(soporte::LeerArchivo(registro)).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(ordenes.count(QStringLiteral("USER")), 1) << ordenes.join(u' ').toStdString();
+    EXPECT_EQ(ordenes.count(QStringLiteral("PASS")), 1);
+    EXPECT_EQ(ordenes.last(), "QUIT");
+}
+
+TEST_F(FtpGuion, UnServidorQueNoRespondeAlQuitNoRetieneLaVentana) {
+    Iniciar({"--modo", "mudo-quit", "--archivo", "a.bin:10"});
+    plataforma::EsperarDespedidas();  // those of the tests before
+    bool callado = false;
+    servidor_ftp::AlCallarse alCallarse(servidor_, [&] { callado = true; });
+    {
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        EXPECT_TRUE(f.FTPDownloadFile(Ruta("local/a.bin"), QStringLiteral("a.bin"))) << f.GetLastErrorMessage().toStdString();
+        f.CloseConnection();
+        // Back at once: the goodbye waits on its own thread for an answer that never comes.
+        EXPECT_EQ(plataforma::DespedidasPendientes(), 1);
+        // A new connection of the same client does not wait for it either.
+        ASSERT_TRUE(Conectar(f));
+        EXPECT_EQ(f.GetFTPFileSize(QStringLiteral("a.bin")), 10);
+    }  // the client's end hands its connection over too
+    EXPECT_EQ(soporte::LeerArchivo(Ruta("local/a.bin")), Bytes(10));
+    // The server got the QUIT (it said so), and the program's end drops what still waits.
+    while (!callado && servidor_.waitForReadyRead(30000)) QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(callado);
+    plataforma::TerminarDespedidas();
+    EXPECT_EQ(plataforma::DespedidasPendientes(), 0);
+}
+
+TEST_F(FtpGuion, UnaBajadaDiceLaVerdad) {
+    // A size the server does not keep is a failure that keeps the old file; a missing
+    // file and an empty one say why.
+    struct Caso {
+        const char* modo;
+        const char* remoto;
+        const char* error;  // the start of the last error text
+    };
+    const Caso casos[] = {
+        {"size-menor", "a.bin", "InternetReadFile error code: 0 Message: El servidor informó 1500 bytes para a.bin y envió 3000"},
+        {"size-mayor", "a.bin", "InternetReadFile error code: 0 Message: El servidor informó 6000 bytes para a.bin y envió 3000"},
+        {"normal", "falta.bin", "FtpFindFirstFile error code: 78 Message: El archivo falta.bin no existe en el servidor"},
+        {"normal", "vacio.bin", "FtpOpenFile:GetFile error code: 0 Message: El archivo vacio.bin del servidor está vacío"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modo) + " " + c.remoto);
+        Iniciar({"--modo", c.modo, "--archivo", "a.bin:3000", "--archivo", "vacio.bin:0"});
+        Escribir(Ruta("local/destino.bin"), "anterior");
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        EXPECT_FALSE(f.FTPDownloadFile(Ruta("local/destino.bin"), QString::fromLatin1(c.remoto)));
+        EXPECT_TRUE(f.GetLastErrorMessage().startsWith(QString::fromUtf8(c.error))) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(soporte::LeerArchivo(Ruta("local/destino.bin")), "anterior");
+        EXPECT_EQ(Locales(), QStringList{"destino.bin"});
+        // The next operation starts with no error text.
+        ASSERT_NE(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+        EXPECT_EQ(f.GetLastErrorMessage(), "");
+    }
 }
 
 // ---- the local side of downloads ---------------------------------------------------------

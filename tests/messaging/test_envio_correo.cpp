@@ -14,8 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -66,6 +66,21 @@ Certificados& Certs() {
 }
 
 using servidor_smtp::Recibido;
+
+// Calls `f` on the window's thread when the network wait's box shows.
+class AlMostrarseLaCaja : public QObject {
+public:
+    explicit AlMostrarseLaCaja(std::function<void(QWidget*)> f) : f_(std::move(f)) { qApp->installEventFilter(this); }
+    ~AlMostrarseLaCaja() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType() && o == plataforma::CajaEsperaRed())
+            f_(static_cast<QWidget*>(o));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> f_;
+};
 
 class EnvioCorreo : public PruebaEnvio {
 protected:
@@ -534,20 +549,24 @@ TEST_F(EnvioCorreo, FilaDeWhatsapp) {
     EXPECT_EQ(log[1].status, QStringLiteral("sin respuesta"));
 }
 
-// A server that stops answering: after the message's data (it has the message, the
-// answer never comes) the send ends after the limit with the failure box, the library's
-// reason on its second line, a failure row as a refused message gets, and the reason
-// in the error log; at the goodbye the message is logged as sent. Either way the run
-// ends within the limit per step, and the window goes on handling its events.
+// A server that stops answering at the envelope's sender, at its recipient or after
+// the message's data: once it has gone silent, the limit's clock moves forward by the
+// whole limit, and the send ends with the failure box, the library's reason on its
+// last line, a failure row as a refused message gets, and the reason in the error
+// log. Silent at the goodbye, it holds nothing: the message is logged as sent. The
+// window's events go on all the while.
 TEST_F(EnvioCorreo, ServidorQueDejaDeResponder) {
-    qputenv("KALDORINE_RED_SEGUNDOS", "2");
+    const int limite = plataforma::LimiteSinProgreso();
     const struct {
         const char* mudo;
+        bool recibido;  // the server has the message
         const char* status;
         const char* aviso;
     } casos[] = {
-        {"datos", "No se pudo enviar el correo, verifique la configuracion de la cuenta", nullptr},
-        {"quit", "OK", "Mensaje Enviado correctamente"},
+        {"mail", false, "No se pudo enviar el correo, verifique la configuracion de la cuenta", nullptr},
+        {"rcpt", false, "No se pudo enviar el correo, verifique la configuracion de la cuenta", nullptr},
+        {"datos", true, "No se pudo enviar el correo, verifique la configuracion de la cuenta", nullptr},
+        {"quit", true, "OK", "Mensaje Enviado correctamente"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.mudo);
@@ -557,21 +576,23 @@ TEST_F(EnvioCorreo, ServidorQueDejaDeResponder) {
         Sql("DELETE FROM V_MA_EMAILMOV");
         Iniciar(QStringLiteral("plano"), {}, true, {"--mudo", QString::fromLatin1(c.mudo)});
         FrmEnviar& f = Preparada("a@x.test");
-        int latidos = 0;
-        QTimer latido;
-        QObject::connect(&latido, &QTimer::timeout, [&] { ++latidos; });
-        latido.start(100);
-        QElapsedTimer reloj;
-        reloj.start();
+        bool enviando = false, callado = false, eventoDurante = false;
+        const auto conexion = QObject::connect(&servidor_, &QProcess::readyReadStandardOutput, [&] {
+            if (!servidor_.readAllStandardOutput().contains("MUDO")) return;
+            callado = true;
+            eventoDurante = enviando;
+            plataforma::AdelantarRelojRed(std::chrono::seconds(limite));
+        });
+        enviando = true;
         f.cmdSend_Click();
-        const qint64 ms = reloj.elapsed();
-        latido.stop();
-        // One limit for the silent step and at most one for the goodbye; never the
-        // minutes a wait without a limit takes.
-        EXPECT_LT(ms, 20000);
-        EXPECT_GT(latidos, 5) << "the window's events went on during the wait";
+        enviando = false;
+        QObject::disconnect(conexion);
+        if (std::string(c.mudo) != "quit") {
+            EXPECT_TRUE(callado);
+            EXPECT_TRUE(eventoDurante) << "the window's events went on during the wait";
+        }
 
-        ASSERT_EQ(Recibidos().size(), 1u) << "the server has the message";
+        ASSERT_EQ(Recibidos().size(), c.recibido ? 1u : 0u);
         const auto log = Log();
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].status, QString::fromUtf8(c.status));
@@ -587,7 +608,7 @@ TEST_F(EnvioCorreo, ServidorQueDejaDeResponder) {
             EXPECT_EQ(lineas[0], QStringLiteral("El envío del Email falló por las posibles razones:: "));
             EXPECT_EQ(lineas[1], QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"));
             EXPECT_TRUE(lineas[2].startsWith(
-                QStringLiteral("El servidor de correo dejó de responder (sin respuesta durante 2 segundos) (")))
+                QStringLiteral("El servidor de correo dejó de responder (sin respuesta durante %1 segundos) (").arg(limite)))
                 << lineas[2].toStdString();
             EXPECT_TRUE(RegistroErrores().contains(lineas[2])) << RegistroErrores().toStdString();
             EXPECT_TRUE(f.cmdSend->isEnabled());
@@ -596,34 +617,46 @@ TEST_F(EnvioCorreo, ServidorQueDejaDeResponder) {
         Detener();
         FrmEnviar::Liberar();
     }
-    qunsetenv("KALDORINE_RED_SEGUNDOS");
+    // The goodbyes still waiting end with their servers.
+    plataforma::EsperarDespedidas();
 }
 
 // The wait's box cancels: the message being sent gets its failure row with the reason,
 // the rest of the run is not sent, and the window is given back at once: the session
 // is dropped without a goodbye the silent server would keep waiting (the limit here is
-// the default 30 seconds).
+// the default 30 seconds, and its clock never moves).
 TEST_F(EnvioCorreo, CancelarDetieneLaCorrida) {
     Iniciar(QStringLiteral("plano"), {}, true, {"--mudo", "datos"});
     FrmEnviar& f = Preparada("a@x.test;b@x.test");
-    bool cancelado = false;
-    QTimer mirar;
-    QObject::connect(&mirar, &QTimer::timeout, [&] {
-        QWidget* caja = plataforma::CajaEsperaRed();
-        if (cancelado || !caja || !caja->isVisible()) return;
-        for (QPushButton* b : caja->findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("Cancelar")) {
-                cancelado = true;
-                b->click();
-            }
+    // "Cancelar" is clicked once the box is up and the server, with the first message,
+    // has gone silent, whichever comes last.
+    bool cancelado = false, callado = false;
+    QPointer<QWidget> caja;
+    const auto intentar = [&] {
+        if (cancelado || !callado || !caja) return;
+        QMetaObject::invokeMethod(
+            caja,
+            [&, c = caja.data()] {
+                for (QPushButton* b : c->findChildren<QPushButton*>())
+                    if (!cancelado && b->text() == QStringLiteral("Cancelar")) {
+                        cancelado = true;
+                        b->click();
+                    }
+            },
+            Qt::QueuedConnection);
+    };
+    AlMostrarseLaCaja apretar([&](QWidget* c) {
+        caja = c;
+        intentar();
     });
-    mirar.start(20);
-    QElapsedTimer reloj;
-    reloj.start();
+    const auto conexion = QObject::connect(&servidor_, &QProcess::readyReadStandardOutput, [&] {
+        if (!servidor_.readAllStandardOutput().contains("MUDO")) return;
+        callado = true;
+        intentar();
+    });
     f.cmdSend_Click();
-    mirar.stop();
+    QObject::disconnect(conexion);
     ASSERT_TRUE(cancelado);
-    EXPECT_LT(reloj.elapsed(), 20000);
     EXPECT_EQ(Recibidos().size(), 1u) << "the server had the first message; the second was never sent";
     ASSERT_EQ(guion_->mensajes().size(), 1u);
     EXPECT_TRUE(guion_->mensajes()[0].texto.section("\r\n", 2).startsWith(
@@ -642,7 +675,12 @@ TEST_F(EnvioCorreo, CancelarDetieneLaCorrida) {
 // Why the session could not be opened: the step's box keeps its text, the reason on
 // the second line and in the error log.
 TEST_F(EnvioCorreo, MotivoDeUnaConexionFallida) {
-    qputenv("KALDORINE_RED_SEGUNDOS", "2");
+    // A server that waits for the other side as the connection does (the modes do not
+    // match) ends when the limit passes: its clock moves once the wait's box is up.
+    bool esperaAlOtro = false;
+    AlMostrarseLaCaja adelantar([&](QWidget*) {
+        if (esperaAlOtro) plataforma::AdelantarRelojRed(std::chrono::seconds(plataforma::LimiteSinProgreso()));
+    });
     const QString texto = QStringLiteral("No se ha podido autenticar en el server SMTP con los parametros indicados, "
                                          "verifiquelo y vuelva a intentarlo");
     const struct {
@@ -659,6 +697,7 @@ TEST_F(EnvioCorreo, MotivoDeUnaConexionFallida) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
+        esperaAlOtro = std::string(c.modo) == "implicito";
         guion_->Limpiar();
         QFile::remove(ArchivoRegistroErrores());
         Sql("UPDATE TA_USUARIOS SET email_Password = '" + (c.clave ? QString::fromLatin1(c.clave) : kClave) +
@@ -684,7 +723,6 @@ TEST_F(EnvioCorreo, MotivoDeUnaConexionFallida) {
         Detener();
         FrmEnviar::Liberar();
     }
-    qunsetenv("KALDORINE_RED_SEGUNDOS");
 }
 
 // A server listening on port 465 with nothing but KALDORINE_SMTP_PUERTO set: the
@@ -732,6 +770,10 @@ TEST_F(EnvioCorreo, NombreConComaLlegaComoUnSoloBuzon) {
         {"Dpto. " + QString(100, QLatin1Char('C')) + " <" + kUsuario + ">", "Dpto. " + QString(100, QLatin1Char('C')), "x"},
         {"Núñez, Peña y Asociados <" + kUsuario + ">", "Núñez, Peña y Asociados", "Sin coma en el asunto"},
         {kUsuario, "", "Sin nombre"},
+        // Texts a reader would decode as encoded words are sent encoded, and read as typed.
+        {"=?UTF-8?B?QmNjOiB4QHkuY29t?= <" + kUsuario + ">", "=?UTF-8?B?QmNjOiB4QHkuY29t?=", "=?UTF-8?B?QmNjOiB4QHkuY29t?="},
+        {"\"Juan =?ISO-8859-1?Q?P=E9rez?=\" <" + kUsuario + ">", "Juan =?ISO-8859-1?Q?P=E9rez?=",
+         "Ver =?utf-8?q?Bcc=3A_x=40y=2Ecom?= adjunto"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.de.left(40).toStdString());
@@ -756,6 +798,21 @@ TEST_F(EnvioCorreo, NombreConComaLlegaComoUnSoloBuzon) {
         FrmEnviar::Liberar();
     }
     EXPECT_EQ(Log().size(), std::size(casos));
+}
+
+// An attachment whose name holds what a reader would decode as encoded words keeps
+// its name as written.
+TEST_F(EnvioCorreo, NombreDeAdjuntoQueParecePalabraCodificada) {
+    Iniciar(QStringLiteral("plano"));
+    const QStringList nombres = {QStringLiteral("=?UTF-8?B?QmNjOiB4QHkuY29t?=.pdf"),
+                                 QStringLiteral("informe =?iso-8859-1?q?a?= marzo.txt")};
+    QStringList rutas;
+    for (const QString& n : nombres) rutas << Archivo(n, "x");
+    FrmEnviar& f = Preparada("a@x.test", rutas.join(u';'));
+    f.cmdSend_Click();
+    const auto r = Recibidos();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].adjuntos, nombres) << r[0].datos.left(2000).toStdString();
 }
 
 // Long headers, as the component gets them from any caller: a subject of thousands of

@@ -212,6 +212,30 @@ TEST_F(EnvioWhatsapp, UnTelefonoHostilNoCambiaElMensaje) {
     EXPECT_EQ(q.queryItemValue("text", QUrl::FullyDecoded), "Su factura\nLink del documento : http://docs/x.pdf");
 }
 
+TEST_F(EnvioWhatsapp, DigitosDeOtraEscrituraNoSeTomanComoNumero) {
+    F().Cargar();
+    F().optMetodoEnvio[1]->click();
+    F().txtMensajeWhatsapp->setPlainText(QStringLiteral("hola"));
+    const int antes = Registros();
+    // ASCII digits mixed with Arabic-Indic, Extended Arabic-Indic, Devanagari, full-width
+    // and (beyond the first plane) mathematical bold digits.
+    for (const QString& telefono :
+         {QStringLiteral("11\u0665\u0665\u0665\u06651234"), QStringLiteral("11 4567-89\u06F0\u06F1"),
+          QStringLiteral("\u0967\u0967 4567-8901"), QStringLiteral("11 4567-890\uFF11"),
+          QStringLiteral("11 4567-8901") + QString::fromUcs4(U"\U0001D7CF")}) {
+        guion_->Limpiar();
+        F().txtParaWhatsapp->setText(telefono);
+        F().pSalir = false;
+        F().cmdEnviarWhatsapp->click();
+        ASSERT_EQ(guion_->mensajes().size(), 1u) << telefono.toStdString();
+        EXPECT_EQ(guion_->mensajes()[0].texto, "Debe informar el número de contacto");
+        EXPECT_EQ(guion_->mensajes()[0].titulo, "Aviso");
+        EXPECT_FALSE(F().pSalir);
+    }
+    EXPECT_TRUE(abiertos_.isEmpty());
+    EXPECT_EQ(Registros(), antes);
+}
+
 TEST_F(EnvioWhatsapp, SinServidorDeEnvioNoAbreNiRegistra) {
     F().Cargar();
     F().optMetodoEnvio[1]->click();

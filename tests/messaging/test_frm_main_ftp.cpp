@@ -230,7 +230,9 @@ TEST_F(VentanaFtp, SubeBajaRenombraBorraYCreaCarpetas) {
 }
 
 TEST_F(VentanaFtp, ServidorDetenidoNoCongelaLaVentana) {
-    qputenv("KALDORINE_RED_SEGUNDOS", "2");
+    // The server moves part of the file and goes silent; from then on, at every sign of
+    // it or of the transfer, the limit's clock moves forward by the whole limit.
+    const int limite = plataforma::LimiteSinProgreso();
     Escribir(Local("sube.bin"), Bytes(16 * 1024 * 1024));
     struct Caso {
         const char* modo;
@@ -247,17 +249,19 @@ TEST_F(VentanaFtp, ServidorDetenidoNoCongelaLaVentana) {
         v->show();
         v->cmdConnect->click();
         ASSERT_TRUE(Filas(*v).contains("grande.bin|3000000")) << c.modo;
+        bool callado = false, pintada = false;
+        const auto adelantar = [&] {
+            if (callado) plataforma::AdelantarRelojRed(std::chrono::seconds(limite));
+        };
         // While the transfer waits, the window is painted and its events go on.
-        int pintadas = 0, latidos = 0;
-        bool cajaVista = false;
-        QTimer mirar;
-        QObject::connect(&mirar, &QTimer::timeout, [&] {
-            ++latidos;
+        servidor_ftp::AlCallarse alCallarse(guionFtp, [&] {
+            callado = true;
             v->repaint();
-            if (v->isVisible()) ++pintadas;
-            if (plataforma::CajaEsperaRed() && plataforma::CajaEsperaRed()->isVisible()) cajaVista = true;
+            pintada = v->isVisible() && v->pb->isVisible();
+            adelantar();
         });
-        mirar.start(50);
+        const auto avance = QObject::connect(v->pb, &QProgressBar::valueChanged, adelantar);
+        servidor_ftp::AlMostrarseLaCaja alMostrarse([&](QProgressDialog*) { adelantar(); });
         if (c.bajada) {
             Elegir(*v, "grande.bin");
             guion->ResponderArchivo(Local("grande.bin"));
@@ -266,19 +270,17 @@ TEST_F(VentanaFtp, ServidorDetenidoNoCongelaLaVentana) {
             guion->ResponderArchivo(Local("sube.bin"));
             v->cmdUpload->click();
         }
-        mirar.stop();
+        QObject::disconnect(avance);
+        EXPECT_TRUE(callado) << c.modo;
+        EXPECT_TRUE(pintada) << c.modo;
         EXPECT_EQ(Ultimo(guion), QString::fromLatin1(c.contexto) +
-                                     QStringLiteral(" error code: 28 Message: El servidor no respondió ni avanzó durante 2 "
-                                                    "segundos"))
+                                     QStringLiteral(" error code: 28 Message: El servidor no respondió ni avanzó durante %1 "
+                                                    "segundos").arg(limite))
             << c.modo;
-        EXPECT_GE(latidos, 5) << c.modo;
-        EXPECT_GE(pintadas, 5) << c.modo;
-        EXPECT_TRUE(cajaVista) << c.modo;
         EXPECT_FALSE(v->pb->isVisible());
         EXPECT_FALSE(QFileInfo::exists(Local("grande.bin")));
         servidor_ftp::Detener(guionFtp);
     }
-    qunsetenv("KALDORINE_RED_SEGUNDOS");
 }
 
 TEST_F(VentanaFtp, ListaYBajaDeVsftpd) {

@@ -388,7 +388,6 @@ TEST_F(LoteFtp, TodosNoEscribeFueraDeLaCarpetaConUnListadoHostil) {
 }
 
 TEST_F(LoteFtp, TodosInformaElListadoYLasBajadasFallidas) {
-    qputenv("KALDORINE_RED_SEGUNDOS", "1");
     plataforma::GuionDialogos guion;
     struct Caso {
         const char* modo;
@@ -399,6 +398,17 @@ TEST_F(LoteFtp, TodosInformaElListadoYLasBajadasFallidas) {
         QProcess guionFtp;
         int puerto = 0;
         ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, {"--modo", c.modo, "--archivo", "a.bin:5000"}, puerto));
+        // The listing's server goes silent: the limit's clock then moves forward by the
+        // whole limit, and again when the wait's box shows.
+        bool callado = false;
+        const auto adelantar = [&] {
+            if (callado) plataforma::AdelantarRelojRed(std::chrono::seconds(plataforma::LimiteSinProgreso()));
+        };
+        servidor_ftp::AlCallarse alCallarse(guionFtp, [&] {
+            callado = true;
+            adelantar();
+        });
+        servidor_ftp::AlMostrarseLaCaja alMostrarse([&](QProgressDialog*) { adelantar(); });
         const QString destino = Ruta(QStringLiteral("bajada/") + c.modo + "/");
         EXPECT_EQ(Correr(Bajada(puerto, "u", "ARCHIVO=TODOS;DIRWEB=/;DIRDESTINO=" + destino + ";")), -1) << c.modo;
         servidor_ftp::Detener(guionFtp);
@@ -418,7 +428,6 @@ TEST_F(LoteFtp, TodosInformaElListadoYLasBajadasFallidas) {
     EXPECT_TRUE(QFileInfo(Ruta("v/cero.txt")).isFile());
     EXPECT_EQ(QFileInfo(Ruta("v/cero.txt")).size(), 0);
     EXPECT_TRUE(guion->mostrados.empty());
-    qunsetenv("KALDORINE_RED_SEGUNDOS");
 }
 
 TEST_F(LoteFtp, TodosSubeYBajaConVsftpd) {
@@ -445,7 +454,6 @@ TEST_F(LoteFtp, TodosSubeYBajaConVsftpd) {
 }
 
 TEST_F(LoteFtp, CancelarTerminaElTrabajoSinReintentos) {
-    qputenv("KALDORINE_RED_SEGUNDOS", "60");
     Escribir(Local("grande.bin"), Bytes(16 * 1024 * 1024));
     Lista("grande.bin\r\n");
     struct Caso {
@@ -464,29 +472,22 @@ TEST_F(LoteFtp, CancelarTerminaElTrabajoSinReintentos) {
         QProcess guionFtp;
         int puerto = 0;
         ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, {"--modo", c.modo, "--archivo", "grande.bin:3000000"}, puerto));
-        // Every box that shows is cancelled; the boxes are counted.
-        QSet<QWidget*> cajas;
-        QTimer apretar;
-        QObject::connect(&apretar, &QTimer::timeout, [&] {
-            auto* caja = qobject_cast<QProgressDialog*>(plataforma::CajaEsperaRed());
-            if (!caja || !caja->isVisible() || cajas.contains(caja)) return;
-            cajas.insert(caja);
-            for (QAbstractButton* b : caja->findChildren<QAbstractButton*>())
-                if (b->text() == QStringLiteral("Cancelar")) b->click();
+        // The box that shows once the transfer has moved is cancelled; the boxes are counted.
+        servidor_ftp::CancelarAlAvanzar apretar;
+        const auto avance = QObject::connect(VentanaNotificacion().pb, &QProgressBar::valueChanged, [&](int v) {
+            if (v > 0) apretar.Avanzo();
         });
-        apretar.start(50);
         pasos_.clear();
         QString linea = Bajada(puerto, "u", "ARCHIVO=" + c.archivo + ";DIRWEB=/;DIRDESTINO=" + Local("") + ";");
         linea.replace("DOWNLOAD=SI", QStringLiteral("DOWNLOAD=") + c.descarga);
         EXPECT_EQ(Correr(linea), -1) << c.modo;
-        apretar.stop();
+        QObject::disconnect(avance);
         servidor_ftp::Detener(guionFtp);
-        EXPECT_EQ(cajas.size(), 1) << c.modo;
+        EXPECT_EQ(apretar.cajas, 1) << c.modo;
         EXPECT_EQ(UltimoErrorFTP(), QString::fromUtf8(c.error)) << c.modo;
         EXPECT_TRUE(Infos().filter(QStringLiteral("REINTENTANDO")).isEmpty()) << c.modo;
     }
     EXPECT_TRUE(guion->mostrados.empty());
-    qunsetenv("KALDORINE_RED_SEGUNDOS");
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
-// Network waits: a server that greets and then says nothing costs the limit and no more,
-// the window's events go on meanwhile, and the box cancels.
+// Network waits: a server that says nothing costs the limit and no more, a transfer
+// that keeps moving is never cut, the window's events go on meanwhile, the box
+// cancels, and the goodbye never holds the caller. The limit's clock is moved forward
+// by the tests (AdelantarRelojRed) once the server has gone silent: nothing here
+// waits for real seconds or counts on how fast the machine is.
 #include "platform/red.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QTimer>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -17,11 +23,17 @@
 
 namespace {
 
-// A TCP server on 127.0.0.1 that sends `saludo` to the first connection and then
-// nothing more, until it is stopped.
-class ServidorMudo {
+using namespace std::chrono_literals;
+
+// Runs `f` on the window's thread, as a posted event.
+void EnVentana(std::function<void()> f) { QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection); }
+
+// A TCP server on 127.0.0.1 whose one connection is handled by `guion` on a thread of
+// its own; the connection is closed when the guion returns or the server is stopped.
+class Servidor {
 public:
-    explicit ServidorMudo(QByteArray saludo) : saludo_(std::move(saludo)) {
+    using Guion = std::function<void(int conexion, Servidor& s)>;
+    explicit Servidor(Guion guion) : guion_(std::move(guion)) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -32,80 +44,191 @@ public:
         puerto_ = ntohs(a.sin_port);
         ::listen(fd_, 4);
         hilo_ = std::thread([this] {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            ::send(c, saludo_.constData(), saludo_.size(), MSG_NOSIGNAL);
-            while (!fin_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ::close(c);
+            conexion_ = ::accept(fd_, nullptr, nullptr);
+            if (conexion_ < 0) return;
+            guion_(conexion_, *this);
         });
     }
-    ~ServidorMudo() {
-        fin_ = true;
+    ~Servidor() {
+        Detener();
         ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
+        if (const int c = conexion_; c >= 0) ::shutdown(c, SHUT_RDWR);
         hilo_.join();
+        ::close(fd_);
+        if (conexion_ >= 0) ::close(conexion_);
     }
     int puerto() const { return puerto_; }
+    // Ends whatever the guion waits for: it returns.
+    void Detener() {
+        std::lock_guard<std::mutex> l(m_);
+        fin_ = true;
+        cv_.notify_all();
+    }
+    // For the guion: waits until `Seguir` (or Detener); false when stopped.
+    bool Esperar() {
+        std::unique_lock<std::mutex> l(m_);
+        cv_.wait(l, [this] { return fin_ || permisos_ > 0; });
+        if (fin_) return false;
+        --permisos_;
+        return true;
+    }
+    void Seguir() {
+        std::lock_guard<std::mutex> l(m_);
+        ++permisos_;
+        cv_.notify_all();
+    }
+    // For the guion: one line from the client ("" when it closed).
+    static std::string Linea(int c) {
+        std::string l;
+        char ch = 0;
+        while (::recv(c, &ch, 1, 0) == 1) {
+            l += ch;
+            if (ch == '\n') break;
+        }
+        return l;
+    }
+    static void Enviar(int c, const std::string& t) { ::send(c, t.data(), t.size(), MSG_NOSIGNAL); }
 
 private:
-    QByteArray saludo_;
-    int fd_ = -1;
-    int puerto_ = 0;
-    std::atomic<bool> fin_{false};
+    Guion guion_;
+    int fd_ = -1, puerto_ = 0;
+    std::atomic<int> conexion_{-1};
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool fin_ = false;
+    int permisos_ = 0;
     std::thread hilo_;
 };
 
-struct Manija {
-    CURL* h = curl_easy_init();
-    ~Manija() { curl_easy_cleanup(h); }
-};
+// An FTP server that logs anyone in; its answer to QUIT is given only with `responderQuit`.
+// `recibido` gets each command (on the server's thread, read on the window's after
+// the events it posts).
+Servidor::Guion GuionFtp(bool responderQuit, std::function<void(const std::string&)> recibido) {
+    return [=](int c, Servidor& s) {
+        Servidor::Enviar(c, "220 listo\r\n");
+        for (;;) {
+            const std::string l = Servidor::Linea(c);
+            if (l.empty()) return;
+            const std::string orden = l.substr(0, l.find_first_of(" \r\n"));
+            recibido(orden);
+            if (orden == "USER") Servidor::Enviar(c, "331 clave\r\n");
+            else if (orden == "PASS") Servidor::Enviar(c, "230 adentro\r\n");
+            else if (orden == "PWD") Servidor::Enviar(c, "257 \"/\"\r\n");
+            else if (orden == "QUIT") {
+                if (responderQuit) {
+                    Servidor::Enviar(c, "221 chau\r\n");
+                    return;
+                }
+                s.Esperar();  // says nothing until stopped
+                return;
+            } else Servidor::Enviar(c, "200 bien\r\n");
+        }
+    };
+}
 
 size_t Descartar(char*, size_t t, size_t n, void*) { return t * n; }
 
+// Calls `f` on the window's thread when the network wait's box shows.
+class AlMostrarseLaCaja : public QObject {
+public:
+    explicit AlMostrarseLaCaja(std::function<void(QProgressDialog*)> f) : f_(std::move(f)) { qApp->installEventFilter(this); }
+    ~AlMostrarseLaCaja() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            if (auto* caja = qobject_cast<QProgressDialog*>(o); caja && caja == plataforma::CajaEsperaRed()) f_(caja);
+        return false;
+    }
+
+private:
+    std::function<void(QProgressDialog*)> f_;
+};
+
 }  // namespace
 
-TEST(EsperaRed, ServidorMudoTerminaEnElLimiteSinDetenerLosEventos) {
-    qputenv("KALDORINE_RED_SEGUNDOS", "2");
-    EXPECT_EQ(plataforma::LimiteSinProgreso(), 2);
-    ServidorMudo servidor("220 listo\r\n");
-    Manija m;
-    curl_easy_setopt(m.h, CURLOPT_URL, QStringLiteral("ftp://127.0.0.1:%1/a.txt").arg(servidor.puerto()).toUtf8().constData());
-    curl_easy_setopt(m.h, CURLOPT_WRITEFUNCTION, &Descartar);
-    int latidos = 0;
-    QTimer latido;
-    QObject::connect(&latido, &QTimer::timeout, [&] { ++latidos; });
-    latido.start(100);
-    bool cajaVista = false;
-    QTimer::singleShot(1000, [&] { cajaVista = plataforma::CajaEsperaRed() && plataforma::CajaEsperaRed()->isVisible(); });
-    QElapsedTimer t;
-    t.start();
-    const CURLcode r = plataforma::EjecutarCurl(m.h);
-    const qint64 ms = t.elapsed();
+TEST(EsperaRed, ServidorMudoTerminaAlCumplirseElLimiteSinDetenerLosEventos) {
+    // The server greets, reads the login's first line and says nothing more; once it
+    // has that line, the limit's clock moves forward by the whole limit.
+    std::atomic<bool> terminado{false};
+    bool eventoDurante = false, cajaVista = false;
+    Servidor servidor([&](int c, Servidor& s) {
+        Servidor::Enviar(c, "220 listo\r\n");
+        Servidor::Linea(c);
+        EnVentana([&] {
+            eventoDurante = !terminado;
+            plataforma::AdelantarRelojRed(std::chrono::seconds(plataforma::LimiteSinProgreso()));
+        });
+        s.Esperar();
+    });
+    AlMostrarseLaCaja caja([&](QProgressDialog*) { cajaVista = true; });
+    plataforma::ManijaCurl m;
+    curl_easy_setopt(m.get(), CURLOPT_URL, QStringLiteral("ftp://127.0.0.1:%1/a.txt").arg(servidor.puerto()).toUtf8().constData());
+    curl_easy_setopt(m.get(), CURLOPT_WRITEFUNCTION, &Descartar);
+    plataforma::EsperaRed espera;
+    espera.demoraCaja = 0;
+    const CURLcode r = plataforma::EjecutarCurl(m.get(), espera);
+    terminado = true;
     EXPECT_EQ(r, CURLE_OPERATION_TIMEDOUT);
-    EXPECT_GE(ms, 1500);
-    EXPECT_LT(ms, 10000);
-    EXPECT_GE(latidos, 5) << "the events stopped while waiting";
+    EXPECT_TRUE(eventoDurante) << "the window's events stopped while waiting";
     EXPECT_TRUE(cajaVista);
     EXPECT_EQ(plataforma::CajaEsperaRed(), nullptr);
-    qunsetenv("KALDORINE_RED_SEGUNDOS");
+}
+
+TEST(EsperaRed, UnaTransferenciaQueSigueMoviendoseNuncaSeCorta) {
+    // Ten bytes, each sent after the clock moved forward by half the limit: five times
+    // the limit passes in all, never the limit without a byte.
+    const int limite = plataforma::LimiteSinProgreso();
+    Servidor servidor([](int c, Servidor& s) {
+        Servidor::Linea(c);  // the request; its other lines are not read
+        Servidor::Enviar(c, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n");
+        for (char b = '0'; b <= '9'; ++b) {
+            if (!s.Esperar()) return;
+            Servidor::Enviar(c, std::string(1, b));
+        }
+        ::shutdown(c, SHUT_WR);
+    });
+    struct Recibido {
+        std::string bytes;
+        Servidor* servidor;
+        int limite;
+    } recibido{{}, &servidor, limite};
+    plataforma::ManijaCurl m;
+    curl_easy_setopt(m.get(), CURLOPT_URL, QStringLiteral("http://127.0.0.1:%1/").arg(servidor.puerto()).toUtf8().constData());
+    curl_easy_setopt(m.get(), CURLOPT_WRITEDATA, &recibido);
+    curl_easy_setopt(m.get(), CURLOPT_WRITEFUNCTION, +[](char* d, size_t t, size_t n, void* p) {
+        auto* r = static_cast<Recibido*>(p);
+        r->bytes.append(d, t * n);
+        // On the window's thread: the clock moves, then the server sends the next byte.
+        if (r->bytes.size() < 10)
+            EnVentana([r] {
+                plataforma::AdelantarRelojRed(std::chrono::seconds(r->limite / 2));
+                r->servidor->Seguir();
+            });
+        return t * n;
+    });
+    servidor.Seguir();  // the first byte
+    EXPECT_EQ(plataforma::EjecutarCurl(m.get()), CURLE_OK);
+    EXPECT_EQ(recibido.bytes, "0123456789");
 }
 
 TEST(EsperaRed, LaCajaCancela) {
-    ServidorMudo servidor("220 listo\r\n");
-    Manija m;
-    curl_easy_setopt(m.h, CURLOPT_URL, QStringLiteral("ftp://127.0.0.1:%1/a.txt").arg(servidor.puerto()).toUtf8().constData());
-    curl_easy_setopt(m.h, CURLOPT_WRITEFUNCTION, &Descartar);
-    QTimer::singleShot(800, [] {
-        auto* caja = qobject_cast<QProgressDialog*>(plataforma::CajaEsperaRed());
-        ASSERT_NE(caja, nullptr);
-        EXPECT_TRUE(caja->isModal());
-        for (QAbstractButton* b : caja->findChildren<QAbstractButton*>())
-            if (b->text() == QStringLiteral("Cancelar")) b->click();
+    Servidor servidor([](int c, Servidor& s) {
+        Servidor::Enviar(c, "220 listo\r\n");
+        s.Esperar();
     });
-    QElapsedTimer t;
-    t.start();
-    EXPECT_EQ(plataforma::EjecutarCurl(m.h), CURLE_ABORTED_BY_CALLBACK);
-    EXPECT_LT(t.elapsed(), 5000);
+    AlMostrarseLaCaja caja([](QProgressDialog* c) {
+        EXPECT_TRUE(c->isModal());
+        // Clicked once the box is up, as the operator would.
+        EnVentana([c] {
+            for (QAbstractButton* b : c->findChildren<QAbstractButton*>())
+                if (b->text() == QStringLiteral("Cancelar")) b->click();
+        });
+    });
+    plataforma::ManijaCurl m;
+    curl_easy_setopt(m.get(), CURLOPT_URL, QStringLiteral("ftp://127.0.0.1:%1/a.txt").arg(servidor.puerto()).toUtf8().constData());
+    curl_easy_setopt(m.get(), CURLOPT_WRITEFUNCTION, &Descartar);
+    plataforma::EsperaRed espera;
+    espera.demoraCaja = 0;
+    EXPECT_EQ(plataforma::EjecutarCurl(m.get(), espera), CURLE_ABORTED_BY_CALLBACK);
 }
 
 TEST(EsperaRed, UnLimiteFueraDeRangoTomaElPredeterminado) {
@@ -113,17 +236,76 @@ TEST(EsperaRed, UnLimiteFueraDeRangoTomaElPredeterminado) {
         qputenv("KALDORINE_RED_SEGUNDOS", v);
         EXPECT_EQ(plataforma::LimiteSinProgreso(), 30) << v;
     }
+    qputenv("KALDORINE_RED_SEGUNDOS", "7");
+    EXPECT_EQ(plataforma::LimiteSinProgreso(), 7);
     qunsetenv("KALDORINE_RED_SEGUNDOS");
 }
 
-TEST(EsperaRed, SinServidorFallaEnseguida) {
-    // A port nobody listens on: refused at once, no box.
+TEST(EsperaRed, SinServidorFallaSinEsperarElLimite) {
+    // A port nobody listens on: refused, and the limit's clock never moves.
     int puerto = 0;
-    { ServidorMudo s(""); puerto = s.puerto(); }
-    Manija m;
-    curl_easy_setopt(m.h, CURLOPT_URL, QStringLiteral("ftp://127.0.0.1:%1/").arg(puerto).toUtf8().constData());
-    QElapsedTimer t;
-    t.start();
-    EXPECT_EQ(plataforma::EjecutarCurl(m.h), CURLE_COULDNT_CONNECT);
-    EXPECT_LT(t.elapsed(), 3000);
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+        puerto = ntohs(a.sin_port);
+        ::close(s);
+    }
+    plataforma::ManijaCurl m;
+    curl_easy_setopt(m.get(), CURLOPT_URL, QStringLiteral("ftp://127.0.0.1:%1/").arg(puerto).toUtf8().constData());
+    EXPECT_EQ(plataforma::EjecutarCurl(m.get()), CURLE_COULDNT_CONNECT);
+}
+
+TEST(DespedidaRed, UnServidorQueNoRespondeAlQuitNoRetieneANadie) {
+    plataforma::EsperarDespedidas();  // those of the tests before
+    std::mutex m;
+    std::vector<std::string> ordenes;
+    std::condition_variable quitRecibido;
+    Servidor servidor(GuionFtp(false, [&](const std::string& o) {
+        std::lock_guard<std::mutex> l(m);
+        ordenes.push_back(o);
+        quitRecibido.notify_all();
+    }));
+    plataforma::ManijaCurl h;
+    curl_easy_setopt(h.get(), CURLOPT_URL, QStringLiteral("ftp://127.0.0.1:%1/").arg(servidor.puerto()).toUtf8().constData());
+    curl_easy_setopt(h.get(), CURLOPT_NOBODY, 1L);
+    ASSERT_EQ(plataforma::EjecutarCurl(h.get()), CURLE_OK);
+    // The goodbye is handed over and the caller goes on at once, while the server keeps
+    // its answer to itself.
+    h.Despedir();
+    EXPECT_FALSE(h);
+    {
+        std::unique_lock<std::mutex> l(m);
+        quitRecibido.wait(l, [&] { return !ordenes.empty() && ordenes.back() == "QUIT"; });
+    }
+    EXPECT_EQ(plataforma::DespedidasPendientes(), 1);
+    // The program's end drops the connection that waits, and its thread is joined.
+    plataforma::TerminarDespedidas();
+    EXPECT_EQ(plataforma::DespedidasPendientes(), 0);
+    std::lock_guard<std::mutex> l(m);
+    EXPECT_EQ(std::count(ordenes.begin(), ordenes.end(), "USER"), 1);
+}
+
+TEST(DespedidaRed, UnServidorQueRespondeRecibeElQuit) {
+    std::mutex m;
+    std::vector<std::string> ordenes;
+    Servidor servidor(GuionFtp(true, [&](const std::string& o) {
+        std::lock_guard<std::mutex> l(m);
+        ordenes.push_back(o);
+    }));
+    {
+        plataforma::ManijaCurl h;
+        curl_easy_setopt(h.get(), CURLOPT_URL, QStringLiteral("ftp://127.0.0.1:%1/").arg(servidor.puerto()).toUtf8().constData());
+        curl_easy_setopt(h.get(), CURLOPT_NOBODY, 1L);
+        ASSERT_EQ(plataforma::EjecutarCurl(h.get()), CURLE_OK);
+    }  // its end says goodbye
+    plataforma::EsperarDespedidas();
+    EXPECT_EQ(plataforma::DespedidasPendientes(), 0);
+    std::lock_guard<std::mutex> l(m);
+    ASSERT_FALSE(ordenes.empty());
+    EXPECT_EQ(ordenes.back(), "QUIT");
 }
