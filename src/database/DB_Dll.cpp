@@ -3,6 +3,7 @@
 #include "database/DB_Dll.h"
 
 #include "database/DB_Dll_Texto.h"
+#include "database/EstadisticasEstaciones.h"
 #include "database/frmAcceso.h"
 #include "platform/dialogos.h"
 #include "platform/lib/LibDialogoArchivo.h"
@@ -171,6 +172,8 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, int32_t lCursor, const QStr
                 case 5:
                     gCnn->CursorLocation = lCursor;
                     gCnn->Open(gConnString, QString(), QString(), -1);
+                    // The work tables' statistics, as the embedded engine may have left them.
+                    FijarEstadisticasEstaciones(*gCnn);
                     break;
                 case 6:
                     if (!ValidaAdmin) {
@@ -273,6 +276,7 @@ void DB_Dll::ReintentaConectar() {
                     break;
                 case 4:
                     gCnn->Open(gCnn->ConnectionString, gBaseDatos->gUsuario, gBaseDatos->gUserPassWord, -1);
+                    FijarEstadisticasEstaciones(*gCnn);
                     break;
                 default:
                     gOpenFlag = true;
@@ -328,6 +332,7 @@ void DB_Dll::OpenLocalADODB(const QString& ConnString, const QString& CadenaID, 
                          gUserPassWord + QStringLiteral(";") + gExtended + claveJet;
             }
             gCnn->Open(cadena, QString(), QString(), -1);
+            FijarEstadisticasEstaciones(*gCnn);
             gConnString = cadena;
             return;
         } catch (const ErrorVB& e) {

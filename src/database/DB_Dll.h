@@ -101,6 +101,9 @@ public:
     bool ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
                          ado::RecordsetPtr* Lrcs = nullptr, const QVariant& Tipodato = 8,
                          const QString& Condicion = QString(), bool SoloLectura = true);
+    // The field `CampoDevuelto` of the first row whose `Campo` equals `ValorBuscado`.
+    // The value is given as it is (a text's apostrophes are doubled here); the
+    // condition is SQL and joins the statement as written.
     QString DatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& CampoDevuelto,
                        const QString& Campo, const QVariant& Tipodato = 8,
                        const QString& Condicion = QString(), bool UsaTrim = true, bool IgnoraError = false);

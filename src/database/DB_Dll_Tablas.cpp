@@ -6,6 +6,7 @@
 
 #include "database/DB_Dll_Texto.h"
 #include "platform/dialogos.h"
+#include "platform/lib/Contenido.h"
 
 #include <QStringBuilder>
 
@@ -135,10 +136,10 @@ QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, co
                            const QString& Campo, const QVariant& Tipodato, const QString& Condicion, bool UsaTrim,
                            bool IgnoraError) {
     // The code compared as text; a whole number is its digits.
-    const bool entero = Tipodato.typeId() == QMetaType::Int || Tipodato.typeId() == QMetaType::LongLong;
-    const qlonglong numero = !entero ? 0
-                             : Tipodato.typeId() == QMetaType::Int ? *static_cast<const int*>(Tipodato.constData())
-                                                                   : *static_cast<const qlonglong*>(Tipodato.constData());
+    const int* entero32 = vb::Contenido<int>(Tipodato);
+    const qlonglong* entero64 = vb::Contenido<qlonglong>(Tipodato);
+    const bool entero = entero32 || entero64;
+    const qlonglong numero = entero32 ? *entero32 : entero64 ? *entero64 : 0;
     const QString tipo = entero ? QString() : dbtexto::ComoTexto(Tipodato);
     // Every code asked for is one digit.
     auto esCodigo = [&](int codigo) {

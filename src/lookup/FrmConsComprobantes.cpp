@@ -8,6 +8,7 @@
 #include "lookup/SentenciasComprobantes.h"
 #include "platform/error.h"
 #include "platform/eventos.h"
+#include "platform/lib/Contenido.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/ValorTexto.h"
 #include "platform/lib/vb.h"
@@ -21,36 +22,53 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStringBuilder>
 #include <QTimer>
 #include <QTreeView>
 
 #include <array>
 #include <cmath>
+#include <span>
 
 using plataforma::ErrorVB;
+
+// A voucher type's list: its header row, how its rows are filled and what accept
+// hands back.
+struct FrmConsComprobantes::Tipo {
+    // A column of the header row: its text and its width in letters.
+    struct Columna {
+        const char* texto;
+        int letras;
+    };
+    // How the rows are filled from the statement's fields.
+    enum class Relleno { Ventas, Compras, Proveedores, Presupuestos, Terceros, Ordenes, Transporte };
+    // What accept hands back from the chosen row (columns counted from 1).
+    enum class Entrega {
+        Numero,                  // NroComprobante column 2
+        NumeroYComplemento,      // NroComprobante column 2, IdComplemento column 3
+        NumeroYProveedor,        // NroComprobante column 2, Proveedor column 3
+        NumeroComplementoCero,   // NroComprobante column 2, IdComplemento "0"
+        InternoComplementoCero,  // NroComprobante column 1, IdComplemento "0"
+        Marcadas,                // check boxes: the checked rows' column 3, else the chosen row's
+    };
+
+    const char* codigo;
+    std::span<const Columna> columnas;
+    Relleno relleno;
+    Entrega entrega;
+    // Sales rows: the ID column holds IdComplemento; "Referencia" holds OBSERVACIONES;
+    // a pending listing shows only the prepared vouchers of this type, as approved.
+    bool complemento = false;
+    bool observaciones = false;
+    bool soloPreparadas = false;
+};
 
 namespace {
 
 int Pixeles(double twips) { return static_cast<int>(std::lround(twips / vb::TwipsPorPixel)); }
 
 bool Es(const QString& a, const char* b) { return vb::Trim(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
-
-bool EsUno(const QString& tc, std::initializer_list<const char*> tipos) {
-    for (const char* t : tipos)
-        if (Es(tc, t)) return true;
-    return false;
-}
-
-std::function<void(FrmConsComprobantes&)>& Mostrador() {
-    static std::function<void(FrmConsComprobantes&)> m;
-    return m;
-}
-
-std::function<void(FrmConsComprobantes&, int)>& ObservadorFila() {
-    static std::function<void(FrmConsComprobantes&, int)> o;
-    return o;
-}
 
 // Error 380 is passed over; any other goes to the database layer's error box.
 int ManejarError(const ErrorVB& e, const QVariant& rutina = QVariant()) {
@@ -93,6 +111,69 @@ constexpr Alias kAlias[] = {
     {"PR/PENDIENTES", "PR", true, false},         {"FC/ANTICIPOS", "FC", false, false},
     {"RM/TRANSPORTE", "RM-T", false, true},       {"FP/PENDIENTES", "FP", false, false},
 };
+
+using Tipo = FrmConsComprobantes::Tipo;
+using Columna = Tipo::Columna;
+using Relleno = Tipo::Relleno;
+using Entrega = Tipo::Entrega;
+
+constexpr Columna kColVentas[] = {{"FECHA", 20}, {"COMPROBANTE", 15}, {"ID", 5}, {"NOMBRE", 21}, {"Referencia", 15}, {"IMPORTE", 10}};
+constexpr Columna kColCompras[] = {{"FECHA", 13}, {"COMPROBANTE", 15}, {"PROVEEDOR", 15}, {"NOMBRE", 21}, {"CONCEPTO", 21}, {"IMPORTE", 10}};
+constexpr Columna kColPresupuestos[] = {{"FECHA", 13}, {"COMPROBANTE", 15}, {"NOMBRE", 21}, {"ID", 5}, {"Referencia", 21}, {"IMPORTE", 10}};
+constexpr Columna kColTerceros[] = {{"Nº Int.", 7}, {"FECHA", 13}, {"COMPROBANTE", 15}, {"ID", 4}, {"FH Envio", 10}, {"FH Recep", 10}};
+constexpr Columna kColOrdenes[] = {{"FECHA", 13},  {"PROVEEDOR", 13},   {"COMPROBANTE", 17},
+                                   {"IMPORTE", 9}, {"COMENTARIOS", 15}, {"Inf. Recepción", 15}};
+constexpr Columna kColTransporte[] = {{"ID", 5}, {"COMPROBANTE", 15}, {"COMPLEMENTO", 6}, {"FECHA", 20}, {"CUENTA", 13}};
+constexpr Columna kColOtros[] = {{"FECHA", 13}, {"COMPROBANTE", 15}, {"CUENTA", 15}, {"NOMBRE", 21}, {"CONCEPTO", 21}, {"IMPORTE", 10}};
+
+// The voucher types of the dialog.
+const Tipo kTipos[] = {
+    // type    header row        rows                   accept                           ID     remarks  prepared
+    {"OT",     kColVentas,       Relleno::Ventas,       Entrega::NumeroYComplemento,     true,  false,   false},
+    {"FC",     kColVentas,       Relleno::Ventas,       Entrega::NumeroYComplemento,     true,  true,    false},
+    {"RM",     kColVentas,       Relleno::Ventas,       Entrega::NumeroYComplemento,     false, true,    false},
+    {"NP",     kColVentas,       Relleno::Ventas,       Entrega::NumeroYComplemento,     true,  true,    true},
+    {"ND",     kColVentas,       Relleno::Ventas,       Entrega::NumeroYComplemento},
+    {"NC",     kColVentas,       Relleno::Ventas,       Entrega::NumeroYComplemento},
+    {"NCFP",   kColVentas,       Relleno::Ventas,       Entrega::NumeroYComplemento},
+    {"OP",     kColVentas,       Relleno::Ventas,       Entrega::NumeroYComplemento},
+    {"FP",     kColVentas,       Relleno::Ventas,       Entrega::NumeroYComplemento},
+    {"GF",     kColVentas,       Relleno::Ventas,       Entrega::NumeroYComplemento},
+    {"FCC",    kColCompras,      Relleno::Compras,      Entrega::NumeroYProveedor},
+    {"NCC",    kColCompras,      Relleno::Compras,      Entrega::NumeroYProveedor},
+    {"LNCC",   kColCompras,      Relleno::Compras,      Entrega::NumeroYProveedor},
+    {"NCCP",   kColCompras,      Relleno::Compras,      Entrega::NumeroYProveedor},
+    {"NDC",    kColCompras,      Relleno::Compras,      Entrega::NumeroYProveedor},
+    {"LNDC",   kColCompras,      Relleno::Compras,      Entrega::NumeroYProveedor},
+    {"RMC",    kColCompras,      Relleno::Compras,      Entrega::NumeroYProveedor},
+    {"NCPE",   kColCompras,      Relleno::Proveedores,  Entrega::NumeroYProveedor},
+    {"NDPR",   kColCompras,      Relleno::Proveedores,  Entrega::NumeroYProveedor},
+    {"PR",     kColPresupuestos, Relleno::Presupuestos, Entrega::NumeroComplementoCero},
+    {"T3",     kColTerceros,     Relleno::Terceros,     Entrega::InternoComplementoCero},
+    {"OC",     kColOrdenes,      Relleno::Ordenes,      Entrega::Marcadas},
+    {"RM-T",   kColTransporte,   Relleno::Ventas,       Entrega::Numero},
+};
+// Any other type.
+const Tipo kOtroTipo{"", kColOtros, Relleno::Ventas, Entrega::Numero};
+// The delivery notes travelling with the transport ("RM/TRANSPORTE").
+const Tipo kViajes{"RM", kColTransporte, Relleno::Transporte, Entrega::NumeroYComplemento};
+
+// The names of the fields a row is filled from, in the order of FrmConsComprobantes::Campo.
+constexpr const char* kNombresCampos[] = {
+    "IdComprobante", "IdComplemento", "Fecha",   "CuentaProveedor", "ID",        "FECHAENVIADO",
+    "FECHARECIBIDO", "Anulada",       "Cuenta",  "Nombre",          "Importe",   "Sucursal",
+    "Numero",        "letra",         "Detalle", "Comentarios",     "Garantia",  "APROBADO",
+    "TC",            "FechaPreparacion", "FechaHora_Grabacion", "OBSERVACIONES",
+};
+
+// A field not yet looked up in the run.
+constexpr int kSinBuscar = -2;
+
+// A text inside a condition between apostrophes: its own apostrophes doubled.
+QString Comillas(QString texto) {
+    if (texto.contains(QLatin1Char('\''))) texto.replace(QLatin1Char('\''), QLatin1String("''"));
+    return texto;
+}
 
 }  // namespace
 
@@ -179,14 +260,6 @@ int FrmConsComprobantes::ObtieneIndiceImagen(const QString& etiqueta) const {
     return static_cast<int>(e.indexOf(QStringLiteral("Generico"))) + 1;
 }
 
-void FrmConsComprobantes::FijarMostrador(std::function<void(FrmConsComprobantes&)> mostrador) {
-    Mostrador() = std::move(mostrador);
-}
-
-void FrmConsComprobantes::FijarObservadorFila(std::function<void(FrmConsComprobantes&, int)> observador) {
-    ObservadorFila() = std::move(observador);
-}
-
 // ---- Loading and showing ---------------------------------------------------------------
 
 void FrmConsComprobantes::Load() {
@@ -197,11 +270,12 @@ void FrmConsComprobantes::Load() {
 
 int FrmConsComprobantes::Mostrar() {
     Load();
-    if (Mostrador()) {
-        Mostrador()(*this);
-        return result();
-    }
     return exec();
+}
+
+void FrmConsComprobantes::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    emit Mostrado();
 }
 
 void FrmConsComprobantes::Descargar() {
@@ -213,28 +287,17 @@ void FrmConsComprobantes::Descargar() {
 
 // ---- Header row ------------------------------------------------------------------------------
 
-void FrmConsComprobantes::Encolumnar() {
-    struct Columna {
-        const char* texto;
-        int letras;
-    };
-    std::vector<Columna> columnas;
-    if (Es(TC, "RM-T"))
-        columnas = {{"ID", 5}, {"COMPROBANTE", 15}, {"COMPLEMENTO", 6}, {"FECHA", 20}, {"CUENTA", 13}};
-    else if (EsUno(TC, {"OT", "FC", "RM", "ND", "NC", "NCFP", "OP", "NP", "FP", "GF"}))
-        columnas = {{"FECHA", 20}, {"COMPROBANTE", 15}, {"ID", 5}, {"NOMBRE", 21}, {"Referencia", 15}, {"IMPORTE", 10}};
-    else if (EsUno(TC, {"FCC", "NCC", "LNCC", "NCCP", "NDC", "LNDC", "RMC", "NCPE", "NDPR"}))
-        columnas = {{"FECHA", 13}, {"COMPROBANTE", 15}, {"PROVEEDOR", 15}, {"NOMBRE", 21}, {"CONCEPTO", 21}, {"IMPORTE", 10}};
-    else if (Es(TC, "PR"))
-        columnas = {{"FECHA", 13}, {"COMPROBANTE", 15}, {"NOMBRE", 21}, {"ID", 5}, {"Referencia", 21}, {"IMPORTE", 10}};
-    else if (Es(TC, "T3"))
-        columnas = {{"Nº Int.", 7}, {"FECHA", 13}, {"COMPROBANTE", 15}, {"ID", 4}, {"FH Envio", 10}, {"FH Recep", 10}};
-    else if (Es(TC, "OC"))
-        columnas = {{"FECHA", 13},   {"PROVEEDOR", 13},   {"COMPROBANTE", 17},
-                    {"IMPORTE", 9},  {"COMENTARIOS", 15}, {"Inf. Recepción", 15}};
-    else
-        columnas = {{"FECHA", 13}, {"COMPROBANTE", 15}, {"CUENTA", 15}, {"NOMBRE", 21}, {"CONCEPTO", 21}, {"IMPORTE", 10}};
+const FrmConsComprobantes::Tipo& FrmConsComprobantes::TipoActual() const {
+    // A transport run lists its trips whether TC still holds the alias's type or
+    // already the delivery notes' one.
+    if (transporte_ && (Es(TC, "RM") || Es(TC, "RM-T"))) return kViajes;
+    for (const Tipo& t : kTipos)
+        if (Es(TC, t.codigo)) return t;
+    return kOtroTipo;
+}
 
+void FrmConsComprobantes::Encolumnar() {
+    const std::span<const Columna> columnas = TipoActual().columnas;
     QStringList textos;
     for (const Columna& c : columnas) textos << QString::fromUtf8(c.texto);
     std::vector<std::function<void()>> pasos;
@@ -295,7 +358,7 @@ void FrmConsComprobantes::ConsultaCptes() {
          },
          [&] { ResolverAlias(); },
          [&] {
-             if (Es(TC, "OC")) {
+             if (TipoActual().entrega == Entrega::Marcadas) {
                  casillas_ = true;  // purchase orders are picked several at a time
                  modelo_->FijarCasillas(true);
              }
@@ -312,8 +375,8 @@ void FrmConsComprobantes::ConsultaCptes() {
              sentencia_ = SentenciaConsultaCptes(TC, pendientes_, transporte_, filtro, TxtNombre->text(), TxtNumero->text());
          },
          [&] {
-             campos_.clear();
-             campoSiguiente_ = 0;
+             tipoFilas_ = &TipoActual();
+             posiciones_.fill(kSinBuscar);
              iconos_.clear();
              gBaseDatos->AbrirRecordset(sentencia_, rs_, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly,
                                         ado::adCmdUnspecified, true);
@@ -336,7 +399,7 @@ void FrmConsComprobantes::ConsultaCptes() {
             const bool seguir = plataforma::EjecutarPasosEnLinea([](const ErrorVB& e) { return ManejarError(e); },
                                                                  [&] { LlenarFila(*rs_); }, [&] { rs_->MoveNext(); });
             if (!seguir) return;
-            if (ObservadorFila()) ObservadorFila()(*this, fila);
+            emit FilaLlenada(fila);
             ++fila;
             if (turnos.Toca()) {
                 modelo_->Publicar();
@@ -347,48 +410,21 @@ void FrmConsComprobantes::ConsultaCptes() {
     plataforma::EjecutarPasos({[&] { gBaseDatos->CierraRecordset(rs_); }}, [](const ErrorVB& e) { return ManejarError(e); });
 }
 
-int FrmConsComprobantes::Campo(ado::Recordset& rs, const char* nombre) {
-    // The fields are read in the same order row after row: the one after the last
-    // found is looked at first.
-    if (campoSiguiente_ < campos_.size() && campos_[campoSiguiente_].first == nombre)
-        return campos_[campoSiguiente_++].second;
-    for (size_t k = 0; k < campos_.size(); ++k)
-        if (campos_[k].first == nombre) {
-            campoSiguiente_ = k + 1;
-            return campos_[k].second;
-        }
-    const QString n = QString::fromLatin1(nombre);
-    int indice = -1;
-    if (rs.HasField(n)) {
+int FrmConsComprobantes::Posicion(ado::Recordset& rs, Campo campo) {
+    int& posicion = posiciones_[campo];
+    if (posicion != kSinBuscar) return posicion;
+    posicion = -1;
+    const QString nombre = QString::fromLatin1(kNombresCampos[campo]);
+    if (rs.HasField(nombre)) {
         // The first field of that name, letter case ignored, as Fields finds it.
-        const QString& hallado = rs.Fields(n).Name;
+        const QString& hallado = rs.Fields(nombre).Name;
         for (int i = 0; i < rs.FieldCount(); ++i)
             if (rs.Fields(i).Name == hallado) {
-                indice = i;
+                posicion = i;
                 break;
             }
     }
-    campos_.emplace_back(nombre, indice);
-    campoSiguiente_ = campos_.size();
-    return indice;
-}
-
-// The group of voucher types whose rows are filled alike, worked out once for the TC
-// of the run (the rows of a run are filled with the same TC).
-int FrmConsComprobantes::GrupoFila() {
-    if (grupoVisto_ >= 0 && transporteGrupo_ == transporte_ && TC == tcGrupo_) return grupoVisto_;
-    int g;
-    if (Es(TC, "RM") && transporte_) g = kGrupoTransporte;
-    else if (Es(TC, "T3")) g = kGrupoT3;
-    else if (EsUno(TC, {"FCC", "NCC", "LNCC", "NCCP", "NDC", "LNDC", "RMC"})) g = kGrupoCompras;
-    else if (EsUno(TC, {"NCPE", "NDPR"})) g = kGrupoProveedores;
-    else if (Es(TC, "PR")) g = kGrupoPR;
-    else if (Es(TC, "OC")) g = kGrupoOC;
-    else g = kGrupoOtros;
-    tcGrupo_ = TC;
-    transporteGrupo_ = transporte_;
-    grupoVisto_ = g;
-    return g;
+    return posicion;
 }
 
 void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
@@ -397,40 +433,28 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
     // while it is filled).
     const LibFunciones& f = gLibFunciones();
     static const ado::Variant vacio{QString()};
-    auto valor = [&](const char* campo) -> const ado::Variant& {
-        const int i = Campo(rs, campo);
+    auto valor = [&](Campo campo) -> const ado::Variant& {
+        const int i = Posicion(rs, campo);
         return i < 0 ? vacio : f.ValorCampoLeido(rs.Fields(i));
     };
-    auto texto = [&](const char* campo) { return vb::ValorTexto(valor(campo)); };
-    auto verdad = [&](const char* campo) {
+    auto texto = [&](Campo campo) { return vb::ValorTexto(valor(campo)); };
+    auto verdad = [&](Campo campo) {
         const ado::Variant& v = valor(campo);
         if (v.isNull()) return false;
-        switch (v.typeId()) {  // the value read where the variant holds it
-            case QMetaType::Bool:
-                return *static_cast<const bool*>(v.constData());
-            case QMetaType::Int:
-                return *static_cast<const int*>(v.constData()) != 0;
-            case QMetaType::LongLong:
-                return *static_cast<const qlonglong*>(v.constData()) != 0;
-            case QMetaType::Double:
-                return *static_cast<const double*>(v.constData()) != 0;
-            default:
-                break;
-        }
+        if (const bool* b = vb::Contenido<bool>(v)) return *b;
+        if (const int* n = vb::Contenido<int>(v)) return *n != 0;
+        if (const qlonglong* n = vb::Contenido<qlonglong>(v)) return *n != 0;
+        if (const double* n = vb::Contenido<double>(v)) return *n != 0;
         if (v.toString().trimmed().isEmpty()) return false;
         bool ok = false;
         const double d = v.toString().toDouble(&ok);
         return ok ? d != 0 : v.toBool();
     };
-    auto literal = [](QString t) {
-        if (t.contains(QLatin1Char('\''))) t.replace(QLatin1Char('\''), QLatin1String("''"));
-        return t;
-    };
     // The icon of a tag, looked up once per run.
-    auto ObtieneIndiceImagen = [this](const QString& etiqueta) {
+    auto icono = [this](const QString& etiqueta) {
         for (const auto& [vista, indice] : iconos_)
             if (vista == etiqueta) return indice;
-        const int indice = this->ObtieneIndiceImagen(etiqueta);
+        const int indice = ObtieneIndiceImagen(etiqueta);
         iconos_.emplace_back(etiqueta, indice);
         return indice;
     };
@@ -439,12 +463,12 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
     // value as it stands, no copy made), pieces of text, or a date or an amount that is
     // written when its cell is shown.
     ModeloComprobantes& m = *modelo_;
-    auto escribir = [&](const char* campo) {
+    auto escribir = [&](Campo campo) {
         const ado::Variant& v = valor(campo);
-        if (v.metaType() == QMetaType::fromType<QString>()) m.Escribir(*static_cast<const QString*>(v.constData()));
+        if (const QString* t = vb::Contenido<QString>(v)) m.Escribir(*t);
         else m.Escribir(vb::ValorTexto(v));
     };
-    auto celda = [&](const char* campo) {
+    auto celda = [&](Campo campo) {
         escribir(campo);
         m.CerrarCelda();
     };
@@ -452,109 +476,120 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
         m.Escribir(t);
         m.CerrarCelda();
     };
-    auto fecha = [&](const char* campo) {
+    auto fecha = [&](Campo campo) {
         m.Diferir(valor(campo), &TextoFecha);
         m.CerrarCelda();
     };
-    auto importe = [&](const char* campo) {
+    auto importe = [&](Campo campo) {
         m.Diferir(valor(campo), &TextoValor);
         m.CerrarCelda();
     };
+    // The type's own image, or the annulled one.
+    auto iconoAnulada = [&] { return icono(verdad(cAnulada) ? QStringLiteral("Anulado") : TC); };
 
     // Lookups in other tables come first: the row is written after them, in one go.
-    const int grupo = GrupoFila();
-    if (grupo == kGrupoTransporte) {
-        m.EmpezarFila(0);
-        m.CerrarCelda();
-        celda("IdComprobante");
-        celda("IdComplemento");
-        fecha("Fecha");
-        celda("CuentaProveedor");
-    } else if (grupo == kGrupoT3) {
-        m.EmpezarFila(0);
-        celda("ID");
-        fecha("Fecha");
-        celda("IdComprobante");
-        celda("IdComplemento");
-        celda("FECHAENVIADO");
-        celda("FECHARECIBIDO");
-    } else if (grupo == kGrupoCompras) {
-        m.EmpezarFila(ObtieneIndiceImagen(verdad("Anulada") ? QStringLiteral("Anulado") : TC));
-        fecha("Fecha");
-        celda("IdComprobante");
-        celda("Cuenta");
-        celda("Nombre");
-        m.CerrarCelda();
-        importe("Importe");
-    } else if (grupo == kGrupoProveedores) {
-        const int icono = ObtieneIndiceImagen(TC);
-        const QString cuenta = texto("Cuenta");
-        const QString proveedor = gBaseDatos->DatosTabla(QStringLiteral("VT_PROVEEDORES"), literal(cuenta),
-                                                         QStringLiteral("RAZON_SOCIAL"), QStringLiteral("Codigo"), 8,
-                                                         QString(), true, false);
-        m.EmpezarFila(icono);
-        fecha("Fecha");
-        escribir("Sucursal");
-        escribir("Numero");
-        celda("letra");
-        celdaTexto(cuenta);
-        celdaTexto(proveedor);
-        celda("Detalle");
-        importe("Importe");
-    } else if (grupo == kGrupoPR) {
-        m.EmpezarFila(ObtieneIndiceImagen(verdad("Anulada") ? QStringLiteral("Anulado") : TC));
-        fecha("Fecha");
-        celda("IdComprobante");
-        celda("Nombre");
-        m.CerrarCelda();
-        celda("Comentarios");
-        importe("Importe");
-    } else if (grupo == kGrupoOC) {
-        static const QString garantia = QStringLiteral("OCG"), anulado = QStringLiteral("Anulado");
-        const QString* etiqueta = &TC;
-        if (verdad("Garantia")) etiqueta = &garantia;
-        if (verdad("Anulada")) etiqueta = &anulado;
-        const int icono = ObtieneIndiceImagen(*etiqueta);
-        const QString id = texto("IdComprobante");
-        QString doblado;  // the number with its apostrophes doubled, when it has any
-        const QString& idLiteral = id.contains(QLatin1Char('\'')) ? (doblado = literal(id)) : id;
-        const QString informe = gBaseDatos->DatosTabla(
-            QStringLiteral("v_mv_stock"), QStringLiteral("OC"), QStringLiteral("idcomprobante"), QStringLiteral("TC_origen"),
-            8, QStringLiteral(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='") % idLiteral % QLatin1Char('\''),
-            true, false);
-        m.EmpezarFila(icono);
-        fecha("Fecha");
-        escribir("Cuenta");
-        m.Escribir(u" ");
-        celda("Nombre");
-        celdaTexto(id);
-        importe("Importe");
-        celda("Comentarios");
-        celdaTexto(informe);
-    } else {
-        QString etiqueta = TC;
-        if (verdad("Anulada"))
-            etiqueta = QStringLiteral("Anulado");
-        else if (verdad("APROBADO"))
-            etiqueta = QStringLiteral("Aprobado");
-        if (Es(TC, "NP") && pendientes_ && Es(valor("TC").toString(), "NP")) {
-            // Pending order notes: only the prepared ones, shown as approved.
-            const int preparacion = Campo(rs, "FechaPreparacion");
-            if (preparacion < 0 || rs.Fields(preparacion).Value().isNull()) return;
-            etiqueta = QStringLiteral("Aprobado");
+    const Tipo& tipo = *tipoFilas_;
+    switch (tipo.relleno) {
+        case Relleno::Transporte:
+            m.EmpezarFila(0);
+            m.CerrarCelda();
+            celda(cIdComprobante);
+            celda(cIdComplemento);
+            fecha(cFecha);
+            celda(cCuentaProveedor);
+            break;
+        case Relleno::Terceros:
+            m.EmpezarFila(0);
+            celda(cID);
+            fecha(cFecha);
+            celda(cIdComprobante);
+            celda(cIdComplemento);
+            celda(cFechaEnviado);
+            celda(cFechaRecibido);
+            break;
+        case Relleno::Compras:
+            m.EmpezarFila(iconoAnulada());
+            fecha(cFecha);
+            celda(cIdComprobante);
+            celda(cCuenta);
+            celda(cNombre);
+            m.CerrarCelda();
+            importe(cImporte);
+            break;
+        case Relleno::Proveedores: {
+            const int imagen = icono(TC);
+            const QString cuenta = texto(cCuenta);
+            const QString proveedor = gBaseDatos->DatosTabla(QStringLiteral("VT_PROVEEDORES"), cuenta,
+                                                             QStringLiteral("RAZON_SOCIAL"), QStringLiteral("Codigo"), 8,
+                                                             QString(), true, false);
+            m.EmpezarFila(imagen);
+            fecha(cFecha);
+            escribir(cSucursal);
+            escribir(cNumero);
+            celda(cLetra);
+            celdaTexto(cuenta);
+            celdaTexto(proveedor);
+            celda(cDetalle);
+            importe(cImporte);
+            break;
         }
-        m.EmpezarFila(ObtieneIndiceImagen(etiqueta));
-        if (vb::Trim(texto("FechaHora_Grabacion")).isEmpty())
-            fecha("Fecha");
-        else
-            celdaTexto(vb::Format(valor("FechaHora_Grabacion"), QStringLiteral("dd/mm/yyyy hh:mm:ss")));
-        celda("IdComprobante");
-        if (EsUno(TC, {"OT", "FC", "NP"})) celda("IdComplemento");
-        else m.CerrarCelda();
-        celda("Nombre");
-        if (EsUno(TC, {"NP", "FC", "RM"})) celda("OBSERVACIONES");
-        else m.CerrarCelda();
-        importe("Importe");
+        case Relleno::Presupuestos:
+            m.EmpezarFila(iconoAnulada());
+            fecha(cFecha);
+            celda(cIdComprobante);
+            celda(cNombre);
+            m.CerrarCelda();
+            celda(cComentarios);
+            importe(cImporte);
+            break;
+        case Relleno::Ordenes: {
+            QString etiqueta = TC;
+            if (verdad(cGarantia)) etiqueta = QStringLiteral("OCG");
+            if (verdad(cAnulada)) etiqueta = QStringLiteral("Anulado");
+            const int imagen = icono(etiqueta);
+            const QString id = texto(cIdComprobante);
+            // The number goes into the lookup's condition, which is SQL as written.
+            const QString informe = gBaseDatos->DatosTabla(
+                QStringLiteral("v_mv_stock"), QStringLiteral("OC"), QStringLiteral("idcomprobante"), QStringLiteral("TC_origen"),
+                8, QStringLiteral(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='") % Comillas(id) % QLatin1Char('\''),
+                true, false);
+            m.EmpezarFila(imagen);
+            fecha(cFecha);
+            escribir(cCuenta);
+            m.Escribir(u" ");
+            celda(cNombre);
+            celdaTexto(id);
+            importe(cImporte);
+            celda(cComentarios);
+            celdaTexto(informe);
+            break;
+        }
+        case Relleno::Ventas: {
+            QString etiqueta = TC;
+            if (verdad(cAnulada))
+                etiqueta = QStringLiteral("Anulado");
+            else if (verdad(cAprobado))
+                etiqueta = QStringLiteral("Aprobado");
+            if (tipo.soloPreparadas && pendientes_ && Es(valor(cTC).toString(), tipo.codigo)) {
+                // Pending vouchers of this type: only the prepared ones, shown as approved.
+                const int preparacion = Posicion(rs, cFechaPreparacion);
+                if (preparacion < 0 || rs.Fields(preparacion).Value().isNull()) return;
+                etiqueta = QStringLiteral("Aprobado");
+            }
+            m.EmpezarFila(icono(etiqueta));
+            if (vb::Trim(texto(cFechaHoraGrabacion)).isEmpty())
+                fecha(cFecha);
+            else
+                celdaTexto(vb::Format(valor(cFechaHoraGrabacion), QStringLiteral("dd/mm/yyyy hh:mm:ss")));
+            celda(cIdComprobante);
+            if (tipo.complemento) celda(cIdComplemento);
+            else m.CerrarCelda();
+            celda(cNombre);
+            if (tipo.observaciones) celda(cObservaciones);
+            else m.CerrarCelda();
+            importe(cImporte);
+            break;
+        }
     }
     m.TerminarFila();
 }
@@ -574,7 +609,8 @@ void FrmConsComprobantes::Aceptar() {
     const int elegida = FilaElegida();
     auto columna = [&](int n) { return modelo_->Texto(elegida, n - 1); };
 
-    if (Es(TC, "OC")) {
+    const Entrega entrega = TipoActual().entrega;
+    if (entrega == Entrega::Marcadas) {
         // The checked orders, in the list's order; the selected one when none is checked.
         QStringList marcadas;
         for (int i = 0; i < modelo_->Filas(); ++i)
@@ -591,20 +627,27 @@ void FrmConsComprobantes::Aceptar() {
         Descargar();
         return;
     }
-    if (EsUno(TC, {"OT", "NP", "FC", "RM", "ND", "NC", "NCFP", "OP", "FP", "GF"})) {
-        NroComprobante = columna(2);
-        IdComplemento = columna(3);
-    } else if (EsUno(TC, {"FCC", "NCC", "LNCC", "NCPE", "NDPR", "NCCP", "NDC", "LNDC", "RMC"})) {
-        NroComprobante = columna(2);
-        Proveedor = columna(3);
-    } else if (Es(TC, "PR")) {
-        NroComprobante = columna(2);
-        IdComplemento = QStringLiteral("0");
-    } else if (Es(TC, "T3")) {
-        NroComprobante = columna(1);
-        IdComplemento = QStringLiteral("0");
-    } else {
-        NroComprobante = columna(2);
+    switch (entrega) {
+        case Entrega::NumeroYComplemento:
+            NroComprobante = columna(2);
+            IdComplemento = columna(3);
+            break;
+        case Entrega::NumeroYProveedor:
+            NroComprobante = columna(2);
+            Proveedor = columna(3);
+            break;
+        case Entrega::NumeroComplementoCero:
+            NroComprobante = columna(2);
+            IdComplemento = QStringLiteral("0");
+            break;
+        case Entrega::InternoComplementoCero:
+            NroComprobante = columna(1);
+            IdComplemento = QStringLiteral("0");
+            break;
+        case Entrega::Numero:
+        case Entrega::Marcadas:
+            NroComprobante = columna(2);
+            break;
     }
     Descargar();
 }

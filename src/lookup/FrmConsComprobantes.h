@@ -14,7 +14,7 @@
 #include <QIcon>
 #include <QString>
 #include <QVector>
-#include <functional>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -66,8 +66,6 @@ public:
     void Load();
     bool Cargado() const { return cargado_; }
     int Mostrar();
-    // Tests: what Mostrar does instead of the modal loop.
-    static void FijarMostrador(std::function<void(FrmConsComprobantes&)> mostrador);
 
     // The list's rows: their cells, icons and check marks.
     ModeloComprobantes* Modelo() const { return modelo_; }
@@ -80,8 +78,16 @@ public:
     bool Transporte() const { return transporte_; }
     const QString& UltimaSentencia() const { return sentencia_; }
     bool Llenando() const { return llenando_; }
-    // Called for each row while the list fills (tests).
-    static void FijarObservadorFila(std::function<void(FrmConsComprobantes&, int)> observador);
+
+    // A voucher type's list: its header row, how its rows are filled and what accept
+    // hands back (one row of the table of types).
+    struct Tipo;
+
+signals:
+    // A row of the list has been filled (its position, from 0), while the list fills.
+    void FilaLlenada(int fila);
+    // The dialog has been shown: Mostrar's modal loop runs next.
+    void Mostrado();
 
 public slots:
     void reject() override;
@@ -89,16 +95,23 @@ public slots:
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
 
 private:
+    // The fields a row is filled from.
+    enum Campo {
+        cIdComprobante, cIdComplemento, cFecha, cCuentaProveedor, cID, cFechaEnviado, cFechaRecibido, cAnulada,
+        cCuenta, cNombre, cImporte, cSucursal, cNumero, cLetra, cDetalle, cComentarios, cGarantia, cAprobado,
+        cTC, cFechaPreparacion, cFechaHoraGrabacion, cObservaciones, kCampos
+    };
     void Descargar();
     void LlenarFila(ado::Recordset& rs);
     void ResolverAlias();
-    // The position of a field of the run's statement (-1 when it returns none), found
-    // once per run by the name's text as written in the code.
-    int Campo(ado::Recordset& rs, const char* nombre);
-    enum { kGrupoTransporte, kGrupoT3, kGrupoCompras, kGrupoProveedores, kGrupoPR, kGrupoOC, kGrupoOtros };
-    int GrupoFila();
+    // The list of the type in TC (the transport trips when the run lists them).
+    const Tipo& TipoActual() const;
+    // The position of a field in the run's statement (-1 when it returns none), looked
+    // up at its first use in the run.
+    int Posicion(ado::Recordset& rs, Campo campo);
 
     bool cargado_ = false;
     bool pendientes_ = false;
@@ -113,10 +126,7 @@ private:
     bool detener_ = false;
     ado::RecordsetPtr rs_;  // the recordset of the runs, reused by each
     ModeloComprobantes* modelo_ = nullptr;
-    std::vector<std::pair<const char*, int>> campos_;  // the fields found in this run
-    size_t campoSiguiente_ = 0;                        // the one after the last found there
+    const Tipo* tipoFilas_ = nullptr;                  // the type whose rows this run fills
+    std::array<int, kCampos> posiciones_{};            // the fields' positions in this run
     std::vector<std::pair<QString, int>> iconos_;      // the icons of the tags met in this run
-    QString tcGrupo_;  // the TC (and transport flag) whose row group was worked out last
-    bool transporteGrupo_ = false;
-    int grupoVisto_ = -1;
 };

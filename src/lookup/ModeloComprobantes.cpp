@@ -1,5 +1,7 @@
 #include "lookup/ModeloComprobantes.h"
 
+#include "platform/lib/Contenido.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <algorithm>
@@ -30,32 +32,31 @@ QStringView ModeloComprobantes::Vista(const Fila& f, int columna) const {
 bool ModeloComprobantes::Diferida::Guardar(const QVariant& v, Formato f, int columna, Diferida* d) {
     d->formato = f;
     d->columna = static_cast<int8_t>(columna);
-    const int tipo = v.typeId();
-    d->tipo = static_cast<uint16_t>(tipo);
-    switch (tipo) {
-        case QMetaType::Double:
-            d->numero = *static_cast<const double*>(v.constData());
-            return true;
-        case QMetaType::Int:
-            d->entero = *static_cast<const int*>(v.constData());
-            return true;
-        case QMetaType::LongLong:
-            d->entero = *static_cast<const qlonglong*>(v.constData());
-            return true;
-        case QMetaType::QDate:
-            d->entero = v.toDate().toJulianDay();
-            return true;
-        case QMetaType::QDateTime: {
-            // Only a local date and time is rebuilt the same from its date and its time.
-            const QDateTime& t = *static_cast<const QDateTime*>(v.constData());
-            if (!t.isValid() || t.timeSpec() != Qt::LocalTime) return false;
-            d->entero = t.date().toJulianDay();
-            d->hora = t.time().msecsSinceStartOfDay();
-            return true;
-        }
-        default:
-            return false;
+    d->tipo = static_cast<uint16_t>(v.typeId());
+    if (const double* n = vb::Contenido<double>(v)) {
+        d->numero = *n;
+        return true;
     }
+    if (const int* n = vb::Contenido<int>(v)) {
+        d->entero = *n;
+        return true;
+    }
+    if (const qlonglong* n = vb::Contenido<qlonglong>(v)) {
+        d->entero = *n;
+        return true;
+    }
+    if (const QDate* fecha = vb::Contenido<QDate>(v)) {
+        d->entero = fecha->toJulianDay();
+        return true;
+    }
+    if (const QDateTime* t = vb::Contenido<QDateTime>(v)) {
+        // Only a local date and time is rebuilt the same from its date and its time.
+        if (!t->isValid() || t->timeSpec() != Qt::LocalTime) return false;
+        d->entero = t->date().toJulianDay();
+        d->hora = t->time().msecsSinceStartOfDay();
+        return true;
+    }
+    return false;
 }
 
 QVariant ModeloComprobantes::Diferida::Valor() const {

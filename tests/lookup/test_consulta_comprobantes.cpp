@@ -27,11 +27,6 @@ protected:
         PruebaConsultas::SetUp();
         Iniciar();
     }
-    void TearDown() override {
-        FrmConsComprobantes::FijarObservadorFila({});
-        FrmConsComprobantes::FijarMostrador({});
-        PruebaConsultas::TearDown();
-    }
     // The four settings of the lookup: those given, the others missing.
     void Ajustes(const std::map<QString, QString>& valores) {
         Ejecutar(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE Clave IN ('UsaRemitoContado', "
@@ -40,10 +35,13 @@ protected:
             Ejecutar(QStringLiteral("INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES ('Ventas', '") + clave +
                      QStringLiteral("', '") + valor + QStringLiteral("')"));
     }
-    // A dialog listed for `tc`, with the search boxes' texts when given.
+    // A dialog listed for `tc`, with the search boxes' texts when given; `antes` runs on
+    // the new dialog before it lists.
     std::unique_ptr<FrmConsComprobantes> Listar(const QString& tc, const QString& filtro = QString(),
-                                                const QString& nombre = QString(), const QString& numero = QString()) {
+                                                const QString& nombre = QString(), const QString& numero = QString(),
+                                                const std::function<void(FrmConsComprobantes&)>& antes = {}) {
         auto d = std::make_unique<FrmConsComprobantes>();
+        if (antes) antes(*d);
         d->TC = tc;
         d->filtro = filtro;
         if (!nombre.isNull()) d->TxtNombre->setText(nombre);
@@ -315,6 +313,34 @@ TEST_F(ConsultaComprobantes, EncabezadosCeldasEIconos) {
     EXPECT_TRUE(guion->mensajes().empty());
 }
 
+// Supplier entries: the supplier's name is looked up by the entry's account, whatever
+// the code holds (an apostrophe included).
+TEST_F(ConsultaComprobantes, NombreDelProveedorPorSuCodigo) {
+    Ejecutar(QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, Descripcion, TipoCuenta) VALUES ('PR''OV9', "
+                            "'Ferretería D''Angelo', 'P')"));
+    Ejecutar(QStringLiteral(
+        "INSERT INTO MV_ASIENTOS (PERIODO, TC, SUCURSAL, NUMERO, LETRA, IDCOMPLEMENTO, TIPO_REG, MES_OPERATIVO, "
+        "[NUMERO ASIENTO], SECUENCIA, FECHA, DETALLE, CUENTA, [DEBE-HABER], IMPORTE, UNEGOCIO, USUARIO) VALUES ('2024', "
+        "'NCPE', '0002', '00000190', 'X', 0, 'CO', 3, 90, 1, '14/03/2024', 'Ajuste', 'PR''OV9', 'H', 10, '   1', 'operador')"));
+    struct Caso {
+        const char* filtro;
+        const char* cuenta;
+        const char* nombre;
+    };
+    const Caso casos[] = {
+        {"CUENTA = 'PROV001'", "PROV001", "Distribuidora del Sur S.A."},
+        {"CUENTA = 'PR''OV9'", "PR'OV9", "Ferretería D'Angelo"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cuenta);
+        auto d = Listar(QStringLiteral("NCPE"), QString::fromUtf8(c.filtro));
+        ASSERT_EQ(Filas(*d), 1);
+        EXPECT_EQ(Celda(*d, 0, 2), QString::fromUtf8(c.cuenta));
+        EXPECT_EQ(Celda(*d, 0, 3), QString::fromUtf8(c.nombre));
+    }
+    EXPECT_TRUE(guion->mensajes().empty()) << guion->mensajes().front().texto.toStdString();
+}
+
 // Purchase orders: the account and name together, the first stock receipt, the
 // guarantee image, the annulled image winning over it; check boxes for several.
 TEST_F(ConsultaComprobantes, OrdenesDeCompraYSuEleccion) {
@@ -458,14 +484,15 @@ TEST_F(ConsultaComprobantes, OrdenYBusquedaConAlias) {
 // second fill.
 TEST_F(ConsultaComprobantes, BotonesApagadosMientrasSeLlena) {
     int filas = 0, clics = 0;
-    FrmConsComprobantes::FijarObservadorFila([&](FrmConsComprobantes& d, int) {
-        ++filas;
-        EXPECT_TRUE(d.Llenando());
-        EXPECT_FALSE(d.CmdBuscar->isEnabled());
-        EXPECT_FALSE(d.CmdAceptar->isEnabled());
-        if (clics++ == 0) d.CmdBuscar->click();
+    auto d = Listar(QStringLiteral("OC"), QString(), QString(), QString(), [&](FrmConsComprobantes& d) {
+        QObject::connect(&d, &FrmConsComprobantes::FilaLlenada, &d, [&] {
+            ++filas;
+            EXPECT_TRUE(d.Llenando());
+            EXPECT_FALSE(d.CmdBuscar->isEnabled());
+            EXPECT_FALSE(d.CmdAceptar->isEnabled());
+            if (clics++ == 0) d.CmdBuscar->click();
+        });
     });
-    auto d = Listar(QStringLiteral("OC"));
     EXPECT_EQ(filas, 7);
     EXPECT_EQ(Filas(*d), 7);
     EXPECT_TRUE(d->CmdBuscar->isEnabled());
@@ -478,17 +505,18 @@ TEST_F(ConsultaComprobantes, BotonesApagadosMientrasSeLlena) {
 TEST_F(ConsultaComprobantes, LosEventosCorrenMientrasSeLlena) {
     int filasAlCorrer = -1;  // rows the list showed when the posted event ran
     int ultima = -1;
-    FrmConsComprobantes::FijarObservadorFila([&](FrmConsComprobantes& d, int fila) {
-        ultima = fila;
-        if (fila != 0) return;
-        QTimer::singleShot(0, &d, [&] { filasAlCorrer = Filas(d); });
-        // The first row takes longer than the interval between two turns of the events.
-        QElapsedTimer reloj;
-        reloj.start();
-        while (reloj.elapsed() < 40) {
-        }
+    auto d = Listar(QStringLiteral("OC"), QString(), QString(), QString(), [&](FrmConsComprobantes& d) {
+        QObject::connect(&d, &FrmConsComprobantes::FilaLlenada, &d, [&](int fila) {
+            ultima = fila;
+            if (fila != 0) return;
+            QTimer::singleShot(0, &d, [&] { filasAlCorrer = Filas(d); });
+            // The first row takes longer than the interval between two turns of the events.
+            QElapsedTimer reloj;
+            reloj.start();
+            while (reloj.elapsed() < 40) {
+            }
+        });
     });
-    auto d = Listar(QStringLiteral("OC"));
     EXPECT_EQ(ultima, 6);
     EXPECT_EQ(filasAlCorrer, 1);  // run after the first row, before the second
     EXPECT_EQ(Filas(*d), 7);
@@ -500,11 +528,10 @@ TEST_F(ConsultaComprobantes, DialogoModal) {
     FrmConsComprobantes d;
     d.TC = QStringLiteral("FCC");
     bool visto = false;
-    std::function<void()> operador = [&] {
-        if (!d.isVisible()) {  // the list fills before the dialog shows
-            QTimer::singleShot(10, operador);
-            return;
-        }
+    // The operator acts once the dialog shows, from its modal loop (the list fills
+    // before it shows).
+    QObject::connect(&d, &FrmConsComprobantes::Mostrado, &d, [&] {
+        ASSERT_TRUE(d.isVisible());
         ASSERT_EQ(QApplication::activeModalWidget(), &d);
         visto = true;
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Consulta de Comprobantes"));
@@ -513,7 +540,7 @@ TEST_F(ConsultaComprobantes, DialogoModal) {
         d.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
         d.TxtNombre->setFocus();
-        QTest::qWait(10);
+        QCoreApplication::processEvents();  // the selection of the prompt, posted at the focus
         EXPECT_EQ(d.TxtNombre->selectedText(), QStringLiteral("Buscar por nombre..."));
         QTest::keyClicks(d.TxtNombre, QStringLiteral("o'brien"));
         QTest::keyClick(d.TxtNombre, Qt::Key_Return);
@@ -524,8 +551,7 @@ TEST_F(ConsultaComprobantes, DialogoModal) {
         ASSERT_EQ(Filas(d), 1);
         Elegir(d, 0);
         QTest::keyClick(d.ListView1, Qt::Key_Return);
-    };
-    QTimer::singleShot(0, operador);
+    }, Qt::QueuedConnection);
     d.Mostrar();
     EXPECT_TRUE(visto);
     EXPECT_EQ(d.NroComprobante, QStringLiteral("000500000877A"));

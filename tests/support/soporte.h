@@ -43,7 +43,8 @@ QByteArray LeerArchivo(const QString& ruta);
 QStringList PlanDeConsulta(const ado::ConnectionPtr& cn, const QString& sentencia);
 // The work tables as a day of use leaves them, before their plans are checked: the
 // program's own close ran its statistics when one workstation's print rows were the
-// whole of AUX_MV_CPTE, and then the rows of several other workstations came.
+// whole of AUX_MV_CPTE, then the rows of several other workstations came, and then
+// the program opened the database again.
 void VariasEstaciones(const QString& archivo);
 
 }  // namespace soporte

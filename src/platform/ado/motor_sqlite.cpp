@@ -753,7 +753,6 @@ public:
             if (db_ && sqlite3_get_autocommit(db_) && !sqlite3_db_readonly(db_, "main")) {
                 sqlite3_busy_timeout(db_, 0);
                 EjecutarDirecto("PRAGMA optimize");
-                FijarEstadisticasAuxiliares();
             }
             db_ = nullptr;
             {
@@ -961,79 +960,7 @@ private:
             EjecutarDirecto("ANALYZE");
             EjecutarDirecto("PRAGMA analysis_limit=0");
         }
-        if (FijarEstadisticasAuxiliares()) EjecutarDirecto("ANALYZE sqlite_schema");  // this connection reads them now
         sqlite3_busy_timeout(db_, tiempo_ * 1000);
-    }
-
-    // The work tables (AUX_...) hold the rows of every workstation, each one's keyed by
-    // its station column, and are emptied and filled again all day: statistics taken
-    // when one station's rows were the whole table would tell the planner that the
-    // station column does not narrow anything, and its lookups and updates would read
-    // the whole table once other stations' rows are there. Their statistics are fixed
-    // instead: each index's first column looks selective, whatever the table held when
-    // ANALYZE (or PRAGMA optimize) last ran. Written only when they differ; true when
-    // written.
-    bool FijarEstadisticasAuxiliares() {
-        if (sqlite3_db_readonly(db_, "main") || !sqlite3_get_autocommit(db_)) return false;
-        std::vector<std::pair<QByteArray, QByteArray>> indices;  // table, index
-        std::vector<QByteArray> filas;                            // the stat text of each
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_,
-                               "SELECT m.tbl_name, m.name, (SELECT COUNT(*) FROM pragma_index_info(m.name)) FROM sqlite_master m "
-                               "WHERE m.type = 'index' AND m.tbl_name LIKE 'AUX\\_%' ESCAPE '\\' ORDER BY 1, 2",
-                               -1, &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            return false;
-        }
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            indices.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                 reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-            // A million rows; a thousand per value of the first column, ten times
-            // fewer per value of each further one (at least one).
-            QByteArray stat("1000000");
-            long porValor = 1000;
-            for (int k = sqlite3_column_int(st, 2); k > 0; --k) {
-                stat += ' ' + QByteArray::number(static_cast<qlonglong>(porValor));
-                porValor = std::max(1L, porValor / 10);
-            }
-            filas.push_back(stat);
-        }
-        sqlite3_finalize(st);
-        if (indices.empty()) return false;
-        // What is there now.
-        std::vector<QByteArray> actuales;
-        if (sqlite3_prepare_v2(db_,
-                               "SELECT tbl, idx, stat FROM sqlite_stat1 WHERE tbl LIKE 'AUX\\_%' ESCAPE '\\' ORDER BY 1, 2", -1,
-                               &st, nullptr) == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW)
-                actuales.push_back(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + '|' +
-                                   reinterpret_cast<const char*>(sqlite3_column_text(st, 1)) + '|' +
-                                   reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-        else {
-            sqlite3_finalize(st);
-            return false;  // no sqlite_stat1 yet
-        }
-        sqlite3_finalize(st);
-        std::vector<QByteArray> deseadas;
-        for (size_t i = 0; i < indices.size(); ++i)
-            deseadas.push_back(indices[i].first + '|' + indices[i].second + '|' + filas[i]);
-        if (actuales == deseadas) return false;
-        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-        bool bien = sqlite3_exec(db_, "DELETE FROM sqlite_stat1 WHERE tbl LIKE 'AUX\\_%' ESCAPE '\\'", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (bien && sqlite3_prepare_v2(db_, "INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?1, ?2, ?3)", -1, &st, nullptr) == SQLITE_OK) {
-            for (size_t i = 0; i < indices.size() && bien; ++i) {
-                sqlite3_bind_text(st, 1, indices[i].first.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 2, indices[i].second.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 3, filas[i].constData(), -1, SQLITE_TRANSIENT);
-                bien = sqlite3_step(st) == SQLITE_DONE;
-                sqlite3_reset(st);
-            }
-        } else {
-            bien = false;
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db_, bien ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-        return bien;
     }
 
     void EjecutarDirecto(const char* sql, bool fallar = false) {

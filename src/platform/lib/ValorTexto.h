@@ -9,6 +9,8 @@
 //   midnight; a time of the base day 30/12/1899 alone as hh:mm:ss;
 // - True / False: "Verdadero" / "Falso";
 // - a text: itself; bytes: read in the Windows-1252 code page.
+#include "platform/lib/Contenido.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -17,7 +19,7 @@ namespace vb {
 // Any other value than a text.
 QString ValorTextoDeOtroTipo(const QVariant& valor);
 inline QString ValorTexto(const QVariant& valor) {
-    if (valor.metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString*>(valor.constData());
+    if (const QString* texto = Contenido<QString>(valor)) return *texto;
     return ValorTextoDeOtroTipo(valor);
 }
 // A number alone in that form.
