@@ -88,6 +88,12 @@ Bloques LeerBloques(const Lista& L) {
     return B;
 }
 
+// The statement's blocks, read the first time they are asked for.
+const Bloques& BloquesDe(const Lista& L) {
+    if (!L.bloques) L.bloques = std::make_shared<const Bloques>(LeerBloques(L));
+    return *L.bloques;
+}
+
 Fuentes LeerFuentes(const Lista& L, const Bloques& B, int bloque) {
     Fuentes f;
     if (!L.esquema) return f;
@@ -234,7 +240,7 @@ bool EsComparacion(const Lista& L, int i);
 // also through INSERT ... SELECT.
 void Destinos(Lista& L) {
     if (!L.esquema) return;
-    const Bloques f = LeerBloques(L);
+    const Bloques& f = BloquesDe(L);
     auto marcar = [&L](int lit, ClaseColumna c) {
         if (!L.EsTipo(lit, T::Cadena)) return;
         L[lit].destino = c;
@@ -605,7 +611,7 @@ std::vector<int> TiposDeResultado(const Lista& L) {
     if (!L.esquema) return tipos;
     const int p = L.Primero();
     if (!L.EsPal(p, "SELECT")) return tipos;
-    const Bloques B = LeerBloques(L);
+    const Bloques& B = BloquesDe(L);
     bool primero = true;
     for (size_t k = 1; k < B.v.size(); ++k) {
         const Bloque& bl = B.v[k];

@@ -141,6 +141,10 @@ struct Presentes {
 // The tokens the rewrite edits, read from `s` (which must outlive them: their texts
 // are views of it) into `v` (emptied first; its room is kept).
 void Tokenizar(const QString& s, std::vector<Tok>& v, Presentes* presentes);
+// The same from the reader's tokens of `s`, already read.
+void Tokenizar(const QString& s, const std::vector<Token>& leidos, std::vector<Tok>& v, Presentes* presentes);
+
+struct Bloques;
 
 inline bool Significativo(const Tok& t) { return t.tipo != T::Espacio && t.tipo != T::Comentario && !t.borrado; }
 
@@ -329,6 +333,8 @@ public:
     std::vector<Parametro> parametros;
     std::vector<std::pair<int, QString>> fijos;
     const QString& Fuente() const { return fuente_; }
+    // The statement's query blocks, read once (bloques.cpp).
+    mutable std::shared_ptr<const Bloques> bloques;
     std::vector<Tok> Tomar() { return std::move(v_); }
 
     int size() const { return static_cast<int>(v_.size()); }

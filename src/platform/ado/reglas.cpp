@@ -10,10 +10,14 @@ namespace interno {
 // `s` must outlive the tokens (their texts are views of it).
 // `v` receives them (emptied first; its room is kept, so a reused vector allocates nothing).
 void Tokenizar(const QString& s, std::vector<Tok>& v, Presentes* presentes) {
-    Presentes& p = *presentes;
-    p = Presentes{};
     thread_local std::vector<Token> leidos;
     Lexear(s, leidos);
+    Tokenizar(s, leidos, v, presentes);
+}
+
+void Tokenizar(const QString& s, const std::vector<Token>& leidos, std::vector<Tok>& v, Presentes* presentes) {
+    Presentes& p = *presentes;
+    p = Presentes{};
     v.clear();
     v.reserve(leidos.size());
     int prof = 0;

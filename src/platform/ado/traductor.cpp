@@ -178,7 +178,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     if (!l->forma) {
         ++calculadas_;
         l->forma = std::make_shared<Forma>();
-        Tokenizar(l->texto, l->editables, &l->presentes);
+        Tokenizar(l->texto, l->tokens, l->editables, &l->presentes);
         l->leidos = true;
         {
             Lista L(l->texto, std::move(l->editables), nullptr, l->presentes);
@@ -239,7 +239,7 @@ Traduccion Traductor::Lote::Traducir(int i) {
     }
     // Worked out with its values as parameters, and kept for the statements of its form.
     if (!l.leidos) {
-        Tokenizar(l.texto, l.editables, &l.presentes);
+        Tokenizar(l.texto, l.tokens, l.editables, &l.presentes);
         l.leidos = true;
     }
     std::vector<Tok> propios(l.editables.begin() + a, l.editables.begin() + b + 1);
