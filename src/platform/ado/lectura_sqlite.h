@@ -1,0 +1,140 @@
+#pragma once
+// Reading the embedded engine's rows: the columns of a statement with the provider's
+// types, each value as its column's type reads it, and the cursor that steps a
+// statement as a forward-only recordset moves.
+#include "platform/ado/sentencias_sqlite.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ado::sqlite {
+
+bool EsTipoFecha(int t);
+
+// Dates repeat across the rows of one result: each distinct text is converted once.
+class CacheFechas {
+public:
+    QDateTime Leer(const QString& t);
+    // A date column's text as the engine hands it: the same text as the row before
+    // (dates run in order through most results) is answered from its bytes alone.
+    // Returns false when the text is no date (the caller keeps it as text).
+    bool LeerBytes(const char* datos, int largo, QDateTime* fecha);
+    // Whether `actual` is the very date read last (the same representation, so the
+    // same value) and `datos` the text it was read from: a value left from the row
+    // before then stands as it is.
+    bool EsLaUltima(const char* datos, int largo, const QDateTime& actual) const;
+
+private:
+    QHash<QString, QDateTime> cache_;
+    QByteArray ultimo_;
+    QDateTime ultima_;
+};
+
+// The columns of a prepared statement, with the provider's types of those declared.
+ColumnasPtr LeerCampos(sqlite3_stmt* st);
+// The columns of a statement: those read when it was first prepared (a statement
+// keeps its columns while it stays prepared; the cache is emptied when the schema
+// changes), else read now.
+ColumnasPtr ColumnasDe(sqlite3_stmt* st, ColumnasPtr guardadas);
+
+// A text into `valor`. `reutilizar`: the value holds the previous row's text of the
+// column, and when nobody shares it any more and it has room, its buffer takes the
+// new text (a forward-only cursor reads a column row after row).
+void PonerTexto(Variant& valor, const char* datos, int largo, bool reutilizar);
+// One value of the statement's current row, as the column's type reads it.
+void LeerValor(sqlite3_stmt* st, int i, int tipo, Variant& valor, CacheFechas& fechas, bool reutilizar = false);
+// The current row of the statement into `fila`, each value as the column's type reads.
+void LeerFila(sqlite3_stmt* st, const std::vector<Field>& campos, std::vector<Variant>& fila, CacheFechas& fechas);
+// An expression column's type and size, from the value it holds on the statement's
+// current row (`st` null: there is no row), that value read as a column without a
+// type reads it.
+void TipoDeExpresion(sqlite3_stmt* st, int i, Field& f, CacheFechas& fechas);
+
+class CursorSqlite;
+
+// The row buffers a connection's last cursor left: the next cursor takes them (a
+// lookup run row after row opens a cursor per row), and a text read into a value
+// that nobody else holds goes into that value's memory.
+struct ReservaFila {
+    std::vector<Variant> fila;
+    std::vector<char> leido;
+};
+using ReservaPtr = std::shared_ptr<ReservaFila>;
+
+// The cursors a connection has open (a few at a time), and how many times the list
+// has become empty: while it has not, some statement has been reading all along, so
+// the connection's read transaction (and the schema it sees) is the same one.
+class RegistroCursores {
+public:
+    void Agregar(CursorSqlite* c) { abiertos_.push_back(c); }
+    void Quitar(CursorSqlite* c);
+    bool Vacio() const { return abiertos_.empty(); }
+    std::vector<CursorSqlite*> Abiertos() const { return abiertos_; }
+    unsigned Vaciados() const { return vaciados_; }
+
+private:
+    std::vector<CursorSqlite*> abiertos_;
+    unsigned vaciados_ = 0;
+};
+
+// A statement stepped as the recordset moves; a value is converted when it is first
+// read on its row. The engine lets go of the open cursors when it closes; reading
+// one after that is an error, never a short result. Before the connection writes or
+// starts, ends or rolls back a transaction, the rows not yet read are read into
+// memory (Materializar): the statement then no longer holds its read open, so the
+// write commits at once, a ROLLBACK cannot cut the rows short, and the rows are the
+// ones the statement gave when it was opened, as a client cursor's.
+class CursorSqlite : public CursorPerezoso {
+public:
+    CursorSqlite(sqlite3* db, Sentencia st, QByteArray sql, TextoEscrito original, RegistroCursores* registro,
+                 CacheSentencias* cache, ColumnasPtr columnas, Ligados ligados, ReservaPtr reserva);
+    ~CursorSqlite() override;
+
+    const std::vector<Field>& Campos() const override { return *campos_; }
+    std::shared_ptr<const IndiceCampos> Indice() const override { return columnas_->indice; }
+    bool Siguiente(std::vector<Variant>&) override;
+    const Variant& Valor(int i) override;
+
+    // The rows not yet read, into memory; the statement goes back to the cache.
+    void Materializar();
+    // The engine closes: the statement goes before the handle does.
+    void CerrarPorMotor();
+
+private:
+    static Error Cerrado();
+    bool Paso();
+    void Soltar();
+
+    sqlite3* db_;
+    Sentencia st_;
+    QByteArray sql_;
+    TextoEscrito original_;
+    RegistroCursores* registro_;
+    CacheSentencias* cache_;
+    ColumnasPtr columnas_;
+    Ligados ligados_;  // the values bound to the statement
+    ReservaPtr reserva_;  // where the row buffers go for the connection's next cursor
+    std::vector<Field> propios_;
+    const std::vector<Field>* campos_ = nullptr;
+    std::vector<Variant> fila_;
+    std::vector<char> leido_;
+    bool pendiente_ = false;
+    bool filaActual_ = false;
+    bool cerradoPorMotor_ = false;
+    bool materializado_ = false;
+    std::unique_ptr<std::deque<std::vector<Variant>>> resto_;  // the rows read at Materializar
+    std::optional<Error> errorResto_;
+    CacheFechas fechas_;
+};
+
+}  // namespace ado::sqlite
