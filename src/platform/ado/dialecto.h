@@ -49,6 +49,10 @@ struct Traduccion {
     // the literals compared with or going into a column into parameters, so that the
     // same statement with other values is the same prepared statement).
     QStringList parametros;
+    // The provider type (adInteger, adVarWChar, adDBTimeStamp, ...) of each column of the
+    // rows the statement returns, worked out from the declared types and the expressions;
+    // adEmpty where not known. Empty when the statement returns no rows or nothing is known.
+    std::vector<int> tipos;
 };
 
 // The declared kind of each column of the database's tables and views, read once per

@@ -80,17 +80,6 @@ bool EnsancharAscii(const char* datos, int largo, char16_t* destino) {
     return true;
 }
 
-// Type and size of an expression column from one value it holds (text: its length).
-void TipoDeValor(const Variant& v, Field& f) {
-    switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
-        case QMetaType::LongLong: f.Type = adInteger; f.DefinedSize = 4; break;
-        case QMetaType::Double: f.Type = adDouble; f.DefinedSize = 8; break;
-        case QMetaType::QDateTime: f.Type = adDBTimeStamp; f.DefinedSize = 16; break;
-        case QMetaType::QByteArray: f.Type = adLongVarBinary; f.DefinedSize = std::max<long>(v.toByteArray().size(), 1); break;
-        default: f.Type = adVarWChar; f.DefinedSize = std::max<long>(v.isNull() ? 0 : v.toString().size(), 1); break;
-    }
-}
-
 }  // namespace
 
 bool EsTipoFecha(int t) { return t == adDBTimeStamp || t == adDate || t == adDBDate; }
@@ -121,27 +110,71 @@ bool CacheFechas::EsLaUltima(const char* datos, int largo, const QDateTime& actu
            std::memcmp(datos, ultimo_.constData(), static_cast<size_t>(largo)) == 0;
 }
 
-ColumnasPtr LeerCampos(sqlite3_stmt* st) {
+ColumnasPtr LeerCampos(sqlite3_stmt* st, const std::vector<int>* tipos) {
     auto c = std::make_shared<Columnas>();
     const int ncol = sqlite3_column_count(st);
     c->campos.resize(static_cast<size_t>(ncol));
     c->sinDeclarar.resize(static_cast<size_t>(ncol));
+    c->largoDeValores.resize(static_cast<size_t>(ncol));
     for (int i = 0; i < ncol; ++i) {
-        Field& f = c->campos[static_cast<size_t>(i)];
+        const size_t k = static_cast<size_t>(i);
+        Field& f = c->campos[k];
         f.Name = QString::fromUtf8(sqlite3_column_name(st, i));
-        const char* dt = sqlite3_column_decltype(st, i);
-        c->sinDeclarar[static_cast<size_t>(i)] = dt == nullptr;
-        if (dt) TipoDeclaradoTexto(dt, &f.Type, &f.DefinedSize);
-        else f.Type = adEmpty;
-        if (!dt) c->algunaSinDeclarar = true;
+        if (const char* dt = sqlite3_column_decltype(st, i)) {
+            TipoDeclaradoTexto(dt, &f.Type, &f.DefinedSize);
+            continue;
+        }
+        const int tipo = tipos && k < tipos->size() ? (*tipos)[k] : adEmpty;
+        f.Type = tipo;
+        f.DefinedSize = LargoDeTipo(tipo);
+        c->sinDeclarar[k] = tipo == adEmpty;
+        c->largoDeValores[k] = f.DefinedSize == 0;
+        if (c->largoDeValores[k]) c->algunaSinDeclarar = true;
     }
     c->indice = IndexarNombres(c->campos);
     return c;
 }
 
-ColumnasPtr ColumnasDe(sqlite3_stmt* st, ColumnasPtr guardadas) {
+ColumnasPtr ColumnasDe(sqlite3_stmt* st, ColumnasPtr guardadas, const std::vector<int>* tipos) {
     if (guardadas && static_cast<int>(guardadas->campos.size()) == sqlite3_column_count(st)) return guardadas;
-    return LeerCampos(st);
+    return LeerCampos(st, tipos);
+}
+
+long LargoDeTipo(int tipo) {
+    switch (tipo) {
+        case adTinyInt: return 1;
+        case adSmallInt:
+        case adBoolean: return 2;
+        case adInteger:
+        case adSingle: return 4;
+        case adBigInt:
+        case adDouble:
+        case adCurrency: return 8;
+        case adNumeric: return 19;
+        case adDBDate: return 3;
+        case adDate:
+        case adDBTimeStamp: return 16;
+        default: return 0;
+    }
+}
+
+long LargoDeValor(const Variant& v) {
+    if (v.isNull()) return 1;
+    if (v.typeId() == QMetaType::QByteArray) return std::max<long>(v.toByteArray().size(), 1);
+    return std::max<long>(v.toString().size(), 1);
+}
+
+int TipoDeValorLeido(sqlite3_stmt* st, int i, CacheFechas& fechas) {
+    switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: return adInteger;
+        case SQLITE_FLOAT: return adDouble;
+        case SQLITE_BLOB: return adLongVarBinary;
+        case SQLITE_TEXT: {
+            const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+            return reFecha().match(s).hasMatch() && fechas.Leer(s).isValid() ? adDBTimeStamp : adVarWChar;
+        }
+        default: return adEmpty;
+    }
 }
 
 void PonerTexto(Variant& valor, const char* datos, int largo, bool reutilizar) {
@@ -219,11 +252,6 @@ void LeerFila(sqlite3_stmt* st, const std::vector<Field>& campos, std::vector<Va
     for (size_t k = 0; k < campos.size(); ++k) LeerValor(st, static_cast<int>(k), campos[k].Type, fila[k], fechas);
 }
 
-void TipoDeExpresion(sqlite3_stmt* st, int i, Field& f, CacheFechas& fechas) {
-    Variant v;
-    if (st) LeerValor(st, i, adEmpty, v, fechas);
-    TipoDeValor(v, f);
-}
 
 
 void RegistroCursores::Quitar(CursorSqlite* c) {
@@ -239,7 +267,7 @@ CursorSqlite::CursorSqlite(sqlite3* db, Sentencia st, QByteArray sql, TextoEscri
       columnas_(ColumnasDe(st_.get(), std::move(columnas))), ligados_(std::move(ligados)), reserva_(std::move(reserva)) {
     registro_->Agregar(this);
     // The statement's columns are shared with its later uses; a cursor whose
-    // expressions take their types from its first row has a copy of its own.
+    // columns take their types or sizes from their values has a copy of its own.
     if (columnas_->algunaSinDeclarar) propios_ = columnas_->campos;
     campos_ = columnas_->algunaSinDeclarar ? &propios_ : &columnas_->campos;
     if (reserva_) {
@@ -249,12 +277,71 @@ CursorSqlite::CursorSqlite(sqlite3* db, Sentencia st, QByteArray sql, TextoEscri
     fila_.resize(campos_->size());
     leido_.assign(campos_->size(), 0);
     // The first row is stepped to now: a failing statement fails when it is
-    // opened, and the expressions take their types from it.
+    // opened, and the columns without a known type take theirs from it.
     pendiente_ = Paso();
-    if (columnas_->algunaSinDeclarar)
-        for (size_t k = 0; k < propios_.size(); ++k)
-            if (columnas_->sinDeclarar[k])
-                TipoDeExpresion(pendiente_ ? st_.get() : nullptr, static_cast<int>(k), propios_[k], fechas_);
+    if (columnas_->algunaSinDeclarar) TiposDeValores();
+}
+
+void CursorSqlite::TiposDeValores() {
+    // A column's size from the value of the row it was typed on.
+    auto largo = [&](size_t k, const Variant& v) {
+        Field& f = propios_[k];
+        if (columnas_->largoDeValores[k]) f.DefinedSize = LargoDeTipo(f.Type) ? LargoDeTipo(f.Type) : LargoDeValor(v);
+    };
+    std::vector<size_t> faltan;  // NULL so far
+    for (size_t k = 0; k < propios_.size(); ++k) {
+        if (!columnas_->largoDeValores[k]) continue;
+        if (columnas_->sinDeclarar[k]) {
+            const int tipo = pendiente_ ? TipoDeValorLeido(st_.get(), static_cast<int>(k), fechas_) : adEmpty;
+            if (tipo == adEmpty) {
+                faltan.push_back(k);
+                continue;
+            }
+            propios_[k].Type = tipo;
+        }
+        if (pendiente_) {
+            LeerValor(st_.get(), static_cast<int>(k), propios_[k].Type, fila_[k], fechas_);
+            leido_[k] = 1;
+            largo(k, fila_[k]);
+        } else {
+            largo(k, Variant());
+        }
+    }
+    if (!faltan.empty() && pendiente_) {
+        // The rows up to the one where each of these columns holds a value are read
+        // ahead (each value read as its column's type, known by then): the first
+        // row whole, the others into the rows to come.
+        for (size_t k = 0; k < fila_.size(); ++k)
+            if (!leido_[k]) {
+                LeerValor(st_.get(), static_cast<int>(k), propios_[k].Type, fila_[k], fechas_);
+                leido_[k] = 1;
+            }
+        resto_ = std::make_unique<std::deque<std::vector<Variant>>>();
+        while (!faltan.empty()) {
+            bool hay = false;
+            try {
+                hay = Paso();
+            } catch (const FalloMotor& f) {
+                errorResto_ = f.error;  // after the rows read
+            }
+            if (!hay) break;
+            for (size_t k : faltan) propios_[k].Type = TipoDeValorLeido(st_.get(), static_cast<int>(k), fechas_);
+            resto_->emplace_back();
+            LeerFila(st_.get(), propios_, resto_->back(), fechas_);
+            for (auto it = faltan.begin(); it != faltan.end();) {
+                if (propios_[*it].Type == adEmpty) {
+                    ++it;
+                    continue;
+                }
+                largo(*it, resto_->back()[*it]);
+                it = faltan.erase(it);
+            }
+        }
+    }
+    for (size_t k : faltan) {
+        propios_[k].Type = adVarWChar;  // NULL all through
+        propios_[k].DefinedSize = 1;
+    }
 }
 
 CursorSqlite::~CursorSqlite() {
@@ -271,20 +358,18 @@ bool CursorSqlite::Siguiente(std::vector<Variant>&) {
         return true;
     }
     if (cerradoPorMotor_) throw FalloMotor{Cerrado()};
-    if (materializado_) {
-        if (!resto_ || resto_->empty()) {
-            if (errorResto_) {
-                const Error e = *errorResto_;
-                errorResto_.reset();
-                throw FalloMotor{e};
-            }
-            return false;
-        }
+    if (resto_ && !resto_->empty()) {
         fila_ = std::move(resto_->front());
         resto_->pop_front();
+        std::fill(leido_.begin(), leido_.end(), 1);
         return true;
     }
-    if (!st_ || !Paso()) return false;
+    if (errorResto_) {
+        const Error e = *errorResto_;
+        errorResto_.reset();
+        throw FalloMotor{e};
+    }
+    if (materializado_ || !st_ || !Paso()) return false;
     std::fill(leido_.begin(), leido_.end(), 0);
     return true;
 }
@@ -309,7 +394,7 @@ void CursorSqlite::Materializar() {
                 leido_[k] = 1;
             }
     materializado_ = true;
-    resto_ = std::make_unique<std::deque<std::vector<Variant>>>();
+    if (!resto_) resto_ = std::make_unique<std::deque<std::vector<Variant>>>();
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         resto_->emplace_back();

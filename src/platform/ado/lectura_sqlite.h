@@ -40,12 +40,27 @@ private:
     QDateTime ultima_;
 };
 
-// The columns of a prepared statement, with the provider's types of those declared.
-ColumnasPtr LeerCampos(sqlite3_stmt* st);
+// The columns of a prepared statement: the declared types, and for the columns
+// without one the types in `tipos` (the statement's rewrite; adEmpty or missing: not
+// known, the values tell).
+ColumnasPtr LeerCampos(sqlite3_stmt* st, const std::vector<int>* tipos = nullptr);
 // The columns of a statement: those read when it was first prepared (a statement
 // keeps its columns while it stays prepared; the cache is emptied when the schema
 // changes), else read now.
-ColumnasPtr ColumnasDe(sqlite3_stmt* st, ColumnasPtr guardadas);
+ColumnasPtr ColumnasDe(sqlite3_stmt* st, ColumnasPtr guardadas, const std::vector<int>* tipos = nullptr);
+
+// The size of a column of the provider's type `tipo`: 0 for texts and binaries (the
+// size then comes from the values).
+long LargoDeTipo(int tipo);
+// A text's or binary's size from one value it holds (at least 1).
+long LargoDeValor(const Variant& v);
+// The type a column without a known type takes from the value it holds on the
+// statement's current row: the value's own (an integer adInteger, a real adDouble,
+// bytes adLongVarBinary, a text adVarWChar, or adDBTimeStamp when it reads as a date
+// in the engine's form); adEmpty for NULL. Every kind of read types such a column by
+// its first value that is not NULL (adVarWChar when all are), and reads each of its
+// values as that type.
+int TipoDeValorLeido(sqlite3_stmt* st, int i, CacheFechas& fechas);
 
 // A text into `valor`. `reutilizar`: the value holds the previous row's text of the
 // column, and when nobody shares it any more and it has room, its buffer takes the
@@ -55,10 +70,6 @@ void PonerTexto(Variant& valor, const char* datos, int largo, bool reutilizar);
 void LeerValor(sqlite3_stmt* st, int i, int tipo, Variant& valor, CacheFechas& fechas, bool reutilizar = false);
 // The current row of the statement into `fila`, each value as the column's type reads.
 void LeerFila(sqlite3_stmt* st, const std::vector<Field>& campos, std::vector<Variant>& fila, CacheFechas& fechas);
-// An expression column's type and size, from the value it holds on the statement's
-// current row (`st` null: there is no row), that value read as a column without a
-// type reads it.
-void TipoDeExpresion(sqlite3_stmt* st, int i, Field& f, CacheFechas& fechas);
 
 class CursorSqlite;
 
@@ -114,6 +125,8 @@ private:
     static Error Cerrado();
     bool Paso();
     void Soltar();
+    // The columns whose type or size comes from their values get it.
+    void TiposDeValores();
 
     sqlite3* db_;
     Sentencia st_;
@@ -132,8 +145,11 @@ private:
     bool filaActual_ = false;
     bool cerradoPorMotor_ = false;
     bool materializado_ = false;
-    std::unique_ptr<std::deque<std::vector<Variant>>> resto_;  // the rows read at Materializar
-    std::optional<Error> errorResto_;
+    // Rows read ahead of the current one: by Materializar (the statement let go), or
+    // to find the type of a column whose first values are NULL (the statement stays
+    // on the last of them).
+    std::unique_ptr<std::deque<std::vector<Variant>>> resto_;
+    std::optional<Error> errorResto_;  // the failure that came after those rows
     CacheFechas fechas_;
 };
 

@@ -220,13 +220,32 @@ public:
         r.campo.Type = columnas.campos[k].Type;
         r.campo.DefinedSize = columnas.campos[k].DefinedSize;
         CacheFechas fechas;
-        if (columnas.sinDeclarar[k]) TipoDeExpresion(st, i, r.campo, fechas);
+        if (columnas.sinDeclarar[k]) r.campo.Type = TipoDeValorLeido(st, i, fechas);
         // The text read last goes into the same memory, once its reader has let it go.
         LeerValor(st, i, r.campo.Type, valorVisto_, fechas, true);
         r.valor = valorVisto_;
         if (valorVisto_.metaType() != QMetaType::fromType<QString>() ||
             static_cast<const QString*>(valorVisto_.constData())->size() > 1024)
             valorVisto_ = Variant();  // only a short text's memory is kept
+        if (columnas.largoDeValores[k]) {
+            if (r.campo.Type != adEmpty) {
+                r.campo.DefinedSize = LargoDeTipo(r.campo.Type) ? LargoDeTipo(r.campo.Type) : LargoDeValor(r.valor);
+            } else {
+                // NULL without a known type: typed as a forward-only read types it, by
+                // the first row after it that holds a value (the rows are not read).
+                r.campo.Type = adVarWChar;
+                r.campo.DefinedSize = 1;
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    const int tipo = TipoDeValorLeido(st, i, fechas);
+                    if (tipo == adEmpty) continue;
+                    Variant v;
+                    LeerValor(st, i, tipo, v, fechas);
+                    r.campo.Type = tipo;
+                    r.campo.DefinedSize = LargoDeTipo(tipo) ? LargoDeTipo(tipo) : LargoDeValor(v);
+                    break;
+                }
+            }
+        }
         return r;
     }
 
@@ -281,6 +300,7 @@ private:
             sentencias_.Devolver(p.sql, std::move(p.st), std::move(p.columnas), std::move(p.ligados));
             return Camino::Lote;  // no rows, or it writes: it runs as any statement
         }
+        p.columnas = ColumnasDe(p.st.get(), std::move(p.columnas), &t.tipos);
         return Camino::Sentencia;
     }
 
@@ -391,21 +411,26 @@ private:
     }
 
     // The schema the rewrite reads: once per connection, again after a change of it
-    // (through this connection, or another one: the database's schema version).
-    void AsegurarEsquema(bool cambiado = false) {
-        if (!db_) return;
+    // (through this connection, or another one: the database's schema version). While
+    // a statement of the connection reads, the version is the one of that read's
+    // snapshot: a statement that writes looks again once the reads are let go
+    // (Paso). True when the schema read before was replaced.
+    bool AsegurarEsquema(bool cambiado = false) {
+        if (!db_) return false;
         // A statement has been reading since the last look, made while it read: the
         // connection is still in that read transaction and sees the same schema.
         if (esquemaLeido_ && !cambiado && vistoLeyendo_ && !cursores_.Vacio() && cursores_.Vaciados() == vaciadosVistos_)
-            return;
+            return false;
         const int version = VersionEsquema();
         vistoLeyendo_ = !cursores_.Vacio();
         vaciadosVistos_ = cursores_.Vaciados();
-        if (esquemaLeido_ && version == versionEsquema_) return;
+        if (esquemaLeido_ && version == versionEsquema_) return false;
+        const bool antes = esquemaLeido_;
         if (esquemaLeido_) sentencias_.Vaciar();
         traductor_.FijarEsquema(std::make_shared<dialecto::Esquema>(dialecto::LeerEsquema(db_)));
         versionEsquema_ = version;
         esquemaLeido_ = true;
+        return antes;
     }
     int VersionEsquema() {
         if (!versionSt_ && versionSt_.Preparar(db_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT) != SQLITE_OK)
@@ -433,7 +458,7 @@ private:
                 if (nivel > 16)
                     throw FalloMotor{ErrorProveedor(DB_E_ERRORSINCOMMAND, 0, "42000", "Conditions nested too deep.")};
                 ResultadoLote c;
-                Paso(t.sql, original, c);
+                if (!Paso(t.sql, original, c)) return EjecutarSentencia(original, traductor_.Traducir(original), r, nivel);
                 const bool si = !c.datos.filas.empty() && !c.datos.filas[0].empty() && c.datos.filas[0][0].toLongLong() != 0;
                 const QString& rama = si ? t.entonces : t.sino;
                 if (!rama.trimmed().isEmpty()) {
@@ -443,22 +468,26 @@ private:
                 return;
             }
             case dialecto::Traduccion::Sentencia:
-                Paso(t.sql, original, r, t.parametros);
+                // Rewritten against a schema another connection has changed since: again.
+                if (!Paso(t.sql, original, r, t.parametros, &t.tipos)) return EjecutarSentencia(original, traductor_.Traducir(original), r, nivel);
                 // A new table, column or view: the rewrite reads the schema again.
                 if (EsCambioDeEsquema(t.sql)) AsegurarEsquema(true);
                 return;
         }
     }
 
-    // Prepares and steps one SQLite statement.
-    void Paso(const QString& sql, const QString& original, ResultadoLote& r, const QStringList& parametros = {}) {
+    // Prepares and steps one SQLite statement. False, with nothing run, when the
+    // statement writes and the schema turned out to have changed once the open reads
+    // were let go: its rewrite read the schema of their snapshot.
+    bool Paso(const QString& sql, const QString& original, ResultadoLote& r, const QStringList& parametros = {},
+              const std::vector<int>* tipos = nullptr) {
         const QByteArray u = sql.toUtf8();
         Sentencia st;
         ColumnasPtr columnas;
         Ligados ligados;
         int rc = sentencias_.Tomar(db_, u, &st, &columnas, &ligados);
         if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
-        if (!st) return;  // blank
+        if (!st) return true;  // blank
         struct Fin {
             CacheSentencias& cache;
             const QByteArray& sql;
@@ -471,52 +500,46 @@ private:
         if ((rc = Enlazar(sentencia, parametros, ligados)) != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
         const int ncol = sqlite3_column_count(sentencia);
         const bool soloLectura = sqlite3_stmt_readonly(sentencia);
-        if (!soloLectura) MaterializarCursores();
+        if (!soloLectura && !cursores_.Vacio()) {
+            MaterializarCursores();
+            if (AsegurarEsquema()) return false;
+        }
         Recordset::Datos d;
         CacheFechas fechas;
-        std::vector<bool> sinDeclarar;
+        std::vector<size_t> faltan;  // columns without a known type, NULL on every row so far
         if (ncol > 0) {
-            columnas = ColumnasDe(sentencia, std::move(columnas));
+            columnas = ColumnasDe(sentencia, std::move(columnas), tipos);
             d.campos = columnas->campos;
-            sinDeclarar = columnas->sinDeclarar;
+            for (size_t k = 0; k < d.campos.size(); ++k)
+                if (columnas->sinDeclarar[k]) faltan.push_back(k);
         }
         while ((rc = sqlite3_step(sentencia)) == SQLITE_ROW) {
+            // Such a column takes the type of its first value, before the row is read:
+            // each of its values is read as that type.
+            if (!faltan.empty())
+                for (auto it = faltan.begin(); it != faltan.end();) {
+                    const int tipo = TipoDeValorLeido(sentencia, static_cast<int>(*it), fechas);
+                    if (tipo == adEmpty) {
+                        ++it;
+                        continue;
+                    }
+                    d.campos[*it].Type = tipo;
+                    it = faltan.erase(it);
+                }
             d.filas.emplace_back();
             LeerFila(sentencia, d.campos, d.filas.back(), fechas);
         }
         if (rc != SQLITE_DONE) throw FalloMotor{MapearError(db_, rc, original)};
-        // Columns of expressions take their type from what they hold.
-        for (int i = 0; i < ncol; ++i) {
-            const size_t k = static_cast<size_t>(i);
-            if (!sinDeclarar[k]) continue;
-            int t = adVarWChar;
-            for (auto& f : d.filas) {
-                const Variant& v = f[k];
-                if (v.isNull()) continue;
-                switch (v.typeId()) {
-                    case QMetaType::LongLong: t = adInteger; break;
-                    case QMetaType::Double: t = adDouble; break;
-                    case QMetaType::QDateTime: t = adDBTimeStamp; break;
-                    case QMetaType::QByteArray: t = adLongVarBinary; break;
-                    default: t = adVarWChar; break;
-                }
-                break;
-            }
-            d.campos[k].Type = t;
-            // The size the server would give the expression: its type's, or for text
-            // the longest value.
-            long largo = 0;
-            switch (t) {
-                case adInteger: largo = 4; break;
-                case adDouble: largo = 8; break;
-                case adDBTimeStamp: largo = 16; break;
-                default:
-                    for (auto& f : d.filas)
-                        if (!f[k].isNull())
-                            largo = std::max<long>(largo, t == adLongVarBinary ? f[k].toByteArray().size()
-                                                                               : f[k].toString().size());
-                    largo = std::max<long>(largo, 1);
-                    break;
+        for (size_t k : faltan) d.campos[k].Type = adVarWChar;  // NULL all through
+        // The size the server would give a column without a declared one: its type's,
+        // or for text the longest value.
+        for (size_t k = 0; ncol > 0 && k < d.campos.size(); ++k) {
+            if (!columnas->largoDeValores[k]) continue;
+            long largo = LargoDeTipo(d.campos[k].Type);
+            if (largo == 0) {
+                largo = 1;
+                for (auto& f : d.filas)
+                    if (!f[k].isNull()) largo = std::max(largo, LargoDeValor(f[k]));
             }
             d.campos[k].DefinedSize = largo;
         }
@@ -525,10 +548,27 @@ private:
                 r.conFilas = true;
                 r.datos = std::move(d);
             }
-        } else if (!soloLectura) {
-            const long n = sqlite3_changes(db_);
-            r.afectadas = (r.afectadas < 0 ? 0 : r.afectadas) + n;
+        } else if (!soloLectura && CuentaFilas(u)) {
+            // The rows of the last statement that counts them, as the server gives a
+            // batch's count; a statement that changes none of them (CREATE, DROP,
+            // ALTER ...) leaves the count as it was (-1 when no statement counted).
+            r.afectadas = static_cast<long>(sqlite3_changes64(db_));
         }
+        return true;
+    }
+
+    // Whether a statement counts the rows it changes (INSERT, UPDATE, DELETE, also after
+    // a WITH), by its first word: the engine keeps the count of the last one of them
+    // as it stands through every other statement.
+    static bool CuentaFilas(const QByteArray& sql) {
+        qsizetype i = 0;
+        while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n' || sql[i] == '(')) ++i;
+        qsizetype fin = i;
+        while (fin < sql.size() && ((sql[fin] >= 'A' && sql[fin] <= 'Z') || (sql[fin] >= 'a' && sql[fin] <= 'z'))) ++fin;
+        const QByteArrayView palabra(sql.constData() + i, fin - i);
+        for (const char* p : {"INSERT", "UPDATE", "DELETE", "REPLACE", "WITH"})
+            if (palabra.compare(QByteArrayView(p), Qt::CaseInsensitive) == 0) return true;
+        return false;
     }
 
     QString nombre_;

@@ -79,12 +79,15 @@ using Ligados = std::vector<Ligado>;
 // only those that differ are bound again, and the list is brought up to date.
 int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados);
 
-// The columns of a prepared statement with the provider's types; `sinDeclarar`
-// marks the expressions (their type comes from the values they hold).
+// The columns of a prepared statement with the provider's types: a column's declared
+// type, else the type the statement's rewrite worked out for it, else (`sinDeclarar`)
+// the type of the first value it holds that is not NULL. `largoDeValores` marks the
+// texts and binaries without a declared size: theirs comes from the values.
 struct Columnas {
     std::vector<Field> campos;
     std::vector<bool> sinDeclarar;
-    bool algunaSinDeclarar = false;
+    std::vector<bool> largoDeValores;
+    bool algunaSinDeclarar = false;  // some column's type or size comes from its values
     std::shared_ptr<const IndiceCampos> indice;  // their names, for the recordsets that read them
 };
 using ColumnasPtr = std::shared_ptr<const Columnas>;
