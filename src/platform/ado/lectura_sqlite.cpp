@@ -80,9 +80,33 @@ bool EnsancharAscii(const char* datos, int largo, char16_t* destino) {
     return true;
 }
 
-}  // namespace
-
 bool EsTipoFecha(int t) { return t == adDBTimeStamp || t == adDate || t == adDBDate; }
+
+// A text into `valor`. `reutilizar`: the value holds the previous row's text of the
+// column, and when nobody shares it any more and it has room, its buffer takes the
+// new text (a forward-only cursor reads a column row after row).
+void PonerTexto(Variant& valor, const char* datos, int largo, bool reutilizar) {
+    if (reutilizar && valor.metaType() == QMetaType::fromType<QString>()) {
+        QString* s = static_cast<QString*>(valor.data());
+        if (s->isDetached() && s->capacity() >= largo) {
+            s->resize(largo);
+            if (EnsancharAscii(datos, largo, reinterpret_cast<char16_t*>(s->data()))) return;
+            // Other letters, decoded as fromUtf8 decodes them (a byte order mark left
+            // out, a cut or wrong sequence read as the replacement character).
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            if (s->capacity() >= utf8.requiredSpace(largo)) {
+                s->resize(utf8.requiredSpace(largo));
+                QChar* d = s->data();
+                const QChar* fin = utf8.appendToBuffer(d, QByteArrayView(datos, largo));
+                s->truncate(fin - d);
+                return;
+            }
+        }
+    }
+    valor.setValue(QString::fromUtf8(datos, largo));
+}
+
+}  // namespace
 
 QDateTime CacheFechas::Leer(const QString& t) {
     auto it = cache_.constFind(t);
@@ -175,27 +199,6 @@ int TipoDeValorLeido(sqlite3_stmt* st, int i, CacheFechas& fechas) {
         }
         default: return adEmpty;
     }
-}
-
-void PonerTexto(Variant& valor, const char* datos, int largo, bool reutilizar) {
-    if (reutilizar && valor.metaType() == QMetaType::fromType<QString>()) {
-        QString* s = static_cast<QString*>(valor.data());
-        if (s->isDetached() && s->capacity() >= largo) {
-            s->resize(largo);
-            if (EnsancharAscii(datos, largo, reinterpret_cast<char16_t*>(s->data()))) return;
-            // Other letters, decoded as fromUtf8 decodes them (a byte order mark left
-            // out, a cut or wrong sequence read as the replacement character).
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            if (s->capacity() >= utf8.requiredSpace(largo)) {
-                s->resize(utf8.requiredSpace(largo));
-                QChar* d = s->data();
-                const QChar* fin = utf8.appendToBuffer(d, QByteArrayView(datos, largo));
-                s->truncate(fin - d);
-                return;
-            }
-        }
-    }
-    valor.setValue(QString::fromUtf8(datos, largo));
 }
 
 // One value of the statement's current row, as the column's type reads it.

@@ -19,8 +19,6 @@ struct sqlite3_stmt;
 
 namespace ado::sqlite {
 
-bool EsTipoFecha(int t);
-
 // Dates repeat across the rows of one result: each distinct text is converted once.
 class CacheFechas {
 public:
@@ -62,10 +60,6 @@ long LargoDeValor(const Variant& v);
 // values as that type.
 int TipoDeValorLeido(sqlite3_stmt* st, int i, CacheFechas& fechas);
 
-// A text into `valor`. `reutilizar`: the value holds the previous row's text of the
-// column, and when nobody shares it any more and it has room, its buffer takes the
-// new text (a forward-only cursor reads a column row after row).
-void PonerTexto(Variant& valor, const char* datos, int largo, bool reutilizar);
 // One value of the statement's current row, as the column's type reads it.
 void LeerValor(sqlite3_stmt* st, int i, int tipo, Variant& valor, CacheFechas& fechas, bool reutilizar = false);
 // The current row of the statement into `fila`, each value as the column's type reads.
