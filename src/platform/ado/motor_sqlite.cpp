@@ -500,9 +500,11 @@ private:
         if ((rc = Enlazar(sentencia, parametros, ligados)) != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
         const int ncol = sqlite3_column_count(sentencia);
         const bool soloLectura = sqlite3_stmt_readonly(sentencia);
-        if (!soloLectura && !cursores_.Vacio()) {
+        if (!soloLectura) {
             MaterializarCursores();
-            if (AsegurarEsquema()) return false;
+            // The schema was last looked at while a read was open (since let go, here
+            // or when a transaction began): its snapshot may have hidden a change.
+            if (vistoLeyendo_ && AsegurarEsquema()) return false;
         }
         Recordset::Datos d;
         CacheFechas fechas;
