@@ -92,6 +92,10 @@ TEST_F(PrimerValor, DaLoQueDaElRecordset) {
         {"SELECT * FROM V_MOV WHERE ID = 1", "ULTIMA", E::ConValor},
         {"SELECT * FROM V_MOV WHERE ID = 2", "NADA", E::ConValor},
         {"SELECT * FROM V_MOV WHERE ID = 2", "DOBLE", E::ConValor},
+        // Null on the first row: typed by the first value of the rows after it.
+        {"SELECT * FROM V_MOV WHERE ID >= 2 ORDER BY ID", "SIGUIENTE", E::ConValor},
+        {"SELECT * FROM V_MOV ORDER BY ID DESC", "DOBLE", E::ConValor},
+        {"SELECT * FROM V_MOV WHERE ID = 2 ORDER BY ID DESC", "ETIQUETA", E::ConValor},
         {"SELECT * FROM MOV WHERE TC = 'OC'", "NOESTA", E::SinCampo},
         {"SELECT * FROM MOV WHERE 1 = 0", "TC", E::SinFila},
         {"SELECT * FROM MOV WHERE 1 = 0", "NOESTA", E::SinFila},  // no row: the field is not looked for

@@ -258,6 +258,40 @@ TEST_F(RecordsetAdelante, EscribirMientrasSeLeeYVolverALeer) {
     EXPECT_EQ(rs->State(), ado::adStateClosed);
 }
 
+// A column without a declared type whose first values are NULL takes the type of its
+// first value: the rows up to it are read ahead, and the reading goes on from there
+// in order, also when a write of the connection reads the rest into memory, and with
+// the failure of a later row raised when that row is reached.
+TEST_F(RecordsetAdelante, ColumnaSinTipoConNullAlPrincipio) {
+    for (int i = 0; i < 6; ++i)
+        cn->Execute(QStringLiteral("INSERT INTO MOV (TC, IMPORTE, OBS) VALUES ('R', %1, 'x')").arg(i < 3 ? "NULL" : QString::number(i)));
+    const QString sql = QStringLiteral("SELECT ID, CAST(IMPORTE AS int) * 2 AS D FROM MOV WHERE TC = 'R' ORDER BY ID");
+    for (bool escribir : {false, true}) {
+        SCOPED_TRACE(escribir ? "with a write after the first row" : "read through");
+        auto rs = Abrir(sql);
+        EXPECT_EQ(rs->Fields("D").Type, ado::adInteger);
+        EXPECT_EQ(rs->Fields("D").DefinedSize, 4);
+        QStringList valores;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            valores << (rs->Value("D").isNull() ? QStringLiteral("NULL") : rs->Value("D").toString());
+            if (escribir && valores.size() == 1) cn->Execute("UPDATE MOV SET OBS = 'y' WHERE TC = 'R'");
+        }
+        EXPECT_EQ(valores, QStringList({"NULL", "NULL", "NULL", "6", "8", "10"}));
+        EXPECT_EQ(AbrirCliente(sql)->Fields("D").Type, ado::adInteger);
+    }
+    // A row that fails while the rows are read ahead: the rows before it are given,
+    // then its failure.
+    cn->Execute("CREATE TABLE NUM (ID int NOT NULL PRIMARY KEY, N int NULL, M bigint NULL)");
+    cn->Execute("INSERT INTO NUM (ID, N, M) VALUES (1, NULL, 1)");
+    cn->Execute("INSERT INTO NUM (ID, N, M) VALUES (2, NULL, -9223372036854775808)");  // ABS overflows
+    cn->Execute("INSERT INTO NUM (ID, N, M) VALUES (3, 4, 1)");
+    auto rs = Abrir("SELECT ID, N * 2 AS D, ABS(M) AS A FROM NUM ORDER BY ID");
+    EXPECT_EQ(rs->Value("ID").toInt(), 1);
+    EXPECT_TRUE(rs->Value("D").isNull());
+    EXPECT_THROW(rs->MoveNext(), plataforma::ErrorVB);
+    EXPECT_TRUE(rs->Eof());
+}
+
 // Forward-only and read-only is the stepped reading whatever the options say; the
 // whole result is read at Open when the caller asks for a static cursor.
 TEST_F(RecordsetAdelante, EsLaLecturaPorOmision) {

@@ -1,0 +1,169 @@
+#include "platform/ado/sentencias_sqlite.h"
+
+#include "platform/ado/dialecto.h"
+
+#include <sqlite3.h>
+
+namespace ado::sqlite {
+namespace {
+
+const QString kOrigen = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+
+}  // namespace
+
+Error ErrorProveedor(long numero, long nativo, const QString& estado, const QString& texto) {
+    Error e;
+    e.Number = numero;
+    e.NativeError = nativo;
+    e.SQLState = estado;
+    e.Description = texto;
+    e.Source = kOrigen;
+    return e;
+}
+
+Error MapearError(sqlite3* db, int rc, const QString& sentencia) {
+    const int ext = db ? sqlite3_extended_errcode(db) : rc;
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const int prim = ext & 0xff;
+    if (prim == SQLITE_CONSTRAINT) {
+        if (ext == SQLITE_CONSTRAINT_CHECK && msg.contains(QLatin1String(dialecto::kPrefijoLargo)))
+            return ErrorProveedor(DB_E_DATAOVERFLOW, 8152, "22001", "String or binary data would be truncated.");
+        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
+            return ErrorProveedor(DB_E_INTEGRITYVIOLATION, 2627, "23000",
+                                  "Violation of PRIMARY KEY constraint. Cannot insert duplicate key. (" + msg + ")");
+        if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
+            return ErrorProveedor(DB_E_INTEGRITYVIOLATION, 547, "23000",
+                                  "The statement conflicted with a FOREIGN KEY constraint. (" + msg + ")");
+        if (ext == SQLITE_CONSTRAINT_NOTNULL)
+            return ErrorProveedor(DB_E_INTEGRITYVIOLATION, 515, "23000",
+                                  "Cannot insert the value NULL into column. (" + msg + ")");
+        return ErrorProveedor(DB_E_INTEGRITYVIOLATION, 547, "23000", msg);
+    }
+    if (prim == SQLITE_BUSY || prim == SQLITE_LOCKED)
+        return ErrorProveedor(E_FAIL, 1222, "HYT00", "Lock request time out period exceeded. (" + msg + ")");
+    if (prim == SQLITE_CANTOPEN || prim == SQLITE_NOTADB)
+        return ErrorProveedor(E_FAIL, 4060, "42000", "Cannot open database requested by the login. The login failed. (" + msg + ")");
+    if (prim == SQLITE_READONLY || prim == SQLITE_IOERR || prim == SQLITE_FULL || prim == SQLITE_CORRUPT)
+        return ErrorProveedor(E_FAIL, 0, "HY000", msg);
+    // SQLITE_ERROR: look at the text.
+    if (msg.startsWith(QLatin1String("no such table")))
+        return ErrorProveedor(DB_E_NOTABLE, 208, "42S02", "Invalid object name (" + msg + ").");
+    if (msg.startsWith(QLatin1String("no such column")))
+        return ErrorProveedor(DB_E_ERRORSINCOMMAND, 207, "42S22", "Invalid column name (" + msg + ").");
+    if (msg.contains(QLatin1String("already exists")))
+        return ErrorProveedor(DB_E_ERRORSINCOMMAND, 2714, "42S01", "There is already an object named in the database (" + msg + ").");
+    if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input")))
+        return ErrorProveedor(DB_E_ERRORSINCOMMAND, 102, "42000", "Incorrect syntax (" + msg + "): " + sentencia.left(200));
+    if (msg.startsWith(QLatin1String("no such function")))
+        return ErrorProveedor(DB_E_ERRORSINCOMMAND, 195, "42000", msg);
+    return ErrorProveedor(DB_E_ERRORSINCOMMAND, 0, "42000", msg);
+}
+
+void Sentencia::Finalizar() {
+    if (st_) sqlite3_finalize(st_);
+    st_ = nullptr;
+}
+
+int Sentencia::Preparar(sqlite3* db, const char* sql, int largo, unsigned flags) {
+    Finalizar();
+    return sqlite3_prepare_v3(db, sql, largo, flags, &st_, nullptr);
+}
+
+int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados) {
+    const bool conocidos = ligados.size() == static_cast<size_t>(parametros.size()) &&
+                           sqlite3_bind_parameter_count(st) == parametros.size();
+    if (!conocidos) {
+        sqlite3_clear_bindings(st);  // a parameter without a value is NULL
+        ligados.assign(static_cast<size_t>(parametros.size()), Ligado{});
+    }
+    for (int i = 0; i < parametros.size(); ++i) {
+        Ligado& antes = ligados[static_cast<size_t>(i)];
+        // A value bound before is most often the very text kept then (the statement's
+        // rewrite reused with one value changed).
+        if (conocidos && (parametros[i].isSharedWith(antes.texto) || QStringView(parametros[i]) == QStringView(antes.texto)))
+            continue;
+        const QString& t = parametros[i];
+        // An ASCII value goes into the bytes bound before when nobody else holds them
+        // (bound again at once, below, so nothing reads them half written).
+        bool ascii = antes.utf8.isDetached() && !antes.utf8.isNull();
+        for (qsizetype k = 0; ascii && k < t.size(); ++k) ascii = t[k].unicode() < 0x80;
+        QByteArray u;
+        if (ascii) {
+            antes.utf8.resize(t.size());
+            char* d = antes.utf8.data();
+            for (qsizetype k = 0; k < t.size(); ++k) d[k] = static_cast<char>(t[k].unicode());
+        } else {
+            u = t.toUtf8();
+        }
+        const QByteArray& bytes = ascii ? antes.utf8 : u;
+        const int rc = sqlite3_bind_text(st, i + 1, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+        if (rc != SQLITE_OK) {
+            // What it holds is not known any more; nothing bound is left pointing at
+            // the bytes let go.
+            sqlite3_clear_bindings(st);
+            ligados.clear();
+            return rc;
+        }
+        if (!ascii) antes.utf8 = std::move(u);  // the bytes bound before are let go once no longer bound
+        antes.texto = t;
+    }
+    return SQLITE_OK;
+}
+
+int CacheSentencias::Tomar(sqlite3* db, const QByteArray& sql, Sentencia* st, ColumnasPtr* columnas, Ligados* ligados) {
+    // Whichever way it comes, no other statement of its text is left idle.
+    tomadaSola_ = nullptr;
+    if (reciente_.st && reciente_.sql == sql) {
+        *st = std::move(reciente_.st);
+        *columnas = std::move(reciente_.columnas);
+        *ligados = std::move(reciente_.ligados);
+        reciente_ = Reciente{};
+        TomadaSola(*st);
+        return SQLITE_OK;
+    }
+    auto it = libres_.find(sql);
+    if (it != libres_.end()) {
+        *st = std::move(it->second.st);
+        *columnas = std::move(it->second.columnas);
+        *ligados = std::move(it->second.ligados);
+        orden_.erase(it->second.orden);
+        libres_.erase(it);
+        TomadaSola(*st);
+        return SQLITE_OK;
+    }
+    columnas->reset();
+    ligados->clear();
+    const int rc = st->Preparar(db, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT);
+    if (rc == SQLITE_OK && *st) TomadaSola(*st);
+    return rc;
+}
+
+void CacheSentencias::Devolver(const QByteArray& sql, Sentencia st, ColumnasPtr columnas, Ligados ligados) {
+    if (!st) return;
+    const bool sola = st.get() == tomadaSola_ && devueltas_ == devueltasAlTomar_;
+    tomadaSola_ = nullptr;
+    ++devueltas_;
+    sqlite3_reset(st.get());
+    if (sql.size() > 8192 || (!sola && ((reciente_.st && reciente_.sql == sql) || libres_.count(sql))))
+        return;  // finalized as it goes
+    if (reciente_.st) Guardar(std::move(reciente_.sql), std::move(reciente_.st), std::move(reciente_.columnas), std::move(reciente_.ligados));
+    reciente_ = Reciente{sql, std::move(st), std::move(columnas), std::move(ligados)};
+}
+
+void CacheSentencias::Vaciar() {
+    tomadaSola_ = nullptr;
+    reciente_ = Reciente{};
+    libres_.clear();
+    orden_.clear();
+}
+
+void CacheSentencias::Guardar(QByteArray sql, Sentencia st, ColumnasPtr columnas, Ligados ligados) {
+    orden_.push_front(sql);
+    libres_.emplace(std::move(sql), Libre{std::move(st), std::move(columnas), std::move(ligados), orden_.begin()});
+    while (libres_.size() > maximo_) {
+        libres_.erase(orden_.back());
+        orden_.pop_back();
+    }
+}
+
+}  // namespace ado::sqlite

@@ -1,0 +1,149 @@
+#pragma once
+// The embedded engine's prepared statements: the owner that finalizes each one, the
+// values bound to them, the cache of a connection's statements, and the errors of
+// the engine shaped as the provider's.
+#include "platform/ado/motor.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ado::sqlite {
+
+// A provider error with the source of the SQL Server provider.
+Error ErrorProveedor(long numero, long nativo, const QString& estado, const QString& texto);
+// A failure of the engine (result code `rc`) as the error SQL Server would have raised.
+Error MapearError(sqlite3* db, int rc, const QString& sentencia);
+
+// A prepared statement, finalized when its owner goes (or is given another one).
+class Sentencia {
+public:
+    Sentencia() = default;
+    explicit Sentencia(sqlite3_stmt* st) : st_(st) {}
+    ~Sentencia() { Finalizar(); }
+    Sentencia(Sentencia&& o) noexcept : st_(std::exchange(o.st_, nullptr)) {}
+    Sentencia& operator=(Sentencia&& o) noexcept {
+        if (this != &o) {
+            Finalizar();
+            st_ = std::exchange(o.st_, nullptr);
+        }
+        return *this;
+    }
+    Sentencia(const Sentencia&) = delete;
+    Sentencia& operator=(const Sentencia&) = delete;
+
+    sqlite3_stmt* get() const { return st_; }
+    explicit operator bool() const { return st_ != nullptr; }
+    void Finalizar();
+
+    // Prepares `sql` (SQLITE_PREPARE_* flags) in place of what it held: SQLite's result code.
+    int Preparar(sqlite3* db, const char* sql, int largo = -1, unsigned flags = 0);
+
+private:
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// A statement's text as it was written, for the messages of its errors: a part of
+// the text handed in, cut out only when a message needs it.
+struct TextoEscrito {
+    QString texto;
+    qsizetype desde = 0;
+    qsizetype largo = -1;  // to the end
+    QString Texto() const { return desde == 0 && largo < 0 ? texto : texto.mid(desde, largo); }
+};
+
+// A value bound to a statement's parameter: its text, and the UTF-8 bytes the
+// statement reads. The statement is handed the bytes without copying them: they are
+// held with it (in the cache, or by the cursor reading it) and kept until the parameter
+// is bound again, its bindings are cleared, or the statement is finalized.
+struct Ligado {
+    QString texto;
+    QByteArray utf8;
+};
+// The values bound to a statement's parameters ?1, ?2 ... (an empty list: none
+// known, every value is bound at the next use).
+using Ligados = std::vector<Ligado>;
+
+// The values of a statement's parameters ?1, ?2 ... (texts, as the literals they
+// stand for). `ligados`: the values the statement holds bound (empty: none known);
+// only those that differ are bound again, and the list is brought up to date.
+int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados);
+
+// The columns of a prepared statement with the provider's types: a column's declared
+// type, else the type the statement's rewrite worked out for it, else (`sinDeclarar`)
+// the type of the first value it holds that is not NULL. `largoDeValores` marks the
+// texts and binaries without a declared size: theirs comes from the values.
+struct Columnas {
+    std::vector<Field> campos;
+    std::vector<bool> sinDeclarar;
+    std::vector<bool> largoDeValores;
+    bool algunaSinDeclarar = false;  // some column's type or size comes from its values
+    std::shared_ptr<const IndiceCampos> indice;  // their names, for the recordsets that read them
+};
+using ColumnasPtr = std::shared_ptr<const Columnas>;
+
+// Prepared statements of one connection, by their text: a statement is prepared
+// once and then reset and used again; it keeps its bindings with the list of their
+// values, so its next use binds only the values that differ. A statement in use (a
+// recordset still reading it) is out of the cache, so two readers of the same text
+// get two statements. The statement given back last waits apart from the others (a
+// lookup run row after row takes it back at once). Bounded: the least recently
+// used go first. Emptied when the schema changes (the engine prepares a statement
+// again by itself when another connection changed the schema; this covers the
+// statements of a dropped object).
+class CacheSentencias {
+public:
+    explicit CacheSentencias(size_t maximo = 128) : maximo_(maximo) {}
+    ~CacheSentencias() { Vaciar(); }
+    CacheSentencias(const CacheSentencias&) = delete;
+    CacheSentencias& operator=(const CacheSentencias&) = delete;
+
+    // A statement for `sql` (taken out of the cache, or prepared): SQLite's result
+    // code. `columnas`: the columns read when the statement was used before (null
+    // for a statement prepared now); `ligados`: the values it holds bound.
+    int Tomar(sqlite3* db, const QByteArray& sql, Sentencia* st, ColumnasPtr* columnas, Ligados* ligados);
+    // Back into the cache, reset, with its columns and bound values; a statement of
+    // the same text already there is finalized instead (one idle statement per text).
+    // The statement taken last, given back before any other came back, has none there.
+    void Devolver(const QByteArray& sql, Sentencia st, ColumnasPtr columnas = nullptr, Ligados ligados = {});
+    void Vaciar();
+
+private:
+    void Guardar(QByteArray sql, Sentencia st, ColumnasPtr columnas, Ligados ligados);
+
+    struct Libre {
+        Sentencia st;
+        ColumnasPtr columnas;
+        Ligados ligados;
+        std::list<QByteArray>::iterator orden;
+    };
+    struct Reciente {
+        QByteArray sql;
+        Sentencia st;
+        ColumnasPtr columnas;
+        Ligados ligados;
+    };
+    void TomadaSola(const Sentencia& st) {
+        tomadaSola_ = st.get();
+        devueltasAlTomar_ = devueltas_;
+    }
+
+    size_t maximo_;
+    sqlite3_stmt* tomadaSola_ = nullptr;  // the statement taken last, when no other of its text was idle
+    uint64_t devueltas_ = 0, devueltasAlTomar_ = 0;  // statements given back: in all, and when it was taken
+    Reciente reciente_;            // the statement given back last
+    std::list<QByteArray> orden_;  // the others, most recently returned first
+    std::unordered_map<QByteArray, Libre> libres_;
+};
+
+}  // namespace ado::sqlite

@@ -1,0 +1,223 @@
+// The server's answers, case by case, through every kind of read: Execute, the
+// client (static) recordset and the forward-only recordset each give the same rows,
+// values and field types, and Execute the server's count of rows affected. Each
+// case runs on a fresh database for each kind of read: its set-up, its statement
+// (through that read), and the query that reads back what a statement that writes
+// left (through the same read).
+#include "platform/ado/ado.h"
+#include "support/soporte.h"
+
+#include <QDateTime>
+
+#include <optional>
+#include <vector>
+
+using namespace ado;
+
+namespace {
+
+// A step of a case's set-up, on one of the two connections `a` and `b` to the same
+// file; `abierta`: the statement is opened as a forward-only recordset on `b` and
+// left open on its first row (a read that holds its snapshot).
+struct PasoPrevio {
+    char conexion = 'b';
+    QString sql;
+    bool abierta = false;
+};
+
+constexpr long kSinContar = -2;  // RecordsAffected not looked at
+// A field type that stands for any text type (char or varchar, narrow or wide): for
+// an expression, what a case looks at is that it is a text, not a date.
+constexpr int kTexto = -1;
+bool EsTexto(int tipo) { return tipo == adChar || tipo == adVarChar || tipo == adWChar || tipo == adVarWChar; }
+
+struct Caso {
+    const char* nombre;
+    std::vector<PasoPrevio> previos;
+    const char* sentencia;  // run on `b`
+    long afectadas = kSinContar;  // Execute's RecordsAffected
+    // The rows read: those of the statement, or when `consulta` is given, of it
+    // (run on `b` after the statement). An empty `tipos`: no rows are returned.
+    const char* consulta = nullptr;
+    std::vector<int> tipos;
+    std::vector<std::vector<QVariant>> filas;
+};
+
+enum class Lectura { Execute, Cliente, Adelante };
+const char* NombreLectura(Lectura l) {
+    switch (l) {
+        case Lectura::Execute: return "Execute";
+        case Lectura::Cliente: return "estático";
+        case Lectura::Adelante: return "sólo hacia adelante";
+    }
+    return "";
+}
+
+const QVariant kNulo;
+QVariant Fecha(int a, int m, int d, int h = 0, int mi = 0) { return QDateTime(QDate(a, m, d), QTime(h, mi)); }
+QVariant Texto(const char* t) { return QString::fromUtf8(t); }
+QVariant Entero(qlonglong v) { return v; }
+
+class RespuestasServidor : public soporte::PruebaConCarpeta {
+protected:
+    // A statement through one kind of read: the recordset (null: none returned) and,
+    // for Execute, the rows affected.
+    RecordsetPtr Leer(const ConnectionPtr& cn, const QString& sql, Lectura lectura, long* afectadas = nullptr) {
+        if (lectura == Lectura::Execute) return cn->Execute(sql, afectadas);
+        auto rs = std::make_shared<Recordset>();
+        rs->Open(sql, cn, lectura == Lectura::Cliente ? adOpenStatic : adOpenForwardOnly, adLockReadOnly);
+        return rs;
+    }
+
+    void Comprobar(const Caso& c, Lectura lectura, int vez) {
+        SCOPED_TRACE(std::string(c.nombre) + " — " + NombreLectura(lectura));
+        const QString archivo = Ruta(QStringLiteral("r%1.sqlite").arg(vez));
+        auto a = soporte::AbrirEmbebida(archivo);
+        auto b = soporte::AbrirEmbebida(archivo);
+        std::vector<RecordsetPtr> abiertas;
+        for (const PasoPrevio& p : c.previos) {
+            if (p.abierta) {
+                abiertas.push_back(Leer(b, p.sql, Lectura::Adelante));
+                ASSERT_FALSE(abiertas.back()->Eof()) << p.sql.toStdString();
+            } else {
+                (p.conexion == 'a' ? a : b)->Execute(p.sql);
+            }
+        }
+        long afectadas = kSinContar;
+        RecordsetPtr rs = Leer(b, QString::fromUtf8(c.sentencia), lectura, &afectadas);
+        if (lectura == Lectura::Execute && c.afectadas != kSinContar) EXPECT_EQ(afectadas, c.afectadas);
+        if (c.consulta) rs = Leer(b, QString::fromUtf8(c.consulta), lectura);
+        if (c.tipos.empty()) {
+            EXPECT_EQ(rs->State(), adStateClosed);
+            return;
+        }
+        ASSERT_EQ(rs->State(), adStateOpen);
+        ASSERT_EQ(rs->FieldCount(), static_cast<int>(c.tipos.size()));
+        for (int i = 0; i < rs->FieldCount(); ++i) {
+            const int tipo = c.tipos[static_cast<size_t>(i)];
+            if (tipo == kTexto) EXPECT_TRUE(EsTexto(rs->Fields(i).Type)) << rs->Fields(i).Name.toStdString() << ": " << rs->Fields(i).Type;
+            else EXPECT_EQ(rs->Fields(i).Type, tipo) << rs->Fields(i).Name.toStdString();
+        }
+        size_t fila = 0;
+        for (; !rs->Eof(); rs->MoveNext(), ++fila) {
+            ASSERT_LT(fila, c.filas.size()) << "more rows than expected";
+            for (int i = 0; i < rs->FieldCount(); ++i) {
+                const QVariant v = rs->Fields(i).Value();
+                const QVariant& e = c.filas[fila][static_cast<size_t>(i)];
+                SCOPED_TRACE("row " + std::to_string(fila + 1) + ", " + rs->Fields(i).Name.toStdString());
+                EXPECT_EQ(v.isNull(), e.isNull()) << v.toString().toStdString();
+                if (e.isNull() || v.isNull()) continue;
+                // A text stays a text and a date a date; numbers compare by value.
+                if (e.typeId() == QMetaType::QString || e.typeId() == QMetaType::QDateTime)
+                    EXPECT_EQ(v.typeId(), e.typeId()) << v.toString().toStdString();
+                EXPECT_EQ(v, e) << v.toString().toStdString() << " / " << e.toString().toStdString();
+            }
+        }
+        EXPECT_EQ(fila, c.filas.size());
+    }
+
+    void ComprobarTodas(const std::vector<Caso>& casos) {
+        int vez = 0;
+        for (const Caso& c : casos)
+            for (Lectura l : {Lectura::Execute, Lectura::Cliente, Lectura::Adelante}) Comprobar(c, l, ++vez);
+    }
+};
+
+// A table Q whose column A changes its type under an open read of `b`.
+std::vector<PasoPrevio> CambioBajoLectura(const char* antes, const char* despues) {
+    return {
+        {'a', QStringLiteral("CREATE TABLE Q (ID int NOT NULL, A %1 NULL)").arg(antes)},
+        {'a', "INSERT INTO Q (ID) VALUES (1)"},
+        {'a', "INSERT INTO Q (ID) VALUES (2)"},
+        {'b', "SELECT ID FROM Q ORDER BY ID", true},
+        {'a', "DROP TABLE Q"},
+        {'a', QStringLiteral("CREATE TABLE Q (ID int NOT NULL, A %1 NULL)").arg(despues)},
+    };
+}
+
+const std::vector<PasoPrevio> kTablaT7 = {
+    {'b', "CREATE TABLE T7 (ID int NOT NULL, X varchar(10) NULL)"},
+    {'b', "INSERT INTO T7 (ID, X) VALUES (1, 'a')"},
+    {'b', "INSERT INTO T7 (ID, X) SELECT ID + 1, 'b' FROM T7"},
+    {'b', "INSERT INTO T7 (ID, X) SELECT ID + 2, 'c' FROM T7"},  // two rows: 1..4 in all
+};
+
+const std::vector<PasoPrevio> kTablaTE = {
+    {'b', "CREATE TABLE TE (ID int NOT NULL, V varchar(20) NULL, N int NULL, F datetime NULL)"},
+    {'b', "INSERT INTO TE (ID, V, N, F) VALUES (1, 'abc', NULL, NULL)"},
+    {'b', "INSERT INTO TE (ID, V, N, F) VALUES (2, '2024-12-31', 3, '15/03/2024 10:30')"},
+    {'b', "INSERT INTO TE (ID, V, N, F) VALUES (3, NULL, 4, '16/03/2024')"},
+};
+
+}  // namespace
+
+// A change of the schema made by another connection while this one holds a read
+// open: the statement that writes next is read against the table as it is now.
+TEST_F(RespuestasServidor, EsquemaCambiadoPorOtraConexionBajoUnaLecturaAbierta) {
+    ComprobarTodas({
+        {"un varchar que pasa a ser datetime", CambioBajoLectura("varchar(20)", "datetime"),
+         "INSERT INTO Q (ID, A) VALUES (4, '31/12/2024')", 1, "SELECT ID, A FROM Q",
+         {adInteger, adDBTimeStamp}, {{Entero(4), Fecha(2024, 12, 31)}}},
+        {"un datetime que pasa a ser varchar", CambioBajoLectura("datetime", "varchar(20)"),
+         "INSERT INTO Q (ID, A) VALUES (4, '31/12/2024')", 1, "SELECT ID, A FROM Q",
+         {adInteger, adVarChar}, {{Entero(4), Texto("31/12/2024")}}},
+        {"un lote que abre una transacción", CambioBajoLectura("varchar(20)", "datetime"),
+         "BEGIN TRANSACTION\r\nINSERT INTO Q (ID, A) VALUES (4, '31/12/2024')\r\nCOMMIT TRANSACTION", 1, "SELECT ID, A FROM Q",
+         {adInteger, adDBTimeStamp}, {{Entero(4), Fecha(2024, 12, 31)}}},
+        {"una comparación después del cambio", CambioBajoLectura("varchar(20)", "datetime"),
+         "INSERT INTO Q (ID, A) VALUES (4, '31/12/2024 10:30')", 1,
+         "SELECT ID FROM Q WHERE A >= '31/12/2024' AND A < '01/01/2025'", {adInteger}, {{Entero(4)}}},
+    });
+}
+
+// What Execute gives as RecordsAffected: -1 for a statement that counts no rows
+// (also right after one that did), 0 for a change that matched nothing, and for a
+// batch the count of the last statement that counts rows.
+TEST_F(RespuestasServidor, FilasAfectadas) {
+    ComprobarTodas({
+        {"CREATE TABLE tras un INSERT de dos filas", kTablaT7, "CREATE TABLE T8 (ID int NOT NULL)", -1},
+        {"CREATE INDEX", kTablaT7, "CREATE INDEX IX_T7 ON T7 (X)", -1},
+        {"CREATE VIEW", kTablaT7, "CREATE VIEW V_T7 AS SELECT ID FROM T7", -1},
+        {"ALTER TABLE", kTablaT7, "ALTER TABLE T7 ADD Y int NULL", -1},
+        {"DROP TABLE", kTablaT7, "DROP TABLE T7", -1},
+        {"UPDATE de dos filas", kTablaT7, "UPDATE T7 SET X = 'z' WHERE ID > 2", 2, "SELECT COUNT(*) AS N FROM T7 WHERE X = 'z'",
+         {adInteger}, {{Entero(2)}}},
+        {"UPDATE que no encuentra filas", kTablaT7, "UPDATE T7 SET X = 'z' WHERE ID = 99", 0},
+        {"DELETE que no encuentra filas", kTablaT7, "DELETE FROM T7 WHERE ID = 99", 0},
+        {"INSERT ... SELECT sin filas", kTablaT7, "INSERT INTO T7 (ID, X) SELECT ID, X FROM T7 WHERE ID = 99", 0},
+        {"DELETE de cuatro filas", kTablaT7, "DELETE T7", 4},
+        {"un SELECT tras un INSERT", kTablaT7, "SELECT ID FROM T7 WHERE ID = 1", -1, nullptr, {adInteger}, {{Entero(1)}}},
+        {"un lote: INSERT de dos filas y CREATE TABLE", kTablaT7,
+         "INSERT INTO T7 (ID, X) SELECT ID + 10, X FROM T7 WHERE ID <= 2\r\nCREATE TABLE T8 (ID int NOT NULL)", 2},
+        {"un lote: CREATE TABLE y UPDATE que no encuentra filas", kTablaT7,
+         "CREATE TABLE T8 (ID int NOT NULL)\r\nUPDATE T7 SET X = 'z' WHERE ID = 99", 0},
+    });
+}
+
+// A column without a declared type has one type in every kind of read: an integer
+// expression whose first row is NULL is an integer, a text column whose later
+// values look like dates stays a text.
+TEST_F(RespuestasServidor, UnTipoPorColumnaEnCadaLectura) {
+    ComprobarTodas({
+        {"ISNULL de un texto y un producto de enteros, NULL en la primera fila", kTablaTE,
+         "SELECT ISNULL(V, '') AS W, N * 2 AS D FROM TE ORDER BY ID", kSinContar, nullptr,
+         {kTexto, adInteger},
+         {{Texto("abc"), kNulo}, {Texto("2024-12-31"), Entero(6)}, {Texto(""), Entero(8)}}},
+        {"sólo NULL", kTablaTE, "SELECT N * 2 AS D FROM TE WHERE N IS NULL", kSinContar, nullptr, {adVarWChar}, {{kNulo}}},
+        {"sin filas", kTablaTE, "SELECT N * 2 AS D FROM TE WHERE ID = 99", kSinContar, nullptr, {adVarWChar}, {}},
+        {"el MAX de un datetime, NULL en la primera fila", kTablaTE, "SELECT ID, MAX(F) AS M FROM TE GROUP BY ID ORDER BY ID",
+         kSinContar, nullptr, {adInteger, adDBTimeStamp},
+         {{Entero(1), kNulo}, {Entero(2), Fecha(2024, 3, 15, 10, 30)}, {Entero(3), Fecha(2024, 3, 16)}}},
+    });
+}
+
+// The type of an expression comes from the statement, not from its values: a text
+// that looks like a date on the first row is still a text. The values cannot tell,
+// so this needs the column types the statement's rewrite works out.
+TEST_F(RespuestasServidor, DISABLED_TextoConFormaDeFechaEnLaPrimeraFila) {
+    ComprobarTodas({
+        {"ISNULL de un texto con forma de fecha", kTablaTE,
+         "SELECT ISNULL(V, '') AS W, N * 2 AS D FROM TE WHERE ID >= 2 ORDER BY ID", kSinContar, nullptr,
+         {kTexto, adInteger}, {{Texto("2024-12-31"), Entero(6)}, {Texto(""), Entero(8)}}},
+    });
+}
