@@ -104,6 +104,12 @@ void Comparar(Traductor& conexion, const QString& texto) {
 
 }  // namespace
 
+// The demo company is made once, before the inputs (it takes longer than one input may).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    EsquemaDemo();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
     if (n > 4000) return 0;
     static Traductor* conexion = [] {

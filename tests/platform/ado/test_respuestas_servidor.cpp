@@ -142,6 +142,17 @@ const std::vector<PasoPrevio> kTablaT7 = {
     {'b', "INSERT INTO T7 (ID, X) SELECT ID + 2, 'c' FROM T7"},  // two rows: 1..4 in all
 };
 
+// Two tables whose column X is a text in one and a date in the other.
+const std::vector<PasoPrevio> kTablasXAXB = {
+    {'b', "CREATE TABLE XA (ID int NOT NULL, X varchar(20) NULL)"},
+    {'b', "CREATE TABLE XB (ID int NOT NULL, X datetime NULL)"},
+    {'b', "INSERT INTO XA (ID, X) VALUES (1, 'abc')"},
+    {'b', "INSERT INTO XB (ID, X) VALUES (1, '31/12/2024')"},
+    {'b', "CREATE TABLE TU (V varchar(20), F datetime)"},
+    {'b', "CREATE TABLE TD (ID int NOT NULL, D decimal(12,2) NULL, M money NULL, V varchar(10) NULL, S smalldatetime NULL, "
+          "F datetime NULL)"},
+};
+
 const std::vector<PasoPrevio> kTablaTE = {
     {'b', "CREATE TABLE TE (ID int NOT NULL, V varchar(20) NULL, N int NULL, F datetime NULL)"},
     {'b', "INSERT INTO TE (ID, V, N, F) VALUES (1, 'abc', NULL, NULL)"},
@@ -194,6 +205,36 @@ TEST_F(RespuestasServidor, FilasAfectadas) {
     });
 }
 
+// Names read by the query block they stand in; SQL Server's unambiguous date forms;
+// values kept as their column keeps them.
+TEST_F(RespuestasServidor, ComoLoLeeYLoGuardaElServidor) {
+    ComprobarTodas({
+        {"un alias por miembro de un UNION", kTablasXAXB,
+         "SELECT 'B' AS S, t.ID FROM XB t WHERE t.X = '31/12/2024' UNION ALL SELECT 'A', t.ID FROM XA t WHERE t.X = 'abc'",
+         kSinContar, nullptr, {kTexto, adInteger}, {{Texto("B"), Entero(1)}, {Texto("A"), Entero(1)}}},
+        {"un alias por subconsulta", kTablasXAXB,
+         "SELECT COUNT(*) AS N FROM XA WHERE EXISTS (SELECT 1 FROM XB t WHERE t.X = '31/12/2024') AND EXISTS (SELECT 1 FROM XA t "
+         "WHERE t.X = 'abc')",
+         kSinContar, nullptr, {adInteger}, {{Entero(1)}}},
+        {"INSERT ... SELECT ... UNION ALL", kTablasXAXB,
+         "INSERT INTO TU (V, F) SELECT '31/12/2024', '31/12/2024' UNION ALL SELECT '31/12/2024', '31/12/2024'", 2,
+         "SELECT V, F FROM TU", {adVarChar, adDBTimeStamp},
+         {{Texto("31/12/2024"), Fecha(2024, 12, 31)}, {Texto("31/12/2024"), Fecha(2024, 12, 31)}}},
+        {"'20241231' en un datetime", kTablasXAXB, "INSERT INTO XB (ID, X) VALUES (2, '20241231 10:30')", 1,
+         "SELECT ID FROM XB WHERE X >= '20241231' AND X < '20250101' ORDER BY ID", {adInteger}, {{Entero(1)}, {Entero(2)}}},
+        {"'2024-12-31T10:30:00' en un datetime", kTablasXAXB, "UPDATE XB SET X = '2024-12-31T10:30:00'", 1, "SELECT X FROM XB",
+         {adDBTimeStamp}, {{Fecha(2024, 12, 31, 10, 30)}}},
+        {"'' en un datetime", kTablasXAXB, "INSERT INTO XB (ID, X) VALUES (3, '')", 1, "SELECT X FROM XB WHERE ID = 3",
+         {adDBTimeStamp}, {{Fecha(1900, 1, 1)}}},
+        {"decimal, money, varchar y smalldatetime", kTablasXAXB,
+         "INSERT INTO TD (ID, D, M, V, S) VALUES (1, 14.999, 14.99995, 1.50, '31/12/2024 10:29:31')", 1,
+         "SELECT D, M, V, S FROM TD", {adNumeric, adCurrency, adVarChar, adDBTimeStamp},
+         {{15.0, 15.0, Texto("1.50"), Fecha(2024, 12, 31, 10, 30)}}},
+        {"0.005 en un decimal(12,2)", kTablasXAXB, "INSERT INTO TD (ID, D) VALUES (2, 0.005)", 1, "SELECT D FROM TD",
+         {adNumeric}, {{0.01}}},
+    });
+}
+
 // A column without a declared type has one type in every kind of read: an integer
 // expression whose first row is NULL is an integer, a text column whose later
 // values look like dates stays a text.
@@ -203,8 +244,11 @@ TEST_F(RespuestasServidor, UnTipoPorColumnaEnCadaLectura) {
          "SELECT ISNULL(V, '') AS W, N * 2 AS D FROM TE ORDER BY ID", kSinContar, nullptr,
          {kTexto, adInteger},
          {{Texto("abc"), kNulo}, {Texto("2024-12-31"), Entero(6)}, {Texto(""), Entero(8)}}},
-        {"sólo NULL", kTablaTE, "SELECT N * 2 AS D FROM TE WHERE N IS NULL", kSinContar, nullptr, {adVarWChar}, {{kNulo}}},
-        {"sin filas", kTablaTE, "SELECT N * 2 AS D FROM TE WHERE ID = 99", kSinContar, nullptr, {adVarWChar}, {}},
+        {"sólo NULL", kTablaTE, "SELECT N * 2 AS D FROM TE WHERE N IS NULL", kSinContar, nullptr, {adInteger}, {{kNulo}}},
+        {"sin filas", kTablaTE, "SELECT N * 2 AS D FROM TE WHERE ID = 99", kSinContar, nullptr, {adInteger}, {}},
+        // what the values alone cannot tell: a column of only NULLs, or none, of an
+        // expression whose type the statement does not say
+        {"sólo NULL, sin tipo", kTablaTE, "SELECT NULL AS D FROM TE WHERE N IS NULL", kSinContar, nullptr, {adVarWChar}, {{kNulo}}},
         {"el MAX de un datetime, NULL en la primera fila", kTablaTE, "SELECT ID, MAX(F) AS M FROM TE GROUP BY ID ORDER BY ID",
          kSinContar, nullptr, {adInteger, adDBTimeStamp},
          {{Entero(1), kNulo}, {Entero(2), Fecha(2024, 3, 15, 10, 30)}, {Entero(3), Fecha(2024, 3, 16)}}},
@@ -214,7 +258,7 @@ TEST_F(RespuestasServidor, UnTipoPorColumnaEnCadaLectura) {
 // The type of an expression comes from the statement, not from its values: a text
 // that looks like a date on the first row is still a text. The values cannot tell,
 // so this needs the column types the statement's rewrite works out.
-TEST_F(RespuestasServidor, DISABLED_TextoConFormaDeFechaEnLaPrimeraFila) {
+TEST_F(RespuestasServidor, TextoConFormaDeFechaEnLaPrimeraFila) {
     ComprobarTodas({
         {"ISNULL de un texto con forma de fecha", kTablaTE,
          "SELECT ISNULL(V, '') AS W, N * 2 AS D FROM TE WHERE ID >= 2 ORDER BY ID", kSinContar, nullptr,
