@@ -5,7 +5,11 @@
 #include "platform/entorno.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -47,6 +51,24 @@ QString CrearDemo(const QString& nombre) {
     const QString e2 = demo::CrearBaseEstadisticas(ado::ArchivoBaseEmbebida("QV_ESTADISTICAS"));
     if (!e2.isEmpty()) ADD_FAILURE() << "statistics database: " << e2.toStdString();
     return archivo;
+}
+
+bool EsperarArchivo(const QString& ruta, int limiteMs) {
+    if (QFileInfo::exists(ruta)) return true;
+    QFileSystemWatcher vigia;
+    const QString carpeta = QFileInfo(ruta).absolutePath();
+    if (!vigia.addPath(carpeta)) return false;
+    QEventLoop bucle;
+    QObject::connect(&vigia, &QFileSystemWatcher::directoryChanged, &bucle, [&] {
+        if (QFileInfo::exists(ruta)) bucle.quit();
+    });
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, &bucle, &QEventLoop::quit);
+    limite.start(limiteMs);
+    // Created between the first look and the watch.
+    if (!QFileInfo::exists(ruta)) bucle.exec();
+    return QFileInfo::exists(ruta);
 }
 
 QByteArray LeerArchivo(const QString& ruta) {
