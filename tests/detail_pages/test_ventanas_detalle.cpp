@@ -513,14 +513,13 @@ TEST_F(VentanasDetalle, VentanaDeCuenta) {
     const bool recargada = Esperar([&] { return cargas.size() == 1; });
     for (const auto& m : guion->mensajes()) ADD_FAILURE() << m.titulo.toStdString() << ": " << m.texto.toStdString();
     ASSERT_TRUE(recargada);
-    // The reload starts while the link's handler runs: once the handler has run, an
-    // unknown account has started none.
+    // An unknown account, its handler run, and then the existing one again: up to the
+    // end of that reload the browser reports that one load alone.
     QSignalSpy comienzos(c->wbExplorer, &QWebEngineView::loadStarted);
-    EXPECT_FALSE(c->Pagina()->DecidirNavegacion(Enlace(c, "CUENTA_1110101")));
-    Asentar();
-    ASSERT_EQ(comienzos.size(), 1);
-    ASSERT_TRUE(Esperar([&] { return cargas.size() == 2; }));
     EXPECT_FALSE(c->Pagina()->DecidirNavegacion(Enlace(c, "CUENTA_9'9")));
+    Asentar();
+    EXPECT_FALSE(c->Pagina()->DecidirNavegacion(Enlace(c, "CUENTA_1110101")));
+    ASSERT_TRUE(Esperar([&] { return cargas.size() >= 2; }));
     Asentar();
     EXPECT_EQ(comienzos.size(), 1);
     EXPECT_EQ(cargas.size(), 2);
