@@ -5,6 +5,7 @@
 #include "database/DB_Dll.h"
 #include "platform/error.h"
 #include "platform/lib/LibReporte.h"
+#include "platform/lib/vb.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ bool PeriodoEsCero(const QVariant& periodo) {
 QString Q(const QVariant& valor) { return gBaseDatos->SQLValue(valor, QStringLiteral("'")); }
 
 QString TerminosComprobante(const QString& TC, const QString& Sucursal, const QString& Numero, const QString& Letra) {
-    return QStringLiteral("{MV_ASIENTOS.TC} = ") + Q(TC.trimmed()) + QStringLiteral(" AND {MV_ASIENTOS.SUCURSAL} = ") +
-           Q(Sucursal.trimmed()) + QStringLiteral(" AND {MV_ASIENTOS.NUMERO} = ") + Q(Numero.trimmed()) +
-           QStringLiteral(" AND {MV_ASIENTOS.LETRA} = ") + Q(Letra.trimmed());
+    return QStringLiteral("{MV_ASIENTOS.TC} = ") + Q(vb::Trim(TC)) + QStringLiteral(" AND {MV_ASIENTOS.SUCURSAL} = ") +
+           Q(vb::Trim(Sucursal)) + QStringLiteral(" AND {MV_ASIENTOS.NUMERO} = ") + Q(vb::Trim(Numero)) +
+           QStringLiteral(" AND {MV_ASIENTOS.LETRA} = ") + Q(vb::Trim(Letra));
 }
 
 // The main connection, when it is open, is what the layouts are read with.
@@ -44,7 +45,7 @@ QString SeleccionAsientoConPeriodo(const QString& TC, const QString& Sucursal, c
                                    const QVariant& Periodo) {
     return QStringLiteral("{MV_ASIENTOS.PERIODO} = ") + Q(Periodo) + QStringLiteral(" AND ") +
            TerminosComprobante(TC, Sucursal, Numero, Letra) + QStringLiteral(" AND {MV_ASIENTOS.MES_OPERATIVO} = ") +
-           Mes_Operativo + QStringLiteral(" AND {MV_ASIENTOS.NUMERO ASIENTO} = ") + AsientoActual.trimmed();
+           Mes_Operativo + QStringLiteral(" AND {MV_ASIENTOS.NUMERO ASIENTO} = ") + vb::Trim(AsientoActual);
 }
 
 void ImprimirAsiento(const QString& TC, const QString& Sucursal, const QString& Numero, const QString& Letra,

@@ -3,6 +3,7 @@
 #include "pages/ProtocoloEnlaces.h"
 #include "platform/entorno.h"
 #include "platform/lib/LibFunciones.h"
+#include "platform/lib/vb.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -74,7 +75,7 @@ QString ValorInicial(const QString& t, const QString& marca) {
 }  // namespace
 
 Grupo GrupoTipo(const QString& tcDado) {
-    const QString tc = tcDado.trimmed();
+    const QString tc = vb::Trim(tcDado);
     if (EnLista(tc, {"IR"})) return Grupo::StockRecepcion;
     if (EnLista(tc, {"FC", "NC", "DBC", "ND", "NCFP", "FP", "TK", "TKFC", "RM", "NP"})) return Grupo::Ventas;
     if (EnLista(tc, {"FCC", "FPC", "NCC", "NDC", "NCCP", "OC", "RMC"})) return Grupo::Compras;
@@ -142,7 +143,7 @@ Vinculo Decodificar(Perfil perfil, const QString& direccion) {
 Destino Rutear(Perfil perfil, const Vinculo& e) {
     Destino d;
     if ((e.tipo != Vinculo::Comprobante && e.tipo != Vinculo::Asiento) || !e.completo) return d;
-    d.tc = e.tc.trimmed();
+    d.tc = vb::Trim(e.tc);
     d.sucursal = e.sucursal;
     d.numero = e.numero;
     d.letra = e.letra;

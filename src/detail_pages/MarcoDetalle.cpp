@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPageSetupDialog>
+#include <QPaintEngine>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -354,6 +355,61 @@ void MarcoDetalle::Buscar(const QString& texto, bool haciaAtras) {
     wbExplorer->findText(texto, haciaAtras ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
 }
 
+namespace {
+
+std::chrono::milliseconds gEsperaCursor{500};
+
+// The wait cursor for a step that may take long: shown once the step has lasted the
+// given time (at once when it is zero), taken away when the step ends.
+class CursorDeEspera {
+public:
+    explicit CursorDeEspera(std::chrono::milliseconds espera) {
+        if (espera.count() <= 0) {
+            Poner();
+            return;
+        }
+        reloj_.setSingleShot(true);
+        QObject::connect(&reloj_, &QTimer::timeout, [this] { Poner(); });
+        reloj_.start(espera);
+    }
+    ~CursorDeEspera() {
+        reloj_.stop();
+        if (puesto_) QApplication::restoreOverrideCursor();
+    }
+    CursorDeEspera(const CursorDeEspera&) = delete;
+    CursorDeEspera& operator=(const CursorDeEspera&) = delete;
+
+private:
+    void Poner() {
+        if (puesto_) return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        puesto_ = true;
+    }
+    QTimer reloj_;
+    bool puesto_ = false;
+};
+
+// What the user chose for a printer (device, file, page, copies), carried to another
+// printer that keeps its own resolution.
+void CopiarAjustes(const QPrinter& de, QPrinter& a) {
+    a.setOutputFormat(de.outputFormat());
+    if (de.outputFormat() == QPrinter::NativeFormat && !de.printerName().isEmpty()) a.setPrinterName(de.printerName());
+    a.setOutputFileName(de.outputFileName());
+    a.setPageLayout(de.pageLayout());
+    a.setPageRanges(de.pageRanges());
+    a.setFullPage(de.fullPage());
+    a.setCopyCount(de.copyCount());
+    a.setCollateCopies(de.collateCopies());
+    a.setColorMode(de.colorMode());
+    a.setDuplex(de.duplex());
+    a.setPageOrder(de.pageOrder());
+    a.setDocName(de.docName());
+}
+
+}  // namespace
+
+void MarcoDetalle::FijarEsperaCursor(std::chrono::milliseconds espera) { gEsperaCursor = espera; }
+
 void MarcoDetalle::Imprimir() {
     ElegirImpresora elegir = Elegir();
     if (!elegir) {
@@ -363,6 +419,10 @@ void MarcoDetalle::Imprimir() {
         };
     }
     if (!elegir(*impresora_, this)) return;
+    ImprimirEnImpresora();
+}
+
+void MarcoDetalle::ImprimirEnImpresora() {
     if (impresora_->outputFormat() == QPrinter::PdfFormat && !impresora_->outputFileName().isEmpty()) {
         // Straight from the browser, so the file keeps the page's text.
         pagina_->printToPdf(impresora_->outputFileName(), impresora_->pageLayout(), impresora_->pageRanges());
@@ -372,13 +432,27 @@ void MarcoDetalle::Imprimir() {
 }
 
 void MarcoDetalle::VistaPreliminar() {
-    QPrintPreviewDialog d(impresora_.get(), this);
+    // The preview draws the page at the screen's resolution (at the printer's, a
+    // page is an image of hundreds of megabytes); the frame's printer, which prints,
+    // keeps its own.
+    QPrinter vista(QPrinter::ScreenResolution);
+    CopiarAjustes(*impresora_, vista);
+    QPrintPreviewDialog d(&vista, this);
     connect(&d, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+        if (!p->paintEngine() || p->paintEngine()->type() != QPaintEngine::Picture) {
+            // The preview's print button: the page goes out through the frame's
+            // printer, with what was chosen in the preview.
+            CopiarAjustes(*p, *impresora_);
+            ImprimirEnImpresora();
+            return;
+        }
+        CursorDeEspera cursor(gEsperaCursor);
         QEventLoop espera;
         auto c = connect(wbExplorer, &QWebEngineView::printFinished, &espera, &QEventLoop::quit);
         wbExplorer->print(p);
         espera.exec();
         disconnect(c);
+        emit vistaPreliminarPintada(p);
     });
     d.exec();
 }

@@ -8,6 +8,7 @@
 #include "platform/lib/Texto1252.h"
 
 #include <QPrinter>
+#include <chrono>
 #include <QString>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -130,6 +131,9 @@ public:
     // page printed straight into that file with its text.
     using ElegirImpresora = std::function<bool(QPrinter&, QWidget*)>;
     static void FijarElegirImpresora(ElegirImpresora f);
+    // How long a slow step (the print preview) runs before the wait cursor shows
+    // (half a second; zero shows it at once).
+    static void FijarEsperaCursor(std::chrono::milliseconds espera);
 
     // Closes and releases every detail window still open (at the program's end, so
     // that their browser pages go before the browser's profile).
@@ -139,6 +143,8 @@ public:
 signals:
     // A print started from the toolbar has ended.
     void impresionTerminada(bool exito);
+    // The print preview has drawn the page on its printer.
+    void vistaPreliminarPintada(QPrinter* impresora);
 
 protected:
     // `perfil`: how the window reads links; `ventanaTitulo`: caption at design;
@@ -186,6 +192,7 @@ private:
     void MostrarBuscar();
     void Imprimir();
     void VistaPreliminar();
+    void ImprimirEnImpresora();
     void ConfigurarPagina();
 
     Perfil perfil_;

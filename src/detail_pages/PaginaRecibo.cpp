@@ -53,7 +53,7 @@ PaginaRecibo::PaginaRecibo(const QString& iTc, const QString& iSucursal, const Q
     : clave_{iTc, iSucursal, iNumero, iLetra}, esVenta_(EsVenta) {}
 
 bool PaginaRecibo::EsPago(const QString& tc) {
-    const QString t = tc.trimmed();
+    const QString t = vb::Trim(tc);
     for (const char* pago : {"PG", "OPG", "PGFP"})
         if (t.compare(QLatin1String(pago), Qt::CaseInsensitive) == 0) return true;
     return false;

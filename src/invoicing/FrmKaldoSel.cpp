@@ -293,29 +293,53 @@ void FrmKaldoSel::cmdGuardar_Click() {
     // Inside the transaction (which holds the write lock since BEGIN TRANSACTION, or
     // the rows' locks on a server), another workstation's application made between
     // the checks and now shows up as one row too many.
+    const QString condStock = QStringLiteral(" WHERE TC='IR' AND TC_ORIGEN=") + Lit(TC) +
+                              QStringLiteral(" AND IdComprobante_Origen=") + Lit(orden);
     const Recuento hayFactura = ContarEnTransaccion(contarFactura);
     const Recuento hayOrden = hayFactura.n ? ContarEnTransaccion(contarOrden) : Recuento{};
     const Recuento hayHistoria = hayOrden.n ? ContarEnTransaccion(contarHistoria) : Recuento{};
-    if (!hayFactura.n || !hayOrden.n || !hayHistoria.n) {
-        const QString error = !hayFactura.n ? hayFactura.error : (!hayOrden.n ? hayOrden.error : hayHistoria.error);
-        deshacer(QStringLiteral("No se pudo verificar la aplicación antes de confirmarla:") + kCrLf + error + kCrLf +
+    // The order's receipt rows the update was meant to mark, and those that carry the
+    // invoice now.
+    const Recuento aMarcar =
+        hayHistoria.n ? ContarEnTransaccion(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK") + condStock) : Recuento{};
+    const Recuento marcadas =
+        aMarcar.n ? ContarEnTransaccion(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK") + condStock +
+                                        QStringLiteral(" AND nroFCC=") + Lit(id))
+                  : Recuento{};
+    for (const Recuento* r : {&hayFactura, &hayOrden, &hayHistoria, &aMarcar, &marcadas}) {
+        if (r->n) continue;
+        deshacer(QStringLiteral("No se pudo verificar la aplicación antes de confirmarla:") + kCrLf + r->error + kCrLf +
                  QStringLiteral("No se grabó ningún cambio; vuelva a intentarlo."));
         return;
     }
-    // Each INSERT must have written its one row.
+    const QString otraVez = kCrLf + QStringLiteral("No se grabó ningún cambio; vuelva a intentarlo.");
+    // Another workstation first: its rows (an application of the same invoice or order,
+    // its history row of the same apply) would otherwise read as rows of this one.
+    if (*hayFactura.n > *vistasFactura + 1 || *hayOrden.n > *vistasOrden + 1 ||
+        *hayHistoria.n > *vistasHistoria.n + 1) {
+        deshacer(QStringLiteral("Otro usuario registró una aplicación de este comprobante mientras se grababa.") + otraVez);
+        return;
+    }
+    // Each statement must have written what it was meant to.
     if (*hayFactura.n == *vistasFactura || *hayOrden.n == *vistasOrden) {
-        deshacer(QStringLiteral("La base de datos no grabó la fila de la aplicación (MV_APLICACION).") + kCrLf +
-                 QStringLiteral("No se grabó ningún cambio; vuelva a intentarlo."));
+        deshacer(QStringLiteral("La base de datos no grabó la fila de la aplicación (MV_APLICACION).") + otraVez);
         return;
     }
     if (*hayHistoria.n != *vistasHistoria.n + 1) {
         deshacer(QStringLiteral("La base de datos no grabó la fila del historial del comprobante (V_MV_CPTEACCIONES).") +
-                 kCrLf + QStringLiteral("No se grabó ningún cambio; vuelva a intentarlo."));
+                 otraVez);
+        return;
+    }
+    if (*marcadas.n != *aMarcar.n) {
+        deshacer(QStringLiteral("La base de datos no grabó el número de la factura en las filas de stock de la orden "
+                                "(V_MV_STOCK): %1 de %2 marcadas.")
+                     .arg(*marcadas.n)
+                     .arg(*aMarcar.n) +
+                 otraVez);
         return;
     }
     if (*hayFactura.n != *vistasFactura + 1 || *hayOrden.n != *vistasOrden + 1) {
-        deshacer(QStringLiteral("Otro usuario registró una aplicación de este comprobante mientras se grababa.") + kCrLf +
-                 QStringLiteral("No se grabó ningún cambio; vuelva a intentarlo."));
+        deshacer(QStringLiteral("Otro usuario registró una aplicación de este comprobante mientras se grababa.") + otraVez);
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "core/Configuracion.h"
 #include "core/Moneda.h"
 #include "database/DB_Dll.h"
+#include "platform/lib/vb.h"
 #include "printing/ConsultasImpresion.h"
 #include "printing/SeleccionComprobante.h"
 
@@ -14,7 +15,8 @@ bool Es(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt
 
 // A setting as its formula takes it, apostrophes doubled.
 QString Ajuste(const char* clave) { return Comillas(Cfg(QLatin1String(clave))); }
-QString AjusteRecortado(const char* clave) { return Comillas(Cfg(QLatin1String(clave)).trimmed()); }
+// Trimmed of blanks only: a tab or a line end in the setting is kept.
+QString AjusteRecortado(const char* clave) { return Comillas(vb::Trim(Cfg(QLatin1String(clave)))); }
 
 }  // namespace
 
@@ -32,7 +34,7 @@ void FormulasEncabezado(ListaFormulas& lista, const QString& TC, const QString& 
         lista.Agregar(QStringLiteral("NombreEmpresa = '") + Comillas(NombreEmpresa) + QLatin1Char('\''));
         for (const QString& t : textos) lista.Agregar(t);
     }
-    const QString reporte = TCReporte.trimmed();
+    const QString reporte = vb::Trim(TCReporte);
     if (!Es(reporte, "STK5") && !Es(reporte, "STK7") && !Es(reporte, "RMC") && !Es(reporte, "STK5CLIENTE") &&
         !Es(TC, "T3") && !Es(TC, "IR")) {
         const QString condicion = gBaseDatos->DatosTabla(QStringLiteral("TA_CONDIVA"), Cfg(QStringLiteral("CONDIVA")),

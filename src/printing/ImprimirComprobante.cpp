@@ -15,6 +15,7 @@
 #include "printing/ModImprimeEnComandera.h"
 #include "printing/NombreReporte.h"
 #include "printing/SeleccionComprobante.h"
+#include "platform/lib/vb.h"
 
 #include <array>
 #include <cmath>
@@ -43,15 +44,15 @@ struct Abandonar {};
 void PartirImpresora(const QString& impresora, QString& dispositivo, QString& complemento) {
     dispositivo.clear();
     complemento.clear();
-    const QString t = impresora.trimmed();
+    const QString t = vb::Trim(impresora);
     if (t.isEmpty()) return;
     const int p = t.indexOf(QLatin1Char('|'));
     if (p < 0) {
         dispositivo = t;
         return;
     }
-    dispositivo = t.left(p).trimmed();
-    complemento = t.mid(p + 1).trimmed();
+    dispositivo = vb::Trim(t.left(p));
+    complemento = vb::Trim(t.mid(p + 1));
 }
 
 void ElegirImpresora(const QString& impresora) {
@@ -171,7 +172,7 @@ private:
                    !Es(DB_Dll::NombrePrograma(), "ZENTOLIA")) {
         } else if (destinoConfigurado_.contains(QStringLiteral("Comandera"), Qt::CaseInsensitive)) {
             Paso([&] { Comandera(); });
-        } else if (Formulario.trimmed().isEmpty() || Es(Formulario.trimmed(), "Todos")) {
+        } else if (vb::Trim(Formulario).isEmpty() || Es(vb::Trim(Formulario), "Todos")) {
             Copias();
         } else {
             UnDisenio();
@@ -266,10 +267,10 @@ private:
 
     // "FC 0001-00000012 A": the type and the voucher's point of sale, number and letter.
     QString NombreComprobante() const {
-        const QString id = Id.trimmed();
+        const QString id = vb::Trim(Id);
         const QString numero = id.size() == 13 ? id.left(4) + QLatin1Char('-') + id.mid(4, 8) + QLatin1Char(' ') + id.mid(12)
                                                : id;
-        return TC.trimmed() + QLatin1Char(' ') + numero;
+        return vb::Trim(TC) + QLatin1Char(' ') + numero;
     }
 
     // While the driver prints: a layout without rows puts nothing out, and the copies
@@ -312,7 +313,7 @@ private:
     }
 
     void UnaCopiaImpresa(int n, const QString& archivo) {
-        const QString tc = TC.trimmed();
+        const QString tc = vb::Trim(TC);
         if (Es(TC, "T3") || Es(TC, "LQ")) {
             Paso([&] { Imprimir(archivo, FormulasEmpresa(textosEmpresa_), QString(), QString()); });
         } else if (Compras(TC, true)) {
@@ -379,26 +380,26 @@ private:
     static QString CondicionCodigos(const QString& lista, const char* campo) {
         QString c;
         for (const QString& x : lista.split(QLatin1Char(','))) {
-            if (x.trimmed().isEmpty()) continue;
+            if (vb::Trim(x).isEmpty()) continue;
             c = (c.isEmpty() ? QString() : c + QStringLiteral(" or ")) + QLatin1Char(' ') + QLatin1String(campo) +
-                QStringLiteral("='") + Comillas(gLibFunciones().CompletarAncho(x.trimmed(), 4)) + QLatin1Char('\'');
+                QStringLiteral("='") + Comillas(gLibFunciones().CompletarAncho(vb::Trim(x), 4)) + QLatin1Char('\'');
         }
-        if (!c.trimmed().isEmpty()) c = QStringLiteral(" (") + c + QStringLiteral(") ");
+        if (!vb::Trim(c).isEmpty()) c = QStringLiteral(" (") + c + QStringLiteral(") ");
         return c;
     }
 
     void UnGrupo(const ado::RecordsetPtr& grupos, const QString& disenio) {
         LibFunciones& f = gLibFunciones();
-        const QString aux = f.ValorCampo(grupos, QStringLiteral("ValorAux")).toString().trimmed();
+        const QString aux = vb::Trim(f.ValorCampo(grupos, QStringLiteral("ValorAux")).toString());
         const int barra = aux.indexOf(QLatin1Char('|'));
         if (aux.isEmpty() || barra < 0) return;
         const QString rubros = CondicionCodigos(aux.left(barra), "idrubro");
         const QString unidades = CondicionCodigos(aux.mid(barra + 1), "unegocio");
         QString grupo = rubros;
-        if (!unidades.trimmed().isEmpty())
-            grupo = !rubros.trimmed().isEmpty() ? rubros + QStringLiteral(" and (") + unidades + QStringLiteral(") ")
+        if (!vb::Trim(unidades).isEmpty())
+            grupo = !vb::Trim(rubros).isEmpty() ? rubros + QStringLiteral(" and (") + unidades + QStringLiteral(") ")
                                                 : QStringLiteral(" (") + unidades + QStringLiteral(") ");
-        if (grupo.trimmed().isEmpty()) return;
+        if (vb::Trim(grupo).isEmpty()) return;
 
         QStringList articulos;
         ado::RecordsetPtr rs;
@@ -411,7 +412,7 @@ private:
                 grupo,
             rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
         while (rs && rs->State() == ado::adStateOpen && !rs->Eof()) {
-            const QString a = f.ValorCampo(rs, QStringLiteral("IdArticulo")).toString().trimmed();
+            const QString a = vb::Trim(f.ValorCampo(rs, QStringLiteral("IdArticulo")).toString());
             if (!a.isEmpty() && !articulos.contains(a)) articulos << a;
             rs->MoveNext();
         }
@@ -425,7 +426,7 @@ private:
         for (const QString& a : articulos)
             terminos << QStringLiteral("{AUX_MV_CPTE.COLUMNA1} = '") + Comillas(a) + QLatin1Char('\'');
         const QString restriccion = QLatin1Char('(') + terminos.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-        const QString seleccion = FormulaSeleccion.trimmed().isEmpty()
+        const QString seleccion = vb::Trim(FormulaSeleccion).isEmpty()
                                       ? restriccion
                                       : QLatin1Char('(') + FormulaSeleccion + QStringLiteral(") AND ") + restriccion;
         gReporte().Imprimir(disenio, CamposOrden, seleccion, gCadenaODBC, std::nullopt, std::nullopt, std::nullopt,

@@ -23,7 +23,7 @@ const QString kBarra = QStringLiteral("|");
 // The first dispatch row of the batch text `t` (one batch: a text listing several
 // matches none).
 ado::RecordsetPtr AbrirDespacho(const QString& t) {
-    return Abrir(QStringLiteral(" select * from stk_despachos where NroLote = ") + Texto(vb::Trim(t)), kRutina);
+    return Abrir(QStringLiteral(" select * from stk_despachos where ltrim(rtrim(NroLote)) = ") + Texto(vb::Trim(t)), kRutina);
 }
 
 // The batch text extended with who controlled the batch and where it came from.

@@ -1,6 +1,7 @@
 #include "printing/SeleccionComprobante.h"
 
 #include "platform/lib/LibFunciones.h"
+#include "platform/lib/vb.h"
 
 namespace impresion {
 
@@ -28,7 +29,7 @@ QString Comillas(const QString& valor) {
 }
 
 void AnexarTermino(QString& seleccion, const QString& termino) {
-    if (!seleccion.trimmed().isEmpty()) seleccion += QStringLiteral(" AND ");
+    if (!vb::Trim(seleccion).isEmpty()) seleccion += QStringLiteral(" AND ");
     seleccion += termino;
 }
 
@@ -39,7 +40,7 @@ void SeleccionStock(const QString& TC, const QString& IdComprobante, bool SinFil
     AnexarTermino(FormulaSeleccion, QStringLiteral(" {V_MV_STOCK.TC} = '") + Comillas(TC) + QLatin1Char('\''));
     if (!SinFiltroComprobante)
         AnexarTermino(FormulaSeleccion, QStringLiteral("{V_MV_STOCK.IDCOMPROBANTE} = '") +
-                                            Comillas(IdComprobante.trimmed()) + QStringLiteral("' "));
+                                            Comillas(vb::Trim(IdComprobante)) + QStringLiteral("' "));
     PrimerOrden(CamposOrden, QString());
 }
 
@@ -47,8 +48,8 @@ PedidoDisenio SeleccionFamilia(const QString& TC, const QString& IdComprobante, 
                                const QString& ArchivoReporte, bool SinFiltroComprobante, const QString& Letra,
                                const QString& ClaveCruda, const QString& ClaveEstacion, QStringList& CamposOrden,
                                QString& FormulaSeleccion) {
-    const QString tc = TC.trimmed();
-    const QString id = Comillas(IdComprobante.trimmed());
+    const QString tc = vb::Trim(TC);
+    const QString id = Comillas(vb::Trim(IdComprobante));
     const QString rellenado = Comillas(gLibFunciones().CompletarAncho(TC, 4));
     // The type-letter layout name ("FC-A") from the type without its padding: the
     // print-row builder hands the type back fitted to 4 characters ("FC  "), and no
@@ -72,8 +73,8 @@ PedidoDisenio SeleccionFamilia(const QString& TC, const QString& IdComprobante, 
         AnexarTermino(s, QStringLiteral(" {V_MV_CPTE.TC} = '") + rellenado + QLatin1Char('\''));
         if (!SinFiltroComprobante) AnexarTermino(s, terminoVenta);
         pedir(tipoLetra);
-        p.idComprobante = IdComprobante.trimmed();
-        p.reglaOT2 = Es(ArchivoReporte.trimmed(), "OT2");
+        p.idComprobante = vb::Trim(IdComprobante);
+        p.reglaOT2 = Es(vb::Trim(ArchivoReporte), "OT2");
     } else if (Es(tc, "OP")) {
         AnexarTermino(s, QStringLiteral(" {V_MV_CPTE.TC} = '") + rellenado + QLatin1Char('\''));
         if (!SinFiltroComprobante)

@@ -3,9 +3,11 @@
 #include "platform/ado/ado.h"
 #include "support/soporte.h"
 
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QProcess>
-#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -39,12 +41,25 @@ TEST_F(Programa, ArrancaSobreLaBaseDemoConLaLineaDeParametros) {
     p.start(KAL_PROGRAMA, {" ; @server=(localdb); @dbname=DEMO; @usuario=admin; @Password=; @ParametroAdicional=; "
                            "velb@ ; @UsuarioLogeado = admin; @Caja=1;"});
     ASSERT_TRUE(p.waitForStarted(30000));
-    // Start-up writes its access-log row once it is connected; wait for it (bounded).
-    QElapsedTimer t;
-    t.start();
+    // Start-up writes its access-log row once it is connected: the rows are counted
+    // again whenever the database's files change, until the row is there or the
+    // program has ended (the bound is only for a program that hangs).
+    QFileSystemWatcher vigia;
+    const QString carpeta = QFileInfo(archivo).absolutePath();
+    vigia.addPath(carpeta);
+    QEventLoop bucle;
     int despues = antes;
-    while (t.elapsed() < 60000 && p.state() == QProcess::Running && (despues = FilasAcceso(archivo)) <= antes)
-        QThread::msleep(200);
+    auto revisar = [&] {
+        for (const QString& f : {archivo, archivo + "-wal"})
+            if (QFileInfo::exists(f) && !vigia.files().contains(f)) vigia.addPath(f);
+        if ((despues = FilasAcceso(archivo)) > antes) bucle.quit();
+    };
+    QObject::connect(&vigia, &QFileSystemWatcher::directoryChanged, &bucle, revisar);
+    QObject::connect(&vigia, &QFileSystemWatcher::fileChanged, &bucle, revisar);
+    QObject::connect(&p, &QProcess::finished, &bucle, &QEventLoop::quit);
+    QTimer::singleShot(std::chrono::minutes(5), &bucle, &QEventLoop::quit);
+    revisar();
+    if (despues <= antes && p.state() == QProcess::Running) bucle.exec();
     const bool vivo = p.state() == QProcess::Running;
     p.kill();
     p.waitForFinished(10000);

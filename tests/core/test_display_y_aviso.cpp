@@ -3,7 +3,7 @@
 #include "core/Lbf_CtrlDisplay.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -106,7 +106,10 @@ class AvisoOperador : public ::testing::Test {
 protected:
     void SetUp() override {
         ahora_ = 1000;
-        FrmMsgBox::FijarReloj([this] { return ahora_; });
+        FrmMsgBox::FijarReloj([this] {
+            ++miradas_;
+            return ahora_;
+        });
     }
     void TearDown() override { FrmMsgBox::FijarReloj({}); }
 
@@ -125,11 +128,18 @@ protected:
         f.exec();
         return !forzado;
     }
-    // Lets the notice look at the clock a few times.
-    static void DejarCorrer() {
-        for (int i = 0; i < 3; ++i) QTest::qWait(60);
+    // Lets a notice that is waiting look at the clock twice more (each look is an
+    // event of its own); a notice that waits for the operator has nothing running
+    // that would look.
+    void DejarCorrer(FrmMsgBox& f) {
+        bool revisando = false;
+        for (QTimer* t : f.findChildren<QTimer*>()) revisando = revisando || t->isActive();
+        if (!revisando) return;
+        const int hasta = miradas_ + 2;
+        while (miradas_ < hasta && f.isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     qint64 ahora_ = 0;
+    int miradas_ = 0;  // the notice's looks at the clock
 };
 
 TEST_F(AvisoOperador, SeCierraSoloAlCumplirseLaEspera) {
@@ -145,7 +155,7 @@ TEST_F(AvisoOperador, SeCierraSoloAlCumplirseLaEspera) {
             EXPECT_EQ(f.windowTitle(), QStringLiteral("Aviso del mail"));
             EXPECT_EQ(f.LblMensaje->text(), QStringLiteral("Mensaje Enviado correctamente"));
             ahora_ += espera * 1000LL - 1;
-            DejarCorrer();
+            DejarCorrer(f);
             visibleAntes = f.isVisible();
             ahora_ += 1;
         });
@@ -164,7 +174,8 @@ TEST_F(AvisoOperador, SinEsperaAguardaAlOperador) {
         bool visibleDespues = false;
         const bool cerro = MostrarModal(f, [&] {
             ahora_ += 1000LL * 3600 * 24;
-            DejarCorrer();
+            for (QTimer* t : f.findChildren<QTimer*>()) EXPECT_FALSE(t->isActive());
+            DejarCorrer(f);
             visibleDespues = f.isVisible();
             QTest::keyClick(&f, Qt::Key_Return);  // the default button
         });

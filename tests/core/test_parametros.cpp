@@ -4,10 +4,8 @@
 #include "core/Parametros.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 using prueba_core::PruebaCore;
 
@@ -96,9 +94,7 @@ protected:
 
     // Waits until the sibling has written its arguments.
     static QStringList Argumentos(const QString& ruta) {
-        QElapsedTimer t;
-        t.start();
-        while (!QFileInfo::exists(ruta + ".args") && t.elapsed() < 20000) QThread::msleep(20);
+        soporte::EsperarArchivo(ruta + ".args");
         QFile f(ruta + ".args");
         if (!f.open(QIODevice::ReadOnly)) return {};
         QStringList l = QString::fromUtf8(f.readAll()).split('\n');

@@ -10,6 +10,7 @@
 #include "prueba_paginas_stk.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -197,7 +198,10 @@ TEST_F(PaginaStockTest, LaVentanaEscribeLaPaginaYSuEnlaceAbreElAsiento) {
     EXPECT_EQ(d.instancia, detalle::Instancia::Compartida);
 
     EXPECT_TRUE(w->wbExplorer_BeforeNavigate2(url));  // the window cancels and opens the entry
-    for (int i = 0; i < 50 && !FrmControlDiferenciasCBTECTABLE::Cargado(); ++i) QCoreApplication::processEvents();
+    // The entry opens from an event the window posted: every event posted so far runs.
+    bool hecho = false;
+    QTimer::singleShot(0, [&hecho] { hecho = true; });
+    while (!hecho) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ASSERT_TRUE(FrmControlDiferenciasCBTECTABLE::Cargado());
     auto* asiento = FrmControlDiferenciasCBTECTABLE::Instancia();
     EXPECT_EQ(asiento->windowTitle(), QStringLiteral("Detalle del Comprobante Contable IR 000300000301X"));

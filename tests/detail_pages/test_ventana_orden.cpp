@@ -218,6 +218,13 @@ TEST_F(VentanaOrden, RellenadaEmpiezaArribaDeLaPagina) {
     cargada.clear();
     orden->Mostrar("OC", "0001", "00000102", "A", false, "PROV002");
     ASSERT_TRUE(Esperar([&] { return !cargada.isEmpty(); }));
-    Esperar([] { return false; }, 1000);  // let the browser settle where it puts the page
-    EXPECT_EQ(pagina->scrollPosition().y(), 0);
+    // Two frames after the load the browser has put the page where it stays: the page
+    // tells where that is in its title (the test's script runs in a world of its own).
+    pagina->runJavaScript(QStringLiteral("requestAnimationFrame(function () { requestAnimationFrame(function () {"
+                                         " document.title = 'quieta ' + window.scrollY; }); });"),
+                          QWebEngineScript::ApplicationWorld);
+    ASSERT_TRUE(Esperar([&] { return pagina->title().startsWith(QStringLiteral("quieta ")); }));
+    EXPECT_EQ(pagina->title(), QStringLiteral("quieta 0"));
+    // The window's view of the position follows the browser's.
+    EXPECT_TRUE(Esperar([&] { return pagina->scrollPosition().y() == 0; })) << pagina->scrollPosition().y();
 }

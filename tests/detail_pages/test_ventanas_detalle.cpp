@@ -24,9 +24,11 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWebEngineFindTextResult>
@@ -92,6 +94,7 @@ protected:
     void TearDown() override {
         for (TipoPagina t : {TipoPagina::Comprobante, TipoPagina::Stock, TipoPagina::Asiento}) FijarContenido(t, {});
         MarcoDetalle::FijarElegirImpresora({});
+        MarcoDetalle::FijarEsperaCursor(std::chrono::milliseconds(500));
         std::vector<QPointer<QWidget>> abiertas;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<MarcoDetalle*>(w)) abiertas.emplace_back(w);
@@ -133,6 +136,13 @@ protected:
                    Esperar([&] { return listo; }, 5000);
                    return !t.isEmpty();
                });
+    }
+    // Runs every event posted so far (a link's handler, queued by the browser's
+    // callback) up to a marker posted now, in the order they were posted.
+    static void Asentar() {
+        bool hecho = false;
+        QTimer::singleShot(0, qApp, [&hecho] { hecho = true; });
+        ASSERT_TRUE(Esperar([&hecho] { return hecho; }));
     }
     static QString Texto(MarcoDetalle* w) {
         QString t;
@@ -238,7 +248,7 @@ TEST_F(VentanasDetalle, EnlacesAbrenVentanasNuevasYLaDelAsientoCompartida) {
     EXPECT_FALSE(v->Pagina()->DecidirNavegacion(Enlace(v, "_TC_ZZ_SUCURSAL_0001_NUMERO_00000001_LETRA_A")));
     // The page file itself goes ahead.
     EXPECT_TRUE(v->Pagina()->DecidirNavegacion(QUrl::fromLocalFile(v->RutaPagina())));
-    QTest::qWait(50);
+    Asentar();
     EXPECT_EQ(Ventanas<FrmControlDiferenciasTCSTOCK>().size(), 1u);
     EXPECT_EQ(Ventanas<FrmControlDiferenciasCBTEDetalle>().size(), 3u);
     EXPECT_TRUE(guion->mensajes().empty());
@@ -312,6 +322,47 @@ TEST_F(VentanasDetalle, ImprimirAPdfConElTextoDeLaPagina) {
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString texto = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(texto.contains(QStringLiteral("Texto de prueba FC 000100001234A venta [CLI001]"))) << texto.toStdString();
+}
+
+// The preview draws the page on a printer of the screen's resolution, with the wait
+// cursor once its set time has passed while it paints; the window's printer keeps
+// printing at its own resolution.
+TEST_F(VentanasDetalle, VistaPreliminarAResolucionDePantallaConCursorDeEspera) {
+    struct Caso {
+        const char* nombre;
+        std::chrono::milliseconds espera;
+        bool cursor;
+    };
+    const Caso casos[] = {
+        {"espera cumplida", std::chrono::milliseconds(0), true},
+        {"espera que no se cumple", std::chrono::hours(1), false},
+    };
+    auto* v = FrmControlDiferenciasCBTEDetalle::Nueva();
+    v->Mostrar("FC", "0001", "00001234", "A", true, "CLI001");
+    v->show();
+    ASSERT_TRUE(Cargada(v));
+    const int alta = v->Impresora().resolution();
+    EXPECT_GE(alta, 1200);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        MarcoDetalle::FijarEsperaCursor(c.espera);
+        int pintadas = 0, resolucion = 0;
+        bool conCursor = false;
+        auto conexion = QObject::connect(v, &MarcoDetalle::vistaPreliminarPintada, v, [&](QPrinter* p) {
+            ++pintadas;
+            resolucion = p->resolution();
+            conCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            for (auto* d : v->findChildren<QPrintPreviewDialog*>()) QTimer::singleShot(0, d, &QDialog::reject);
+        });
+        v->Toolbar1_ButtonClick(QStringLiteral("VISTA_PRELIMINAR"));
+        QObject::disconnect(conexion);
+        EXPECT_GE(pintadas, 1);
+        EXPECT_GT(resolucion, 0);
+        EXPECT_LE(resolucion, 150);
+        EXPECT_EQ(conCursor, c.cursor);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(v->Impresora().resolution(), alta);
+    }
 }
 
 TEST_F(VentanasDetalle, BuscarTextoAbreLaBarraYBuscaEnLaPagina) {
@@ -462,9 +513,16 @@ TEST_F(VentanasDetalle, VentanaDeCuenta) {
     const bool recargada = Esperar([&] { return cargas.size() == 1; });
     for (const auto& m : guion->mensajes()) ADD_FAILURE() << m.titulo.toStdString() << ": " << m.texto.toStdString();
     ASSERT_TRUE(recargada);
+    // An unknown account, its handler run, and then the existing one again: up to the
+    // end of that reload the browser reports that one load alone.
+    QSignalSpy comienzos(c->wbExplorer, &QWebEngineView::loadStarted);
     EXPECT_FALSE(c->Pagina()->DecidirNavegacion(Enlace(c, "CUENTA_9'9")));
-    QTest::qWait(300);
-    EXPECT_EQ(cargas.size(), 1);
+    Asentar();
+    EXPECT_FALSE(c->Pagina()->DecidirNavegacion(Enlace(c, "CUENTA_1110101")));
+    ASSERT_TRUE(Esperar([&] { return cargas.size() >= 2; }));
+    Asentar();
+    EXPECT_EQ(comienzos.size(), 1);
+    EXPECT_EQ(cargas.size(), 2);
     EXPECT_EQ(FrmControlDiferenciasPopUp::SentenciaCuenta("9'9"),
               QStringLiteral("select  descripcion, titulo from MA_CUENTAS  with(nolock) where codigo='9''9'"));
     // Voucher links open the shared windows: IR the entry window, FC the voucher window.
@@ -476,7 +534,7 @@ TEST_F(VentanasDetalle, VentanaDeCuenta) {
     ASSERT_TRUE(Esperar([] { return FrmControlDiferenciasCBTEDetalle::Cargado(); }));
     EXPECT_TRUE(soporte::LeerArchivo(Trabajo() + "FrmControlDiferenciasCBTEDetalle.htm").contains("venta []"));
     EXPECT_FALSE(c->Pagina()->DecidirNavegacion(Enlace(c, "_TC_FCC_SUCURSAL_0001_NUMERO_00001234_LETRA_A")));
-    QTest::qWait(50);
+    Asentar();
     EXPECT_EQ(Ventanas<FrmControlDiferenciasCBTEDetalle>().size(), 1u);
     EXPECT_TRUE(soporte::LeerArchivo(Trabajo() + "FrmControlDiferenciasCBTEDetalle.htm").contains("compra []"));
     // The mail button hands over the page.
@@ -493,7 +551,7 @@ TEST_F(VentanasDetalle, EnlaceDeArticuloArrancaElProgramaDeArticulos) {
     e->show();
     // Without the article program nothing happens.
     EXPECT_FALSE(e->Pagina()->DecidirNavegacion(Enlace(e, "ARTICULO_ART01")));
-    QTest::qWait(50);
+    Asentar();
     EXPECT_TRUE(guion->mensajes().empty());
     // With it, it starts with the article id at 25 characters and the parameter line.
     const QString salida = Ruta("argumentos.txt");

@@ -331,31 +331,42 @@ TEST_F(Aplicacion, UnRecuentoIlegibleEnLaTransaccionDiceSuError) {
     EXPECT_EQ(Historia(), historiaAntes);
 }
 
-// A row one of the INSERTs of the apply leaves unwritten (a trigger that discards it,
-// as a server's INSTEAD OF trigger may) rolls the whole apply back with a message
-// that names it, never "Proceso Finalizado".
-TEST_F(Aplicacion, UnaFilaQueLaBaseNoGraboDeshaceLaAplicacion) {
+// A write of the apply that the database did not keep (a trigger that discards it, as
+// a server's INSTEAD OF trigger may, or one that undoes it) rolls the whole apply back
+// with a message that names the table, never "Proceso Finalizado".
+TEST_F(Aplicacion, UnaEscrituraQueLaBaseNoGuardoDeshaceLaAplicacion) {
     struct Caso {
-        const char* tabla;
+        const char* nombre;
+        const char* disparador;
         const char* mensaje;
     };
     const Caso casos[] = {
-        {"V_MV_CPTEACCIONES", "La base de datos no grabó la fila del historial del comprobante"},
-        {"MV_APLICACION", "La base de datos no grabó la fila de la aplicación"},
+        {"historial descartado", "BEFORE INSERT ON V_MV_CPTEACCIONES BEGIN SELECT RAISE(IGNORE); END",
+         "La base de datos no grabó la fila del historial del comprobante"},
+        {"aplicación descartada", "BEFORE INSERT ON MV_APLICACION BEGIN SELECT RAISE(IGNORE); END",
+         "La base de datos no grabó la fila de la aplicación"},
+        {"stock descartado en todas las filas", "BEFORE UPDATE ON V_MV_STOCK BEGIN SELECT RAISE(IGNORE); END",
+         "La base de datos no grabó el número de la factura en las filas de stock de la orden (V_MV_STOCK): 0 de 2"},
+        {"stock descartado en una fila",
+         "BEFORE UPDATE ON V_MV_STOCK WHEN OLD.SECUENCIA = 2 BEGIN SELECT RAISE(IGNORE); END",
+         "La base de datos no grabó el número de la factura en las filas de stock de la orden (V_MV_STOCK): 1 de 2"},
+        {"stock deshecho después",
+         "AFTER UPDATE ON V_MV_STOCK WHEN NEW.NROFCC IS NOT NULL BEGIN UPDATE V_MV_STOCK SET NROFCC = NULL "
+         "WHERE rowid = NEW.rowid; END",
+         "La base de datos no grabó el número de la factura en las filas de stock de la orden (V_MV_STOCK): 0 de 2"},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.tabla);
+        SCOPED_TRACE(c.nombre);
         LiberarInstanciasDB();
+        // Straight on the database file: the data layer takes no triggers.
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(base).constData(), &db), SQLITE_OK);
         sqlite3_create_collation(db, "CI_AS", SQLITE_UTF8, nullptr, [](void*, int n1, const void* a, int n2, const void* b) {
             const int r = sqlite3_strnicmp(static_cast<const char*>(a), static_cast<const char*>(b), std::min(n1, n2));
             return r != 0 ? r : n1 - n2;
         });
-        const std::string sql = std::string("DROP TRIGGER IF EXISTS DESCARTA_V_MV_CPTEACCIONES;"
-                                            "DROP TRIGGER IF EXISTS DESCARTA_MV_APLICACION;"
-                                            "CREATE TRIGGER DESCARTA_") +
-                                c.tabla + " BEFORE INSERT ON " + c.tabla + " BEGIN SELECT RAISE(IGNORE); END;";
+        const std::string sql =
+            std::string("DROP TRIGGER IF EXISTS NO_GUARDA; CREATE TRIGGER NO_GUARDA ") + c.disparador + ";";
         char* error = nullptr;
         const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
         const std::string mensaje = error ? error : "";
@@ -379,4 +390,60 @@ TEST_F(Aplicacion, UnaFilaQueLaBaseNoGraboDeshaceLaAplicacion) {
         EXPECT_EQ(Marcadas("000300004530A"), 0);
         EXPECT_EQ(Historia(), historiaAntes);
     }
+}
+
+// Two workstations apply order 101 to invoice 4530 at once. The other one records its
+// whole apply (the same three statements, committed on its own connection) at the
+// worst moment for this one: after all of this one's checks, just as its transaction
+// begins. Exactly one application is kept, and this one is told why it lost.
+TEST_F(Aplicacion, DosPuestosAplicanLaMismaFacturaALaVezYSoloUnoGraba) {
+    const int aplicacionesAntes = Aplicaciones();
+    const int historiaAntes = Historia();
+    auto d = Dialogo("000100000101A", "PROV001", "3", "4530", "A");
+    // The other workstation's statements, as its dialog builds them.
+    auto otro = Dialogo("000100000101A", "PROV001", "3", "4530", "A");
+    otro->hide();
+    struct Carrera {
+        QStringList sentencias;
+        QString base;
+        int grabadas = 0;
+        QString error;
+    } carrera{otro->Sentencias(otro->IdFactura()), base, 0, QString()};
+    auto* db = static_cast<sqlite3*>(gBaseDatos->gCnn->ManejadorNativo());
+    ASSERT_NE(db, nullptr);
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void*, void* x) -> int {
+            auto* c = static_cast<Carrera*>(ctx);
+            const QString sql = QString::fromUtf8(static_cast<const char*>(x)).trimmed();
+            if (c->grabadas > 0 || !sql.startsWith(QStringLiteral("BEGIN"), Qt::CaseInsensitive)) return 0;
+            ++c->grabadas;
+            try {
+                auto cn = soporte::AbrirEmbebida(c->base);
+                cn->BeginTrans();
+                for (const QString& s : c->sentencias) cn->Execute(s);
+                cn->CommitTrans();
+                cn->Close();
+            } catch (const std::exception& e) {
+                c->error = QString::fromUtf8(e.what());
+            }
+            return 0;
+        },
+        &carrera);
+    QTest::keyClick(d.get(), Qt::Key_F2);
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    ASSERT_EQ(carrera.grabadas, 1);
+    ASSERT_TRUE(carrera.error.isEmpty()) << carrera.error.toStdString();
+    const auto m = guion->mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].titulo, QStringLiteral("ATENCIÓN"));
+    EXPECT_EQ(m[0].icono(), plataforma::vbCritical);
+    EXPECT_TRUE(m[0].texto.startsWith(QStringLiteral("Otro usuario registró una aplicación"))) << m[0].texto.toStdString();
+    EXPECT_FALSE(d->Grabo);
+    EXPECT_TRUE(d->isVisible());
+    // The other workstation's apply, whole; nothing of this one's.
+    EXPECT_EQ(Aplicaciones(), aplicacionesAntes + 1);
+    EXPECT_EQ(Aplicaciones(" WHERE TC='FCC' AND SUCURSAL='0003' AND NUMERO='00004530'"), 1);
+    EXPECT_EQ(Marcadas("000300004530A"), 2);
+    EXPECT_EQ(Historia(), historiaAntes + 1);
 }

@@ -133,7 +133,10 @@ TEST_F(AplicacionVolumen, LasSentenciasDelDialogoYDeLaListaUsanIndices) {
                << "SELECT TC, IDCOMPROBANTE FROM C_MV_CPTE WHERE TC='FCC' AND IDCOMPROBANTE='" + factura + "' AND CUENTA='PROV001'"
                << "SELECT COUNT(*) FROM MV_APLICACION WHERE TC='FCC' AND IDCOMPROBANTE='" + factura + "' AND CUENTA='PROV001'"
                << "SELECT COUNT(*) FROM MV_APLICACION WHERE TCO_ORIGEN='OC' AND IDCOMPROBANTE_ORIGEN='" + orden +
-                      "' AND CUENTA='PROV001'";
+                      "' AND CUENTA='PROV001'"
+               << "SELECT COUNT(*) FROM V_MV_STOCK WHERE TC='IR' AND TC_ORIGEN='OC' AND IdComprobante_Origen='" + orden + "'"
+               << "SELECT COUNT(*) FROM V_MV_STOCK WHERE TC='IR' AND TC_ORIGEN='OC' AND IdComprobante_Origen='" + orden +
+                      "' AND nroFCC='" + factura + "'";
     clsKaldo::Filtros f;
     f.Fecha_Desde = QStringLiteral("01/03/2024");
     f.Fecha_Hasta = QStringLiteral("31/03/2024");

@@ -4,10 +4,10 @@
 #include "pages/ProtocoloEnlaces.h"
 #include "platform/lib/ValorTexto.h"
 #include "invoicing/clsKaldo.h"
+#include "platform/eventos.h"
 #include "prueba_facturacion.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
@@ -314,11 +314,15 @@ TEST_F(PaginaListado, LosEventosCorrenDeNuevoMientrasSeEscriben) {
     const QString ruta = Trabajo() + QStringLiteral("CtrlDIFF.htm");
     QString a, b, c, d, e, f, g, h, i, j;
     std::optional<bool> segundoDuranteLaEscritura;
+    // The turns read a clock that moves only when the test moves it.
+    struct Reloj {
+        qint64 ahora = 0;
+        Reloj() { plataforma::TurnosDeEventos::FijarReloj([this] { return ahora; }); }
+        ~Reloj() { plataforma::TurnosDeEventos::FijarReloj({}); }
+    } reloj;
     QTimer::singleShot(0, [&] {
-        QElapsedTimer reloj;
-        reloj.start();
-        while (reloj.elapsed() < 40) {
-        }
+        // This handler keeps the first turn busy for longer than the interval.
+        reloj.ahora += 40 * 1000000LL;
         QTimer::singleShot(0, [&] { segundoDuranteLaEscritura = k.Escribiendo(); });
     });
     EXPECT_TRUE(k.writeHTML(ruta, QStringLiteral("T"), QString(), a, b, c, d, e, f, g, h, i, QVariant(), j));

@@ -4,10 +4,10 @@
 #include "prueba_consultas.h"
 
 #include "lookup/FrmConsComprobantes.h"
+#include "platform/eventos.h"
 #include "lookup/SentenciasComprobantes.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -505,16 +505,19 @@ TEST_F(ConsultaComprobantes, BotonesApagadosMientrasSeLlena) {
 TEST_F(ConsultaComprobantes, LosEventosCorrenMientrasSeLlena) {
     int filasAlCorrer = -1;  // rows the list showed when the posted event ran
     int ultima = -1;
+    // The turns read a clock that moves only when the test moves it.
+    struct Reloj {
+        qint64 ahora = 0;
+        Reloj() { plataforma::TurnosDeEventos::FijarReloj([this] { return ahora; }); }
+        ~Reloj() { plataforma::TurnosDeEventos::FijarReloj({}); }
+    } reloj;
     auto d = Listar(QStringLiteral("OC"), QString(), QString(), QString(), [&](FrmConsComprobantes& d) {
         QObject::connect(&d, &FrmConsComprobantes::FilaLlenada, &d, [&](int fila) {
             ultima = fila;
             if (fila != 0) return;
             QTimer::singleShot(0, &d, [&] { filasAlCorrer = Filas(d); });
             // The first row takes longer than the interval between two turns of the events.
-            QElapsedTimer reloj;
-            reloj.start();
-            while (reloj.elapsed() < 40) {
-            }
+            reloj.ahora += 40 * 1000000LL;
         });
     });
     EXPECT_EQ(ultima, 6);

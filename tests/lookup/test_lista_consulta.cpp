@@ -6,7 +6,6 @@
 #include "platform/lib/vb.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -452,10 +451,7 @@ TEST_F(ListaConsulta, NuevoArrancaElProgramaDeMantenimiento) {
         auto w = Ventana(c.sentencia);
         QTest::mouseClick(w->CmdNuevo, Qt::LeftButton);
         // The started program writes its parameter line.
-        QElapsedTimer espera;
-        espera.start();
-        while (!QFile::exists(salida) && espera.elapsed() < 20000) QTest::qWait(20);
-        ASSERT_TRUE(QFile::exists(salida)) << c.programa;
+        ASSERT_TRUE(soporte::EsperarArchivo(salida)) << c.programa;
         const QString linea = QString::fromUtf8(soporte::LeerArchivo(salida));
         EXPECT_TRUE(linea.contains(QString("@ParametroAdicional=") + c.adicional + ";")) << linea.toStdString();
         EXPECT_TRUE(linea.contains("@dbname=LOOK;")) << linea.toStdString();

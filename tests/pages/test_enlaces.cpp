@@ -2,12 +2,14 @@
 #include "pages/ProtocoloEnlaces.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <gtest/gtest.h>
 
@@ -145,18 +147,43 @@ TEST(Enlaces, LosValoresConMarcasNoFalseanElEnlaceEnElNavegador) {
     vista.load(QUrl::fromLocalFile(carpeta + QStringLiteral("CtrlDIFF.htm")));
     ASSERT_TRUE(cargada.wait(30000));
     ASSERT_TRUE(cargada.front().front().toBool());
+    // The browser drops the mouse's events until it has set up the page's input: clicks
+    // beside the links, which do nothing else, are sent until the page tells that one
+    // reached it; then every click reaches it, once.
+    {
+        // The page's own scripts are off: the test's listener runs in a world of its own.
+        bool escuchando = false;
+        pagina->runJavaScript(
+            QStringLiteral("document.addEventListener('mousedown', function () { document.title = 'raton'; }); true"),
+            QWebEngineScript::ApplicationWorld, [&](const QVariant&) { escuchando = true; });
+        QSignalSpy titulo(&vista, &QWebEngineView::titleChanged);
+        QTimer toques;
+        int k = 0;
+        QObject::connect(&toques, &QTimer::timeout, &vista, [&] {
+            QWidget* destino = vista.focusProxy() ? vista.focusProxy() : &vista;
+            QTest::mouseClick(destino, Qt::LeftButton, {}, QPoint(450, 300 + (k++ % 2)));
+        });
+        while (!escuchando) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        toques.start(50);
+        ASSERT_TRUE(titulo.wait(60000));  // a bound for a browser that hangs
+        ASSERT_EQ(vista.title(), QStringLiteral("raton"));
+    }
     for (size_t i = 0; i < casos.size(); ++i) {
         const Caso& c = casos[i];
         SCOPED_TRACE(c.id.toStdString() + " " + c.cuenta.toStdString());
         const size_t antes = recibidos.size();
         const QPoint punto(100, 20 + 40 * static_cast<int>(i));
-        QDeadlineTimer plazo(20000);
-        // The browser may drop a click before the page has laid out: click again until one arrives.
-        while (recibidos.size() == antes && !plazo.hasExpired()) {
-            QWidget* destino = vista.focusProxy() ? vista.focusProxy() : &vista;
-            QTest::mouseClick(destino, Qt::LeftButton, {}, punto);
-            for (int k = 0; k < 20 && recibidos.size() == antes; ++k) QTest::qWait(50);
-        }
+        // The link arrives through the page's navigation request, once.
+        QEventLoop bucle;
+        pagina->FijarManejador([&](const Enlace& e) {
+            recibidos.push_back(e);
+            bucle.quit();
+        });
+        QWidget* destino = vista.focusProxy() ? vista.focusProxy() : &vista;
+        QTest::mouseClick(destino, Qt::LeftButton, {}, punto);
+        QTimer::singleShot(std::chrono::minutes(1), &bucle, &QEventLoop::quit);  // a bound for a browser that hangs
+        if (recibidos.size() == antes) bucle.exec();
+        pagina->FijarManejador([&](const Enlace& e) { recibidos.push_back(e); });
         ASSERT_EQ(recibidos.size(), antes + 1);
         const Enlace& e = recibidos.back();
         EXPECT_EQ(e.verbo, c.facturar ? Enlace::Facturar : Enlace::Detalle);

@@ -1,35 +1,45 @@
-// The turns a long loop gives the window's events: never before the interval, and
-// once it is due, late by a few fast questions at most (a slow one is answered at once).
+// The turns a long loop gives the window's events, on a clock the test moves: never
+// before the interval, and once it is due, late by a few fast questions at most (a
+// slow one is answered at once).
 #include "platform/eventos.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 using plataforma::TurnosDeEventos;
 
 namespace {
 
-struct Vuelta {
-    int tardias = 0;       // questions answered "no" although the turn was due
-    qint64 primeraMs = 0;  // when the turn came, from the start
+class RelojDePrueba {
+public:
+    RelojDePrueba() {
+        TurnosDeEventos::FijarReloj([this] { return ahora; });
+    }
+    ~RelojDePrueba() { TurnosDeEventos::FijarReloj({}); }
+    void Avanzar(std::chrono::nanoseconds d) { ahora += d.count(); }
+    qint64 ahora = 1000000000;  // any fixed point
 };
 
-// Asks until a turn comes; `pausa` between questions (a row's work).
-Vuelta HastaElTurno(TurnosDeEventos& t, std::chrono::microseconds pausa) {
-    QElapsedTimer afuera;  // started after the turns' own clock: never ahead of it
-    afuera.start();
+struct Vuelta {
+    int tardias = 0;       // questions answered "no" although the turn was due
+    qint64 llegadaNs = 0;  // when the turn came, from the start of the interval
+};
+
+constexpr qint64 kIntervaloNs = TurnosDeEventos::kIntervalo * 1000000;
+
+// Asks until a turn comes; each question comes `pausa` after the one before (a row's work).
+Vuelta HastaElTurno(TurnosDeEventos& t, RelojDePrueba& reloj, std::chrono::nanoseconds pausa) {
+    const qint64 desde = reloj.ahora;
     Vuelta v;
     for (;;) {
-        const bool debida = afuera.elapsed() >= TurnosDeEventos::kIntervalo;
+        reloj.Avanzar(pausa);
+        const bool debida = reloj.ahora - desde >= kIntervaloNs;
         if (t.Toca()) {
-            v.primeraMs = afuera.elapsed();
+            v.llegadaNs = reloj.ahora - desde;
             return v;
         }
         if (debida) ++v.tardias;
-        if (pausa.count() > 0) std::this_thread::sleep_for(pausa);
     }
 }
 
@@ -38,27 +48,57 @@ Vuelta HastaElTurno(TurnosDeEventos& t, std::chrono::microseconds pausa) {
 TEST(TurnosDeEventos, NiAntesDelIntervaloNiMuchoDespues) {
     struct Caso {
         const char* nombre;
-        std::chrono::microseconds pausa;
+        std::chrono::nanoseconds pausa;
         int tardiasMaximas;
     };
     const Caso casos[] = {
-        {"preguntas rápidas", std::chrono::microseconds(0), 16},
-        {"preguntas de 2 µs", std::chrono::microseconds(2), 16},
-        {"preguntas lentas", std::chrono::microseconds(1000), 0},
+        {"preguntas de 100 ns", std::chrono::nanoseconds(100), TurnosDeEventos::kMaximoSaltos},
+        {"preguntas de 2 µs", std::chrono::microseconds(2), TurnosDeEventos::kMaximoSaltos},
+        {"preguntas de 150 µs", std::chrono::microseconds(150), 1},
+        {"preguntas lentas", std::chrono::milliseconds(1), 0},
+        {"una pregunta más larga que el intervalo", std::chrono::milliseconds(40), 0},
     };
     for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        RelojDePrueba reloj;
         TurnosDeEventos t;
         t.Empezar();
-        for (int vuelta = 0; vuelta < 3; ++vuelta) {  // also the turns after the first
-            const Vuelta v = HastaElTurno(t, c.pausa);
-            EXPECT_LE(v.tardias, c.tardiasMaximas) << c.nombre << ", vuelta " << vuelta;
-            EXPECT_LE(v.primeraMs, TurnosDeEventos::kIntervalo + 1000) << c.nombre;
+        for (int vuelta = 0; vuelta < 4; ++vuelta) {  // also the turns after the first
+            SCOPED_TRACE(vuelta);
+            const Vuelta v = HastaElTurno(t, reloj, c.pausa);
+            EXPECT_GE(v.llegadaNs, kIntervaloNs);
+            EXPECT_LE(v.tardias, c.tardiasMaximas);
+            EXPECT_LE(v.llegadaNs, std::max<qint64>(kIntervaloNs, c.pausa.count()) + c.tardiasMaximas * c.pausa.count());
         }
     }
 }
 
+// Whether a turn comes within the few questions that fast questions may skip.
+bool TurnoEnPocasPreguntas(TurnosDeEventos& t) {
+    for (int i = 0; i < TurnosDeEventos::kMaximoSaltos; ++i)
+        if (t.Toca()) return true;
+    return false;
+}
+
 TEST(TurnosDeEventos, SinEmpezarLaPrimeraPreguntaTieneTurno) {
+    RelojDePrueba reloj;
     TurnosDeEventos t;
     EXPECT_TRUE(t.Toca());
-    EXPECT_FALSE(t.Toca());
+    EXPECT_FALSE(TurnoEnPocasPreguntas(t));
+    // The next one an interval after the first.
+    reloj.Avanzar(std::chrono::milliseconds(TurnosDeEventos::kIntervalo) - std::chrono::nanoseconds(1));
+    EXPECT_FALSE(TurnoEnPocasPreguntas(t));
+    reloj.Avanzar(std::chrono::nanoseconds(1));
+    EXPECT_TRUE(TurnoEnPocasPreguntas(t));
+}
+
+TEST(TurnosDeEventos, UnBucleTomaElRelojFijadoAlEmpezar) {
+    qint64 ahora = 0;
+    TurnosDeEventos::FijarReloj([&ahora] { return ahora; });
+    TurnosDeEventos t;
+    TurnosDeEventos::FijarReloj({});
+    t.Empezar();
+    EXPECT_FALSE(TurnoEnPocasPreguntas(t));
+    ahora += kIntervaloNs;
+    EXPECT_TRUE(TurnoEnPocasPreguntas(t));
 }

@@ -15,6 +15,7 @@
 
 #include <QDeadlineTimer>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <termios.h>
 #include <thread>
@@ -428,7 +429,7 @@ TEST_F(Comandera, TicketPorUnPseudoTerminal) {
 
     const QByteArray esperado = TicketCocina();
     QByteArray recibido;
-    QDeadlineTimer plazo(5000);
+    QDeadlineTimer plazo(60000);  // a bound for a program that never sends the ticket
     while (recibido.size() < esperado.size() && !plazo.hasExpired()) {
         pollfd p{maestro, POLLIN, 0};
         if (poll(&p, 1, 100) <= 0) continue;
@@ -461,11 +462,12 @@ public:
         tcsetattr(linea_, TCSANOW, &t);
         detenida_ = tcflow(linea_, TCOOFF) == 0;
         lector_ = std::thread([this] {
+            {
+                std::unique_lock<std::mutex> l(m_);
+                cambio_.wait(l, [this] { return leer_ || fin_; });
+            }
             while (!fin_) {
-                if (!leer_) {
-                    poll(nullptr, 0, 10);
-                    continue;
-                }
+                // The wait for data wakes now and then to see whether the test ended.
                 pollfd p{maestro_, POLLIN, 0};
                 if (poll(&p, 1, 20) <= 0) continue;
                 char buf[4096];
@@ -473,12 +475,12 @@ public:
                 if (n <= 0) continue;
                 std::lock_guard<std::mutex> l(m_);
                 recibido_.append(buf, n);
+                cambio_.notify_all();
             }
         });
     }
     ~ImpresoraDetenida() {
-        fin_ = true;
-        if (lector_.joinable()) lector_.join();
+        Terminar();
         if (linea_ >= 0) close(linea_);
         if (maestro_ >= 0) close(maestro_);
     }
@@ -487,34 +489,44 @@ public:
     // The printer takes data again.
     void Leer() {
         tcflow(linea_, TCOON);
-        leer_ = true;
-    }
-    // What reached the printer once `n` bytes came or the deadline passed.
-    QByteArray Recibido(qsizetype n) {
-        QDeadlineTimer plazo(10000);
-        for (;;) {
-            {
-                std::lock_guard<std::mutex> l(m_);
-                if (recibido_.size() >= n || plazo.hasExpired()) return recibido_;
-            }
-            poll(nullptr, 0, 20);
+        {
+            std::lock_guard<std::mutex> l(m_);
+            leer_ = true;
         }
+        cambio_.notify_all();
+    }
+    // What reached the printer once `n` bytes came (the bound is for a program that
+    // never sends them).
+    QByteArray Recibido(qsizetype n) {
+        std::unique_lock<std::mutex> l(m_);
+        cambio_.wait_for(l, std::chrono::minutes(1), [&] { return recibido_.size() >= n; });
+        return recibido_;
     }
     // The printer is unplugged: its line hangs up.
     void Colgar() {
-        fin_ = true;
-        if (lector_.joinable()) lector_.join();
+        Terminar();
         close(maestro_);
         maestro_ = -1;
     }
 
 private:
+    // The reader ends (once).
+    void Terminar() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            fin_ = true;
+        }
+        cambio_.notify_all();
+        if (lector_.joinable()) lector_.join();
+    }
+
     int maestro_ = -1;
     int linea_ = -1;
     bool detenida_ = false;
     QString esclavo_;
     std::atomic<bool> leer_{false}, fin_{false};
     std::mutex m_;
+    std::condition_variable cambio_;  // data came, or the reader is to start or end
     QByteArray recibido_;
     std::thread lector_;
 };

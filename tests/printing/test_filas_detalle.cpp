@@ -210,6 +210,34 @@ TEST_F(FilasDetalle, LotesYDespachos) {
     EXPECT_EQ(Tipos(FilasEstacion()), QStringLiteral("_ 3 M 3 IN"));
 }
 
+// The dispatch row of a batch stored with blanks around its number is found (both
+// sides of the comparison trimmed), and the batch travels as an escaped literal.
+TEST_F(FilasDetalle, LoteGuardadoConBlancosEnLosDespachos) {
+    Iniciar();
+    if (HasFatalFailure()) return;
+    Sql("INSERT INTO STK_DESPACHOS (NroLote, ControladoPor, Descripcion) VALUES (' A1', 'JP', 'ORIGEN X')");
+    Sql("INSERT INTO STK_DESPACHOS (NroLote, ControladoPor, Descripcion) VALUES ('  O''7  ', 'LS', 'ORIGEN Z')");
+    // A tab is no blank: a batch stored with one is another batch.
+    Sql("INSERT INTO STK_DESPACHOS (NroLote, ControladoPor, Descripcion) VALUES ('\tT1', 'TT', 'ORIGEN T')");
+    const QString id = QStringLiteral("000600000004A");
+    Comprobante("FC", id);
+    Insumo("FC", id, "IDARTICULO, DESCRIPCION, NRO_LOTE, NRO_SERIE", "'X', 'Artículo', 'A1', '3'");
+    Insumo("FC", id, "IDARTICULO, DESCRIPCION, NRO_LOTE, NRO_SERIE", "'X', 'Artículo', 'O''7', '1'");
+    Insumo("FC", id, "IDARTICULO, DESCRIPCION, NRO_LOTE, NRO_SERIE", "'X', 'Artículo', 'T1', '1'");
+    QString tc = QStringLiteral("FC");
+    Generar(tc, QStringLiteral("0006"), QStringLiteral("00000004"), QStringLiteral("A"));
+    const auto filas = FilasEstacion();
+    ASSERT_EQ(Tipos(filas), QStringLiteral("_ 3 M 3 IN XX IN XX IN ZZ"));
+    const auto in = DeTipo(filas, "IN");
+    const auto xx = DeTipo(filas, "XX");
+    // The controller and the origin on the item row, and the dispatch row.
+    EXPECT_EQ(Sin(in[0].col[8]), QStringLiteral("A1 /JP/Orig.ORIGEN X"));
+    EXPECT_EQ(xx[0].seccion, QStringLiteral("A1 - JP Orig.ORIGEN X"));
+    EXPECT_TRUE(Sin(in[1].col[8]).endsWith(QStringLiteral("/LS/Orig.ORIGEN Z"))) << Sin(in[1].col[8]).toStdString();
+    EXPECT_TRUE(xx[1].seccion.endsWith(QStringLiteral(" - LS Orig.ORIGEN Z"))) << xx[1].seccion.toStdString();
+    EXPECT_EQ(Sin(in[2].col[8]), QStringLiteral("T1"));
+}
+
 TEST_F(FilasDetalle, TitulosYDuracionesDeTareas) {
     Iniciar();
     if (HasFatalFailure()) return;

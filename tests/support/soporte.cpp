@@ -4,7 +4,11 @@
 #include "platform/entorno.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -37,6 +41,24 @@ ado::ConnectionPtr AbrirEmbebida(const QString& archivo) {
     auto cn = ado::Connection::Crear();
     cn->Open("PROVIDER=SQLOLEDB;Server=(localdb);Database =" + archivo + ";UId=sa;Pwd=;Crear=1;");
     return cn;
+}
+
+bool EsperarArchivo(const QString& ruta, int limiteMs) {
+    if (QFileInfo::exists(ruta)) return true;
+    QFileSystemWatcher vigia;
+    const QString carpeta = QFileInfo(ruta).absolutePath();
+    if (!vigia.addPath(carpeta)) return false;
+    QEventLoop bucle;
+    QObject::connect(&vigia, &QFileSystemWatcher::directoryChanged, &bucle, [&] {
+        if (QFileInfo::exists(ruta)) bucle.quit();
+    });
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, &bucle, &QEventLoop::quit);
+    limite.start(limiteMs);
+    // Created between the first look and the watch.
+    if (!QFileInfo::exists(ruta)) bucle.exec();
+    return QFileInfo::exists(ruta);
 }
 
 QByteArray LeerArchivo(const QString& ruta) {

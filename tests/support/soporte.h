@@ -37,6 +37,12 @@ QString CrearDemo(const QString& nombre = QStringLiteral("DEMO"));
 // Reads a whole file as bytes.
 QByteArray LeerArchivo(const QString& ruta);
 
+// Waits, letting the events run, until the file `ruta` exists (another process
+// writes it under another name and renames it): it looks again whenever its
+// folder changes. False when it is still missing after `limite`, a bound for a
+// writer that hangs, not a measure.
+bool EsperarArchivo(const QString& ruta, int limiteMs = 60000);
+
 // The query-plan lines (EXPLAIN QUERY PLAN) of a statement written as the program
 // writes it, on an embedded connection; a statement the engine cannot prepare fails
 // the test.
