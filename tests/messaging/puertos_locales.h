@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
+#include <QProcess>
+
 #include <cstdint>
 
 namespace puertos_locales {
@@ -32,6 +35,21 @@ inline bool Acepta(int puerto) {
     const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     ::close(s);
     return ok;
+}
+
+// Waits until the server started in `servidor` accepts connections on `puerto` (true)
+// or ends (false). The server's start is the event waited for: it is looked for again
+// as soon as the process reports anything or a moment has passed, for as long as a
+// loaded machine may need to start an interpreter; the limit is only a guard against a
+// server that hangs before it listens.
+inline bool EsperarQueAcepte(QProcess& servidor, int puerto) {
+    if (!servidor.waitForStarted(-1) && servidor.state() != QProcess::Running) return false;
+    const QDeadlineTimer guarda(std::chrono::minutes(3));
+    while (servidor.state() == QProcess::Running && !guarda.hasExpired()) {
+        if (Acepta(puerto)) return true;
+        servidor.waitForFinished(50);  // returns at once when the server ends
+    }
+    return false;
 }
 
 }  // namespace puertos_locales

@@ -38,14 +38,7 @@ inline const QString kUsuario = QStringLiteral("envios");
 inline const QString kClave = QStringLiteral("S3creta-Ftp");
 
 // Waits (bounded) until the started server accepts connections on `puerto`.
-inline bool EsperarServidor(QProcess& servidor, int puerto) {
-    if (!servidor.waitForStarted(10000)) return false;
-    for (int i = 0; i < 200 && servidor.state() == QProcess::Running; ++i) {
-        if (Acepta(puerto)) return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
+inline bool EsperarServidor(QProcess& servidor, int puerto) { return puertos_locales::EsperarQueAcepte(servidor, puerto); }
 
 // Starts pyftpdlib (Debian's own interpreter carries the package) serving `raiz` for the
 // test user on a free port of 127.0.0.1; true once it accepts connections.

@@ -30,13 +30,7 @@ inline bool IniciarEn(QProcess& servidor, const QStringList& argumentos, int pue
                           argumentos);
     servidor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     servidor.start();
-    if (!servidor.waitForStarted(10000)) return false;
-    bool listo = false;
-    for (int i = 0; i < 200 && !listo && servidor.state() == QProcess::Running; ++i) {
-        listo = Acepta(puerto);
-        if (!listo) QThread::msleep(50);
-    }
-    if (!listo) return false;
+    if (!puertos_locales::EsperarQueAcepte(servidor, puerto)) return false;
     qputenv("KALDORINE_SMTP_PUERTO", QByteArray::number(puerto));
     qputenv("KALDORINE_SMTP_SERVIDOR", "127.0.0.1");
     return true;
