@@ -163,47 +163,43 @@ void Almacenar(Lista& L, int a, int b, const Esquema::Columna& c) {
     }
 }
 
-ClaseColumna ClaseEn(const std::vector<Esquema::Columna>& columnas, QStringView nombre, bool* hallada) {
-    for (const Esquema::Columna& c : columnas)
-        if (c.nombre.size() == nombre.size() && QStringView(c.nombre) == nombre) {
-            *hallada = true;
-            return c.clase;
-        }
-    *hallada = false;
-    return ClaseColumna::Otra;
-}
 
-// The kind of the column named by the tokens [a, b] (name, or qualifier . name),
-// looked for in the block it stands in, then in the blocks around it.
-ClaseColumna ClaseDeColumna(const Lista& L, const Bloques& B, int a, int b) {
+// The columns the tokens [a, b] (name, or qualifier . name) may name, looked for in
+// the block they stand in, then in the blocks around it: the qualifier's table's, or
+// for a name without its table, those of every table of the innermost block that has
+// it. None when not known (a source of that block the schema does not know).
+QVarLengthArray<const Esquema::Columna*, 4> ColumnasNombradas(const Lista& L, const Bloques& B, int a, int b) {
+    QVarLengthArray<const Esquema::Columna*, 4> r;
     const NombreMayusculas nombreM(L[b].texto.Vista());
     const QStringView nombre = nombreM.Vista();
-    bool hallada = false;
     if (a != b) {
         const NombreMayusculas calificador(L[a].texto.Vista());
         for (int k = B.De(a); k >= 0; k = B.v[static_cast<size_t>(k)].padre) {
             const QString* tabla = B.v[static_cast<size_t>(k)].fuentes.Buscar(calificador.Vista());
             if (!tabla) continue;
             const auto* columnas = tabla->isEmpty() ? nullptr : L.esquema->Tabla(*tabla);
-            return columnas ? ClaseEn(*columnas, nombre, &hallada) : ClaseColumna::Otra;
+            if (const Esquema::Columna* c = columnas ? ColumnaEn(*columnas, nombre) : nullptr) r.push_back(c);
+            return r;
         }
-        return ClaseColumna::Otra;
+        return r;
     }
-    // A name without its table: the kind it has in every table of the innermost block
-    // that has it (unknown when they differ, or when a source of that block is not known).
     for (int k = B.De(a); k >= 0; k = B.v[static_cast<size_t>(k)].padre) {
         const Fuentes& f = B.v[static_cast<size_t>(k)].fuentes;
-        if (f.desconocidas) return ClaseColumna::Otra;
-        std::optional<ClaseColumna> clase;
-        for (const auto* columnas : f.tablas) {
-            const ClaseColumna c = ClaseEn(*columnas, nombre, &hallada);
-            if (!hallada) continue;
-            if (clase && *clase != c) return ClaseColumna::Otra;
-            clase = c;
-        }
-        if (clase) return *clase;
+        if (f.desconocidas) return r;
+        for (const auto* columnas : f.tablas)
+            if (const Esquema::Columna* c = ColumnaEn(*columnas, nombre)) r.push_back(c);
+        if (!r.isEmpty()) return r;
     }
-    return ClaseColumna::Otra;
+    return r;
+}
+
+// The kind of the column the tokens [a, b] name (unknown when its candidates differ).
+ClaseColumna ClaseDeColumna(const Lista& L, const Bloques& B, int a, int b) {
+    const auto columnas = ColumnasNombradas(L, B, a, b);
+    if (columnas.isEmpty()) return ClaseColumna::Otra;
+    for (const Esquema::Columna* c : columnas)
+        if (c->clase != columnas[0]->clase) return ClaseColumna::Otra;
+    return columnas[0]->clase;
 }
 
 // Whether the token at `i` stands where an operand ends (nothing joins it to more).
@@ -460,37 +456,13 @@ int TipoDeOperacion(int x, int y, bool suma) {
     return adEmpty;
 }
 
+// The provider type of the column the tokens [a, b] name (unknown when its candidates differ).
 int TipoDeColumnaNombrada(const Lista& L, const Bloques& B, int a, int b) {
-    const NombreMayusculas nombreM(L[b].texto.Vista());
-    auto en = [&](const std::vector<Esquema::Columna>& columnas, bool* hallada) {
-        const Esquema::Columna* c = ColumnaEn(columnas, nombreM.Vista());
-        *hallada = c != nullptr;
-        return c ? c->tipo : adEmpty;
-    };
-    bool hallada = false;
-    if (a != b) {
-        const NombreMayusculas calificador(L[a].texto.Vista());
-        for (int k = B.De(a); k >= 0; k = B.v[static_cast<size_t>(k)].padre) {
-            const QString* tabla = B.v[static_cast<size_t>(k)].fuentes.Buscar(calificador.Vista());
-            if (!tabla) continue;
-            const auto* columnas = tabla->isEmpty() ? nullptr : L.esquema->Tabla(*tabla);
-            return columnas ? en(*columnas, &hallada) : adEmpty;
-        }
-        return adEmpty;
-    }
-    for (int k = B.De(a); k >= 0; k = B.v[static_cast<size_t>(k)].padre) {
-        const Fuentes& f = B.v[static_cast<size_t>(k)].fuentes;
-        if (f.desconocidas) return adEmpty;
-        std::optional<int> tipo;
-        for (const auto* columnas : f.tablas) {
-            const int t = en(*columnas, &hallada);
-            if (!hallada) continue;
-            if (tipo && *tipo != t) return adEmpty;
-            tipo = t;
-        }
-        if (tipo) return *tipo;
-    }
-    return adEmpty;
+    const auto columnas = ColumnasNombradas(L, B, a, b);
+    if (columnas.isEmpty()) return adEmpty;
+    for (const Esquema::Columna* c : columnas)
+        if (c->tipo != columnas[0]->tipo) return adEmpty;
+    return columnas[0]->tipo;
 }
 
 int TipoDeLlamada(const Lista& L, const Bloques& B, int f, int abre, int cierre) {

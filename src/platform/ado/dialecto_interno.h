@@ -519,7 +519,6 @@ bool EsNombreColumna(const Lista& L, int i);
 const Palabras& PalabrasTrasTabla();
 const Esquema::Columna* ColumnaEn(const std::vector<Esquema::Columna>& columnas, QStringView nombre);
 void Almacenar(Lista& L, int a, int b, const Esquema::Columna& c);
-ClaseColumna ClaseEn(const std::vector<Esquema::Columna>& columnas, QStringView nombre, bool* hallada);
 bool EsLimite(const Lista& L, int i);
 int ColumnaQueTermina(const Lista& L, int b);
 int ColumnaQueEmpieza(const Lista& L, int a);
