@@ -4,6 +4,7 @@
 // vsftpd, run as the test's user on a free port with anonymous writable access to a
 // folder; and servidor_ftp_guion.py, a server that stalls, drops or lists what it is
 // told to.
+#include "support/caja_espera_red.h"
 #include "messaging/cFTP.h"
 #include "platform/red.h"
 #include "support/soporte.h"
@@ -113,20 +114,7 @@ private:
     QMetaObject::Connection c_;
 };
 
-// Calls `f` on the window's thread when the network wait's box shows.
-class AlMostrarseLaCaja : public QObject {
-public:
-    explicit AlMostrarseLaCaja(std::function<void(QProgressDialog*)> f) : f_(std::move(f)) { qApp->installEventFilter(this); }
-    ~AlMostrarseLaCaja() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show)
-            if (auto* caja = qobject_cast<QProgressDialog*>(o); caja && caja == plataforma::CajaEsperaRed()) f_(caja);
-        return false;
-    }
-
-private:
-    std::function<void(QProgressDialog*)> f_;
-};
+using soporte::AlMostrarseLaCaja;
 
 // Clicks "Cancelar" in the box, as a posted event.
 inline void Cancelar(QProgressDialog* caja) {

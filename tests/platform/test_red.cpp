@@ -3,6 +3,7 @@
 // cancels, and the goodbye never holds the caller. The limit's clock is moved forward
 // by the tests (AdelantarRelojRed) once the server has gone silent: nothing here
 // waits for real seconds or counts on how fast the machine is.
+#include "support/caja_espera_red.h"
 #include "platform/red.h"
 
 #include <QAbstractButton>
@@ -128,20 +129,7 @@ Servidor::Guion GuionFtp(bool responderQuit, std::function<void(const std::strin
 
 size_t Descartar(char*, size_t t, size_t n, void*) { return t * n; }
 
-// Calls `f` on the window's thread when the network wait's box shows.
-class AlMostrarseLaCaja : public QObject {
-public:
-    explicit AlMostrarseLaCaja(std::function<void(QProgressDialog*)> f) : f_(std::move(f)) { qApp->installEventFilter(this); }
-    ~AlMostrarseLaCaja() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show)
-            if (auto* caja = qobject_cast<QProgressDialog*>(o); caja && caja == plataforma::CajaEsperaRed()) f_(caja);
-        return false;
-    }
-
-private:
-    std::function<void(QProgressDialog*)> f_;
-};
+using soporte::AlMostrarseLaCaja;
 
 }  // namespace
 
