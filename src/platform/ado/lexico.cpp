@@ -100,6 +100,11 @@ qsizetype Hasta(const QChar* d, qsizetype n, qsizetype j, char16_t cierre, bool*
 
 const char* const* const kTextoClaves = TablaClaves::kTexto;
 
+qsizetype FinDeLiteral(QStringView texto, qsizetype desde, bool* abierto) {
+    *abierto = false;
+    return Hasta(texto.data(), texto.size(), desde, '\'', abierto);
+}
+
 Clave ClaveDe(QStringView w) {
     for (const QChar x : w)
         if (x.unicode() >= 128) return kClaves.Buscar(w.toString().toUpper());

@@ -58,6 +58,11 @@ inline constexpr std::uint8_t kAbierto = 4;
 // The tokens of `texto` into `tokens` (emptied first; its room is kept).
 void Lexear(QStringView texto, std::vector<Token>& tokens);
 
+// One past the quote that closes the literal whose text starts at `desde` (just after
+// its opening quote), as the reader reads it (a doubled quote is part of it); the end
+// of the text, with `*abierto`, when nothing closes it.
+qsizetype FinDeLiteral(QStringView texto, qsizetype desde, bool* abierto);
+
 // The code of a word (any letter case; a word with letters beyond ASCII is put in
 // upper case by Qt's rules first, as the server folds it).
 Clave ClaveDe(QStringView palabra);

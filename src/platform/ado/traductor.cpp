@@ -1,6 +1,8 @@
 // The rewrite of one connection: its schema and its cache of statement forms.
 #include "platform/ado/dialecto_interno.h"
 
+#include <array>
+
 namespace ado::dialecto {
 
 using namespace interno;
@@ -21,7 +23,60 @@ struct Forma {
     QString clave;  // the text of the form (see ClaveDeForma)
     std::vector<std::pair<int, int>> rangos;
     std::vector<std::optional<Plantilla>> plantillas;
+    // The reader's tokens of the text it was first read from: another text of the form
+    // has the same ones, each moved by the lengths of the literals before it.
+    std::vector<Token> tokens;
+    std::vector<int> literales;
+    bool ultimoAbierto = false;  // its last literal runs to the end of the text
 };
+
+// Whether `texto` is of the form `f`, read against it: each piece of the form's text
+// in its place, and between two of them a literal, whose end the reader's literal
+// rule finds. Then `tokens` are the text's tokens.
+bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& tokens) {
+    const QStringView clave(f.clave);
+    qsizetype en = 0, enClave = 0;
+    tokens = f.tokens;
+    std::int64_t corrimiento = 0;
+    size_t siguiente = 0;  // the next token to move
+    auto mover = [&](size_t hasta) {
+        for (; siguiente < hasta; ++siguiente) tokens[siguiente].ini = static_cast<std::uint32_t>(tokens[siguiente].ini + corrimiento);
+    };
+    for (size_t k = 0; k <= f.literales.size(); ++k) {
+        // the piece up to and with the literal's opening quote, or the rest of the text
+        const bool ultimo = k == f.literales.size();
+        qsizetype largo = clave.size() - enClave;
+        if (!ultimo) {
+            const Token& t = f.tokens[static_cast<size_t>(f.literales[k])];
+            // In the form's text the piece ends at the opening quote of this literal.
+            const qsizetype abre = t.ini + ((t.marcas & kNacional) ? 1 : 0) + 1;
+            const qsizetype inicioPieza = k == 0 ? 0 : f.tokens[static_cast<size_t>(f.literales[k - 1])].fin();
+            largo = abre - inicioPieza;
+        }
+        if (texto.size() - en < largo || texto.mid(en, largo) != clave.mid(enClave, largo)) return false;
+        en += largo;
+        enClave += largo;
+        if (ultimo) break;
+        // the literal: its end by the reader's rule
+        bool abierto = false;
+        const qsizetype fin = FinDeLiteral(texto, en, &abierto);
+        if (abierto != (f.ultimoAbierto && k + 1 == f.literales.size())) return false;
+        const size_t indice = static_cast<size_t>(f.literales[k]);
+        mover(indice);
+        Token& t = tokens[indice];
+        const qsizetype inicio = en - 1 - ((t.marcas & kNacional) ? 1 : 0);
+        const std::int64_t finAntes = static_cast<std::int64_t>(t.fin()) + corrimiento;
+        t.ini = static_cast<std::uint32_t>(inicio);
+        t.largo = static_cast<std::uint32_t>(fin - inicio);
+        corrimiento += static_cast<std::int64_t>(fin) - finAntes;
+        ++siguiente;
+        en = fin;
+        if (!abierto) ++enClave;  // the closing quote in the form's text
+    }
+    if (en != texto.size() || enClave != clave.size()) return false;
+    mover(tokens.size());
+    return true;
+}
 
 // The key of a text's form: its text with the contents of its literals left out.
 QString ClaveDeForma(const QString& texto, const std::vector<Token>& tokens) {
@@ -124,6 +179,15 @@ struct Traductor::Datos {
     std::unordered_map<std::uint64_t, std::shared_ptr<Forma>> formas;
     // The reading of the last batch, whose room the next one takes when it is free.
     std::shared_ptr<LoteLeido> libre;
+    // The forms used last, the most recent first: a text of one of them is read against
+    // it, not read whole.
+    std::array<std::shared_ptr<Forma>, 4> recientes;
+    void Usada(const std::shared_ptr<Forma>& f) {
+        auto it = std::find(recientes.begin(), recientes.end(), f);
+        if (it == recientes.end()) it = recientes.end() - 1;
+        std::rotate(recientes.begin(), it, it + 1);
+        recientes[0] = f;
+    }
 };
 
 struct LoteLeido {
@@ -149,6 +213,7 @@ void Traductor::FijarEsquema(std::shared_ptr<const Esquema> esquema) {
 void Traductor::Olvidar() {
     d_->formas.clear();
     d_->libre.reset();
+    d_->recientes.fill(nullptr);
 }
 
 Traductor::Lote Traductor::Dividir(const QString& lote) {
@@ -165,15 +230,27 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         d_->libre = l;
     }
     l->texto = lote;
-    Lexear(l->texto, l->tokens);
-    for (size_t k = 0; k < l->tokens.size(); ++k)
-        if (l->tokens[k].clase == Clase::Cadena) l->literales.push_back(static_cast<int>(k));
     const bool guardar = lote.size() <= kLargoMaximo;
+    if (guardar)
+        for (const std::shared_ptr<Forma>& f : d_->recientes)
+            if (f && LeerConForma(*f, l->texto, l->tokens)) {
+                l->forma = f;
+                l->literales = f->literales;
+                d_->Usada(f);
+                break;
+            }
+    if (!l->forma) {
+        Lexear(l->texto, l->tokens);
+        for (size_t k = 0; k < l->tokens.size(); ++k)
+            if (l->tokens[k].clase == Clase::Cadena) l->literales.push_back(static_cast<int>(k));
+    }
     std::uint64_t hash = 0;
-    if (guardar) {
+    if (guardar && !l->forma) {
         hash = HashDeForma(l->texto, l->tokens);
-        if (auto it = d_->formas.find(hash); it != d_->formas.end() && EsLaForma(it->second->clave, l->texto, l->tokens))
+        if (auto it = d_->formas.find(hash); it != d_->formas.end() && EsLaForma(it->second->clave, l->texto, l->tokens)) {
             l->forma = it->second;
+            d_->Usada(l->forma);
+        }
     }
     if (!l->forma) {
         ++calculadas_;
@@ -187,9 +264,14 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         }
         l->forma->plantillas.resize(l->forma->rangos.size());
         if (guardar) {
-            l->forma->clave = ClaveDeForma(l->texto, l->tokens);
+            Forma& f = *l->forma;
+            f.clave = ClaveDeForma(l->texto, l->tokens);
+            f.tokens = l->tokens;
+            f.literales = l->literales;
+            f.ultimoAbierto = !f.literales.empty() && (l->tokens[static_cast<size_t>(f.literales.back())].marcas & kAbierto);
             if (d_->formas.size() >= static_cast<size_t>(kFormas)) d_->formas.clear();  // bounded: started again when full
             d_->formas[hash] = l->forma;
+            d_->Usada(l->forma);
         }
     }
     for (const auto& [a, b] : l->forma->rangos) r.textos_ << TextoDePieza(l->texto, l->tokens, a, b);
