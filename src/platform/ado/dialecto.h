@@ -46,6 +46,9 @@ struct Traduccion {
     // the literals compared with or going into a column into parameters, so that the
     // same statement with other values is the same prepared statement).
     QStringList parametros;
+    // `sql` in UTF-8 when the rewrite kept it so (a statement of a known form): the
+    // engine takes it as it is.
+    QByteArray sqlUtf8;
     // The provider type (adInteger, adVarWChar, adDBTimeStamp, ...) of each column of the
     // rows the statement returns, worked out from the declared types and the expressions;
     // adEmpty where not known. Empty when the statement returns no rows or nothing is known.

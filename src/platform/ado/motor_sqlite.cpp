@@ -284,7 +284,7 @@ private:
         if (partes.Cantidad() != 1) return Camino::Lote;
         dialecto::Traduccion t = partes.Traducir(0);
         if (t.tipo != dialecto::Traduccion::Sentencia || EsCambioDeEsquema(t.sql)) return Camino::Lote;
-        p.sql = t.sql.toUtf8();
+        p.sql = t.sqlUtf8.isEmpty() ? t.sql.toUtf8() : t.sqlUtf8;
         const QStringList propios = std::move(t.parametros);
         const QStringList* parametros = &propios;
         p.original = TextoEscrito{partes.Texto(0)};

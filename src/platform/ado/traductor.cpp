@@ -330,6 +330,7 @@ Traduccion Traductor::Lote::Traducir(int i) {
     Traduccion r = TraducirParametrizada(L, &p);
     p.traduccion = r;
     p.traduccion.parametros.clear();
+    if (r.tipo == Traduccion::Sentencia) p.traduccion.sqlUtf8 = r.sql.toUtf8();
     ++dueno_->calculadas_;
     if (p.parametros.empty() || r.tipo != Traduccion::Sentencia) {
         // Nothing shared by the statements of the form (or a text that may quote its
