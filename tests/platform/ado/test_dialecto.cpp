@@ -501,6 +501,56 @@ TEST(Dialecto, LaConexionReescribeCadaSentenciaDelLoteComoSuTexto) {
 // literals and names, ]] in [names], comments (nested, holding quotes or brackets),
 // N'..' literals, numbers, and text beyond ASCII (accents, a
 // character outside the basic plane, ideographs) — checked exactly, blanks included.
+// A text of a form the connection used last is read against that form rather than
+// read whole: each one of these, after the texts before it, must split and rewrite as
+// it does on a connection that reads it whole, and only the first text of a form is
+// worked out.
+TEST(Dialecto, UnTextoLeidoContraSuFormaEsElMismoQueLeidoEntero) {
+    using ado::dialecto::Traductor;
+    const std::vector<std::vector<QString>> formas = {
+        {"SELECT * FROM T WHERE A = 'x' AND B = N'y'", "SELECT * FROM T WHERE A = 'it''s' AND B = N''",
+         "SELECT * FROM T WHERE A = '' AND B = N'--'", "SELECT * FROM T WHERE A = '/*' AND B = N'a\nb'",
+         "SELECT * FROM T WHERE A = '''' AND B = N'31/12/2024'"},
+        // a literal left open at the end
+        {"UPDATE T SET A = 'a' WHERE B = 'abierto", "UPDATE T SET A = 'b' WHERE B = 'sigue abierto''",
+         "UPDATE T SET A = '' WHERE B = '"},
+        // a batch: statements, a comment, and a literal that holds what would end one
+        {"INSERT INTO T (A) VALUES ('1')\nUPDATE T SET A = '2' -- 'no'\nDELETE T WHERE A = '3'",
+         "INSERT INTO T (A) VALUES ('1'';\nSELECT 1')\nUPDATE T SET A = '' -- 'no'\nDELETE T WHERE A = 'x''y'"},
+        // texts that differ from the form outside its literals: other forms
+        {"SELECT 'a' AS X", "SELECT 'a' AS Y", "SELECT 'a''' AS X", "SELECT 'a' 'b' AS X", "SELECT 'a' AS X "},
+    };
+    Traductor conexion;
+    for (const auto& textos : formas)
+        for (const QString& texto : textos) {
+            SCOPED_TRACE(texto.toStdString());
+            Traductor sola;
+            Traductor::Lote a = conexion.Dividir(texto);
+            Traductor::Lote b = sola.Dividir(texto);
+            ASSERT_EQ(a.Cantidad(), b.Cantidad());
+            for (int i = 0; i < a.Cantidad(); ++i) {
+                EXPECT_EQ(a.Texto(i), b.Texto(i));
+                const Traduccion x = a.Traducir(i), y = b.Traducir(i);
+                EXPECT_EQ(x.tipo, y.tipo);
+                EXPECT_EQ(x.sql, y.sql);
+                EXPECT_EQ(x.parametros, y.parametros);
+                EXPECT_EQ(x.error, y.error);
+            }
+        }
+    // The first text of a form splits it and works its statement out; the others of the
+    // form are read against it and work nothing out (with a schema, which makes the
+    // literals compared with its columns the statement's parameters).
+    auto esquema = std::make_shared<ado::dialecto::Esquema>();
+    esquema->tablas.insert("T", {{"A", ado::dialecto::ClaseColumna::Texto}, {"B", ado::dialecto::ClaseColumna::Texto}});
+    Traductor otra;
+    otra.FijarEsquema(esquema);
+    for (const QString& texto : formas[0]) {
+        Traductor::Lote l = otra.Dividir(texto);
+        l.Traducir(0);
+    }
+    EXPECT_EQ(otra.Calculadas(), 2u);
+}
+
 TEST(Dialecto, LimitesDeLosElementos) {
     const struct {
         const char* entrada;
