@@ -3,6 +3,7 @@
 // cancels, and the goodbye never holds the caller. The limit's clock is moved forward
 // by the tests (AdelantarRelojRed) once the server has gone silent: nothing here
 // waits for real seconds or counts on how fast the machine is.
+#include "messaging/puertos_locales.h"
 #include "support/caja_espera_red.h"
 #include "platform/red.h"
 
@@ -231,18 +232,7 @@ TEST(EsperaRed, UnLimiteFueraDeRangoTomaElPredeterminado) {
 
 TEST(EsperaRed, SinServidorFallaSinEsperarElLimite) {
     // A port nobody listens on: refused, and the limit's clock never moves.
-    int puerto = 0;
-    {
-        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-        puerto = ntohs(a.sin_port);
-        ::close(s);
-    }
+    const int puerto = puertos_locales::PuertoLibre();
     plataforma::ManijaCurl m;
     curl_easy_setopt(m.get(), CURLOPT_URL, QStringLiteral("ftp://127.0.0.1:%1/").arg(puerto).toUtf8().constData());
     EXPECT_EQ(plataforma::EjecutarCurl(m.get()), CURLE_COULDNT_CONNECT);
