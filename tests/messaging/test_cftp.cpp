@@ -237,16 +237,33 @@ TEST_F(FtpReal, ModoActivo) {
 
 // ---- listings, names and texts -----------------------------------------------------
 
+// A line of a listing and the entry it must give.
+struct LineaListada {
+    const char* linea;
+    const char* nombre;  // nullptr: no entry
+    bool carpeta;
+    int64_t tam;
+    QDateTime fecha;  // UTC
+};
+
+// The entry read from `c.linea` is the one expected (`normal`: also its plain-file flag).
+template <typename Entrada>
+void ComprobarLinea(const LineaListada& c, const std::optional<Entrada>& e, bool normal) {
+    if (!c.nombre) {
+        EXPECT_FALSE(e.has_value()) << c.linea;
+        return;
+    }
+    ASSERT_TRUE(e.has_value()) << c.linea;
+    EXPECT_EQ(e->Filename, QString::fromUtf8(c.nombre)) << c.linea;
+    EXPECT_EQ(e->Directory, c.carpeta) << c.linea;
+    if (normal) EXPECT_EQ(e->Normal, !c.carpeta) << c.linea;
+    EXPECT_EQ(e->FileSize, c.tam) << c.linea;
+    EXPECT_EQ(e->LastWriteTime.toUTC(), c.fecha) << c.linea;
+}
+
 TEST(ListadoFtp, LineasDeListUnixYDos) {
     const QDateTime ahora(QDate(2024, 3, 20), QTime(12, 0), Qt::UTC);
-    struct Caso {
-        const char* linea;
-        const char* nombre;  // nullptr: no entry
-        bool carpeta;
-        int64_t tam;
-        QDateTime fecha;  // UTC
-    };
-    const std::vector<Caso> casos = {
+    const std::vector<LineaListada> casos = {
         // vsftpd: numeric owner and group, time of this year.
         {"-rw-r--r--    1 65534    65534           5 Mar 15 10:30 a.txt", "a.txt", false, 5,
          QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
@@ -291,30 +308,11 @@ TEST(ListadoFtp, LineasDeListUnixYDos) {
         {"hola que tal como va todo por ahi", nullptr, false, 0, {}},
         {"", nullptr, false, 0, {}},
     };
-    for (const Caso& c : casos) {
-        const auto e = EntradaDeListado(QString::fromUtf8(c.linea), ahora);
-        if (!c.nombre) {
-            EXPECT_FALSE(e.has_value()) << c.linea;
-            continue;
-        }
-        ASSERT_TRUE(e.has_value()) << c.linea;
-        EXPECT_EQ(e->Filename, QString::fromUtf8(c.nombre)) << c.linea;
-        EXPECT_EQ(e->Directory, c.carpeta) << c.linea;
-        EXPECT_EQ(e->Normal, !c.carpeta) << c.linea;
-        EXPECT_EQ(e->FileSize, c.tam) << c.linea;
-        EXPECT_EQ(e->LastWriteTime.toUTC(), c.fecha) << c.linea;
-    }
+    for (const LineaListada& c : casos) ComprobarLinea(c, EntradaDeListado(QString::fromUtf8(c.linea), ahora), true);
 }
 
 TEST(ListadoFtp, LineasDeMlsd) {
-    struct Caso {
-        const char* linea;
-        const char* nombre;  // nullptr: no entry
-        bool carpeta;
-        int64_t tam;
-        QDateTime fecha;  // UTC
-    };
-    const std::vector<Caso> casos = {
+    const std::vector<LineaListada> casos = {
         {"type=file;size=5;modify=20240315103000; a.txt", "a.txt", false, 5,
          QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
         {"type=dir;modify=20240315103000; carpeta con blancos", "carpeta con blancos", true, 0,
@@ -329,18 +327,7 @@ TEST(ListadoFtp, LineasDeMlsd) {
         {"type=pdir;modify=20240315103000; ..", nullptr, false, 0, {}},
         {"sin-datos", nullptr, false, 0, {}},
     };
-    for (const Caso& c : casos) {
-        const auto e = EntradaDeMlsd(QString::fromUtf8(c.linea));
-        if (!c.nombre) {
-            EXPECT_FALSE(e.has_value()) << c.linea;
-            continue;
-        }
-        ASSERT_TRUE(e.has_value()) << c.linea;
-        EXPECT_EQ(e->Filename, QString::fromUtf8(c.nombre)) << c.linea;
-        EXPECT_EQ(e->Directory, c.carpeta) << c.linea;
-        EXPECT_EQ(e->FileSize, c.tam) << c.linea;
-        EXPECT_EQ(e->LastWriteTime.toUTC(), c.fecha) << c.linea;
-    }
+    for (const LineaListada& c : casos) ComprobarLinea(c, EntradaDeMlsd(QString::fromUtf8(c.linea)), false);
 }
 
 TEST(ListadoFtp, NombresQueSirvenComoArchivoLocal) {
