@@ -69,7 +69,7 @@ Bloques LeerBloques(const Lista& L) {
     B.v.push_back({p, L.size() - 1, -1, {}});
     B.dueno.assign(static_cast<size_t>(L.size()), 0);
     for (int i = p; i < L.size(); i = L.Sig(i)) {
-        if (!Es(L[i], "SELECT")) continue;
+        if (!EsClave(L[i], Clave::Select)) continue;
         // It ends before the UNION (EXCEPT, INTERSECT) at its depth, or the parenthesis
         // that closes it.
         const int d = L[i].prof;
@@ -100,9 +100,9 @@ Fuentes LeerFuentes(const Lista& L, const Bloques& B, int bloque) {
     const Bloque& bl = B.v[static_cast<size_t>(bloque)];
     for (int i = L.Sig(bl.ini - 1); i <= bl.fin && i < L.size(); i = L.Sig(i)) {
         if (B.De(i) != bloque) continue;
-        const bool desde = Es(L[i], "FROM");
-        const bool borrar = Es(L[i], "DELETE") && !L.EsPal(L.Sig(i), "FROM");  // DELETE table WHERE ...
-        if (!desde && !borrar && !Es(L[i], "JOIN") && !Es(L[i], "UPDATE") && !Es(L[i], "INTO")) continue;
+        const bool desde = EsClave(L[i], Clave::From);
+        const bool borrar = EsClave(L[i], Clave::Delete) && !L.EsClave(L.Sig(i), Clave::From);  // DELETE table WHERE ...
+        if (!desde && !borrar && !EsClave(L[i], Clave::Join) && !EsClave(L[i], Clave::Update) && !EsClave(L[i], Clave::Into)) continue;
         int j = L.Sig(i);
         while (L.EnRango(j)) {
             QString tabla;
@@ -124,7 +124,7 @@ Fuentes LeerFuentes(const Lista& L, const Bloques& B, int bloque) {
             } else {
                 break;
             }
-            if (L.EsPal(j, "AS")) j = L.Sig(j);
+            if (L.EsClave(j, Clave::As)) j = L.Sig(j);
             if (L.EsTipo(j, T::Nombre) || (L.EsTipo(j, T::Palabra) && !EnMayusculas(PalabrasTrasTabla(), L[j].texto.Vista()) &&
                                            !EnMayusculas(PalabrasNoOperando(), L[j].texto.Vista()))) {
                 f.Poner(NombreMayusculas(L[j].texto.Vista()).toString(), tabla);
@@ -148,7 +148,7 @@ const Esquema::Columna* ColumnaEn(const std::vector<Esquema::Columna>& columnas,
 // written into a text column as it is written (1.50 stays "1.50").
 void Almacenar(Lista& L, int a, int b, const Esquema::Columna& c) {
     if (a < 0 || b < a || b >= L.size()) return;
-    if (a == b && (Es(L[a], "DEFAULT") || Es(L[a], "NULL"))) return;
+    if (a == b && (EsClave(L[a], Clave::Default) || EsClave(L[a], Clave::Null))) return;
     if (c.escala >= 0 || c.minuto) {
         L[a].antes = (c.minuto ? QStringLiteral("kal_minuto(") : QStringLiteral("kal_redondear(")) + L[a].antes.Texto();
         L[b].despues += c.minuto ? QStringLiteral(")") : QStringLiteral(", ") + QString::number(c.escala) + QLatin1Char(')');
@@ -244,8 +244,8 @@ void Destinos(Lista& L) {
     };
     for (int i = L.Primero(); i < L.size(); i = L.Sig(i)) {
         const Tok& t = L[i];
-        if (EsComparacion(L, i) || Es(t, "LIKE")) {
-            const int izq = L.Ant(Es(t, "LIKE") && L.EsPal(L.Ant(i), "NOT") ? L.Ant(i) : i);
+        if (EsComparacion(L, i) || EsClave(t, Clave::Like)) {
+            const int izq = L.Ant(EsClave(t, Clave::Like) && L.EsClave(L.Ant(i), Clave::Not) ? L.Ant(i) : i);
             const int der = L.Sig(i);
             // column op 'literal'
             if (L.EsTipo(der, T::Cadena) && EsLimite(L, L.Sig(der))) {
@@ -257,18 +257,18 @@ void Destinos(Lista& L) {
                 const int b = ColumnaQueEmpieza(L, der);
                 if (b >= 0) marcar(izq, ClaseDeColumna(L, f, der, b));
             }
-        } else if (Es(t, "BETWEEN")) {
-            const int izq = L.Ant(L.EsPal(L.Ant(i), "NOT") ? L.Ant(i) : i);
+        } else if (EsClave(t, Clave::Between)) {
+            const int izq = L.Ant(L.EsClave(L.Ant(i), Clave::Not) ? L.Ant(i) : i);
             const int a = ColumnaQueTermina(L, izq);
             const int l1 = L.Sig(i), y = L.Sig(l1), l2 = L.Sig(y);
-            if (a < 0 || !L.EsPal(y, "AND")) continue;
+            if (a < 0 || !L.EsClave(y, Clave::And)) continue;
             const ClaseColumna c = ClaseDeColumna(L, f, a, izq);
             marcar(l1, c);
             if (EsLimite(L, L.Sig(l2))) marcar(l2, c);
-        } else if (Es(t, "IN")) {
+        } else if (EsClave(t, Clave::In)) {
             const int abre = L.Sig(i);
             if (!L.EsTipo(abre, T::Abre)) continue;
-            const int izq = L.Ant(L.EsPal(L.Ant(i), "NOT") ? L.Ant(i) : i);
+            const int izq = L.Ant(L.EsClave(L.Ant(i), Clave::Not) ? L.Ant(i) : i);
             const int a = ColumnaQueTermina(L, izq);
             if (a < 0) continue;
             const ClaseColumna c = ClaseDeColumna(L, f, a, izq);
@@ -281,7 +281,7 @@ void Destinos(Lista& L) {
     }
     const int p = L.Primero();
     // UPDATE target [alias] SET column = value, ... [FROM ...] [WHERE ...]
-    if (L.EsPal(p, "UPDATE")) {
+    if (L.EsClave(p, Clave::Update)) {
         int x = L.Sig(p);
         QString objetivo;
         while (EsNombreOPalabra(L, x)) {
@@ -292,7 +292,7 @@ void Destinos(Lista& L) {
         const QString* tabla = f.v[0].fuentes.Buscar(objetivo);
         const auto* columnas = tabla && !tabla->isEmpty() ? L.esquema->Tabla(*tabla) : nullptr;
         int set = x;
-        while (set < L.size() && !(L[set].prof == L[p].prof && Es(L[set], "SET"))) set = L.Sig(set);
+        while (set < L.size() && !(L[set].prof == L[p].prof && EsClave(L[set], Clave::Set))) set = L.Sig(set);
         for (int a = L.Sig(set); columnas && a < L.size();) {
             // column [qualifier.]name, "=", the value up to the next "," or clause at its depth
             int nombre = a;
@@ -300,8 +300,8 @@ void Destinos(Lista& L) {
             const int igual = L.Sig(nombre);
             if (!L.EsTipo(igual, T::Simbolo) || !EsSimbolo(L[igual], "=")) break;
             int fin = L.Sig(igual), ultimo = -1;
-            while (fin < L.size() && !(L[fin].prof == L[p].prof && (L[fin].tipo == T::Coma || Es(L[fin], "WHERE") ||
-                                                                     Es(L[fin], "FROM") || Es(L[fin], "OUTPUT")))) {
+            while (fin < L.size() && !(L[fin].prof == L[p].prof && (L[fin].tipo == T::Coma || EsClave(L[fin], Clave::Where) ||
+                                                                     EsClave(L[fin], Clave::From) || EsClave(L[fin], Clave::Output)))) {
                 ultimo = fin;
                 fin = L.Sig(fin);
             }
@@ -313,9 +313,9 @@ void Destinos(Lista& L) {
         return;
     }
     // INSERT [INTO] table [(columns)] VALUES (...), ... | SELECT ...
-    if (!L.EsPal(p, "INSERT")) return;
+    if (!L.EsClave(p, Clave::Insert)) return;
     int j = L.Sig(p);
-    if (L.EsPal(j, "INTO")) j = L.Sig(j);
+    if (L.EsClave(j, Clave::Into)) j = L.Sig(j);
     if (!EsNombreOPalabra(L, j)) return;
     QString tabla = NombreMayusculas(L[j].texto.Vista()).toString();
     int finTabla = j;
@@ -367,15 +367,15 @@ void Destinos(Lista& L) {
             int hasta = L.Ant(comas[k]);
             int lit = desde;
             // 'x' or 'x' [AS] name in a select list
-            if (L.EsTipo(lit, T::Cadena) && (hasta == lit || (!parentesis && (L.EsPal(L.Sig(lit), "AS") ? L.Sig(L.Sig(lit)) : L.Sig(lit)) == hasta)))
+            if (L.EsTipo(lit, T::Cadena) && (hasta == lit || (!parentesis && (L.EsClave(L.Sig(lit), Clave::As) ? L.Sig(L.Sig(lit)) : L.Sig(lit)) == hasta)))
                 marcar(lit, destino ? destino->clase : ClaseColumna::Otra);
             // the value without the name a select list gives it
-            if (!parentesis && L.EsPal(L.Ant(hasta), "AS")) hasta = L.Ant(L.Ant(hasta));
+            if (!parentesis && L.EsClave(L.Ant(hasta), Clave::As)) hasta = L.Ant(L.Ant(hasta));
             if (destino) Almacenar(L, desde, hasta, *destino);
             desde = L.Sig(comas[k]);
         }
     };
-    if (L.EsPal(j, "VALUES")) {
+    if (L.EsClave(j, Clave::Values)) {
         for (int a = L.Sig(j); L.EsTipo(a, T::Abre);) {
             const int c = L.Cierre(a);
             if (c >= L.size()) return;
@@ -393,20 +393,20 @@ void Destinos(Lista& L) {
                 if (!c.identidad) nombres << NombreSqlite(c.nombre);
             L[finTabla].despues += QStringLiteral(" (") + nombres.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
-    } else if (L.EsPal(j, "SELECT")) {
+    } else if (L.EsClave(j, Clave::Select)) {
         // Each member of a UNION (EXCEPT, INTERSECT) gives its values to the columns.
         const int prof = L[j].prof;
-        for (int s = j; L.EsPal(s, "SELECT");) {
+        for (int s = j; L.EsClave(s, Clave::Select);) {
             int a = s;  // the list starts after SELECT [DISTINCT | ALL] [TOP n]
-            if (L.EsPal(L.Sig(a), "DISTINCT") || L.EsPal(L.Sig(a), "ALL")) a = L.Sig(a);
-            if (L.EsPal(L.Sig(a), "TOP")) {
+            if (L.EsClave(L.Sig(a), Clave::Distinct) || L.EsClave(L.Sig(a), Clave::All)) a = L.Sig(a);
+            if (L.EsClave(L.Sig(a), Clave::Top)) {
                 a = L.Sig(L.Sig(a));
                 if (L.EsTipo(a, T::Abre)) a = L.Cierre(a);
             }
             int fin = L.size();
             for (int k = L.Sig(a); k < L.size(); k = L.Sig(k))
-                if (L[k].prof == prof && (Es(L[k], "FROM") || EsOperadorConjunto(L[k]) || Es(L[k], "WHERE") ||
-                                          Es(L[k], "GROUP") || Es(L[k], "HAVING") || Es(L[k], "ORDER"))) {
+                if (L[k].prof == prof && (EsClave(L[k], Clave::From) || EsOperadorConjunto(L[k]) || EsClave(L[k], Clave::Where) ||
+                                          EsClave(L[k], Clave::Group) || EsClave(L[k], Clave::Having) || EsClave(L[k], Clave::Order))) {
                     fin = k;
                     break;
                 }
@@ -416,7 +416,7 @@ void Destinos(Lista& L) {
             while (k < L.size() && !(L[k].prof == prof && EsOperadorConjunto(L[k]))) k = L.Sig(k);
             if (k >= L.size()) break;
             s = L.Sig(k);
-            if (L.EsPal(s, "ALL")) s = L.Sig(s);
+            if (L.EsClave(s, Clave::All)) s = L.Sig(s);
         }
     }
 }
@@ -490,7 +490,7 @@ int TipoDeLlamada(const Lista& L, const Bloques& B, int f, int abre, int cierre)
     }
     if (n == QLatin1String("CAST") || n == QLatin1String("TRY_CAST")) {
         for (int k = L.Sig(abre); k < cierre; k = L.Sig(k))
-            if (L[k].prof == L[abre].prof + 1 && Es(L[k], "AS")) {
+            if (L[k].prof == L[abre].prof + 1 && EsClave(L[k], Clave::As)) {
                 TipoSql t;
                 LeerTipo(L, L.Sig(k), &t);
                 return TipoDeTipoSql(t);
@@ -516,7 +516,7 @@ int TipoDeExpresion(const Lista& L, const Bloques& B, int a, int b) {
     if (a < 0 || b < a || b >= L.size()) return adEmpty;
     // (expression), not a subquery
     if (L.EsTipo(a, T::Abre) && L.Cierre(a) == b) {
-        if (L.EsPal(L.Sig(a), "SELECT")) return adEmpty;
+        if (L.EsClave(L.Sig(a), Clave::Select)) return adEmpty;
         return TipoDeExpresion(L, B, L.Sig(a), L.Ant(b));
     }
     // the last + or - at its depth that joins two operands, else the last * / %
@@ -525,25 +525,25 @@ int TipoDeExpresion(const Lista& L, const Bloques& B, int a, int b) {
         if (L[i].prof != L[a].prof || L[i].tipo != T::Simbolo) continue;
         const int antes = L.Ant(i);
         const bool operando = antes >= a && (L[antes].tipo == T::Cierra || L[antes].tipo == T::Numero || L[antes].tipo == T::Cadena ||
-                                             L[antes].tipo == T::Nombre || (L[antes].tipo == T::Palabra && !Es(L[antes], "CASE")));
+                                             L[antes].tipo == T::Nombre || (L[antes].tipo == T::Palabra && !EsClave(L[antes], Clave::Case)));
         if (!operando) continue;
         if (EsSuma(L[i])) suma = i;
         else if (EsProducto(L[i])) producto = i;
     }
     if (const int op = suma >= 0 ? suma : producto; op >= 0)
         return TipoDeOperacion(TipoDeExpresion(L, B, a, L.Ant(op)), TipoDeExpresion(L, B, L.Sig(op), b), EsSimbolo(L[op], "+"));
-    if (Es(L[a], "CASE")) {
+    if (EsClave(L[a], Clave::Case)) {
         // the first THEN's value that is known, else the ELSE's
         for (int i = L.Sig(a); i <= b; i = L.Sig(i)) {
-            if (L[i].prof != L[a].prof || !(Es(L[i], "THEN") || Es(L[i], "ELSE"))) continue;
+            if (L[i].prof != L[a].prof || !(EsClave(L[i], Clave::Then) || EsClave(L[i], Clave::Else))) continue;
             int fin = L.Sig(i);
             int ultimo = i;
             int casos = 0;
             while (fin <= b) {
                 if (L[fin].prof == L[a].prof) {
-                    if (Es(L[fin], "CASE")) ++casos;
-                    else if (Es(L[fin], "END") && casos > 0) --casos;
-                    else if (casos == 0 && (Es(L[fin], "WHEN") || Es(L[fin], "ELSE") || Es(L[fin], "END"))) break;
+                    if (EsClave(L[fin], Clave::Case)) ++casos;
+                    else if (EsClave(L[fin], Clave::End) && casos > 0) --casos;
+                    else if (casos == 0 && (EsClave(L[fin], Clave::When) || EsClave(L[fin], Clave::Else) || EsClave(L[fin], Clave::End))) break;
                 }
                 ultimo = fin;
                 fin = L.Sig(fin);
@@ -562,8 +562,8 @@ int TipoDeExpresion(const Lista& L, const Bloques& B, int a, int b) {
                 return v.contains(QLatin1Char('.')) ? adNumeric : adInteger;
             }
             case T::Palabra:
-                if (Es(L[a], "NULL")) return adEmpty;
-                if (Es(L[a], "CURRENT_TIMESTAMP")) return adDBTimeStamp;
+                if (EsClave(L[a], Clave::Null)) return adEmpty;
+                if (EsClave(L[a], Clave::CurrentTimestamp)) return adDBTimeStamp;
                 return TipoDeColumnaNombrada(L, B, a, a);
             case T::Nombre: return TipoDeColumnaNombrada(L, B, a, a);
             default: return adEmpty;
@@ -582,24 +582,24 @@ std::vector<int> TiposDeResultado(const Lista& L) {
     std::vector<int> tipos;
     if (!L.esquema) return tipos;
     const int p = L.Primero();
-    if (!L.EsPal(p, "SELECT")) return tipos;
+    if (!L.EsClave(p, Clave::Select)) return tipos;
     const Bloques& B = BloquesDe(L);
     bool primero = true;
     for (size_t k = 1; k < B.v.size(); ++k) {
         const Bloque& bl = B.v[k];
         if (bl.padre != 0 || L[bl.ini].prof != L[p].prof) continue;  // the members of the statement's own SELECT
         int a = bl.ini;
-        if (L.EsPal(L.Sig(a), "DISTINCT") || L.EsPal(L.Sig(a), "ALL")) a = L.Sig(a);
-        if (L.EsPal(L.Sig(a), "TOP")) {
+        if (L.EsClave(L.Sig(a), Clave::Distinct) || L.EsClave(L.Sig(a), Clave::All)) a = L.Sig(a);
+        if (L.EsClave(L.Sig(a), Clave::Top)) {
             a = L.Sig(L.Sig(a));
             if (L.EsTipo(a, T::Abre)) a = L.Cierre(a);
-            if (L.EsPal(L.Sig(a), "PERCENT")) a = L.Sig(a);
-            if (L.EsPal(L.Sig(a), "WITH")) a = L.Sig(L.Sig(a));
+            if (L.EsClave(L.Sig(a), Clave::Percent)) a = L.Sig(a);
+            if (L.EsClave(L.Sig(a), Clave::With)) a = L.Sig(L.Sig(a));
         }
         int fin = bl.fin + 1;
         for (int i = L.Sig(a); i <= bl.fin; i = L.Sig(i))
-            if (L[i].prof == L[bl.ini].prof && (Es(L[i], "FROM") || Es(L[i], "WHERE") || Es(L[i], "GROUP") || Es(L[i], "ORDER") ||
-                                               Es(L[i], "HAVING") || Es(L[i], "INTO"))) {
+            if (L[i].prof == L[bl.ini].prof && (EsClave(L[i], Clave::From) || EsClave(L[i], Clave::Where) || EsClave(L[i], Clave::Group) || EsClave(L[i], Clave::Order) ||
+                                               EsClave(L[i], Clave::Having) || EsClave(L[i], Clave::Into))) {
                 fin = i;
                 break;
             }
@@ -615,9 +615,9 @@ std::vector<int> TiposDeResultado(const Lista& L) {
             if (desde > hasta) return {};
             if (EsSimbolo(L[hasta], "*")) return {};  // t.* or *: the columns are the engine's to tell
             // the name it is given: AS name, or a name after an expression
-            if (L.EsPal(L.Ant(hasta), "AS")) hasta = L.Ant(L.Ant(hasta));
+            if (L.EsClave(L.Ant(hasta), Clave::As)) hasta = L.Ant(L.Ant(hasta));
             else if (hasta != desde && EsNombreOPalabra(L, hasta) && !L.EsTipo(L.Ant(hasta), T::Punto) &&
-                     !L.EsTipo(L.Ant(hasta), T::Simbolo) && !Es(L[hasta], "END") && !EsPalabraClave(L[hasta]))
+                     !L.EsTipo(L.Ant(hasta), T::Simbolo) && !EsClave(L[hasta], Clave::End) && !EsPalabraClave(L[hasta]))
                 hasta = L.Ant(hasta);
             // name = expression
             if (L.EsTipo(L.Sig(desde), T::Simbolo) && EsSimbolo(L[L.Sig(desde)], "=") && EsNombreOPalabra(L, desde))

@@ -133,7 +133,7 @@ bool ArgumentoDeConvertConEstilo(const Lista& L, int i) {
             abre = j;
             break;
         }
-    if (abre < 0 || !L.EsPal(L.Ant(abre), "CONVERT")) return false;
+    if (abre < 0 || !L.EsClave(L.Ant(abre), Clave::Convert)) return false;
     const int cierre = L.Cierre(abre);
     return cierre < L.size() && L.Comas(abre, cierre).size() == 2;
 }
@@ -179,12 +179,12 @@ QString FechaDeLiteral(QStringView texto, bool columnaFecha) {
 std::vector<std::pair<int, int>> ListasPrincipales(const Lista& L) {
     std::vector<std::pair<int, int>> r;
     const int p = L.Primero();
-    if (L.EsPal(p, "INSERT")) return r;
+    if (L.EsClave(p, Clave::Insert)) return r;
     for (int i = p; i < L.size(); i = L.Sig(i)) {
-        if (L[i].prof != L[p].prof || !Es(L[i], "SELECT")) continue;
+        if (L[i].prof != L[p].prof || !EsClave(L[i], Clave::Select)) continue;
         int fin = L.size();
         for (int j = L.Sig(i); j < L.size(); j = L.Sig(j))
-            if (L[j].prof == L[i].prof && Es(L[j], "FROM")) {
+            if (L[j].prof == L[i].prof && EsClave(L[j], Clave::From)) {
                 fin = j;
                 break;
             }

@@ -200,6 +200,7 @@ struct LoteLeido {
     std::vector<Tok> editables;
     Presentes presentes;
     bool leidos = false;
+    std::vector<bool> rescritos;  // the statements whose tokens were rewritten
 };
 
 Traductor::Traductor() : d_(std::make_unique<Datos>()) {}
@@ -212,8 +213,10 @@ void Traductor::FijarEsquema(std::shared_ptr<const Esquema> esquema) {
 
 void Traductor::Olvidar() {
     d_->formas.clear();
-    d_->libre.reset();
     d_->recientes.fill(nullptr);
+    // (the reading kept for its room holds no form: its next use reads its text again)
+    if (d_->libre && d_->libre.use_count() == 1) d_->libre->forma.reset();
+    else d_->libre.reset();
 }
 
 Traductor::Lote Traductor::Dividir(const QString& lote) {
@@ -225,6 +228,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         l->forma.reset();
         l->literales.clear();
         l->leidos = false;
+        l->rescritos.clear();
     } else {
         l = std::make_shared<LoteLeido>();
         d_->libre = l;
@@ -324,8 +328,15 @@ Traduccion Traductor::Lote::Traducir(int i) {
         Tokenizar(l.texto, l.tokens, l.editables, &l.presentes);
         l.leidos = true;
     }
-    std::vector<Tok> propios(l.editables.begin() + a, l.editables.begin() + b + 1);
-    Lista L(l.texto, std::move(propios), dueno_->esquema_.get(), l.presentes);
+    // Each statement's tokens are rewritten where they are, once: a statement rewritten
+    // before in this reading (its plantilla then replaced) reads the batch again.
+    if (l.rescritos.size() != forma.rangos.size()) l.rescritos.assign(forma.rangos.size(), false);
+    if (l.rescritos[static_cast<size_t>(i)]) {
+        Tokenizar(l.texto, l.tokens, l.editables, &l.presentes);
+        l.rescritos.assign(forma.rangos.size(), false);
+    }
+    l.rescritos[static_cast<size_t>(i)] = true;
+    Lista L(l.texto, std::span<Tok>(l.editables.data() + a, static_cast<size_t>(b - a + 1)), dueno_->esquema_.get(), l.presentes);
     Plantilla p;
     Traduccion r = TraducirParametrizada(L, &p);
     p.traduccion = r;
