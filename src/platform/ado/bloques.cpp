@@ -61,7 +61,7 @@ struct Bloques {
     int De(int i) const { return i >= 0 && static_cast<size_t>(i) < dueno.size() ? dueno[static_cast<size_t>(i)] : 0; }
 };
 
-Fuentes LeerFuentes(const Lista& L, const Bloques& B, int bloque);
+void LeerFuentes(const Lista& L, int i, Fuentes& f);
 
 Bloques LeerBloques(const Lista& L) {
     Bloques B;
@@ -84,7 +84,7 @@ Bloques LeerBloques(const Lista& L) {
         for (int k = i; k <= fin; ++k) B.dueno[static_cast<size_t>(k)] = b;
     }
     if (L.esquema)
-        for (size_t b = 0; b < B.v.size(); ++b) B.v[b].fuentes = LeerFuentes(L, B, static_cast<int>(b));
+        for (int i = p; i < L.size(); i = L.Sig(i)) LeerFuentes(L, i, B.v[static_cast<size_t>(B.De(i))].fuentes);
     return B;
 }
 
@@ -94,15 +94,16 @@ const Bloques& BloquesDe(const Lista& L) {
     return *L.bloques;
 }
 
-Fuentes LeerFuentes(const Lista& L, const Bloques& B, int bloque) {
-    Fuentes f;
-    if (!L.esquema) return f;
-    const Bloque& bl = B.v[static_cast<size_t>(bloque)];
-    for (int i = L.Sig(bl.ini - 1); i <= bl.fin && i < L.size(); i = L.Sig(i)) {
-        if (B.De(i) != bloque) continue;
-        const bool desde = EsClave(L[i], Clave::From);
-        const bool borrar = EsClave(L[i], Clave::Delete) && !L.EsClave(L.Sig(i), Clave::From);  // DELETE table WHERE ...
-        if (!desde && !borrar && !EsClave(L[i], Clave::Join) && !EsClave(L[i], Clave::Update) && !EsClave(L[i], Clave::Into)) continue;
+// The tables a FROM, JOIN, UPDATE, INTO or DELETE (without FROM) at `i` names, into
+// the sources `f` of its block.
+void LeerFuentes(const Lista& L, int i, Fuentes& f) {
+    const Tok& t = L[i];
+    if (t.tipo != T::Palabra || t.borrado) return;
+    const Clave c = t.texto.Propio() ? ClaveDe(t.texto.Vista()) : t.clave;
+    const bool desde = c == Clave::From;
+    const bool borrar = c == Clave::Delete && !L.EsClave(L.Sig(i), Clave::From);  // DELETE table WHERE ...
+    if (!desde && !borrar && c != Clave::Join && c != Clave::Update && c != Clave::Into) return;
+    {
         int j = L.Sig(i);
         while (L.EnRango(j)) {
             QString tabla;
@@ -134,12 +135,31 @@ Fuentes LeerFuentes(const Lista& L, const Bloques& B, int bloque) {
             j = L.Sig(j);
         }
     }
-    return f;
 }
 
 const Esquema::Columna* ColumnaEn(const std::vector<Esquema::Columna>& columnas, QStringView nombre) {
     for (const Esquema::Columna& c : columnas)
         if (c.nombre.size() == nombre.size() && QStringView(c.nombre) == nombre) return &c;
+    return nullptr;
+}
+
+// The column a name token names, as written (any letter case, delimited or not).
+const Esquema::Columna* ColumnaDeNombre(const std::vector<Esquema::Columna>& columnas, QStringView escrito) {
+    bool simple = !escrito.isEmpty() && escrito.front() != QLatin1Char('[') && escrito.front() != QLatin1Char('"');
+    for (qsizetype i = 0; simple && i < escrito.size(); ++i) simple = escrito[i].unicode() < 128;
+    if (!simple) return ColumnaEn(columnas, NombreMayusculas(escrito).Vista());
+    // an ASCII word: compared with the names (in upper case) letter by letter
+    const qsizetype n = escrito.size();
+    for (const Esquema::Columna& c : columnas) {
+        if (c.nombre.size() != n) continue;
+        const QChar* a = c.nombre.constData();
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t x = escrito[i].unicode();
+            if (a[i].unicode() != (x >= 'a' && x <= 'z' ? x - 32 : x)) break;
+        }
+        if (i == n) return &c;
+    }
     return nullptr;
 }
 
@@ -305,7 +325,7 @@ void Destinos(Lista& L) {
                 ultimo = fin;
                 fin = L.Sig(fin);
             }
-            if (const Esquema::Columna* c = ColumnaEn(*columnas, NombreMayusculas(L[nombre].texto.Vista()).Vista()))
+            if (const Esquema::Columna* c = ColumnaDeNombre(*columnas, L[nombre].texto.Vista()))
                 Almacenar(L, L.Sig(igual), ultimo, *c);
             if (!L.EsTipo(fin, T::Coma)) break;
             a = L.Sig(fin);
@@ -328,28 +348,27 @@ void Destinos(Lista& L) {
     const auto* columnas = L.esquema->Tabla(tabla);
     if (!columnas) return;
     bool sinIdentidadEnTodas = true;  // every row gives the values of the columns but the IDENTITY
-    std::vector<const Esquema::Columna*> destinos;  // of the values in order (null: not known)
+    QVarLengthArray<const Esquema::Columna*, 32> destinos;  // of the values in order (null: not known)
     bool conLista = false;
     if (L.EsTipo(j, T::Abre)) {
         const int c = L.Cierre(j);
         conLista = true;
         for (int k = L.Sig(j); k < c; k = L.Sig(k)) {
             if (L[k].tipo == T::Coma) continue;
-            destinos.push_back(ColumnaEn(*columnas, NombreMayusculas(L[k].texto.Vista()).Vista()));
+            destinos.push_back(ColumnaDeNombre(*columnas, L[k].texto.Vista()));
         }
         j = L.Sig(c);
     }
     // The values of one row [a, b): the element k of `clases`.
     auto asignar = [&](int abre, int cierre, bool parentesis) {
-        std::vector<int> comas = L.Comas(abre, cierre);
-        if (!parentesis) {  // a select list: commas at its own depth
-            comas.clear();
-            for (int k = L.Sig(abre); k < cierre; k = L.Sig(k))
-                if (L[k].tipo == T::Coma && L[k].prof == L[L.Sig(abre)].prof) comas.push_back(k);
-        }
+        // the commas at the list's own depth (inside the parenthesis, or the select list's)
+        QVarLengthArray<int, 32> comas;
+        const int prof = parentesis ? L[abre].prof + 1 : L[L.Sig(abre)].prof;
+        for (int k = L.Sig(abre); k < cierre; k = L.Sig(k))
+            if (L[k].tipo == T::Coma && L[k].prof == prof) comas.push_back(k);
         comas.push_back(cierre);
-        std::vector<const Esquema::Columna*> propias;
-        const std::vector<const Esquema::Columna*>* cl = &destinos;
+        QVarLengthArray<const Esquema::Columna*, 32> propias;
+        const QVarLengthArray<const Esquema::Columna*, 32>* cl = &destinos;
         if (!conLista) {
             // The table's columns in order; an IDENTITY column takes no value.
             const size_t valores = comas.size();

@@ -29,37 +29,28 @@ namespace ado::dialecto::interno {
 using T = Clase;  // the kinds of token, as the reader tells them
 
 // A token's text: a view of the statement it was read from (tokens copy nothing)
-// until a rewrite gives it a text of its own (kept apart, so a token stays small).
+// until a rewrite gives it a text of its own. The view then looks at that text's
+// characters, which a copy or a move of the text shares (a text is never changed in
+// place, only replaced), so a token copies and moves as plain values.
 class TextoTok {
 public:
     TextoTok() = default;
     explicit TextoTok(QStringView vista) : vista_(vista) {}
-    TextoTok(const TextoTok& o) : vista_(o.vista_) {
-        if (o.propio_) Fijar(QString(*o.propio_));
-    }
-    TextoTok& operator=(const TextoTok& o) {
-        if (this == &o) return *this;
-        propio_.reset();
-        vista_ = o.vista_;
-        if (o.propio_) Fijar(QString(*o.propio_));
-        return *this;
-    }
-    // (a moved text keeps its characters where they were: the view stays valid)
-    TextoTok(TextoTok&&) noexcept = default;
-    TextoTok& operator=(TextoTok&&) noexcept = default;
     TextoTok& operator=(const QString& s) {
-        Fijar(QString(s));
+        texto_ = s;
+        Ver();
         return *this;
     }
     TextoTok& operator=(QString&& s) {
-        Fijar(std::move(s));
+        texto_ = std::move(s);
+        Ver();
         return *this;
     }
     void FijarVista(QStringView vista) { vista_ = vista; }
     QStringView Vista() const { return vista_; }
     // Whether a rewrite gave it a text of its own (it no longer reads as it was read).
-    bool Propio() const { return propio_ != nullptr; }
-    operator QString() const { return propio_ ? *propio_ : vista_.toString(); }
+    bool Propio() const { return propio_; }
+    operator QString() const { return propio_ ? texto_ : vista_.toString(); }
     qsizetype size() const { return vista_.size(); }
     bool isEmpty() const { return vista_.isEmpty(); }
     QChar operator[](qsizetype i) const { return vista_[i]; }
@@ -71,13 +62,13 @@ public:
     bool operator==(QLatin1String s) const { return vista_ == s; }
 
 private:
-    void Fijar(QString&& s) {
-        auto p = std::make_unique<QString>(std::move(s));
-        vista_ = QStringView(*p);
-        propio_ = std::move(p);
+    void Ver() {
+        vista_ = QStringView(std::as_const(texto_));
+        propio_ = true;
     }
     QStringView vista_;
-    std::unique_ptr<QString> propio_;
+    QString texto_;
+    bool propio_ = false;
 };
 
 // Text written before or after a token by a rewrite (most tokens have none).
@@ -639,9 +630,7 @@ QString CrearVista(Lista& L, int vista);
 QString AlterarTabla(Lista& L, int alter);
 QString Eliminar(Lista& L, int drop);
 // traductor.cpp
-QString ClaveDeForma(const QString& texto, const std::vector<Token>& tokens);
 std::uint64_t HashDeForma(QStringView texto, const std::vector<Token>& tokens);
-bool EsLaForma(const QString& clave, QStringView texto, const std::vector<Token>& tokens);
 QString TextoDePieza(const QString& texto, const std::vector<Token>& tokens, int a, int b);
 QString ValorDeParametro(QStringView escrito, Lectura lectura);
 

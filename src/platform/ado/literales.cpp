@@ -205,7 +205,12 @@ QString MarcaDeParametro(int n) {
 
 void Literales(Lista& L) {
     std::vector<std::pair<int, int>> listas;
-    if (L.parametrizar) listas = ListasPrincipales(L);
+    if (L.parametrizar) {
+        listas = ListasPrincipales(L);
+        int literales = 0;
+        for (int i = 0; i < L.size(); ++i) literales += L[i].tipo == T::Cadena ? 1 : 0;
+        L.parametros.reserve(static_cast<size_t>(literales));
+    }
     for (int i = 0; i < L.size(); ++i) {
         Tok& t = L[i];
         if (t.tipo != T::Cadena || t.borrado) continue;

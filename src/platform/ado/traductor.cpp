@@ -1,6 +1,7 @@
 // The rewrite of one connection: its schema and its cache of statement forms.
 #include "platform/ado/dialecto_interno.h"
 
+#include <QHash>
 #include <array>
 
 namespace ado::dialecto {
@@ -20,22 +21,37 @@ struct Plantilla {
 // A batch's form: how it splits (each statement's token range) and each statement's
 // rewrite, made when first asked for.
 struct Forma {
-    QString clave;  // the text of the form (see ClaveDeForma)
+    // The text it was first read from and the reader's tokens of it: another text of
+    // the form has the same text between its literals' contents, and the same tokens,
+    // each moved by the lengths of the literals before it.
+    QString texto;
+    std::vector<Token> tokens;
+    std::vector<int> literales;  // the token of each literal, in order
+    bool ultimoAbierto = false;  // its last literal runs to the end of the text
     std::vector<std::pair<int, int>> rangos;
     std::vector<std::optional<Plantilla>> plantillas;
-    // The reader's tokens of the text it was first read from: another text of the form
-    // has the same ones, each moved by the lengths of the literals before it.
-    std::vector<Token> tokens;
-    std::vector<int> literales;
-    bool ultimoAbierto = false;  // its last literal runs to the end of the text
 };
+
+// The pieces of a text's form, in order: the text before the first literal's
+// contents (with its opening quote), then for each literal, from its closing quote
+// (none when it runs to the end) to the next one's opening quote, or to the end.
+struct Pieza {
+    qsizetype ini, largo;
+};
+inline qsizetype AbreLiteral(const Token& t) { return t.ini + ((t.marcas & kNacional) ? 1 : 0); }
+inline Pieza PiezaDeForma(const std::vector<Token>& tokens, const std::vector<int>& literales, size_t k, qsizetype largoTexto) {
+    const qsizetype ini = k == 0 ? 0 : tokens[static_cast<size_t>(literales[k - 1])].fin() -
+                                           ((tokens[static_cast<size_t>(literales[k - 1])].marcas & kAbierto) ? 0 : 1);
+    const qsizetype fin = k == literales.size() ? largoTexto : AbreLiteral(tokens[static_cast<size_t>(literales[k])]) + 1;
+    return {ini, fin - ini};
+}
 
 // Whether `texto` is of the form `f`, read against it: each piece of the form's text
 // in its place, and between two of them a literal, whose end the reader's literal
 // rule finds. Then `tokens` are the text's tokens.
 bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& tokens) {
-    const QStringView clave(f.clave);
-    qsizetype en = 0, enClave = 0;
+    const QStringView modelo(f.texto);
+    qsizetype en = 0;
     tokens = f.tokens;
     std::int64_t corrimiento = 0;
     size_t siguiente = 0;  // the next token to move
@@ -44,20 +60,11 @@ bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& tokens)
     };
     for (size_t k = 0; k <= f.literales.size(); ++k) {
         // the piece up to and with the literal's opening quote, or the rest of the text
-        const bool ultimo = k == f.literales.size();
-        qsizetype largo = clave.size() - enClave;
-        if (!ultimo) {
-            const Token& t = f.tokens[static_cast<size_t>(f.literales[k])];
-            // In the form's text the piece ends at the opening quote of this literal.
-            const qsizetype abre = t.ini + ((t.marcas & kNacional) ? 1 : 0) + 1;
-            const qsizetype inicioPieza = k == 0 ? 0 : f.tokens[static_cast<size_t>(f.literales[k - 1])].fin();
-            largo = abre - inicioPieza;
-        }
-        if (texto.size() - en < largo || texto.mid(en, largo) != clave.mid(enClave, largo)) return false;
-        en += largo;
-        enClave += largo;
-        if (ultimo) break;
-        // the literal: its end by the reader's rule
+        const Pieza p = PiezaDeForma(f.tokens, f.literales, k, modelo.size());
+        if (texto.size() - en < p.largo || texto.mid(en, p.largo) != modelo.mid(p.ini, p.largo)) return false;
+        en += p.largo;
+        if (k == f.literales.size()) break;
+        // the literal: its end by the reader's rule (its closing quote is the next piece's)
         bool abierto = false;
         const qsizetype fin = FinDeLiteral(texto, en, &abierto);
         if (abierto != (f.ultimoAbierto && k + 1 == f.literales.size())) return false;
@@ -70,42 +77,22 @@ bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& tokens)
         t.largo = static_cast<std::uint32_t>(fin - inicio);
         corrimiento += static_cast<std::int64_t>(fin) - finAntes;
         ++siguiente;
-        en = fin;
-        if (!abierto) ++enClave;  // the closing quote in the form's text
+        en = abierto ? fin : fin - 1;
     }
-    if (en != texto.size() || enClave != clave.size()) return false;
+    if (en != texto.size()) return false;
     mover(tokens.size());
     return true;
 }
 
-// The key of a text's form: its text with the contents of its literals left out.
-QString ClaveDeForma(const QString& texto, const std::vector<Token>& tokens) {
-    QString clave;
-    clave.reserve(texto.size());
-    qsizetype desde = 0;
-    for (const Token& t : tokens) {
-        if (t.clase != Clase::Cadena) continue;
-        const qsizetype comilla = t.ini + ((t.marcas & kNacional) ? 1 : 0);
-        clave.append(QStringView(texto).mid(desde, comilla + 1 - desde));
-        if (!(t.marcas & kAbierto)) clave.append(QLatin1Char('\''));
-        desde = t.fin();
-    }
-    clave.append(QStringView(texto).mid(desde));
-    return clave;
-}
-
-// The pieces of a text's form, in order: the text between its literals' contents (a
-// literal's quotes belong to the pieces around it), read from its tokens.
+// The pieces of a text's form (see PiezaDeForma), in order.
 template <typename F>
 void PiezasDeForma(QStringView texto, const std::vector<Token>& tokens, F&& pieza) {
-    static const QString comilla = QStringLiteral("'");
     qsizetype desde = 0;
     for (const Token& t : tokens) {
         if (t.clase != Clase::Cadena) continue;
-        const qsizetype abre = t.ini + ((t.marcas & kNacional) ? 1 : 0);
+        const qsizetype abre = AbreLiteral(t);
         pieza(texto.mid(desde, abre + 1 - desde));
-        if (!(t.marcas & kAbierto)) pieza(QStringView(comilla));
-        desde = t.fin();
+        desde = t.fin() - ((t.marcas & kAbierto) ? 0 : 1);
     }
     pieza(texto.mid(desde));
 }
@@ -113,21 +100,22 @@ void PiezasDeForma(QStringView texto, const std::vector<Token>& tokens, F&& piez
 std::uint64_t HashDeForma(QStringView texto, const std::vector<Token>& tokens) {
     std::uint64_t h = 0x9e3779b97f4a7c15ULL;
     PiezasDeForma(texto, tokens, [&h](QStringView v) {
-        const std::uint64_t x = std::hash<std::u16string_view>{}(std::u16string_view(v.utf16(), static_cast<size_t>(v.size())));
+        const std::uint64_t x = qHash(v, 0x51ed27);
         h = (h ^ (x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2))) * 0xff51afd7ed558ccdULL;
     });
     return h;
 }
 
-// Whether the text's form is `clave`.
-bool EsLaForma(const QString& clave, QStringView texto, const std::vector<Token>& tokens) {
-    qsizetype en = 0;
-    bool igual = true;
-    PiezasDeForma(texto, tokens, [&](QStringView v) {
-        igual = igual && en + v.size() <= clave.size() && QStringView(clave).mid(en, v.size()) == v;
-        en += v.size();
-    });
-    return igual && en == clave.size();
+// Whether the text (read into `tokens`, its literals `literales`) is of the form `f`:
+// the same pieces, one by one.
+bool EsLaForma(const Forma& f, QStringView texto, const std::vector<Token>& tokens, const std::vector<int>& literales) {
+    if (literales.size() != f.literales.size()) return false;
+    for (size_t k = 0; k <= literales.size(); ++k) {
+        const Pieza a = PiezaDeForma(f.tokens, f.literales, k, f.texto.size());
+        const Pieza b = PiezaDeForma(tokens, literales, k, texto.size());
+        if (a.largo != b.largo || QStringView(f.texto).mid(a.ini, a.largo) != texto.mid(b.ini, b.largo)) return false;
+    }
+    return true;
 }
 
 // The text of the statement of tokens [a, b] as the split gives it.
@@ -150,6 +138,7 @@ Traduccion TraducirParametrizada(Lista& L, Plantilla* plantilla) {
     L.parametrizar = plantilla != nullptr;
     Traduccion r = TraducirLista(L);
     if (plantilla) {
+        plantilla->parametros.reserve(L.parametros.size());
         for (const Lista::Parametro& q : L.parametros) plantilla->parametros.emplace_back(q.ordinal, q.lectura);
         plantilla->fijos = std::move(L.fijos);
     }
@@ -251,7 +240,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     std::uint64_t hash = 0;
     if (guardar && !l->forma) {
         hash = HashDeForma(l->texto, l->tokens);
-        if (auto it = d_->formas.find(hash); it != d_->formas.end() && EsLaForma(it->second->clave, l->texto, l->tokens)) {
+        if (auto it = d_->formas.find(hash); it != d_->formas.end() && EsLaForma(*it->second, l->texto, l->tokens, l->literales)) {
             l->forma = it->second;
             d_->Usada(l->forma);
         }
@@ -269,7 +258,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         l->forma->plantillas.resize(l->forma->rangos.size());
         if (guardar) {
             Forma& f = *l->forma;
-            f.clave = ClaveDeForma(l->texto, l->tokens);
+            f.texto = l->texto;
             f.tokens = l->tokens;
             f.literales = l->literales;
             f.ultimoAbierto = !f.literales.empty() && (l->tokens[static_cast<size_t>(f.literales.back())].marcas & kAbierto);
