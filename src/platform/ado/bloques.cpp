@@ -65,6 +65,7 @@ void LeerFuentes(const Lista& L, int i, Fuentes& f);
 
 Bloques LeerBloques(const Lista& L) {
     Bloques B;
+    B.v.reserve(4);
     const int p = L.Primero();
     B.v.push_back({p, L.size() - 1, -1, {}});
     B.dueno.assign(static_cast<size_t>(L.size()), 0);
@@ -84,7 +85,8 @@ Bloques LeerBloques(const Lista& L) {
         for (int k = i; k <= fin; ++k) B.dueno[static_cast<size_t>(k)] = b;
     }
     if (L.esquema)
-        for (int i = p; i < L.size(); i = L.Sig(i)) LeerFuentes(L, i, B.v[static_cast<size_t>(B.De(i))].fuentes);
+        for (int i = p; i < L.size(); i = L.Sig(i))
+            if (L[i].tipo == T::Palabra) LeerFuentes(L, i, B.v[static_cast<size_t>(B.De(i))].fuentes);
     return B;
 }
 
@@ -264,6 +266,7 @@ void Destinos(Lista& L) {
     };
     for (int i = L.Primero(); i < L.size(); i = L.Sig(i)) {
         const Tok& t = L[i];
+        if (t.tipo != T::Simbolo && t.tipo != T::Palabra) continue;  // (no comparison, LIKE, BETWEEN or IN)
         if (EsComparacion(L, i) || EsClave(t, Clave::Like)) {
             const int izq = L.Ant(EsClave(t, Clave::Like) && L.EsClave(L.Ant(i), Clave::Not) ? L.Ant(i) : i);
             const int der = L.Sig(i);

@@ -114,6 +114,9 @@ struct Tok {
     int fin = 0;         // one past the end in the original text
     int prof = 0;        // parenthesis depth (a parenthesis has the depth outside it)
     int ordinal = -1;     // a literal: its place among the statement's literals (from 0)
+    // The first token from this one on, and the last up to it, that is not a blank or a
+    // comment, in the list the reader made (a token never becomes or stops being a blank).
+    int sig = 0, ant = 0;
     TextoTok texto;      // as it will be written
     Agregado antes, despues;
 };
@@ -322,8 +325,8 @@ public:
     }
     // A statement of a batch rewritten on the batch's own tokens (each statement's are
     // its own: they are rewritten once).
-    Lista(const QString& fuente, std::span<Tok> v, const Esquema* e, const Presentes& p)
-        : esquema(e), presentes(p), fuente_(fuente), v_(v) {
+    Lista(const QString& fuente, std::span<Tok> v, int base, const Esquema* e, const Presentes& p)
+        : esquema(e), presentes(p), fuente_(fuente), v_(v), base_(base) {
         Numerar();
     }
     Lista(const Lista&) = delete;
@@ -365,14 +368,15 @@ public:
     }
 
     // The next (previous) token that is neither a blank nor a comment nor dropped: the
-    // blanks are skipped by the links read with the tokens (a token never becomes or
-    // stops being a blank), the dropped ones (a few) one by one.
+    // blanks are skipped by the links read with the tokens, the dropped ones (a few)
+    // one by one.
     [[gnu::always_inline]] int Sig(int i) const {
         const int n = size();
         int j = i < -1 ? 0 : i + 1;
         while (j < n) {
-            j = saltos_[static_cast<size_t>(j)].sig;
-            if (j >= n || !v_[static_cast<size_t>(j)].borrado) return j;
+            j = v_[static_cast<size_t>(j)].sig - base_;
+            if (j >= n) return n;
+            if (!v_[static_cast<size_t>(j)].borrado) return j;
             ++j;
         }
         return n;
@@ -380,8 +384,9 @@ public:
     [[gnu::always_inline]] int Ant(int i) const {
         int j = (i > size() ? size() : i) - 1;
         while (j >= 0) {
-            j = saltos_[static_cast<size_t>(j)].ant;
-            if (j < 0 || !v_[static_cast<size_t>(j)].borrado) return j;
+            j = v_[static_cast<size_t>(j)].ant - base_;
+            if (j < 0) return -1;
+            if (!v_[static_cast<size_t>(j)].borrado) return j;
             --j;
         }
         return -1;
@@ -465,24 +470,7 @@ private:
         int k = 0;
         for (Tok& t : v_)
             if (t.tipo == T::Cadena) t.ordinal = k++;
-        const int n = size();
-        saltos_.resize(static_cast<size_t>(n));
-        auto blanco = [](const Tok& t) { return t.tipo == T::Espacio || t.tipo == T::Comentario; };
-        for (int j = n - 1, sig = n; j >= 0; --j) {
-            if (!blanco(v_[static_cast<size_t>(j)])) sig = j;
-            saltos_[static_cast<size_t>(j)].sig = sig;
-        }
-        for (int j = 0, ant = -1; j < n; ++j) {
-            if (!blanco(v_[static_cast<size_t>(j)])) ant = j;
-            saltos_[static_cast<size_t>(j)].ant = ant;
-        }
     }
-    // For each token: the first token from it on, and the last up to it, that is not a
-    // blank or a comment.
-    struct Salto {
-        int sig, ant;
-    };
-    std::vector<Salto> saltos_;
     [[gnu::noinline]] Tok& Fuera() {
         fuera_ = Tok{};
         fuera_.borrado = true;
@@ -496,6 +484,7 @@ private:
     QString fuente_;  // the text the tokens are views of
     std::vector<Tok> propios_;  // the tokens, when they are its own
     std::span<Tok> v_;
+    int base_ = 0;  // the place of its first token in the list the reader made
     Tok fuera_;
     const Tok vacio_ = Vacio();
 };

@@ -50,6 +50,16 @@ void Tokenizar(const QString& s, const std::vector<Token>& leidos, std::vector<T
             default: break;
         }
     }
+    // the links over blanks and comments
+    const int n = static_cast<int>(v.size());
+    for (int j = n - 1, sig = n; j >= 0; --j) {
+        if (v[static_cast<size_t>(j)].tipo != T::Espacio && v[static_cast<size_t>(j)].tipo != T::Comentario) sig = j;
+        v[static_cast<size_t>(j)].sig = sig;
+    }
+    for (int j = 0, ant = -1; j < n; ++j) {
+        if (v[static_cast<size_t>(j)].tipo != T::Espacio && v[static_cast<size_t>(j)].tipo != T::Comentario) ant = j;
+        v[static_cast<size_t>(j)].ant = ant;
+    }
 }
 
 }  // namespace interno

@@ -325,7 +325,7 @@ Traduccion Traductor::Lote::Traducir(int i) {
         l.rescritos.assign(forma.rangos.size(), false);
     }
     l.rescritos[static_cast<size_t>(i)] = true;
-    Lista L(l.texto, std::span<Tok>(l.editables.data() + a, static_cast<size_t>(b - a + 1)), dueno_->esquema_.get(), l.presentes);
+    Lista L(l.texto, std::span<Tok>(l.editables.data() + a, static_cast<size_t>(b - a + 1)), a, dueno_->esquema_.get(), l.presentes);
     Plantilla p;
     Traduccion r = TraducirParametrizada(L, &p);
     p.traduccion = r;
