@@ -13,7 +13,7 @@ namespace interno {
 struct Fuentes {
     // name or alias (upper case) → table (upper case; empty: not a known one); a few, so
     // kept in a list
-    std::vector<std::pair<QString, QString>> nombres;
+    QVarLengthArray<std::pair<QString, QString>, 4> nombres;
     void Poner(QString nombre, const QString& tabla) {
         for (auto& [n, t] : nombres)
             if (n == nombre) {
@@ -27,7 +27,7 @@ struct Fuentes {
             if (n.size() == nombre.size() && QStringView(n) == nombre) return &t;
         return nullptr;
     }
-    std::vector<const std::vector<Esquema::Columna>*> tablas;  // the known ones
+    QVarLengthArray<const std::vector<Esquema::Columna>*, 4> tablas;  // the known ones
     bool desconocidas = false;  // a source the schema does not know (a derived table, a missing name)
 };
 
@@ -56,19 +56,19 @@ struct Bloque {
     Fuentes fuentes;
 };
 struct Bloques {
-    std::vector<Bloque> v;
-    std::vector<int> dueno;  // the innermost block of each token
-    int De(int i) const { return i >= 0 && static_cast<size_t>(i) < dueno.size() ? dueno[static_cast<size_t>(i)] : 0; }
+    QVarLengthArray<Bloque, 4> v;
+    QVarLengthArray<int, 128> dueno;  // the innermost block of each token
+    int De(int i) const { return i >= 0 && i < dueno.size() ? dueno[i] : 0; }
 };
 
 void LeerFuentes(const Lista& L, int i, Fuentes& f);
 
 Bloques LeerBloques(const Lista& L) {
     Bloques B;
-    B.v.reserve(4);
     const int p = L.Primero();
     B.v.push_back({p, L.size() - 1, -1, {}});
-    B.dueno.assign(static_cast<size_t>(L.size()), 0);
+    B.dueno.resize(L.size());
+    std::fill(B.dueno.begin(), B.dueno.end(), 0);
     for (int i = p; i < L.size(); i = L.Sig(i)) {
         if (!EsClave(L[i], Clave::Select)) continue;
         // It ends before the UNION (EXCEPT, INTERSECT) at its depth, or the parenthesis
@@ -82,11 +82,11 @@ Bloques LeerBloques(const Lista& L) {
             }
         const int b = static_cast<int>(B.v.size());
         B.v.push_back({i, fin, B.De(i), {}});
-        for (int k = i; k <= fin; ++k) B.dueno[static_cast<size_t>(k)] = b;
+        for (int k = i; k <= fin; ++k) B.dueno[k] = b;
     }
     if (L.esquema)
         for (int i = p; i < L.size(); i = L.Sig(i))
-            if (L[i].tipo == T::Palabra) LeerFuentes(L, i, B.v[static_cast<size_t>(B.De(i))].fuentes);
+            if (L[i].tipo == T::Palabra) LeerFuentes(L, i, B.v[B.De(i)].fuentes);
     return B;
 }
 
@@ -196,8 +196,8 @@ QVarLengthArray<const Esquema::Columna*, 4> ColumnasNombradas(const Lista& L, co
     const QStringView nombre = nombreM.Vista();
     if (a != b) {
         const NombreMayusculas calificador(L[a].texto.Vista());
-        for (int k = B.De(a); k >= 0; k = B.v[static_cast<size_t>(k)].padre) {
-            const QString* tabla = B.v[static_cast<size_t>(k)].fuentes.Buscar(calificador.Vista());
+        for (int k = B.De(a); k >= 0; k = B.v[k].padre) {
+            const QString* tabla = B.v[k].fuentes.Buscar(calificador.Vista());
             if (!tabla) continue;
             const auto* columnas = tabla->isEmpty() ? nullptr : L.esquema->Tabla(*tabla);
             if (const Esquema::Columna* c = columnas ? ColumnaEn(*columnas, nombre) : nullptr) r.push_back(c);
@@ -205,8 +205,8 @@ QVarLengthArray<const Esquema::Columna*, 4> ColumnasNombradas(const Lista& L, co
         }
         return r;
     }
-    for (int k = B.De(a); k >= 0; k = B.v[static_cast<size_t>(k)].padre) {
-        const Fuentes& f = B.v[static_cast<size_t>(k)].fuentes;
+    for (int k = B.De(a); k >= 0; k = B.v[k].padre) {
+        const Fuentes& f = B.v[k].fuentes;
         if (f.desconocidas) return r;
         for (const auto* columnas : f.tablas)
             if (const Esquema::Columna* c = ColumnaEn(*columnas, nombre)) r.push_back(c);
