@@ -11,23 +11,28 @@ namespace interno {
 
 // The tables and views a statement reads or writes, by their names and aliases.
 struct Fuentes {
-    // name or alias (upper case) → table (upper case; empty: not a known one); a few, so
-    // kept in a list
-    QVarLengthArray<std::pair<QString, QString>, 4> nombres;
-    void Poner(QString nombre, const QString& tabla) {
-        for (auto& [n, t] : nombres)
-            if (n == nombre) {
-                t = tabla;
+    // name or alias (upper case) → the table's columns (null: not a known one); a few,
+    // so kept in a list
+    using Columnas = std::vector<Esquema::Columna>;
+    struct Nombre {
+        QString nombre;
+        const Columnas* columnas;
+    };
+    QVarLengthArray<Nombre, 4> nombres;
+    void Poner(QStringView nombre, const Columnas* columnas) {
+        for (Nombre& n : nombres)
+            if (QStringView(n.nombre) == nombre) {
+                n.columnas = columnas;
                 return;
             }
-        nombres.emplace_back(std::move(nombre), tabla);
+        nombres.push_back({nombre.toString(), columnas});
     }
-    const QString* Buscar(QStringView nombre) const {
-        for (const auto& [n, t] : nombres)
-            if (n.size() == nombre.size() && QStringView(n) == nombre) return &t;
+    const Nombre* Buscar(QStringView nombre) const {
+        for (const Nombre& n : nombres)
+            if (n.nombre.size() == nombre.size() && QStringView(n.nombre) == nombre) return &n;
         return nullptr;
     }
-    QVarLengthArray<const std::vector<Esquema::Columna>*, 4> tablas;  // the known ones
+    QVarLengthArray<const Columnas*, 4> tablas;  // the known ones
     bool desconocidas = false;  // a source the schema does not know (a derived table, a missing name)
 };
 
@@ -76,7 +81,8 @@ Bloques LeerBloques(const Lista& L) {
         const int d = L[i].prof;
         int fin = L.size() - 1;
         for (int j = L.Sig(i); j < L.size(); j = L.Sig(j))
-            if ((L[j].tipo == T::Cierra && L[j].prof < d) || (L[j].prof == d && EsOperadorConjunto(L[j]))) {
+            if ((L[j].tipo == T::Cierra && L[j].prof < d) ||
+                (L[j].prof == d && (EsClave(L[j], Clave::Union) || EsClave(L[j], Clave::Except) || EsClave(L[j], Clave::Intersect)))) {
                 fin = j - 1;
                 break;
             }
@@ -86,7 +92,8 @@ Bloques LeerBloques(const Lista& L) {
     }
     if (L.esquema)
         for (int i = p; i < L.size(); i = L.Sig(i))
-            if (L[i].tipo == T::Palabra) LeerFuentes(L, i, B.v[B.De(i)].fuentes);
+            if (L[i].tipo == T::Palabra && (L[i].clave != Clave::Ninguna || L[i].texto.Propio()))
+                LeerFuentes(L, i, B.v[B.De(i)].fuentes);
     return B;
 }
 
@@ -108,29 +115,29 @@ void LeerFuentes(const Lista& L, int i, Fuentes& f) {
     {
         int j = L.Sig(i);
         while (L.EnRango(j)) {
-            QString tabla;
+            const Fuentes::Columnas* columnas = nullptr;
             if (L.EsTipo(j, T::Abre)) {  // a derived table
                 f.desconocidas = true;
                 j = L.Sig(L.Cierre(j));
             } else if (EsNombreOPalabra(L, j)) {
-                tabla = NombreMayusculas(L[j].texto.Vista()).toString();
+                int nombre = j;  // the last part of a qualified name
                 j = L.Sig(j);
                 while (L.EsTipo(j, T::Punto) && EsNombreOPalabra(L, L.Sig(j))) {
-                    tabla = NombreMayusculas(L[L.Sig(j)].texto.Vista()).toString();
+                    nombre = L.Sig(j);
                     j = L.Sig(L.Sig(j));
                 }
-                const auto* columnas = L.esquema->Tabla(tabla);
+                const NombreMayusculas tabla(L[nombre].texto.Vista());
+                columnas = L.esquema->Tabla(tabla.Clave());
                 if (columnas) f.tablas.push_back(columnas);
                 else f.desconocidas = true;
-                f.Poner(tabla, columnas ? tabla : QString());
-                if (!columnas) tabla.clear();
+                f.Poner(tabla.Vista(), columnas);
             } else {
                 break;
             }
             if (L.EsClave(j, Clave::As)) j = L.Sig(j);
             if (L.EsTipo(j, T::Nombre) || (L.EsTipo(j, T::Palabra) && !EnMayusculas(PalabrasTrasTabla(), L[j].texto.Vista()) &&
                                            !EnMayusculas(PalabrasNoOperando(), L[j].texto.Vista()))) {
-                f.Poner(NombreMayusculas(L[j].texto.Vista()).toString(), tabla);
+                f.Poner(NombreMayusculas(L[j].texto.Vista()).Vista(), columnas);
                 j = L.Sig(j);
             }
             if (!desde || !L.EsTipo(j, T::Coma)) break;
@@ -197,9 +204,9 @@ QVarLengthArray<const Esquema::Columna*, 4> ColumnasNombradas(const Lista& L, co
     if (a != b) {
         const NombreMayusculas calificador(L[a].texto.Vista());
         for (int k = B.De(a); k >= 0; k = B.v[k].padre) {
-            const QString* tabla = B.v[k].fuentes.Buscar(calificador.Vista());
-            if (!tabla) continue;
-            const auto* columnas = tabla->isEmpty() ? nullptr : L.esquema->Tabla(*tabla);
+            const Fuentes::Nombre* fuente = B.v[k].fuentes.Buscar(calificador.Vista());
+            if (!fuente) continue;
+            const auto* columnas = fuente->columnas;
             if (const Esquema::Columna* c = columnas ? ColumnaEn(*columnas, nombre) : nullptr) r.push_back(c);
             return r;
         }
@@ -312,8 +319,8 @@ void Destinos(Lista& L) {
             if (!L.EsTipo(L.Sig(x), T::Punto)) break;
             x = L.Sig(L.Sig(x));
         }
-        const QString* tabla = f.v[0].fuentes.Buscar(objetivo);
-        const auto* columnas = tabla && !tabla->isEmpty() ? L.esquema->Tabla(*tabla) : nullptr;
+        const Fuentes::Nombre* fuente = f.v[0].fuentes.Buscar(objetivo);
+        const auto* columnas = fuente ? fuente->columnas : nullptr;
         int set = x;
         while (set < L.size() && !(L[set].prof == L[p].prof && EsClave(L[set], Clave::Set))) set = L.Sig(set);
         for (int a = L.Sig(set); columnas && a < L.size();) {
