@@ -627,11 +627,11 @@ QString ValorDeParametro(QStringView escrito, Lectura lectura);
 // The rewrite of a statement's tokens (reglas.cpp); a failure is an Error rewrite.
 Traduccion TraducirLista(Lista& L);
 
-// A batch's statements: each one's token range and text (lote.cpp).
+// A batch's statements: each one's token range and, when asked for, text (lote.cpp).
 struct Division {
     QStringList textos;
     std::vector<std::pair<int, int>> rangos;  // inclusive token ranges
 };
-Division Dividir(const Lista& L);
+Division Dividir(const Lista& L, bool conTextos = true);
 
 }  // namespace ado::dialecto::interno

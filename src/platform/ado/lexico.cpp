@@ -115,9 +115,15 @@ QString ValorDeLiteral(QStringView escrito) {
     if (escrito.size() < 2) return QString();
     const bool cerrado = escrito.size() >= 2 && escrito.back() == QLatin1Char('\'');
     const QStringView cuerpo = escrito.mid(1, escrito.size() - (cerrado ? 2 : 1));
-    if (!cuerpo.contains(QLatin1Char('\''))) return cuerpo.toString();
-    QString v = cuerpo.toString();
-    v.replace(QLatin1String("''"), QLatin1String("'"));
+    // copied in one pass, a doubled quote taken once
+    QString v(cuerpo.size(), Qt::Uninitialized);
+    QChar* d = v.data();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < cuerpo.size(); ++i) {
+        d[n++] = cuerpo[i];
+        if (cuerpo[i] == QLatin1Char('\'') && i + 1 < cuerpo.size() && cuerpo[i + 1] == QLatin1Char('\'')) ++i;
+    }
+    v.truncate(n);
     return v;
 }
 

@@ -30,7 +30,7 @@ const Palabras& PalabrasLote() {
 }
 bool EsSentencia(int codigo) { return codigo >= kInsert && codigo <= kWith; }
 
-Division Dividir(const Lista& L) {
+Division Dividir(const Lista& L, bool conTextos) {
     const QString& lote = L.Fuente();
     Division division;
     QStringList& piezas = division.textos;
@@ -53,7 +53,7 @@ Division Dividir(const Lista& L) {
             bool significativa = false;
             for (int k = inicio; k < hasta && !significativa; ++k) significativa = Significativo(L[k]);
             if (significativa) {
-                piezas << L.Original(lote, inicio, hasta - 1).trimmed();
+                if (conTextos) piezas << L.Original(lote, inicio, hasta - 1).trimmed();
                 division.rangos.emplace_back(inicio, hasta - 1);
             }
         }

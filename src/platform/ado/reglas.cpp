@@ -713,13 +713,14 @@ void ColacionesExplicitas(Lista& L) {
 
 void Colaciones(Lista& L) {
     ColacionesExplicitas(L);
-    const QString colacion0 = QStringLiteral(" COLLATE ") + QString::fromLatin1(kColacion);
+    static const QString colacion0 = QStringLiteral(" COLLATE ") + QString::fromLatin1(kColacion);
+    static const QString colacion1 = colacion0 + QLatin1Char(' ');
     // a word written right after the token ('x'and) needs a blank after the clause
     auto pegado = [&L](int i) {
         return L.EnRango(i + 1) && (L[i + 1].tipo == T::Palabra || L[i + 1].tipo == T::Numero || L[i + 1].tipo == T::Cadena ||
                                     L[i + 1].tipo == T::Nombre || L[i + 1].tipo == T::Variable);
     };
-    auto colacion = [&](int i) { return pegado(i) ? colacion0 + ' ' : colacion0; };
+    auto colacion = [&](int i) -> const QString& { return pegado(i) ? colacion1 : colacion0; };
     for (int i = 0; i < L.size(); ++i) {
         const Tok& t = L[i];
         if (t.borrado) continue;

@@ -252,7 +252,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         l->leidos = true;
         {
             Lista L(l->texto, std::move(l->editables), nullptr, l->presentes);
-            l->forma->rangos = ado::dialecto::Dividir(L).rangos;
+            l->forma->rangos = ado::dialecto::Dividir(L, false).rangos;
             l->editables = L.Tomar();
         }
         l->forma->plantillas.resize(l->forma->rangos.size());
