@@ -74,30 +74,21 @@ private:
 // Text written before or after a token by a rewrite (most tokens have none).
 class Agregado {
 public:
-    Agregado() = default;
-    Agregado(const Agregado& o) : p_(o.p_ ? std::make_unique<QString>(*o.p_) : nullptr) {}
-    Agregado& operator=(const Agregado& o) {
-        if (this != &o) p_ = o.p_ ? std::make_unique<QString>(*o.p_) : nullptr;
-        return *this;
-    }
-    Agregado(Agregado&&) noexcept = default;
-    Agregado& operator=(Agregado&&) noexcept = default;
     Agregado& operator=(const QString& s) {
-        if (p_) *p_ = s;
-        else p_ = std::make_unique<QString>(s);
+        t_ = s;
         return *this;
     }
     Agregado& operator+=(const QString& s) {
-        if (p_) p_->append(s);
-        else p_ = std::make_unique<QString>(s);
+        if (t_.isEmpty()) t_ = s;  // (shares the text: most are written once)
+        else t_.append(s);
         return *this;
     }
-    qsizetype size() const { return p_ ? p_->size() : 0; }
-    QStringView Vista() const { return p_ ? QStringView(*p_) : QStringView(); }
-    QString Texto() const { return p_ ? *p_ : QString(); }
+    qsizetype size() const { return t_.size(); }
+    QStringView Vista() const { return t_; }
+    QString Texto() const { return t_; }
 
 private:
-    std::unique_ptr<QString> p_;
+    QString t_;
 };
 
 struct Tok {
