@@ -29,28 +29,37 @@ namespace ado::dialecto::interno {
 using T = Clase;  // the kinds of token, as the reader tells them
 
 // A token's text: a view of the statement it was read from (tokens copy nothing)
-// until a rewrite gives it a text of its own. The view then looks at that text's
-// characters, which a copy or a move of the text shares (a text is never changed in
-// place, only replaced), so a token copies and moves as plain values.
+// until a rewrite gives it a text of its own (kept apart, so a token stays small).
 class TextoTok {
 public:
     TextoTok() = default;
     explicit TextoTok(QStringView vista) : vista_(vista) {}
+    TextoTok(const TextoTok& o) : vista_(o.vista_) {
+        if (o.propio_) Fijar(QString(*o.propio_));
+    }
+    TextoTok& operator=(const TextoTok& o) {
+        if (this == &o) return *this;
+        propio_.reset();
+        vista_ = o.vista_;
+        if (o.propio_) Fijar(QString(*o.propio_));
+        return *this;
+    }
+    // (a moved text keeps its characters where they were: the view stays valid)
+    TextoTok(TextoTok&&) noexcept = default;
+    TextoTok& operator=(TextoTok&&) noexcept = default;
     TextoTok& operator=(const QString& s) {
-        texto_ = s;
-        Ver();
+        Fijar(QString(s));
         return *this;
     }
     TextoTok& operator=(QString&& s) {
-        texto_ = std::move(s);
-        Ver();
+        Fijar(std::move(s));
         return *this;
     }
     void FijarVista(QStringView vista) { vista_ = vista; }
     QStringView Vista() const { return vista_; }
     // Whether a rewrite gave it a text of its own (it no longer reads as it was read).
-    bool Propio() const { return propio_; }
-    operator QString() const { return propio_ ? texto_ : vista_.toString(); }
+    bool Propio() const { return propio_ != nullptr; }
+    operator QString() const { return propio_ ? *propio_ : vista_.toString(); }
     qsizetype size() const { return vista_.size(); }
     bool isEmpty() const { return vista_.isEmpty(); }
     QChar operator[](qsizetype i) const { return vista_[i]; }
@@ -62,33 +71,42 @@ public:
     bool operator==(QLatin1String s) const { return vista_ == s; }
 
 private:
-    void Ver() {
-        vista_ = QStringView(std::as_const(texto_));
-        propio_ = true;
+    void Fijar(QString&& s) {
+        auto p = std::make_unique<QString>(std::move(s));
+        vista_ = QStringView(*p);
+        propio_ = std::move(p);
     }
     QStringView vista_;
-    QString texto_;
-    bool propio_ = false;
+    std::unique_ptr<QString> propio_;
 };
 
 // Text written before or after a token by a rewrite (most tokens have none).
 class Agregado {
 public:
+    Agregado() = default;
+    Agregado(const Agregado& o) : p_(o.p_ ? std::make_unique<QString>(*o.p_) : nullptr) {}
+    Agregado& operator=(const Agregado& o) {
+        if (this != &o) p_ = o.p_ ? std::make_unique<QString>(*o.p_) : nullptr;
+        return *this;
+    }
+    Agregado(Agregado&&) noexcept = default;
+    Agregado& operator=(Agregado&&) noexcept = default;
     Agregado& operator=(const QString& s) {
-        t_ = s;
+        if (p_) *p_ = s;
+        else p_ = std::make_unique<QString>(s);
         return *this;
     }
     Agregado& operator+=(const QString& s) {
-        if (t_.isEmpty()) t_ = s;  // (shares the text: most are written once)
-        else t_.append(s);
+        if (p_) p_->append(s);
+        else p_ = std::make_unique<QString>(s);
         return *this;
     }
-    qsizetype size() const { return t_.size(); }
-    QStringView Vista() const { return t_; }
-    QString Texto() const { return t_; }
+    qsizetype size() const { return p_ ? p_->size() : 0; }
+    QStringView Vista() const { return p_ ? QStringView(*p_) : QStringView(); }
+    QString Texto() const { return p_ ? *p_ : QString(); }
 
 private:
-    QString t_;
+    std::unique_ptr<QString> p_;
 };
 
 struct Tok {
