@@ -22,7 +22,9 @@ struct Plantilla {
 struct Forma {
     QString clave;  // the text of the form (see ClaveDeForma)
     std::vector<std::pair<int, int>> rangos;
-    std::vector<std::optional<Plantilla>> plantillas;
+    // Each statement's rewrite, once worked out (shared: a batch that handed one out
+    // holds it, also when another text of the form takes its place).
+    std::vector<std::shared_ptr<const Plantilla>> plantillas;
     // The reader's tokens of the text it was first read from: another text of the form
     // has the same ones, each moved by the lengths of the literals before it.
     std::vector<Token> tokens;
@@ -32,16 +34,15 @@ struct Forma {
 
 // Whether `texto` is of the form `f`, read against it: each piece of the form's text
 // in its place, and between two of them a literal, whose end the reader's literal
-// rule finds. Then `tokens` are the text's tokens.
-bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& tokens) {
+// rule finds. Then `literales` are the text's literal tokens, in order, and
+// `corrimientos` how far each literal moved the tokens after it (added up): the
+// other tokens are the form's, moved by them (see MoverTokens), when asked for.
+bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& literales, std::vector<std::int64_t>& corrimientos) {
     const QStringView clave(f.clave);
     qsizetype en = 0, enClave = 0;
-    tokens = f.tokens;
+    literales.clear();
+    corrimientos.clear();
     std::int64_t corrimiento = 0;
-    size_t siguiente = 0;  // the next token to move
-    auto mover = [&](size_t hasta) {
-        for (; siguiente < hasta; ++siguiente) tokens[siguiente].ini = static_cast<std::uint32_t>(tokens[siguiente].ini + corrimiento);
-    };
     for (size_t k = 0; k <= f.literales.size(); ++k) {
         // the piece up to and with the literal's opening quote, or the rest of the text
         const bool ultimo = k == f.literales.size();
@@ -61,21 +62,35 @@ bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& tokens)
         bool abierto = false;
         const qsizetype fin = FinDeLiteral(texto, en, &abierto);
         if (abierto != (f.ultimoAbierto && k + 1 == f.literales.size())) return false;
-        const size_t indice = static_cast<size_t>(f.literales[k]);
-        mover(indice);
-        Token& t = tokens[indice];
+        Token t = f.tokens[static_cast<size_t>(f.literales[k])];
         const qsizetype inicio = en - 1 - ((t.marcas & kNacional) ? 1 : 0);
         const std::int64_t finAntes = static_cast<std::int64_t>(t.fin()) + corrimiento;
         t.ini = static_cast<std::uint32_t>(inicio);
         t.largo = static_cast<std::uint32_t>(fin - inicio);
+        literales.push_back(t);
         corrimiento += static_cast<std::int64_t>(fin) - finAntes;
-        ++siguiente;
+        corrimientos.push_back(corrimiento);
         en = fin;
         if (!abierto) ++enClave;  // the closing quote in the form's text
     }
-    if (en != texto.size() || enClave != clave.size()) return false;
-    mover(tokens.size());
-    return true;
+    return en == texto.size() && enClave == clave.size();
+}
+
+// The tokens of a text read against the form `f` (LeerConForma): the form's, each
+// moved by the literals before it, the literals the text's own.
+void MoverTokens(const Forma& f, const std::vector<Token>& literales, const std::vector<std::int64_t>& corrimientos,
+                 std::vector<Token>& tokens) {
+    tokens = f.tokens;
+    std::int64_t corrimiento = 0;
+    size_t k = 0;  // the next literal
+    for (size_t j = 0; j < tokens.size(); ++j) {
+        if (k < f.literales.size() && static_cast<size_t>(f.literales[k]) == j) {
+            tokens[j] = literales[k];
+            corrimiento = corrimientos[k++];
+            continue;
+        }
+        tokens[j].ini = static_cast<std::uint32_t>(tokens[j].ini + corrimiento);
+    }
 }
 
 // The key of a text's form: its text with the contents of its literals left out.
@@ -192,9 +207,16 @@ struct Traductor::Datos {
 
 struct LoteLeido {
     QString texto;
+    // The reader's tokens of the text; read against a known form, they are moved from
+    // the form's only when asked for (`tokensAlDia` false until then).
     std::vector<Token> tokens;
-    std::vector<int> literales;  // the token of each literal, in order
+    bool tokensAlDia = false;
+    std::vector<int> literales;  // the token of each literal, in order (while the form is looked for)
+    std::vector<Token> lits;     // the literals' tokens, in order
+    std::vector<std::int64_t> corrimientos;  // read against the form: see LeerConForma
     std::shared_ptr<Forma> forma;
+    // The rewrites this batch handed out (each stays while the batch is held).
+    std::vector<std::shared_ptr<const Plantilla>> usadas;
     // The batch's tokens as the rewrite edits them, read when a statement must be
     // worked out.
     std::vector<Tok> editables;
@@ -224,6 +246,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     if (l && l.use_count() == 2) {
         l->forma.reset();
         l->literales.clear();
+        l->usadas.clear();
         l->leidos = false;
     } else {
         l = std::make_shared<LoteLeido>();
@@ -233,16 +256,21 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     const bool guardar = lote.size() <= kLargoMaximo;
     if (guardar)
         for (const std::shared_ptr<Forma>& f : d_->recientes)
-            if (f && LeerConForma(*f, l->texto, l->tokens)) {
+            if (f && LeerConForma(*f, l->texto, l->lits, l->corrimientos)) {
                 l->forma = f;
-                l->literales = f->literales;
+                l->tokensAlDia = false;
                 d_->Usada(f);
                 break;
             }
     if (!l->forma) {
         Lexear(l->texto, l->tokens);
+        l->tokensAlDia = true;
+        l->lits.clear();
         for (size_t k = 0; k < l->tokens.size(); ++k)
-            if (l->tokens[k].clase == Clase::Cadena) l->literales.push_back(static_cast<int>(k));
+            if (l->tokens[k].clase == Clase::Cadena) {
+                l->literales.push_back(static_cast<int>(k));
+                l->lits.push_back(l->tokens[k]);
+            }
     }
     std::uint64_t hash = 0;
     if (guardar && !l->forma) {
@@ -263,18 +291,17 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
             l->editables = L.Tomar();
         }
         l->forma->plantillas.resize(l->forma->rangos.size());
+        l->forma->literales = l->literales;  // (also a text too long to be kept: its statements read them)
         if (guardar) {
             Forma& f = *l->forma;
             f.clave = ClaveDeForma(l->texto, l->tokens);
             f.tokens = l->tokens;
-            f.literales = l->literales;
             f.ultimoAbierto = !f.literales.empty() && (l->tokens[static_cast<size_t>(f.literales.back())].marcas & kAbierto);
             if (d_->formas.size() >= static_cast<size_t>(kFormas)) d_->formas.clear();  // bounded: started again when full
             d_->formas[hash] = l->forma;
             d_->Usada(l->forma);
         }
     }
-    for (const auto& [a, b] : l->forma->rangos) r.textos_ << TextoDePieza(l->texto, l->tokens, a, b);
     r.lote_ = std::move(l);
     return r;
 }
@@ -285,64 +312,128 @@ Traduccion Traductor::Traducir(const QString& sentencia) {
     return TraducirSqlite(sentencia, esquema_.get());
 }
 
-int Traductor::Lote::Cantidad() const { return static_cast<int>(textos_.size()); }
-const QString& Traductor::Lote::Texto(int i) const { return textos_[i]; }
+namespace {
+
+// The batch's tokens, moved from its form's when it was read against it.
+void AlDia(LoteLeido& l) {
+    if (l.tokensAlDia) return;
+    MoverTokens(*l.forma, l.lits, l.corrimientos, l.tokens);
+    l.tokensAlDia = true;
+}
+
+// One token of the batch, without moving the others.
+Token TokenDe(const LoteLeido& l, int j) {
+    if (l.tokensAlDia) return l.tokens[static_cast<size_t>(j)];
+    const std::vector<int>& literales = l.forma->literales;
+    const size_t k = static_cast<size_t>(std::lower_bound(literales.begin(), literales.end(), j) - literales.begin());
+    if (k < literales.size() && literales[k] == j) return l.lits[k];
+    Token t = l.forma->tokens[static_cast<size_t>(j)];
+    if (k > 0) t.ini = static_cast<std::uint32_t>(t.ini + l.corrimientos[k - 1]);
+    return t;
+}
+
+}  // namespace
+
+int Traductor::Lote::Cantidad() const { return lote_ ? static_cast<int>(lote_->forma->rangos.size()) : 0; }
+
+const QString& Traductor::Lote::Texto(int i) const {
+    if (textos_.isEmpty() && lote_) {
+        LoteLeido& l = *lote_;
+        AlDia(l);
+        for (const auto& [a, b] : l.forma->rangos) textos_ << TextoDePieza(l.texto, l.tokens, a, b);
+    }
+    return textos_[i];
+}
+
+const QString& Traductor::Lote::TextoLote() const {
+    static const QString vacio;
+    return lote_ ? lote_->texto : vacio;
+}
+
+std::pair<qsizetype, qsizetype> Traductor::Lote::Lugar(int i) const {
+    const LoteLeido& l = *lote_;
+    const auto [a, b] = l.forma->rangos[static_cast<size_t>(i)];
+    const Token x = TokenDe(l, a);
+    const Token y = TokenDe(l, b);
+    return {x.ini, static_cast<qsizetype>(y.fin()) - x.ini};
+}
 
 Traduccion Traductor::Lote::Traducir(int i) {
+    std::vector<ParametroEscrito> escritos;
+    Traduccion r = TraducirEscritos(i, escritos);
+    r.parametros.reserve(r.parametros.size() + static_cast<qsizetype>(escritos.size()));
+    for (const ParametroEscrito& p : escritos) r.parametros << ValorDeParametro(p);
+    return r;
+}
+
+const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<ParametroEscrito>& parametros) {
     LoteLeido& l = *lote_;
     Forma& forma = *l.forma;
     const auto [a, b] = forma.rangos[static_cast<size_t>(i)];
     // The literals of the statement, by their ordinal in it.
-    const auto primero = std::lower_bound(l.literales.begin(), l.literales.end(), a);
-    const auto ultimo = std::upper_bound(primero, l.literales.end(), b);
-    const std::span<const int> literales(l.literales.data() + (primero - l.literales.begin()), static_cast<size_t>(ultimo - primero));
-    auto escrito = [&](int ordinal) { return TextoLiteral(l.texto, l.tokens[static_cast<size_t>(literales[static_cast<size_t>(ordinal)])]); };
-    auto valores = [&](const Plantilla& p, Traduccion* r) {
+    const auto primero = std::lower_bound(forma.literales.begin(), forma.literales.end(), a);
+    const auto ultimo = std::upper_bound(primero, forma.literales.end(), b);
+    const size_t base = static_cast<size_t>(primero - forma.literales.begin());
+    const int cuantos = static_cast<int>(ultimo - primero);
+    auto escrito = [&](int ordinal) { return TextoLiteral(l.texto, l.lits[base + static_cast<size_t>(ordinal)]); };
+    // Whether the statement's literals fit the rewrite `p`; then its parameters as written.
+    auto valores = [&](const Plantilla& p) {
         if (p.todosFijos) {
-            if (p.fijos.size() != literales.size()) return false;
-            for (size_t k = 0; k < literales.size(); ++k)
-                if (escrito(static_cast<int>(k)) != p.fijos[k].second) return false;
+            if (static_cast<int>(p.fijos.size()) != cuantos) return false;
+            for (int k = 0; k < cuantos; ++k)
+                if (escrito(k) != p.fijos[static_cast<size_t>(k)].second) return false;
         } else {
             for (const auto& [ordinal, texto] : p.fijos)
-                if (ordinal >= static_cast<int>(literales.size()) || escrito(ordinal) != texto) return false;
+                if (ordinal >= cuantos || escrito(ordinal) != texto) return false;
         }
-        r->parametros.clear();
-        r->parametros.reserve(static_cast<qsizetype>(p.parametros.size()));
+        parametros.clear();
         for (const auto& [ordinal, lectura] : p.parametros) {
-            if (ordinal >= static_cast<int>(literales.size())) return false;
-            r->parametros << ValorDeParametro(escrito(ordinal), lectura);
+            if (ordinal >= cuantos) return false;
+            parametros.push_back(ParametroEscrito{escrito(ordinal), lectura});
         }
         return true;
     };
-    std::optional<Plantilla>& guardada = forma.plantillas[static_cast<size_t>(i)];
-    if (guardada) {
-        Traduccion r = guardada->traduccion;
-        if (valores(*guardada, &r)) return r;
-    }
+    auto entregar = [&](std::shared_ptr<const Plantilla> p) -> const Traduccion& {
+        l.usadas.push_back(std::move(p));
+        return l.usadas.back()->traduccion;
+    };
+    std::shared_ptr<const Plantilla>& guardada = forma.plantillas[static_cast<size_t>(i)];
+    if (guardada && valores(*guardada)) return entregar(guardada);
     // Worked out with its values as parameters, and kept for the statements of its form.
     if (!l.leidos) {
+        AlDia(l);
         Tokenizar(l.texto, l.tokens, l.editables, &l.presentes);
         l.leidos = true;
     }
     std::vector<Tok> propios(l.editables.begin() + a, l.editables.begin() + b + 1);
     Lista L(l.texto, std::move(propios), dueno_->esquema_.get(), l.presentes);
-    Plantilla p;
-    Traduccion r = TraducirParametrizada(L, &p);
-    p.traduccion = r;
-    p.traduccion.parametros.clear();
-    if (r.tipo == Traduccion::Sentencia) p.traduccion.sqlUtf8 = r.sql.toUtf8();
+    auto p = std::make_shared<Plantilla>();
+    p->traduccion = TraducirParametrizada(L, p.get());
+    p->traduccion.parametros.clear();
+    if (p->traduccion.tipo == Traduccion::Sentencia) p->traduccion.sqlUtf8 = p->traduccion.sql.toUtf8();
     ++dueno_->calculadas_;
-    if (p.parametros.empty() || r.tipo != Traduccion::Sentencia) {
+    if (p->parametros.empty() || p->traduccion.tipo != Traduccion::Sentencia) {
         // Nothing shared by the statements of the form (or a text that may quote its
         // literals): kept for this one's literals.
-        p.parametros.clear();
-        p.todosFijos = true;
-        p.fijos.clear();
-        for (size_t k = 0; k < literales.size(); ++k) p.fijos.emplace_back(static_cast<int>(k), escrito(static_cast<int>(k)).toString());
+        p->parametros.clear();
+        p->todosFijos = true;
+        p->fijos.clear();
+        for (int k = 0; k < cuantos; ++k) p->fijos.emplace_back(k, escrito(k).toString());
     }
-    if (!valores(p, &r)) return r;  // (cannot happen: the literals are the rewrite's own)
-    guardada = std::move(p);
-    return r;
+    if (!valores(*p)) {
+        // (Cannot happen: the literals are the rewrite's own.) Worked out again with its
+        // literals left in the text, not kept.
+        std::vector<Tok> otra(l.editables.begin() + a, l.editables.begin() + b + 1);
+        Lista M(l.texto, std::move(otra), dueno_->esquema_.get(), l.presentes);
+        auto sola = std::make_shared<Plantilla>();
+        sola->traduccion = TraducirParametrizada(M, nullptr);
+        parametros.clear();
+        return entregar(std::move(sola));
+    }
+    guardada = p;
+    return entregar(std::move(p));
 }
+
+QString ValorDeParametro(const ParametroEscrito& p) { return interno::ValorDeParametro(p.escrito, p.lectura); }
 
 }  // namespace ado::dialecto
