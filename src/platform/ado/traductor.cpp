@@ -29,7 +29,9 @@ struct Forma {
     std::vector<int> literales;  // the token of each literal, in order
     bool ultimoAbierto = false;  // its last literal runs to the end of the text
     std::vector<std::pair<int, int>> rangos;
-    std::vector<std::optional<Plantilla>> plantillas;
+    // Each statement's rewrite, once worked out (shared: a batch that handed one out
+    // holds it, also when another text of the form takes its place).
+    std::vector<std::shared_ptr<const Plantilla>> plantillas;
 };
 
 // The pieces of a text's form, in order: the text before the first literal's
@@ -190,6 +192,8 @@ struct LoteLeido {
     Presentes presentes;
     bool leidos = false;
     std::vector<bool> rescritos;  // the statements whose tokens were rewritten
+    // The rewrites this batch handed out (each stays while the batch is held).
+    std::vector<std::shared_ptr<const Plantilla>> usadas;
 };
 
 Traductor::Traductor() : d_(std::make_unique<Datos>()) {}
@@ -218,6 +222,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         l->literales.clear();
         l->leidos = false;
         l->rescritos.clear();
+        l->usadas.clear();
     } else {
         l = std::make_shared<LoteLeido>();
         d_->libre = l;
@@ -267,7 +272,6 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
             d_->Usada(l->forma);
         }
     }
-    for (const auto& [a, b] : l->forma->rangos) r.textos_ << TextoDePieza(l->texto, l->tokens, a, b);
     r.lote_ = std::move(l);
     return r;
 }
@@ -278,10 +282,36 @@ Traduccion Traductor::Traducir(const QString& sentencia) {
     return TraducirSqlite(sentencia, esquema_.get());
 }
 
-int Traductor::Lote::Cantidad() const { return static_cast<int>(textos_.size()); }
-const QString& Traductor::Lote::Texto(int i) const { return textos_[i]; }
+int Traductor::Lote::Cantidad() const { return lote_ ? static_cast<int>(lote_->forma->rangos.size()) : 0; }
+
+const QString& Traductor::Lote::Texto(int i) const {
+    if (textos_.isEmpty() && lote_)
+        for (const auto& [a, b] : lote_->forma->rangos) textos_ << TextoDePieza(lote_->texto, lote_->tokens, a, b);
+    return textos_[i];
+}
+
+const QString& Traductor::Lote::TextoLote() const {
+    static const QString vacio;
+    return lote_ ? lote_->texto : vacio;
+}
+
+std::pair<qsizetype, qsizetype> Traductor::Lote::Lugar(int i) const {
+    const LoteLeido& l = *lote_;
+    const auto [a, b] = l.forma->rangos[static_cast<size_t>(i)];
+    const Token& x = l.tokens[static_cast<size_t>(a)];
+    const Token& y = l.tokens[static_cast<size_t>(b)];
+    return {x.ini, static_cast<qsizetype>(y.fin()) - x.ini};
+}
 
 Traduccion Traductor::Lote::Traducir(int i) {
+    std::vector<ParametroEscrito> escritos;
+    Traduccion r = TraducirEscritos(i, escritos);
+    r.parametros.reserve(r.parametros.size() + static_cast<qsizetype>(escritos.size()));
+    for (const ParametroEscrito& p : escritos) r.parametros << ValorDeParametro(p);
+    return r;
+}
+
+const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<ParametroEscrito>& parametros) {
     LoteLeido& l = *lote_;
     Forma& forma = *l.forma;
     const auto [a, b] = forma.rangos[static_cast<size_t>(i)];
@@ -289,60 +319,73 @@ Traduccion Traductor::Lote::Traducir(int i) {
     const auto primero = std::lower_bound(l.literales.begin(), l.literales.end(), a);
     const auto ultimo = std::upper_bound(primero, l.literales.end(), b);
     const std::span<const int> literales(l.literales.data() + (primero - l.literales.begin()), static_cast<size_t>(ultimo - primero));
+    const int cuantos = static_cast<int>(literales.size());
     auto escrito = [&](int ordinal) { return TextoLiteral(l.texto, l.tokens[static_cast<size_t>(literales[static_cast<size_t>(ordinal)])]); };
-    auto valores = [&](const Plantilla& p, Traduccion* r) {
+    // Whether the statement's literals fit the rewrite `p`; then its parameters as written.
+    auto valores = [&](const Plantilla& p) {
         if (p.todosFijos) {
-            if (p.fijos.size() != literales.size()) return false;
-            for (size_t k = 0; k < literales.size(); ++k)
-                if (escrito(static_cast<int>(k)) != p.fijos[k].second) return false;
+            if (static_cast<int>(p.fijos.size()) != cuantos) return false;
+            for (int k = 0; k < cuantos; ++k)
+                if (escrito(k) != p.fijos[static_cast<size_t>(k)].second) return false;
         } else {
             for (const auto& [ordinal, texto] : p.fijos)
-                if (ordinal >= static_cast<int>(literales.size()) || escrito(ordinal) != texto) return false;
+                if (ordinal >= cuantos || escrito(ordinal) != texto) return false;
         }
-        r->parametros.clear();
-        r->parametros.reserve(static_cast<qsizetype>(p.parametros.size()));
+        parametros.clear();
         for (const auto& [ordinal, lectura] : p.parametros) {
-            if (ordinal >= static_cast<int>(literales.size())) return false;
-            r->parametros << ValorDeParametro(escrito(ordinal), lectura);
+            if (ordinal >= cuantos) return false;
+            parametros.push_back(ParametroEscrito{escrito(ordinal), lectura});
         }
         return true;
     };
-    std::optional<Plantilla>& guardada = forma.plantillas[static_cast<size_t>(i)];
-    if (guardada) {
-        Traduccion r = guardada->traduccion;
-        if (valores(*guardada, &r)) return r;
-    }
+    auto entregar = [&](std::shared_ptr<const Plantilla> p) -> const Traduccion& {
+        l.usadas.push_back(std::move(p));
+        return l.usadas.back()->traduccion;
+    };
+    std::shared_ptr<const Plantilla>& guardada = forma.plantillas[static_cast<size_t>(i)];
+    if (guardada && valores(*guardada)) return entregar(guardada);
     // Worked out with its values as parameters, and kept for the statements of its form.
-    if (!l.leidos) {
-        Tokenizar(l.texto, l.tokens, l.editables, &l.presentes);
-        l.leidos = true;
-    }
     // Each statement's tokens are rewritten where they are, once: a statement rewritten
-    // before in this reading (its plantilla then replaced) reads the batch again.
+    // before in this reading reads the batch again.
     if (l.rescritos.size() != forma.rangos.size()) l.rescritos.assign(forma.rangos.size(), false);
-    if (l.rescritos[static_cast<size_t>(i)]) {
-        Tokenizar(l.texto, l.tokens, l.editables, &l.presentes);
-        l.rescritos.assign(forma.rangos.size(), false);
+    auto tokensDe = [&]() {
+        if (!l.leidos || l.rescritos[static_cast<size_t>(i)]) {
+            Tokenizar(l.texto, l.tokens, l.editables, &l.presentes);
+            l.leidos = true;
+            l.rescritos.assign(forma.rangos.size(), false);
+        }
+        l.rescritos[static_cast<size_t>(i)] = true;
+        return std::span<Tok>(l.editables.data() + a, static_cast<size_t>(b - a + 1));
+    };
+    auto p = std::make_shared<Plantilla>();
+    {
+        Lista L(l.texto, tokensDe(), a, dueno_->esquema_.get(), l.presentes);
+        p->traduccion = TraducirParametrizada(L, p.get());
     }
-    l.rescritos[static_cast<size_t>(i)] = true;
-    Lista L(l.texto, std::span<Tok>(l.editables.data() + a, static_cast<size_t>(b - a + 1)), a, dueno_->esquema_.get(), l.presentes);
-    Plantilla p;
-    Traduccion r = TraducirParametrizada(L, &p);
-    p.traduccion = r;
-    p.traduccion.parametros.clear();
-    if (r.tipo == Traduccion::Sentencia) p.traduccion.sqlUtf8 = r.sql.toUtf8();
+    p->traduccion.parametros.clear();
+    if (p->traduccion.tipo == Traduccion::Sentencia) p->traduccion.sqlUtf8 = p->traduccion.sql.toUtf8();
     ++dueno_->calculadas_;
-    if (p.parametros.empty() || r.tipo != Traduccion::Sentencia) {
+    if (p->parametros.empty() || p->traduccion.tipo != Traduccion::Sentencia) {
         // Nothing shared by the statements of the form (or a text that may quote its
         // literals): kept for this one's literals.
-        p.parametros.clear();
-        p.todosFijos = true;
-        p.fijos.clear();
-        for (size_t k = 0; k < literales.size(); ++k) p.fijos.emplace_back(static_cast<int>(k), escrito(static_cast<int>(k)).toString());
+        p->parametros.clear();
+        p->todosFijos = true;
+        p->fijos.clear();
+        for (int k = 0; k < cuantos; ++k) p->fijos.emplace_back(k, escrito(k).toString());
     }
-    if (!valores(p, &r)) return r;  // (cannot happen: the literals are the rewrite's own)
-    guardada = std::move(p);
-    return r;
+    if (!valores(*p)) {
+        // (Cannot happen: the literals are the rewrite's own.) Worked out again with its
+        // literals left in the text, not kept.
+        Lista M(l.texto, tokensDe(), a, dueno_->esquema_.get(), l.presentes);
+        auto sola = std::make_shared<Plantilla>();
+        sola->traduccion = TraducirParametrizada(M, nullptr);
+        parametros.clear();
+        return entregar(std::move(sola));
+    }
+    guardada = p;
+    return entregar(std::move(p));
 }
+
+QString ValorDeParametro(const ParametroEscrito& p) { return interno::ValorDeParametro(p.escrito, p.lectura); }
 
 }  // namespace ado::dialecto
