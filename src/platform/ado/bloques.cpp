@@ -68,8 +68,7 @@ struct Bloques {
 
 void LeerFuentes(const Lista& L, int i, Fuentes& f);
 
-Bloques LeerBloques(const Lista& L) {
-    Bloques B;
+void LeerBloques(const Lista& L, Bloques& B) {
     const int p = L.Primero();
     B.v.push_back({p, L.size() - 1, -1, {}});
     B.dueno.resize(L.size());
@@ -94,12 +93,15 @@ Bloques LeerBloques(const Lista& L) {
         for (int i = p; i < L.size(); i = L.Sig(i))
             if (L[i].tipo == T::Palabra && (L[i].clave != Clave::Ninguna || L[i].texto.Propio()))
                 LeerFuentes(L, i, B.v[B.De(i)].fuentes);
-    return B;
 }
 
 // The statement's blocks, read the first time they are asked for.
 const Bloques& BloquesDe(const Lista& L) {
-    if (!L.bloques) L.bloques = std::make_shared<const Bloques>(LeerBloques(L));
+    if (!L.bloques) {
+        auto b = std::make_shared<Bloques>();
+        LeerBloques(L, *b);
+        L.bloques = std::move(b);
+    }
     return *L.bloques;
 }
 

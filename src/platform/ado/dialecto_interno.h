@@ -141,6 +141,7 @@ struct Presentes {
     bool conversion = false;  // CONVERT, CAST, TRY_CONVERT, TRY_CAST
     bool top = false;         // TOP
     bool ahora = false;       // CURRENT_TIMESTAMP
+    bool colacion = false;    // COLLATE
 };
 
 // The tokens the rewrite edits, read from `s` (which must outlive them: their texts

@@ -195,12 +195,23 @@ std::vector<std::pair<int, int>> ListasPrincipales(const Lista& L) {
 
 // "?n", the mark of the parameter n in the text (the first ones written once).
 QString MarcaDeParametro(int n) {
-    static const std::vector<QString> marcas = [] {
-        std::vector<QString> m;
-        for (int k = 0; k < 64; ++k) m.push_back(QStringLiteral("?") + QString::number(k));
-        return m;
-    }();
-    return n >= 0 && n < static_cast<int>(marcas.size()) ? marcas[static_cast<size_t>(n)] : QStringLiteral("?") + QString::number(n);
+    // "?1" to "?99" written once; each mark a text over them (nothing counted or copied)
+    static const struct Marcas {
+        char16_t texto[99 * 3];
+        qsizetype ini[100], largo[100];
+        Marcas() {
+            qsizetype k = 0;
+            for (int m = 1; m < 100; ++m) {
+                ini[m] = k;
+                texto[k++] = u'?';
+                if (m >= 10) texto[k++] = static_cast<char16_t>(u'0' + m / 10);
+                texto[k++] = static_cast<char16_t>(u'0' + m % 10);
+                largo[m] = k - ini[m];
+            }
+        }
+    } marcas;
+    if (n >= 1 && n < 100) return QString::fromRawData(reinterpret_cast<const QChar*>(marcas.texto + marcas.ini[n]), marcas.largo[n]);
+    return QStringLiteral("?") + QString::number(n);
 }
 
 void Literales(Lista& L) {

@@ -44,6 +44,7 @@ void Tokenizar(const QString& s, const std::vector<Token>& leidos, std::vector<T
                     case Clave::Top: p.top = true; break;
                     case Clave::Cast: case Clave::Convert: case Clave::TryCast: case Clave::TryConvert: p.conversion = true; break;
                     case Clave::CurrentTimestamp: p.ahora = true; break;
+                    case Clave::Collate: p.colacion = true; break;
                     default: break;
                 }
                 break;
@@ -712,7 +713,7 @@ void ColacionesExplicitas(Lista& L) {
 }
 
 void Colaciones(Lista& L) {
-    ColacionesExplicitas(L);
+    if (L.presentes.colacion) ColacionesExplicitas(L);
     static const QString colacion0 = QStringLiteral(" COLLATE ") + QString::fromLatin1(kColacion);
     static const QString colacion1 = colacion0 + QLatin1Char(' ');
     // a word written right after the token ('x'and) needs a blank after the clause
