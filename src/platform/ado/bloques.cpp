@@ -73,26 +73,29 @@ void LeerBloques(const Lista& L, Bloques& B) {
     B.v.push_back({p, L.size() - 1, -1, {}});
     B.dueno.resize(L.size());
     std::fill(B.dueno.begin(), B.dueno.end(), 0);
+    // One walk: a block is known from its SELECT on, so the block a FROM (JOIN, ...)
+    // stands in is known when it is reached.
     for (int i = p; i < L.size(); i = L.Sig(i)) {
-        if (!EsClave(L[i], Clave::Select)) continue;
-        // It ends before the UNION (EXCEPT, INTERSECT) at its depth, or the parenthesis
-        // that closes it.
-        const int d = L[i].prof;
-        int fin = L.size() - 1;
-        for (int j = L.Sig(i); j < L.size(); j = L.Sig(j))
-            if ((L[j].tipo == T::Cierra && L[j].prof < d) ||
-                (L[j].prof == d && (EsClave(L[j], Clave::Union) || EsClave(L[j], Clave::Except) || EsClave(L[j], Clave::Intersect)))) {
-                fin = j - 1;
-                break;
-            }
-        const int b = static_cast<int>(B.v.size());
-        B.v.push_back({i, fin, B.De(i), {}});
-        for (int k = i; k <= fin; ++k) B.dueno[k] = b;
+        const Tok& t = L[i];
+        if (t.tipo != T::Palabra || (t.clave == Clave::Ninguna && !t.texto.Propio())) continue;
+        if (EsClave(t, Clave::Select)) {
+            // It ends before the UNION (EXCEPT, INTERSECT) at its depth, or the
+            // parenthesis that closes it.
+            const int d = t.prof;
+            int fin = L.size() - 1;
+            for (int j = L.Sig(i); j < L.size(); j = L.Sig(j))
+                if ((L[j].tipo == T::Cierra && L[j].prof < d) ||
+                    (L[j].prof == d && (EsClave(L[j], Clave::Union) || EsClave(L[j], Clave::Except) || EsClave(L[j], Clave::Intersect)))) {
+                    fin = j - 1;
+                    break;
+                }
+            const int b = static_cast<int>(B.v.size());
+            B.v.push_back({i, fin, B.De(i), {}});
+            for (int k = i; k <= fin; ++k) B.dueno[k] = b;
+            continue;
+        }
+        if (L.esquema) LeerFuentes(L, i, B.v[B.De(i)].fuentes);
     }
-    if (L.esquema)
-        for (int i = p; i < L.size(); i = L.Sig(i))
-            if (L[i].tipo == T::Palabra && (L[i].clave != Clave::Ninguna || L[i].texto.Propio()))
-                LeerFuentes(L, i, B.v[B.De(i)].fuentes);
 }
 
 // The statement's blocks, read the first time they are asked for.
