@@ -142,6 +142,7 @@ struct Presentes {
     bool top = false;         // TOP
     bool ahora = false;       // CURRENT_TIMESTAMP
     bool colacion = false;    // COLLATE
+    bool ejecucion = false;   // EXEC, EXECUTE, OUTPUT
 };
 
 // The tokens the rewrite edits, read from `s` (which must outlive them: their texts

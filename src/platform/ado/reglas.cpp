@@ -45,6 +45,10 @@ void Tokenizar(const QString& s, const std::vector<Token>& leidos, std::vector<T
                     case Clave::Cast: case Clave::Convert: case Clave::TryCast: case Clave::TryConvert: p.conversion = true; break;
                     case Clave::CurrentTimestamp: p.ahora = true; break;
                     case Clave::Collate: p.colacion = true; break;
+                    case Clave::Output: p.ejecucion = true; break;
+                    case Clave::Ninguna:
+                        if ((x.largo == 4 || x.largo == 7) && IgualPalabra(QStringView(s).mid(x.ini, 4), "EXEC")) p.ejecucion = true;
+                        break;
                     default: break;
                 }
                 break;
@@ -861,7 +865,7 @@ void Dml(Lista& L) {
     } else if (L.EsClave(p, Clave::Insert)) {
         const int a = L.Sig(p);
         if (!L.EsClave(a, Clave::Into)) L[p].despues += QStringLiteral(" INTO");
-        for (int x = a; x < L.size(); x = L.Sig(x))
+        for (int x = a; L.presentes.ejecucion && x < L.size(); x = L.Sig(x))
             if (L[x].prof == 0 && (Es(L[x], "EXEC") || Es(L[x], "EXECUTE") || EsClave(L[x], Clave::Output)))
                 Fallar(QStringLiteral("INSERT ... %1 is not supported").arg(L[x].texto.toUpper()));
     } else if (L.EsClave(p, Clave::Update)) {
