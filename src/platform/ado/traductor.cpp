@@ -314,7 +314,7 @@ Traduccion Traductor::Lote::Traducir(int i) {
 const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<ParametroEscrito>& parametros) {
     LoteLeido& l = *lote_;
     Forma& forma = *l.forma;
-    const auto [a, b] = forma.rangos[static_cast<size_t>(i)];
+    const int a = forma.rangos[static_cast<size_t>(i)].first, b = forma.rangos[static_cast<size_t>(i)].second;
     // The literals of the statement, by their ordinal in it.
     const auto primero = std::lower_bound(l.literales.begin(), l.literales.end(), a);
     const auto ultimo = std::upper_bound(primero, l.literales.end(), b);
