@@ -184,44 +184,57 @@ void BM_MotorOrdenesYRecepciones(benchmark::State& state) {
 }
 BENCHMARK(BM_MotorOrdenesYRecepciones)->MinTime(1)->Unit(benchmark::kMillisecond);
 
+// The medians of a series of times.
+double Mediana(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
 // The two side by side: each iteration fills the dialog's list and then makes the
 // engine's pass, and the ratio of the two times is taken per iteration, so a
 // machine whose speed changes over the run changes both alike. Reported: the median
-// of the ratios (`cociente`) and the medians of the two times (ms).
-void BM_DialogoContraMotor(benchmark::State& state) {
+// of the ratios (`cociente`) and the medians of the two times (ms). `nuevo`: each
+// iteration's dialog is a new one (its first fill), else one dialog refills its list.
+void DialogoContraMotor(benchmark::State& state, bool nuevo) {
     Preparar();
     MotorDirecto motor;
     if (!motor.Error().empty()) {
         state.SkipWithError(motor.Error().c_str());
         return;
     }
-    FrmConsComprobantes d;
-    d.TC = QStringLiteral("OC");
-    d.ConsultaCptes();  // the first fill of a dialog finds its memory
-    std::vector<double> cocientes, dialogo, motorMs;
+    auto dialogo = std::make_unique<FrmConsComprobantes>();
+    dialogo->TC = QStringLiteral("OC");
+    dialogo->ConsultaCptes();  // the first fill of a dialog finds its memory
+    std::vector<double> cocientes, dialogoMs, motorMs;
     for (auto _ : state) {
+        if (nuevo) {
+            state.PauseTiming();
+            dialogo = std::make_unique<FrmConsComprobantes>();
+            dialogo->TC = QStringLiteral("OC");
+            state.ResumeTiming();
+        }
         const auto t0 = std::chrono::steady_clock::now();
-        d.ConsultaCptes();
+        dialogo->ConsultaCptes();
         const auto t1 = std::chrono::steady_clock::now();
         const int n = motor.Pasada();
         const auto t2 = std::chrono::steady_clock::now();
-        if (d.ListView1->model()->rowCount() < kOrdenes || n < kOrdenes) state.SkipWithError("rows missing");
+        if (dialogo->ListView1->model()->rowCount() < kOrdenes || n < kOrdenes) state.SkipWithError("rows missing");
         const double a = std::chrono::duration<double, std::milli>(t1 - t0).count();
         const double b = std::chrono::duration<double, std::milli>(t2 - t1).count();
-        dialogo.push_back(a);
+        dialogoMs.push_back(a);
         motorMs.push_back(b);
         cocientes.push_back(a / b);
     }
-    auto mediana = [](std::vector<double> v) {
-        if (v.empty()) return 0.0;
-        std::sort(v.begin(), v.end());
-        const size_t m = v.size() / 2;
-        return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-    };
-    state.counters["cociente"] = mediana(cocientes);
-    state.counters["dialogo_ms"] = mediana(dialogo);
-    state.counters["motor_ms"] = mediana(motorMs);
+    state.counters["cociente"] = Mediana(cocientes);
+    state.counters["dialogo_ms"] = Mediana(dialogoMs);
+    state.counters["motor_ms"] = Mediana(motorMs);
 }
+
+void BM_DialogoContraMotor(benchmark::State& state) { DialogoContraMotor(state, false); }
+void BM_DialogoNuevoContraMotor(benchmark::State& state) { DialogoContraMotor(state, true); }
 BENCHMARK(BM_DialogoContraMotor)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DialogoNuevoContraMotor)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,7 +18,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 #include <cstdlib>
 #include <memory>
 #include <sqlite3.h>
@@ -209,11 +212,33 @@ void BM_Generar1000Comprobantes(benchmark::State& state) {
 }
 BENCHMARK(BM_Generar1000Comprobantes)->MinTime(3)->Unit(benchmark::kMillisecond);
 
-// The same build after the program's own close ran its statistics while this
-// station's rows were the whole print table, with 0 or N rows of 20 other stations
-// in the table afterwards: the time must not depend on the others' rows.
-void BM_Generar1000TrasElCierre(benchmark::State& state) {
-    Preparar();
+// The print table with `filas` rows of 20 other stations beside this one's.
+void PonerOtrasEstaciones(int filas) {
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(gArchivo).constData(), &db);
+    ado::dialecto::RegistrarExtensiones(db);
+    Exec(db, "BEGIN");
+    Exec(db, "DELETE FROM AUX_MV_CPTE WHERE USUARIO <> 'PC-BENCH|bench'");
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO AUX_MV_CPTE (Usuario, TC, IdComprobante, IdComplemento, Tipo, Columna2) VALUES "
+                       "(?1, 'FC  ', ?2, 0, '1', 'otra estacion')",
+                       -1, &ins, nullptr);
+    for (int i = 0; i < filas; ++i) {
+        const QByteArray estacion = QStringLiteral("PC-%1|otro").arg(i % 20).toUtf8();
+        sqlite3_bind_text(ins, 1, estacion.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 2, Id(1 + i % kConstruidos).constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+// The program's own close, once, while this station's rows are the whole print
+// table: its statistics are what the builds then run with.
+void CerrarConEstadisticas() {
     static bool cerrado = false;
     sqlite3* db = nullptr;
     if (!cerrado) {
@@ -234,30 +259,60 @@ void BM_Generar1000TrasElCierre(benchmark::State& state) {
         sqlite3_finalize(st);
         sqlite3_close(db);
     }
-    sqlite3_open(QFile::encodeName(gArchivo).constData(), &db);
-    ado::dialecto::RegistrarExtensiones(db);
-    Exec(db, "BEGIN");
-    Exec(db, "DELETE FROM AUX_MV_CPTE WHERE USUARIO <> 'PC-BENCH|bench'");
-    sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO AUX_MV_CPTE (Usuario, TC, IdComprobante, IdComplemento, Tipo, Columna2) VALUES "
-                       "(?1, 'FC  ', ?2, 0, '1', 'otra estacion')",
-                       -1, &ins, nullptr);
-    for (int i = 0; i < state.range(0); ++i) {
-        const QByteArray estacion = QStringLiteral("PC-%1|otro").arg(i % 20).toUtf8();
-        sqlite3_bind_text(ins, 1, estacion.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(ins, 2, Id(1 + i % kConstruidos).constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(ins);
-        sqlite3_reset(ins);
-    }
-    sqlite3_finalize(ins);
-    Exec(db, "COMMIT");
-    sqlite3_close(db);
+}
+
+// The same build after the program's own close ran its statistics while this
+// station's rows were the whole print table, with 0 or N rows of 20 other stations
+// in the table afterwards: the time must not depend on the others' rows.
+void BM_Generar1000TrasElCierre(benchmark::State& state) {
+    Preparar();
+    CerrarConEstadisticas();
+    PonerOtrasEstaciones(static_cast<int>(state.range(0)));
     for (auto _ : state) Generar();
     if (FilasEstacion() != kConstruidos * 13L) state.SkipWithError("rows missing");
     state.SetItemsProcessed(state.iterations() * kConstruidos);
 }
 BENCHMARK(BM_Generar1000TrasElCierre)->Arg(0)->Arg(20000)->MinTime(3)->Unit(benchmark::kMillisecond);
+
+// The two side by side: each iteration builds with no other station's rows and then
+// with 20,000 of 20 other stations, and the ratio of the two CPU times is taken per
+// iteration, so a machine whose speed changes over the run changes both alike.
+// Reported: the median of the ratios (`cociente`, 1 when the others' rows cost
+// nothing) and the medians of the two CPU times (ms).
+void BM_OtrasEstacionesPareado(benchmark::State& state) {
+    Preparar();
+    CerrarConEstadisticas();
+    auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    std::vector<double> cocientes, solas, otras;
+    for (auto _ : state) {
+        PonerOtrasEstaciones(0);
+        double t0 = cpu();
+        Generar();
+        const double a = cpu() - t0;
+        PonerOtrasEstaciones(20000);
+        t0 = cpu();
+        Generar();
+        const double b = cpu() - t0;
+        if (FilasEstacion() != kConstruidos * 13L) state.SkipWithError("rows missing");
+        solas.push_back(a);
+        otras.push_back(b);
+        cocientes.push_back(b / a);
+    }
+    auto mediana = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        const size_t m = v.size() / 2;
+        return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+    };
+    state.counters["cociente"] = mediana(cocientes);
+    state.counters["solas_ms"] = mediana(solas);
+    state.counters["otras_ms"] = mediana(otras);
+}
+BENCHMARK(BM_OtrasEstacionesPareado)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // The engine alone: the same reads, the same 13 rows per voucher, the same two
 // stamps, one prepared statement each, no transaction (as the builder runs).

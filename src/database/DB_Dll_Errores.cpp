@@ -72,9 +72,12 @@ QString DB_Dll::SS_TSinonimos(const QString& Sentencia) const {
     if (dbtexto::Contiene(Sentencia, QStringLiteral("MV_ASIENTOS")) && !gConfidencialidad)
         return dbtexto::QuitarMarcaAdmin(Sentencia);
 
-    const QString programa = NombrePrograma();
+    QString programa;
     QString s = Sentencia;
     for (const Sinonimo& fila : kSinonimos) {
+        // every text a row replaces holds its table's name: a statement without it is left as it is
+        if (!s.contains(QLatin1String(fila.base), Qt::CaseInsensitive)) continue;
+        if (fila.condicion != Sinonimo::Siempre && programa.isEmpty()) programa = NombrePrograma();
         if (fila.condicion == Sinonimo::SalvoDeposito &&
             ProgramasConDepositos().contains(programa, Qt::CaseInsensitive))
             continue;

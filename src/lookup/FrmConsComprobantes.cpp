@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -169,10 +170,18 @@ constexpr const char* kNombresCampos[] = {
 // A field not yet looked up in the run.
 constexpr int kSinBuscar = -2;
 
-// A text inside a condition between apostrophes: its own apostrophes doubled.
-QString Comillas(QString texto) {
-    if (texto.contains(QLatin1Char('\''))) texto.replace(QLatin1Char('\''), QLatin1String("''"));
-    return texto;
+// A text inside a condition between apostrophes, appended: its own apostrophes doubled.
+void AgregarEntreComillas(QString& destino, QStringView texto) {
+    for (qsizetype desde = 0;;) {
+        const qsizetype comilla = texto.indexOf(QLatin1Char('\''), desde);
+        if (comilla < 0) {
+            destino += texto.mid(desde);
+            return;
+        }
+        destino += texto.mid(desde, comilla + 1 - desde);
+        destino += QLatin1Char('\'');
+        desde = comilla + 1;
+    }
 }
 
 }  // namespace
@@ -276,6 +285,13 @@ int FrmConsComprobantes::Mostrar() {
 void FrmConsComprobantes::showEvent(QShowEvent* evento) {
     QDialog::showEvent(evento);
     emit Mostrado();
+}
+
+// A row filled is told only once something has listened for it: the list fills many
+// thousands of rows. (Once on, it stays on: a signal nobody receives costs no more.)
+void FrmConsComprobantes::connectNotify(const QMetaMethod& senal) {
+    if (senal == QMetaMethod::fromSignal(&FrmConsComprobantes::FilaLlenada)) avisarFilas_ = true;
+    QDialog::connectNotify(senal);
 }
 
 void FrmConsComprobantes::Descargar() {
@@ -399,7 +415,7 @@ void FrmConsComprobantes::ConsultaCptes() {
             const bool seguir = plataforma::EjecutarPasosEnLinea([](const ErrorVB& e) { return ManejarError(e); },
                                                                  [&] { LlenarFila(*rs_); }, [&] { rs_->MoveNext(); });
             if (!seguir) return;
-            emit FilaLlenada(fila);
+            if (avisarFilas_) emit FilaLlenada(fila);
             ++fila;
             if (turnos.Toca()) {
                 modelo_->Publicar();
@@ -434,17 +450,20 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
     const LibFunciones& f = gLibFunciones();
     static const ado::Variant vacio{QString()};
     auto valor = [&](Campo campo) -> const ado::Variant& {
-        const int i = Posicion(rs, campo);
+        const int hallada = posiciones_[campo];
+        const int i = hallada != kSinBuscar ? hallada : Posicion(rs, campo);
         return i < 0 ? vacio : f.ValorCampoLeido(rs.Fields(i));
     };
     auto texto = [&](Campo campo) { return vb::ValorTexto(valor(campo)); };
     auto verdad = [&](Campo campo) {
         const ado::Variant& v = valor(campo);
+        // A flag or a number (the value's type looked at once); else a text that reads as one.
+        const QMetaType tipo = v.metaType();
+        if (tipo == QMetaType::fromType<bool>()) return *static_cast<const bool*>(v.constData());
+        if (tipo == QMetaType::fromType<int>()) return *static_cast<const int*>(v.constData()) != 0;
+        if (tipo == QMetaType::fromType<qlonglong>()) return *static_cast<const qlonglong*>(v.constData()) != 0;
+        if (tipo == QMetaType::fromType<double>()) return *static_cast<const double*>(v.constData()) != 0;
         if (v.isNull()) return false;
-        if (const bool* b = vb::Contenido<bool>(v)) return *b;
-        if (const int* n = vb::Contenido<int>(v)) return *n != 0;
-        if (const qlonglong* n = vb::Contenido<qlonglong>(v)) return *n != 0;
-        if (const double* n = vb::Contenido<double>(v)) return *n != 0;
         if (v.toString().trimmed().isEmpty()) return false;
         bool ok = false;
         const double d = v.toString().toDouble(&ok);
@@ -548,11 +567,15 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
             if (verdad(cAnulada)) etiqueta = QStringLiteral("Anulado");
             const int imagen = icono(etiqueta);
             const QString id = texto(cIdComprobante);
-            // The number goes into the lookup's condition, which is SQL as written.
-            const QString informe = gBaseDatos->DatosTabla(
-                QStringLiteral("v_mv_stock"), QStringLiteral("OC"), QStringLiteral("idcomprobante"), QStringLiteral("TC_origen"),
-                8, QStringLiteral(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='") % Comillas(id) % QLatin1Char('\''),
-                true, false);
+            // The number goes into the lookup's condition, which is SQL as written (its
+            // text made in the memory of the last row's).
+            condicion_.resize(0);
+            condicion_ += QLatin1String(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='");
+            AgregarEntreComillas(condicion_, id);
+            condicion_ += QLatin1Char('\'');
+            const QString informe = gBaseDatos->DatosTabla(QStringLiteral("v_mv_stock"), QStringLiteral("OC"),
+                                                           QStringLiteral("idcomprobante"), QStringLiteral("TC_origen"), 8,
+                                                           condicion_, true, false);
             m.EmpezarFila(imagen);
             fecha(cFecha);
             escribir(cCuenta);

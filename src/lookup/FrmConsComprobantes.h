@@ -96,6 +96,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
+    void connectNotify(const QMetaMethod& senal) override;
 
 private:
     // The fields a row is filled from.
@@ -124,9 +125,11 @@ private:
     QVector<QIcon> imagenes_;
     bool casillas_ = false;
     bool detener_ = false;
+    bool avisarFilas_ = false;  // something has listened to FilaLlenada: it is sent
     ado::RecordsetPtr rs_;  // the recordset of the runs, reused by each
     ModeloComprobantes* modelo_ = nullptr;
     const Tipo* tipoFilas_ = nullptr;                  // the type whose rows this run fills
     std::array<int, kCampos> posiciones_{};            // the fields' positions in this run
     std::vector<std::pair<QString, int>> iconos_;      // the icons of the tags met in this run
+    QString condicion_;                                // the last row's lookup condition (its memory)
 };

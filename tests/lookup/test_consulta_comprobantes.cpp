@@ -389,6 +389,43 @@ TEST_F(ConsultaComprobantes, OrdenesDeCompraYSuEleccion) {
     }
 }
 
+// An order number holding apostrophes goes into its receipt lookup with them doubled:
+// each order, whatever the rows before it held, shows its own first receipt.
+TEST_F(ConsultaComprobantes, RecepcionDeNumerosConApostrofes) {
+    struct Caso {
+        const char* antes;
+        const char* numero;     // SQL text (apostrophes doubled)
+        const char* visto;      // as listed
+        const char* recepcion;  // its receipt
+    };
+    const Caso casos[] = {
+        {"000100000104A", "0001''0104A", "0001'0104A", "0001000R0104"},
+        {"000100000106A", "''0106''''A''", "'0106''A'", "0001000R0106"},
+    };
+    for (const Caso& c : casos) {
+        Ejecutar(QStringLiteral("UPDATE C_MV_CPTE SET IDCOMPROBANTE = '%1' WHERE TC = 'OC' AND IDCOMPROBANTE = '%2'")
+                     .arg(QString::fromLatin1(c.numero), QString::fromLatin1(c.antes)));
+        Ejecutar(QStringLiteral(
+                     "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, FECHA, CUENTAPROVEEDOR, IDDEPOSITO, "
+                     "UNEGOCIO, CONTROLADOPOR, IDARTICULO, DESCRIPCION, IDUNIDAD, CANTIDAD, COSTO, PRECIOVENTA, ANULADO, "
+                     "TC_ORIGEN, IDCOMPROBANTE_ORIGEN, NROFCC, USUARIO) VALUES ('IR', '%1', 0, 1, '09/02/2024', 'PROV001', "
+                     "'01', '   1', 'Jorge Medina', 'TOR-M8X40', 'Tornillo', 'CJ', 1, 8500, 8500, 0, 'OC', '%2', NULL, "
+                     "'operador')")
+                     .arg(QString::fromLatin1(c.recepcion), QString::fromLatin1(c.numero)));
+    }
+    auto d = Listar(QStringLiteral("OC"), QStringLiteral("(1=1) OR (TC = 'OC' AND ANULADA = 1)"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.visto);
+        const int f = Buscar(*d, 3, QString::fromLatin1(c.visto));
+        ASSERT_GE(f, 0);
+        EXPECT_EQ(Fila(*d, f).at(5), QString::fromLatin1(c.recepcion));
+    }
+    const int f101 = Buscar(*d, 3, QStringLiteral("000100000101A"));
+    ASSERT_GE(f101, 0);
+    EXPECT_EQ(Fila(*d, f101).at(5), QStringLiteral("000100000201X"));
+    EXPECT_TRUE(guion->mensajes().empty()) << guion->mensajes().front().texto.toStdString();
+}
+
 // What accept hands back by type, cancel leaving it, and an empty list.
 TEST_F(ConsultaComprobantes, AceptarDevuelveSegunElTipo) {
     struct Caso {

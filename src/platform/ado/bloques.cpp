@@ -11,23 +11,28 @@ namespace interno {
 
 // The tables and views a statement reads or writes, by their names and aliases.
 struct Fuentes {
-    // name or alias (upper case) → table (upper case; empty: not a known one); a few, so
-    // kept in a list
-    std::vector<std::pair<QString, QString>> nombres;
-    void Poner(QString nombre, const QString& tabla) {
-        for (auto& [n, t] : nombres)
-            if (n == nombre) {
-                t = tabla;
+    // name or alias (upper case) → the table's columns (null: not a known one); a few,
+    // so kept in a list
+    using Columnas = std::vector<Esquema::Columna>;
+    struct Nombre {
+        QString nombre;
+        const Columnas* columnas;
+    };
+    QVarLengthArray<Nombre, 4> nombres;
+    void Poner(QStringView nombre, const Columnas* columnas) {
+        for (Nombre& n : nombres)
+            if (QStringView(n.nombre) == nombre) {
+                n.columnas = columnas;
                 return;
             }
-        nombres.emplace_back(std::move(nombre), tabla);
+        nombres.push_back({nombre.toString(), columnas});
     }
-    const QString* Buscar(QStringView nombre) const {
-        for (const auto& [n, t] : nombres)
-            if (n.size() == nombre.size() && QStringView(n) == nombre) return &t;
+    const Nombre* Buscar(QStringView nombre) const {
+        for (const Nombre& n : nombres)
+            if (n.nombre.size() == nombre.size() && QStringView(n.nombre) == nombre) return &n;
         return nullptr;
     }
-    std::vector<const std::vector<Esquema::Columna>*> tablas;  // the known ones
+    QVarLengthArray<const Columnas*, 4> tablas;  // the known ones
     bool desconocidas = false;  // a source the schema does not know (a derived table, a missing name)
 };
 
@@ -56,85 +61,94 @@ struct Bloque {
     Fuentes fuentes;
 };
 struct Bloques {
-    std::vector<Bloque> v;
-    std::vector<int> dueno;  // the innermost block of each token
-    int De(int i) const { return i >= 0 && static_cast<size_t>(i) < dueno.size() ? dueno[static_cast<size_t>(i)] : 0; }
+    QVarLengthArray<Bloque, 4> v;
+    QVarLengthArray<int, 128> dueno;  // the innermost block of each token
+    int De(int i) const { return i >= 0 && i < dueno.size() ? dueno[i] : 0; }
 };
 
-Fuentes LeerFuentes(const Lista& L, const Bloques& B, int bloque);
+void LeerFuentes(const Lista& L, int i, Fuentes& f);
 
-Bloques LeerBloques(const Lista& L) {
-    Bloques B;
+void LeerBloques(const Lista& L, Bloques& B) {
     const int p = L.Primero();
     B.v.push_back({p, L.size() - 1, -1, {}});
-    B.dueno.assign(static_cast<size_t>(L.size()), 0);
+    B.dueno.resize(L.size());
+    std::fill(B.dueno.begin(), B.dueno.end(), 0);
+    // One walk: a block is known from its SELECT on, so the block a FROM (JOIN, ...)
+    // stands in is known when it is reached.
     for (int i = p; i < L.size(); i = L.Sig(i)) {
-        if (!Es(L[i], "SELECT")) continue;
-        // It ends before the UNION (EXCEPT, INTERSECT) at its depth, or the parenthesis
-        // that closes it.
-        const int d = L[i].prof;
-        int fin = L.size() - 1;
-        for (int j = L.Sig(i); j < L.size(); j = L.Sig(j))
-            if ((L[j].tipo == T::Cierra && L[j].prof < d) || (L[j].prof == d && EsOperadorConjunto(L[j]))) {
-                fin = j - 1;
-                break;
-            }
-        const int b = static_cast<int>(B.v.size());
-        B.v.push_back({i, fin, B.De(i), {}});
-        for (int k = i; k <= fin; ++k) B.dueno[static_cast<size_t>(k)] = b;
+        const Tok& t = L[i];
+        if (t.tipo != T::Palabra || (t.clave == Clave::Ninguna && !t.texto.Propio())) continue;
+        if (EsClave(t, Clave::Select)) {
+            // It ends before the UNION (EXCEPT, INTERSECT) at its depth, or the
+            // parenthesis that closes it.
+            const int d = t.prof;
+            int fin = L.size() - 1;
+            for (int j = L.Sig(i); j < L.size(); j = L.Sig(j))
+                if ((L[j].tipo == T::Cierra && L[j].prof < d) ||
+                    (L[j].prof == d && (EsClave(L[j], Clave::Union) || EsClave(L[j], Clave::Except) || EsClave(L[j], Clave::Intersect)))) {
+                    fin = j - 1;
+                    break;
+                }
+            const int b = static_cast<int>(B.v.size());
+            B.v.push_back({i, fin, B.De(i), {}});
+            for (int k = i; k <= fin; ++k) B.dueno[k] = b;
+            continue;
+        }
+        if (L.esquema) LeerFuentes(L, i, B.v[B.De(i)].fuentes);
     }
-    if (L.esquema)
-        for (size_t b = 0; b < B.v.size(); ++b) B.v[b].fuentes = LeerFuentes(L, B, static_cast<int>(b));
-    return B;
 }
 
 // The statement's blocks, read the first time they are asked for.
 const Bloques& BloquesDe(const Lista& L) {
-    if (!L.bloques) L.bloques = std::make_shared<const Bloques>(LeerBloques(L));
+    if (!L.bloques) {
+        auto b = std::make_shared<Bloques>();
+        LeerBloques(L, *b);
+        L.bloques = std::move(b);
+    }
     return *L.bloques;
 }
 
-Fuentes LeerFuentes(const Lista& L, const Bloques& B, int bloque) {
-    Fuentes f;
-    if (!L.esquema) return f;
-    const Bloque& bl = B.v[static_cast<size_t>(bloque)];
-    for (int i = L.Sig(bl.ini - 1); i <= bl.fin && i < L.size(); i = L.Sig(i)) {
-        if (B.De(i) != bloque) continue;
-        const bool desde = Es(L[i], "FROM");
-        const bool borrar = Es(L[i], "DELETE") && !L.EsPal(L.Sig(i), "FROM");  // DELETE table WHERE ...
-        if (!desde && !borrar && !Es(L[i], "JOIN") && !Es(L[i], "UPDATE") && !Es(L[i], "INTO")) continue;
+// The tables a FROM, JOIN, UPDATE, INTO or DELETE (without FROM) at `i` names, into
+// the sources `f` of its block.
+void LeerFuentes(const Lista& L, int i, Fuentes& f) {
+    const Tok& t = L[i];
+    if (t.tipo != T::Palabra || t.borrado) return;
+    const Clave c = t.texto.Propio() ? ClaveDe(t.texto.Vista()) : t.clave;
+    const bool desde = c == Clave::From;
+    const bool borrar = c == Clave::Delete && !L.EsClave(L.Sig(i), Clave::From);  // DELETE table WHERE ...
+    if (!desde && !borrar && c != Clave::Join && c != Clave::Update && c != Clave::Into) return;
+    {
         int j = L.Sig(i);
         while (L.EnRango(j)) {
-            QString tabla;
+            const Fuentes::Columnas* columnas = nullptr;
             if (L.EsTipo(j, T::Abre)) {  // a derived table
                 f.desconocidas = true;
                 j = L.Sig(L.Cierre(j));
             } else if (EsNombreOPalabra(L, j)) {
-                tabla = NombreMayusculas(L[j].texto.Vista()).toString();
+                int nombre = j;  // the last part of a qualified name
                 j = L.Sig(j);
                 while (L.EsTipo(j, T::Punto) && EsNombreOPalabra(L, L.Sig(j))) {
-                    tabla = NombreMayusculas(L[L.Sig(j)].texto.Vista()).toString();
+                    nombre = L.Sig(j);
                     j = L.Sig(L.Sig(j));
                 }
-                const auto* columnas = L.esquema->Tabla(tabla);
+                const NombreMayusculas tabla(L[nombre].texto.Vista());
+                columnas = L.esquema->Tabla(tabla.Clave());
                 if (columnas) f.tablas.push_back(columnas);
                 else f.desconocidas = true;
-                f.Poner(tabla, columnas ? tabla : QString());
-                if (!columnas) tabla.clear();
+                f.Poner(tabla.Vista(), columnas);
             } else {
                 break;
             }
-            if (L.EsPal(j, "AS")) j = L.Sig(j);
+            if (L.EsClave(j, Clave::As)) j = L.Sig(j);
             if (L.EsTipo(j, T::Nombre) || (L.EsTipo(j, T::Palabra) && !EnMayusculas(PalabrasTrasTabla(), L[j].texto.Vista()) &&
                                            !EnMayusculas(PalabrasNoOperando(), L[j].texto.Vista()))) {
-                f.Poner(NombreMayusculas(L[j].texto.Vista()).toString(), tabla);
+                f.Poner(NombreMayusculas(L[j].texto.Vista()).Vista(), columnas);
                 j = L.Sig(j);
             }
             if (!desde || !L.EsTipo(j, T::Coma)) break;
             j = L.Sig(j);
         }
     }
-    return f;
 }
 
 const Esquema::Columna* ColumnaEn(const std::vector<Esquema::Columna>& columnas, QStringView nombre) {
@@ -143,12 +157,32 @@ const Esquema::Columna* ColumnaEn(const std::vector<Esquema::Columna>& columnas,
     return nullptr;
 }
 
+// The column a name token names, as written (any letter case, delimited or not).
+const Esquema::Columna* ColumnaDeNombre(const std::vector<Esquema::Columna>& columnas, QStringView escrito) {
+    bool simple = !escrito.isEmpty() && escrito.front() != QLatin1Char('[') && escrito.front() != QLatin1Char('"');
+    for (qsizetype i = 0; simple && i < escrito.size(); ++i) simple = escrito[i].unicode() < 128;
+    if (!simple) return ColumnaEn(columnas, NombreMayusculas(escrito).Vista());
+    // an ASCII word: compared with the names (in upper case) letter by letter
+    const qsizetype n = escrito.size();
+    for (const Esquema::Columna& c : columnas) {
+        if (c.nombre.size() != n) continue;
+        const QChar* a = c.nombre.constData();
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t x = escrito[i].unicode();
+            if (a[i].unicode() != (x >= 'a' && x <= 'z' ? x - 32 : x)) break;
+        }
+        if (i == n) return &c;
+    }
+    return nullptr;
+}
+
 // A value going into a column is kept as the column keeps it: a decimal or money at
 // its scale (rounded half away from zero), a smalldatetime to the minute, a number
 // written into a text column as it is written (1.50 stays "1.50").
 void Almacenar(Lista& L, int a, int b, const Esquema::Columna& c) {
     if (a < 0 || b < a || b >= L.size()) return;
-    if (a == b && (Es(L[a], "DEFAULT") || Es(L[a], "NULL"))) return;
+    if (a == b && (EsClave(L[a], Clave::Default) || EsClave(L[a], Clave::Null))) return;
     if (c.escala >= 0 || c.minuto) {
         L[a].antes = (c.minuto ? QStringLiteral("kal_minuto(") : QStringLiteral("kal_redondear(")) + L[a].antes.Texto();
         L[b].despues += c.minuto ? QStringLiteral(")") : QStringLiteral(", ") + QString::number(c.escala) + QLatin1Char(')');
@@ -174,17 +208,17 @@ QVarLengthArray<const Esquema::Columna*, 4> ColumnasNombradas(const Lista& L, co
     const QStringView nombre = nombreM.Vista();
     if (a != b) {
         const NombreMayusculas calificador(L[a].texto.Vista());
-        for (int k = B.De(a); k >= 0; k = B.v[static_cast<size_t>(k)].padre) {
-            const QString* tabla = B.v[static_cast<size_t>(k)].fuentes.Buscar(calificador.Vista());
-            if (!tabla) continue;
-            const auto* columnas = tabla->isEmpty() ? nullptr : L.esquema->Tabla(*tabla);
+        for (int k = B.De(a); k >= 0; k = B.v[k].padre) {
+            const Fuentes::Nombre* fuente = B.v[k].fuentes.Buscar(calificador.Vista());
+            if (!fuente) continue;
+            const auto* columnas = fuente->columnas;
             if (const Esquema::Columna* c = columnas ? ColumnaEn(*columnas, nombre) : nullptr) r.push_back(c);
             return r;
         }
         return r;
     }
-    for (int k = B.De(a); k >= 0; k = B.v[static_cast<size_t>(k)].padre) {
-        const Fuentes& f = B.v[static_cast<size_t>(k)].fuentes;
+    for (int k = B.De(a); k >= 0; k = B.v[k].padre) {
+        const Fuentes& f = B.v[k].fuentes;
         if (f.desconocidas) return r;
         for (const auto* columnas : f.tablas)
             if (const Esquema::Columna* c = ColumnaEn(*columnas, nombre)) r.push_back(c);
@@ -244,8 +278,9 @@ void Destinos(Lista& L) {
     };
     for (int i = L.Primero(); i < L.size(); i = L.Sig(i)) {
         const Tok& t = L[i];
-        if (EsComparacion(L, i) || Es(t, "LIKE")) {
-            const int izq = L.Ant(Es(t, "LIKE") && L.EsPal(L.Ant(i), "NOT") ? L.Ant(i) : i);
+        if (t.tipo != T::Simbolo && t.tipo != T::Palabra) continue;  // (no comparison, LIKE, BETWEEN or IN)
+        if (EsComparacion(L, i) || EsClave(t, Clave::Like)) {
+            const int izq = L.Ant(EsClave(t, Clave::Like) && L.EsClave(L.Ant(i), Clave::Not) ? L.Ant(i) : i);
             const int der = L.Sig(i);
             // column op 'literal'
             if (L.EsTipo(der, T::Cadena) && EsLimite(L, L.Sig(der))) {
@@ -257,18 +292,18 @@ void Destinos(Lista& L) {
                 const int b = ColumnaQueEmpieza(L, der);
                 if (b >= 0) marcar(izq, ClaseDeColumna(L, f, der, b));
             }
-        } else if (Es(t, "BETWEEN")) {
-            const int izq = L.Ant(L.EsPal(L.Ant(i), "NOT") ? L.Ant(i) : i);
+        } else if (EsClave(t, Clave::Between)) {
+            const int izq = L.Ant(L.EsClave(L.Ant(i), Clave::Not) ? L.Ant(i) : i);
             const int a = ColumnaQueTermina(L, izq);
             const int l1 = L.Sig(i), y = L.Sig(l1), l2 = L.Sig(y);
-            if (a < 0 || !L.EsPal(y, "AND")) continue;
+            if (a < 0 || !L.EsClave(y, Clave::And)) continue;
             const ClaseColumna c = ClaseDeColumna(L, f, a, izq);
             marcar(l1, c);
             if (EsLimite(L, L.Sig(l2))) marcar(l2, c);
-        } else if (Es(t, "IN")) {
+        } else if (EsClave(t, Clave::In)) {
             const int abre = L.Sig(i);
             if (!L.EsTipo(abre, T::Abre)) continue;
-            const int izq = L.Ant(L.EsPal(L.Ant(i), "NOT") ? L.Ant(i) : i);
+            const int izq = L.Ant(L.EsClave(L.Ant(i), Clave::Not) ? L.Ant(i) : i);
             const int a = ColumnaQueTermina(L, izq);
             if (a < 0) continue;
             const ClaseColumna c = ClaseDeColumna(L, f, a, izq);
@@ -281,7 +316,7 @@ void Destinos(Lista& L) {
     }
     const int p = L.Primero();
     // UPDATE target [alias] SET column = value, ... [FROM ...] [WHERE ...]
-    if (L.EsPal(p, "UPDATE")) {
+    if (L.EsClave(p, Clave::Update)) {
         int x = L.Sig(p);
         QString objetivo;
         while (EsNombreOPalabra(L, x)) {
@@ -289,10 +324,10 @@ void Destinos(Lista& L) {
             if (!L.EsTipo(L.Sig(x), T::Punto)) break;
             x = L.Sig(L.Sig(x));
         }
-        const QString* tabla = f.v[0].fuentes.Buscar(objetivo);
-        const auto* columnas = tabla && !tabla->isEmpty() ? L.esquema->Tabla(*tabla) : nullptr;
+        const Fuentes::Nombre* fuente = f.v[0].fuentes.Buscar(objetivo);
+        const auto* columnas = fuente ? fuente->columnas : nullptr;
         int set = x;
-        while (set < L.size() && !(L[set].prof == L[p].prof && Es(L[set], "SET"))) set = L.Sig(set);
+        while (set < L.size() && !(L[set].prof == L[p].prof && EsClave(L[set], Clave::Set))) set = L.Sig(set);
         for (int a = L.Sig(set); columnas && a < L.size();) {
             // column [qualifier.]name, "=", the value up to the next "," or clause at its depth
             int nombre = a;
@@ -300,12 +335,12 @@ void Destinos(Lista& L) {
             const int igual = L.Sig(nombre);
             if (!L.EsTipo(igual, T::Simbolo) || !EsSimbolo(L[igual], "=")) break;
             int fin = L.Sig(igual), ultimo = -1;
-            while (fin < L.size() && !(L[fin].prof == L[p].prof && (L[fin].tipo == T::Coma || Es(L[fin], "WHERE") ||
-                                                                     Es(L[fin], "FROM") || Es(L[fin], "OUTPUT")))) {
+            while (fin < L.size() && !(L[fin].prof == L[p].prof && (L[fin].tipo == T::Coma || EsClave(L[fin], Clave::Where) ||
+                                                                     EsClave(L[fin], Clave::From) || EsClave(L[fin], Clave::Output)))) {
                 ultimo = fin;
                 fin = L.Sig(fin);
             }
-            if (const Esquema::Columna* c = ColumnaEn(*columnas, NombreMayusculas(L[nombre].texto.Vista()).Vista()))
+            if (const Esquema::Columna* c = ColumnaDeNombre(*columnas, L[nombre].texto.Vista()))
                 Almacenar(L, L.Sig(igual), ultimo, *c);
             if (!L.EsTipo(fin, T::Coma)) break;
             a = L.Sig(fin);
@@ -313,9 +348,9 @@ void Destinos(Lista& L) {
         return;
     }
     // INSERT [INTO] table [(columns)] VALUES (...), ... | SELECT ...
-    if (!L.EsPal(p, "INSERT")) return;
+    if (!L.EsClave(p, Clave::Insert)) return;
     int j = L.Sig(p);
-    if (L.EsPal(j, "INTO")) j = L.Sig(j);
+    if (L.EsClave(j, Clave::Into)) j = L.Sig(j);
     if (!EsNombreOPalabra(L, j)) return;
     QString tabla = NombreMayusculas(L[j].texto.Vista()).toString();
     int finTabla = j;
@@ -328,28 +363,27 @@ void Destinos(Lista& L) {
     const auto* columnas = L.esquema->Tabla(tabla);
     if (!columnas) return;
     bool sinIdentidadEnTodas = true;  // every row gives the values of the columns but the IDENTITY
-    std::vector<const Esquema::Columna*> destinos;  // of the values in order (null: not known)
+    QVarLengthArray<const Esquema::Columna*, 32> destinos;  // of the values in order (null: not known)
     bool conLista = false;
     if (L.EsTipo(j, T::Abre)) {
         const int c = L.Cierre(j);
         conLista = true;
         for (int k = L.Sig(j); k < c; k = L.Sig(k)) {
             if (L[k].tipo == T::Coma) continue;
-            destinos.push_back(ColumnaEn(*columnas, NombreMayusculas(L[k].texto.Vista()).Vista()));
+            destinos.push_back(ColumnaDeNombre(*columnas, L[k].texto.Vista()));
         }
         j = L.Sig(c);
     }
     // The values of one row [a, b): the element k of `clases`.
     auto asignar = [&](int abre, int cierre, bool parentesis) {
-        std::vector<int> comas = L.Comas(abre, cierre);
-        if (!parentesis) {  // a select list: commas at its own depth
-            comas.clear();
-            for (int k = L.Sig(abre); k < cierre; k = L.Sig(k))
-                if (L[k].tipo == T::Coma && L[k].prof == L[L.Sig(abre)].prof) comas.push_back(k);
-        }
+        // the commas at the list's own depth (inside the parenthesis, or the select list's)
+        QVarLengthArray<int, 32> comas;
+        const int prof = parentesis ? L[abre].prof + 1 : L[L.Sig(abre)].prof;
+        for (int k = L.Sig(abre); k < cierre; k = L.Sig(k))
+            if (L[k].tipo == T::Coma && L[k].prof == prof) comas.push_back(k);
         comas.push_back(cierre);
-        std::vector<const Esquema::Columna*> propias;
-        const std::vector<const Esquema::Columna*>* cl = &destinos;
+        QVarLengthArray<const Esquema::Columna*, 32> propias;
+        const QVarLengthArray<const Esquema::Columna*, 32>* cl = &destinos;
         if (!conLista) {
             // The table's columns in order; an IDENTITY column takes no value.
             const size_t valores = comas.size();
@@ -367,15 +401,15 @@ void Destinos(Lista& L) {
             int hasta = L.Ant(comas[k]);
             int lit = desde;
             // 'x' or 'x' [AS] name in a select list
-            if (L.EsTipo(lit, T::Cadena) && (hasta == lit || (!parentesis && (L.EsPal(L.Sig(lit), "AS") ? L.Sig(L.Sig(lit)) : L.Sig(lit)) == hasta)))
+            if (L.EsTipo(lit, T::Cadena) && (hasta == lit || (!parentesis && (L.EsClave(L.Sig(lit), Clave::As) ? L.Sig(L.Sig(lit)) : L.Sig(lit)) == hasta)))
                 marcar(lit, destino ? destino->clase : ClaseColumna::Otra);
             // the value without the name a select list gives it
-            if (!parentesis && L.EsPal(L.Ant(hasta), "AS")) hasta = L.Ant(L.Ant(hasta));
+            if (!parentesis && L.EsClave(L.Ant(hasta), Clave::As)) hasta = L.Ant(L.Ant(hasta));
             if (destino) Almacenar(L, desde, hasta, *destino);
             desde = L.Sig(comas[k]);
         }
     };
-    if (L.EsPal(j, "VALUES")) {
+    if (L.EsClave(j, Clave::Values)) {
         for (int a = L.Sig(j); L.EsTipo(a, T::Abre);) {
             const int c = L.Cierre(a);
             if (c >= L.size()) return;
@@ -393,20 +427,20 @@ void Destinos(Lista& L) {
                 if (!c.identidad) nombres << NombreSqlite(c.nombre);
             L[finTabla].despues += QStringLiteral(" (") + nombres.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
-    } else if (L.EsPal(j, "SELECT")) {
+    } else if (L.EsClave(j, Clave::Select)) {
         // Each member of a UNION (EXCEPT, INTERSECT) gives its values to the columns.
         const int prof = L[j].prof;
-        for (int s = j; L.EsPal(s, "SELECT");) {
+        for (int s = j; L.EsClave(s, Clave::Select);) {
             int a = s;  // the list starts after SELECT [DISTINCT | ALL] [TOP n]
-            if (L.EsPal(L.Sig(a), "DISTINCT") || L.EsPal(L.Sig(a), "ALL")) a = L.Sig(a);
-            if (L.EsPal(L.Sig(a), "TOP")) {
+            if (L.EsClave(L.Sig(a), Clave::Distinct) || L.EsClave(L.Sig(a), Clave::All)) a = L.Sig(a);
+            if (L.EsClave(L.Sig(a), Clave::Top)) {
                 a = L.Sig(L.Sig(a));
                 if (L.EsTipo(a, T::Abre)) a = L.Cierre(a);
             }
             int fin = L.size();
             for (int k = L.Sig(a); k < L.size(); k = L.Sig(k))
-                if (L[k].prof == prof && (Es(L[k], "FROM") || EsOperadorConjunto(L[k]) || Es(L[k], "WHERE") ||
-                                          Es(L[k], "GROUP") || Es(L[k], "HAVING") || Es(L[k], "ORDER"))) {
+                if (L[k].prof == prof && (EsClave(L[k], Clave::From) || EsOperadorConjunto(L[k]) || EsClave(L[k], Clave::Where) ||
+                                          EsClave(L[k], Clave::Group) || EsClave(L[k], Clave::Having) || EsClave(L[k], Clave::Order))) {
                     fin = k;
                     break;
                 }
@@ -416,7 +450,7 @@ void Destinos(Lista& L) {
             while (k < L.size() && !(L[k].prof == prof && EsOperadorConjunto(L[k]))) k = L.Sig(k);
             if (k >= L.size()) break;
             s = L.Sig(k);
-            if (L.EsPal(s, "ALL")) s = L.Sig(s);
+            if (L.EsClave(s, Clave::All)) s = L.Sig(s);
         }
     }
 }
@@ -490,7 +524,7 @@ int TipoDeLlamada(const Lista& L, const Bloques& B, int f, int abre, int cierre)
     }
     if (n == QLatin1String("CAST") || n == QLatin1String("TRY_CAST")) {
         for (int k = L.Sig(abre); k < cierre; k = L.Sig(k))
-            if (L[k].prof == L[abre].prof + 1 && Es(L[k], "AS")) {
+            if (L[k].prof == L[abre].prof + 1 && EsClave(L[k], Clave::As)) {
                 TipoSql t;
                 LeerTipo(L, L.Sig(k), &t);
                 return TipoDeTipoSql(t);
@@ -516,7 +550,7 @@ int TipoDeExpresion(const Lista& L, const Bloques& B, int a, int b) {
     if (a < 0 || b < a || b >= L.size()) return adEmpty;
     // (expression), not a subquery
     if (L.EsTipo(a, T::Abre) && L.Cierre(a) == b) {
-        if (L.EsPal(L.Sig(a), "SELECT")) return adEmpty;
+        if (L.EsClave(L.Sig(a), Clave::Select)) return adEmpty;
         return TipoDeExpresion(L, B, L.Sig(a), L.Ant(b));
     }
     // the last + or - at its depth that joins two operands, else the last * / %
@@ -525,25 +559,25 @@ int TipoDeExpresion(const Lista& L, const Bloques& B, int a, int b) {
         if (L[i].prof != L[a].prof || L[i].tipo != T::Simbolo) continue;
         const int antes = L.Ant(i);
         const bool operando = antes >= a && (L[antes].tipo == T::Cierra || L[antes].tipo == T::Numero || L[antes].tipo == T::Cadena ||
-                                             L[antes].tipo == T::Nombre || (L[antes].tipo == T::Palabra && !Es(L[antes], "CASE")));
+                                             L[antes].tipo == T::Nombre || (L[antes].tipo == T::Palabra && !EsClave(L[antes], Clave::Case)));
         if (!operando) continue;
         if (EsSuma(L[i])) suma = i;
         else if (EsProducto(L[i])) producto = i;
     }
     if (const int op = suma >= 0 ? suma : producto; op >= 0)
         return TipoDeOperacion(TipoDeExpresion(L, B, a, L.Ant(op)), TipoDeExpresion(L, B, L.Sig(op), b), EsSimbolo(L[op], "+"));
-    if (Es(L[a], "CASE")) {
+    if (EsClave(L[a], Clave::Case)) {
         // the first THEN's value that is known, else the ELSE's
         for (int i = L.Sig(a); i <= b; i = L.Sig(i)) {
-            if (L[i].prof != L[a].prof || !(Es(L[i], "THEN") || Es(L[i], "ELSE"))) continue;
+            if (L[i].prof != L[a].prof || !(EsClave(L[i], Clave::Then) || EsClave(L[i], Clave::Else))) continue;
             int fin = L.Sig(i);
             int ultimo = i;
             int casos = 0;
             while (fin <= b) {
                 if (L[fin].prof == L[a].prof) {
-                    if (Es(L[fin], "CASE")) ++casos;
-                    else if (Es(L[fin], "END") && casos > 0) --casos;
-                    else if (casos == 0 && (Es(L[fin], "WHEN") || Es(L[fin], "ELSE") || Es(L[fin], "END"))) break;
+                    if (EsClave(L[fin], Clave::Case)) ++casos;
+                    else if (EsClave(L[fin], Clave::End) && casos > 0) --casos;
+                    else if (casos == 0 && (EsClave(L[fin], Clave::When) || EsClave(L[fin], Clave::Else) || EsClave(L[fin], Clave::End))) break;
                 }
                 ultimo = fin;
                 fin = L.Sig(fin);
@@ -562,8 +596,8 @@ int TipoDeExpresion(const Lista& L, const Bloques& B, int a, int b) {
                 return v.contains(QLatin1Char('.')) ? adNumeric : adInteger;
             }
             case T::Palabra:
-                if (Es(L[a], "NULL")) return adEmpty;
-                if (Es(L[a], "CURRENT_TIMESTAMP")) return adDBTimeStamp;
+                if (EsClave(L[a], Clave::Null)) return adEmpty;
+                if (EsClave(L[a], Clave::CurrentTimestamp)) return adDBTimeStamp;
                 return TipoDeColumnaNombrada(L, B, a, a);
             case T::Nombre: return TipoDeColumnaNombrada(L, B, a, a);
             default: return adEmpty;
@@ -582,24 +616,24 @@ std::vector<int> TiposDeResultado(const Lista& L) {
     std::vector<int> tipos;
     if (!L.esquema) return tipos;
     const int p = L.Primero();
-    if (!L.EsPal(p, "SELECT")) return tipos;
+    if (!L.EsClave(p, Clave::Select)) return tipos;
     const Bloques& B = BloquesDe(L);
     bool primero = true;
     for (size_t k = 1; k < B.v.size(); ++k) {
         const Bloque& bl = B.v[k];
         if (bl.padre != 0 || L[bl.ini].prof != L[p].prof) continue;  // the members of the statement's own SELECT
         int a = bl.ini;
-        if (L.EsPal(L.Sig(a), "DISTINCT") || L.EsPal(L.Sig(a), "ALL")) a = L.Sig(a);
-        if (L.EsPal(L.Sig(a), "TOP")) {
+        if (L.EsClave(L.Sig(a), Clave::Distinct) || L.EsClave(L.Sig(a), Clave::All)) a = L.Sig(a);
+        if (L.EsClave(L.Sig(a), Clave::Top)) {
             a = L.Sig(L.Sig(a));
             if (L.EsTipo(a, T::Abre)) a = L.Cierre(a);
-            if (L.EsPal(L.Sig(a), "PERCENT")) a = L.Sig(a);
-            if (L.EsPal(L.Sig(a), "WITH")) a = L.Sig(L.Sig(a));
+            if (L.EsClave(L.Sig(a), Clave::Percent)) a = L.Sig(a);
+            if (L.EsClave(L.Sig(a), Clave::With)) a = L.Sig(L.Sig(a));
         }
         int fin = bl.fin + 1;
         for (int i = L.Sig(a); i <= bl.fin; i = L.Sig(i))
-            if (L[i].prof == L[bl.ini].prof && (Es(L[i], "FROM") || Es(L[i], "WHERE") || Es(L[i], "GROUP") || Es(L[i], "ORDER") ||
-                                               Es(L[i], "HAVING") || Es(L[i], "INTO"))) {
+            if (L[i].prof == L[bl.ini].prof && (EsClave(L[i], Clave::From) || EsClave(L[i], Clave::Where) || EsClave(L[i], Clave::Group) || EsClave(L[i], Clave::Order) ||
+                                               EsClave(L[i], Clave::Having) || EsClave(L[i], Clave::Into))) {
                 fin = i;
                 break;
             }
@@ -615,9 +649,9 @@ std::vector<int> TiposDeResultado(const Lista& L) {
             if (desde > hasta) return {};
             if (EsSimbolo(L[hasta], "*")) return {};  // t.* or *: the columns are the engine's to tell
             // the name it is given: AS name, or a name after an expression
-            if (L.EsPal(L.Ant(hasta), "AS")) hasta = L.Ant(L.Ant(hasta));
+            if (L.EsClave(L.Ant(hasta), Clave::As)) hasta = L.Ant(L.Ant(hasta));
             else if (hasta != desde && EsNombreOPalabra(L, hasta) && !L.EsTipo(L.Ant(hasta), T::Punto) &&
-                     !L.EsTipo(L.Ant(hasta), T::Simbolo) && !Es(L[hasta], "END") && !EsPalabraClave(L[hasta]))
+                     !L.EsTipo(L.Ant(hasta), T::Simbolo) && !EsClave(L[hasta], Clave::End) && !EsPalabraClave(L[hasta]))
                 hasta = L.Ant(hasta);
             // name = expression
             if (L.EsTipo(L.Sig(desde), T::Simbolo) && EsSimbolo(L[L.Sig(desde)], "=") && EsNombreOPalabra(L, desde))

@@ -37,7 +37,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
     col.nombre = SinDelimitar(L[a].texto);
     const QString nombreSql = NombreSqlite(col.nombre);
     int j = L.Sig(a);
-    if (L.EsPal(j, "AS")) {  // computed column
+    if (L.EsClave(j, Clave::As)) {  // computed column
         QString r = nombreSql;
         for (int x = j; x <= b; x = L.Sig(x)) {
             if (Es(L[x], "PERSISTED")) continue;
@@ -91,23 +91,23 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
         }
         if (Es(t, "CLUSTERED") || Es(t, "NONCLUSTERED") || Es(t, "ROWGUIDCOL") || Es(t, "SPARSE") || Es(t, "FILESTREAM"))
             continue;
-        if (Es(t, "NOT") && L.EsPal(L.Sig(x), "FOR")) {  // NOT FOR REPLICATION
+        if (EsClave(t, Clave::Not) && L.EsPal(L.Sig(x), "FOR")) {  // NOT FOR REPLICATION
             x = L.Sig(L.Sig(x));
             continue;
         }
-        if (Es(t, "NOT") && L.EsPal(L.Sig(x), "NULL")) {
+        if (EsClave(t, Clave::Not) && L.EsClave(L.Sig(x), Clave::Null)) {
             col.noNulo = true;
             partes << QStringLiteral("NOT NULL");
             x = L.Sig(x);
             continue;
         }
-        if (Es(t, "NULL")) continue;  // nullable is the default
+        if (EsClave(t, Clave::Null)) continue;  // nullable is the default
         if (Es(t, "PRIMARY") && L.EsPal(L.Sig(x), "KEY")) {
             col.clavePrimaria = true;
             x = L.Sig(x);
             continue;
         }
-        if (Es(t, "COLLATE")) {
+        if (EsClave(t, Clave::Collate)) {
             const int n = L.Sig(x);
             const QString c = L.EnRango(n) ? SinDelimitar(L[n].texto).toUpper() : QString();
             if (!texto) Fallar(QStringLiteral("COLLATE on a column that is not text"));
@@ -115,7 +115,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
             x = n;
             continue;
         }
-        if (Es(t, "DEFAULT")) {
+        if (EsClave(t, Clave::Default)) {
             const int e = L.Sig(x);
             int finE = e;
             if (L.EsTipo(e, T::Abre)) finE = L.Cierre(e);
@@ -124,7 +124,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
             else if (L.EsTipo(e, T::Palabra) && L.EsTipo(L.Sig(e), T::Abre))
                 finE = L.Cierre(L.Sig(e));
             QString expr = L.Texto(e, finE).trimmed();
-            if (!L.EsTipo(e, T::Abre) && !L.EsTipo(e, T::Cadena) && !L.EsTipo(e, T::Numero) && !L.EsPal(e, "NULL") &&
+            if (!L.EsTipo(e, T::Abre) && !L.EsTipo(e, T::Cadena) && !L.EsTipo(e, T::Numero) && !L.EsClave(e, Clave::Null) &&
                 !L.EsTipo(e, T::Simbolo))
                 expr = '(' + expr + ')';
             partes << QStringLiteral("DEFAULT ") + expr;
@@ -147,8 +147,8 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
             // copy up to the next column constraint keyword
             int y = L.Sig(x);
             QString r = t.texto;
-            while (y <= b && y < L.size() && !Es(L[y], "CONSTRAINT") && !Es(L[y], "DEFAULT") && !(Es(L[y], "NOT") && L.EsPal(L.Sig(y), "NULL")) &&
-                   !Es(L[y], "NULL") && !Es(L[y], "PRIMARY") && !Es(L[y], "IDENTITY") && !Es(L[y], "COLLATE") &&
+            while (y <= b && y < L.size() && !Es(L[y], "CONSTRAINT") && !EsClave(L[y], Clave::Default) && !(EsClave(L[y], Clave::Not) && L.EsClave(L.Sig(y), Clave::Null)) &&
+                   !EsClave(L[y], Clave::Null) && !Es(L[y], "PRIMARY") && !Es(L[y], "IDENTITY") && !EsClave(L[y], Clave::Collate) &&
                    !(y != L.Sig(x) && (Es(L[y], "CHECK") || Es(L[y], "UNIQUE") || Es(L[y], "REFERENCES")))) {
                 if (!Es(L[y], "CLUSTERED") && !Es(L[y], "NONCLUSTERED")) {
                     if (L[y].tipo == T::Abre) {
@@ -238,7 +238,7 @@ QString TraducirRestriccion(const Lista& L, int a, int b, QStringList* clave) {
     if (Es(L[x], "FOREIGN") || Es(L[x], "CHECK")) {
         QString resto;
         for (int y = x; y <= b; y = L.Sig(y)) {
-            if (Es(L[y], "NOT") && L.EsPal(L.Sig(y), "FOR")) {
+            if (EsClave(L[y], Clave::Not) && L.EsPal(L.Sig(y), "FOR")) {
                 y = L.Sig(L.Sig(y));
                 continue;
             }
@@ -246,7 +246,7 @@ QString TraducirRestriccion(const Lista& L, int a, int b, QStringList* clave) {
         }
         return r + resto.trimmed();
     }
-    if (Es(L[x], "DEFAULT")) Fallar(QStringLiteral("a table-level DEFAULT constraint is not supported"));
+    if (EsClave(L[x], Clave::Default)) Fallar(QStringLiteral("a table-level DEFAULT constraint is not supported"));
     Fallar(QStringLiteral("cannot translate the constraint \"%1\"").arg(L.Texto(a, b).trimmed()));
 }
 
@@ -258,11 +258,11 @@ bool EsInicioRestriccion(const Lista& L, int x) {
 bool SoloAlmacenamiento(const Lista& L, int desde) {
     for (int x = desde; x < L.size(); x = L.Sig(x)) {
         if (L[x].tipo == T::PuntoComa) continue;
-        if ((Es(L[x], "ON") || Es(L[x], "TEXTIMAGE_ON")) && EsNombreOPalabra(L, L.Sig(x))) {
+        if ((EsClave(L[x], Clave::On) || Es(L[x], "TEXTIMAGE_ON")) && EsNombreOPalabra(L, L.Sig(x))) {
             x = L.Sig(x);
             continue;
         }
-        if (Es(L[x], "WITH") && L.EsTipo(L.Sig(x), T::Abre)) {
+        if (EsClave(L[x], Clave::With) && L.EsTipo(L.Sig(x), T::Abre)) {
             x = L.Cierre(L.Sig(x));
             continue;
         }
@@ -325,21 +325,21 @@ QString CrearTabla(Lista& L, int tabla) {
 QString CrearIndice(Lista& L, int crear) {
     bool unico = false;
     int x = L.Sig(crear);
-    while (!L.EsPal(x, "INDEX")) {
+    while (!L.EsClave(x, Clave::Index)) {
         if (L.EsPal(x, "UNIQUE")) unico = true;
         else if (!L.EsPal(x, "CLUSTERED") && !L.EsPal(x, "NONCLUSTERED")) Fallar(QStringLiteral("CREATE INDEX: unexpected word"));
         x = L.Sig(x);
     }
     const int nombre = L.Sig(x);
     const int on = L.Sig(nombre);
-    if (!L.EsPal(on, "ON")) Fallar(QStringLiteral("CREATE INDEX without ON"));
+    if (!L.EsClave(on, Clave::On)) Fallar(QStringLiteral("CREATE INDEX without ON"));
     int abre = 0;
     const QString tabla = NombreObjeto(L, L.Sig(on), &abre);
     if (!L.EsTipo(abre, T::Abre)) Fallar(QStringLiteral("CREATE INDEX without its columns"));
     const int cierre = L.Cierre(abre);
     int resto = L.Sig(cierre);
     if (L.EsPal(resto, "INCLUDE") && L.EsTipo(L.Sig(resto), T::Abre)) resto = L.Sig(L.Cierre(L.Sig(resto)));
-    if (L.EsPal(resto, "WHERE")) Fallar(QStringLiteral("filtered indexes are not supported"));
+    if (L.EsClave(resto, Clave::Where)) Fallar(QStringLiteral("filtered indexes are not supported"));
     if (!SoloAlmacenamiento(L, resto)) Fallar(QStringLiteral("CREATE INDEX: unexpected text after the columns"));
     return QStringLiteral("CREATE %1INDEX %2 ON %3 %4")
         .arg(unico ? QStringLiteral("UNIQUE ") : QString(), NombreSqlite(SinDelimitar(L[nombre].texto)), NombreSqlite(tabla),
@@ -356,12 +356,12 @@ QString CrearVista(Lista& L, int vista) {
         columnas = ' ' + L.Texto(x, c).trimmed();
         x = L.Sig(c);
     }
-    if (L.EsPal(x, "WITH")) {  // SCHEMABINDING, ENCRYPTION, VIEW_METADATA
+    if (L.EsClave(x, Clave::With)) {  // SCHEMABINDING, ENCRYPTION, VIEW_METADATA
         x = L.Sig(x);
-        while (L.EsTipo(x, T::Palabra) && !Es(L[x], "AS")) x = L.Sig(x);
+        while (L.EsTipo(x, T::Palabra) && !EsClave(L[x], Clave::As)) x = L.Sig(x);
         while (L.EsTipo(x, T::Coma)) x = L.Sig(L.Sig(x));
     }
-    if (!L.EsPal(x, "AS")) Fallar(QStringLiteral("CREATE VIEW without AS"));
+    if (!L.EsClave(x, Clave::As)) Fallar(QStringLiteral("CREATE VIEW without AS"));
     int fin = L.size() - 1;
     // WITH CHECK OPTION at the end
     int u = L.Ant(L.size());
@@ -373,7 +373,7 @@ QString CrearVista(Lista& L, int vista) {
 QString AlterarTabla(Lista& L, int alter) {
     int x = 0;
     const QString tabla = NombreObjeto(L, L.Sig(L.Sig(alter)), &x);
-    if (L.EsPal(x, "WITH") || L.EsPal(x, "NOCHECK") || L.EsPal(x, "CHECK")) Fallar(QStringLiteral("ALTER TABLE ... CHECK is not supported"));
+    if (L.EsClave(x, Clave::With) || L.EsPal(x, "NOCHECK") || L.EsPal(x, "CHECK")) Fallar(QStringLiteral("ALTER TABLE ... CHECK is not supported"));
     if (L.EsPal(x, "ADD")) {
         const int c = L.Sig(x);
         if (EsInicioRestriccion(L, c)) Fallar(QStringLiteral("ALTER TABLE ... ADD CONSTRAINT is not supported"));
@@ -386,7 +386,7 @@ QString AlterarTabla(Lista& L, int alter) {
         if (col.identidad || col.clavePrimaria) Fallar(QStringLiteral("ALTER TABLE cannot add an IDENTITY or PRIMARY KEY column"));
         return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(NombreSqlite(tabla), col.texto);
     }
-    if (L.EsPal(x, "DROP") && L.EsPal(L.Sig(x), "COLUMN")) {
+    if (L.EsClave(x, Clave::Drop) && L.EsPal(L.Sig(x), "COLUMN")) {
         const int c = L.Sig(L.Sig(x));
         if (L.Sig(c) < L.size() && !L.EsTipo(L.Sig(c), T::PuntoComa)) Fallar(QStringLiteral("ALTER TABLE ... DROP of several columns is not supported"));
         return QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(NombreSqlite(tabla), NombreSqlite(SinDelimitar(L[c].texto)));
@@ -396,17 +396,17 @@ QString AlterarTabla(Lista& L, int alter) {
 
 QString Eliminar(Lista& L, int drop) {
     const int que = L.Sig(drop);
-    if (!L.EsPal(que, "TABLE") && !L.EsPal(que, "VIEW") && !L.EsPal(que, "INDEX"))
+    if (!L.EsClave(que, Clave::Table) && !L.EsClave(que, Clave::View) && !L.EsClave(que, Clave::Index))
         Fallar(QStringLiteral("DROP %1 is not supported").arg(L.EnRango(que) ? L[que].texto.toUpper() : QString()));
     int x = L.Sig(que);
     QString siExiste;
-    if (L.EsPal(x, "IF") && L.EsPal(L.Sig(x), "EXISTS")) {
+    if (L.EsClave(x, Clave::If) && L.EsClave(L.Sig(x), Clave::Exists)) {
         siExiste = QStringLiteral("IF EXISTS ");
         x = L.Sig(L.Sig(x));
     }
     int despues = 0;
     QString nombre = NombreObjeto(L, x, &despues);
-    if (L.EsPal(que, "INDEX") && L.EsPal(despues, "ON")) {  // DROP INDEX i ON t
+    if (L.EsClave(que, Clave::Index) && L.EsClave(despues, Clave::On)) {  // DROP INDEX i ON t
         NombreObjeto(L, L.Sig(despues), &despues);
     }
     if (L.EsTipo(despues, T::PuntoComa)) despues = L.Sig(despues);

@@ -6,10 +6,12 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -59,6 +61,15 @@ struct Traduccion {
 // or is compared with a text column), as a date when it looks like one, or as a date
 // in every form the server reads into a date column.
 enum class Lectura : std::uint8_t { Texto, FechaSiParece, Fecha };
+
+// A parameter of a statement's rewrite as the statement gives it: its literal as
+// written (part of the text it was read from) and how the literal is read.
+struct ParametroEscrito {
+    QStringView escrito;
+    Lectura lectura = Lectura::Texto;
+};
+// The value such a parameter takes (as `Traduccion::parametros` holds it).
+QString ValorDeParametro(const ParametroEscrito& p);
 
 // The declared kind of each column of the database's tables and views, read once per
 // connection (and again after a change of the schema), so the rewrite treats a
@@ -137,12 +148,22 @@ public:
     public:
         int Cantidad() const;
         const QString& Texto(int i) const;  // the statement's SQL Server text
+        // The batch's text, and where statement i lies in it (start and length; its
+        // text is that part, trimmed): for its messages, nothing cut out before.
+        const QString& TextoLote() const;
+        std::pair<qsizetype, qsizetype> Lugar(int i) const;
         Traduccion Traducir(int i);         // its rewrite
+        // The same rewrite without copying it: the rewrite of the statement's form,
+        // held while the Lote is, and its parameters as written in `parametros` (emptied
+        // first, its room kept). The values of the rewrite's parameters ?1, ?2 ... are
+        // the rewrite's own `parametros` (most often none) followed by those of
+        // `parametros` (ValorDeParametro), which Traducir gives in one list.
+        const Traduccion& TraducirEscritos(int i, std::vector<ParametroEscrito>& parametros);
     private:
         friend class Traductor;
         Traductor* dueno_ = nullptr;
         std::shared_ptr<LoteLeido> lote_;
-        QStringList textos_;
+        mutable QStringList textos_;  // made when first asked for
     };
     Lote Dividir(const QString& lote);
     // One statement (a batch of several is worked out whole, as TraducirSqlite does).

@@ -57,6 +57,8 @@ public:
     }
     void FijarVista(QStringView vista) { vista_ = vista; }
     QStringView Vista() const { return vista_; }
+    // Whether a rewrite gave it a text of its own (it no longer reads as it was read).
+    bool Propio() const { return propio_ != nullptr; }
     operator QString() const { return propio_ ? *propio_ : vista_.toString(); }
     qsizetype size() const { return vista_.size(); }
     bool isEmpty() const { return vista_.isEmpty(); }
@@ -121,6 +123,9 @@ struct Tok {
     int fin = 0;         // one past the end in the original text
     int prof = 0;        // parenthesis depth (a parenthesis has the depth outside it)
     int ordinal = -1;     // a literal: its place among the statement's literals (from 0)
+    // The first token from this one on, and the last up to it, that is not a blank or a
+    // comment, in the list the reader made (a token never becomes or stops being a blank).
+    int sig = 0, ant = 0;
     TextoTok texto;      // as it will be written
     Agregado antes, despues;
 };
@@ -136,6 +141,8 @@ struct Presentes {
     bool conversion = false;  // CONVERT, CAST, TRY_CONVERT, TRY_CAST
     bool top = false;         // TOP
     bool ahora = false;       // CURRENT_TIMESTAMP
+    bool colacion = false;    // COLLATE
+    bool ejecucion = false;   // EXEC, EXECUTE, OUTPUT
 };
 
 // The tokens the rewrite edits, read from `s` (which must outlive them: their texts
@@ -146,13 +153,22 @@ void Tokenizar(const QString& s, const std::vector<Token>& leidos, std::vector<T
 
 struct Bloques;
 
-inline bool Significativo(const Tok& t) { return t.tipo != T::Espacio && t.tipo != T::Comentario && !t.borrado; }
+[[gnu::always_inline]] inline bool Significativo(const Tok& t) { return t.tipo != T::Espacio && t.tipo != T::Comentario && !t.borrado; }
 
 // (The word's length is known where it is written, so most tokens are told apart by
 // their length alone.)
 template <size_t N>
-inline bool Es(const Tok& t, const char (&palabra)[N]) {
+[[gnu::always_inline]] inline bool Es(const Tok& t, const char (&palabra)[N]) {
     return t.tipo == T::Palabra && !t.borrado && t.texto.size() == static_cast<qsizetype>(N - 1) && IgualPalabra(t.texto.Vista(), palabra);
+}
+
+// The same for a keyword the reader knows, told by its code (a token a rewrite gave
+// a text of its own by that text).
+[[gnu::always_inline]] inline bool EsClave(const Tok& t, Clave c) {
+    if (t.tipo != T::Palabra || t.borrado) return false;
+    if (!t.texto.Propio()) [[likely]]
+        return t.clave == c;
+    return IgualPalabra(t.texto.Vista(), kTextoClaves[static_cast<int>(c)]);
 }
 
 inline bool EsSimbolo(const Tok& t, const char* s) {
@@ -308,15 +324,24 @@ inline QString NombreSqlite(const QString& nombre) {
 class Lista {
 public:
     explicit Lista(const QString& s, const Esquema* e = nullptr) : esquema(e), fuente_(s) {
-        Tokenizar(fuente_, v_, &presentes);
+        Tokenizar(fuente_, propios_, &presentes);
+        v_ = propios_;
         Numerar();
     }
     // Tokens already read from `fuente` (a statement of a batch: the views and positions
     // are the batch's).
     Lista(const QString& fuente, std::vector<Tok> v, const Esquema* e, const Presentes& p)
-        : esquema(e), presentes(p), fuente_(fuente), v_(std::move(v)) {
+        : esquema(e), presentes(p), fuente_(fuente), propios_(std::move(v)), v_(propios_) {
         Numerar();
     }
+    // A statement of a batch rewritten on the batch's own tokens (each statement's are
+    // its own: they are rewritten once).
+    Lista(const QString& fuente, std::span<Tok> v, int base, const Esquema* e, const Presentes& p)
+        : esquema(e), presentes(p), fuente_(fuente), v_(v), base_(base) {
+        Numerar();
+    }
+    Lista(const Lista&) = delete;
+    Lista& operator=(const Lista&) = delete;
 
     const Esquema* esquema = nullptr;
     // What the statement's tokens hold, as read (a rewrite pass with nothing to act on
@@ -335,39 +360,56 @@ public:
     const QString& Fuente() const { return fuente_; }
     // The statement's query blocks, read once (bloques.cpp).
     mutable std::shared_ptr<const Bloques> bloques;
-    std::vector<Tok> Tomar() { return std::move(v_); }
+    std::vector<Tok> Tomar() {
+        v_ = {};
+        return std::move(propios_);
+    }
 
     int size() const { return static_cast<int>(v_.size()); }
     // Out of range (incomplete statements) reads an empty, dropped token.
-    Tok& operator[](int i) {
+    [[gnu::always_inline]] Tok& operator[](int i) {
         if (static_cast<size_t>(i) < v_.size()) [[likely]]
             return v_[static_cast<size_t>(i)];
         return Fuera();
     }
-    const Tok& operator[](int i) const {
+    [[gnu::always_inline]] const Tok& operator[](int i) const {
         if (static_cast<size_t>(i) < v_.size()) [[likely]]
             return v_[static_cast<size_t>(i)];
         return vacio_;
     }
 
-    int Sig(int i) const {
+    // The next (previous) token that is neither a blank nor a comment nor dropped: the
+    // blanks are skipped by the links read with the tokens, the dropped ones (a few)
+    // one by one.
+    [[gnu::always_inline]] int Sig(int i) const {
         const int n = size();
-        for (int j = i < -1 ? 0 : i + 1; j < n; ++j)
-            if (Significativo(v_[static_cast<size_t>(j)])) return j;
+        int j = i < -1 ? 0 : i + 1;
+        while (j < n) {
+            j = v_[static_cast<size_t>(j)].sig - base_;
+            if (j >= n) return n;
+            if (!v_[static_cast<size_t>(j)].borrado) return j;
+            ++j;
+        }
         return n;
     }
-    int Ant(int i) const {
-        for (int j = (i > size() ? size() : i) - 1; j >= 0; --j)
-            if (Significativo(v_[static_cast<size_t>(j)])) return j;
+    [[gnu::always_inline]] int Ant(int i) const {
+        int j = (i > size() ? size() : i) - 1;
+        while (j >= 0) {
+            j = v_[static_cast<size_t>(j)].ant - base_;
+            if (j < 0) return -1;
+            if (!v_[static_cast<size_t>(j)].borrado) return j;
+            --j;
+        }
         return -1;
     }
     int Primero() const { return Sig(-1); }
-    bool EnRango(int i) const { return i >= 0 && i < size(); }
+    [[gnu::always_inline]] bool EnRango(int i) const { return i >= 0 && i < size(); }
     template <size_t N>
     bool EsPal(int i, const char (&p)[N]) const {
         return EnRango(i) && Es((*this)[i], p);
     }
-    bool EsTipo(int i, T t) const { return EnRango(i) && (*this)[i].tipo == t && !(*this)[i].borrado; }
+    [[gnu::always_inline]] bool EsClave(int i, Clave c) const { return EnRango(i) && interno::EsClave((*this)[i], c); }
+    [[gnu::always_inline]] bool EsTipo(int i, T t) const { return EnRango(i) && (*this)[i].tipo == t && !(*this)[i].borrado; }
 
     // Index of the parenthesis closing the one at `i` (size() when unbalanced).
     int Cierre(int i) const {
@@ -451,7 +493,9 @@ private:
         return t;
     }
     QString fuente_;  // the text the tokens are views of
-    std::vector<Tok> v_;
+    std::vector<Tok> propios_;  // the tokens, when they are its own
+    std::span<Tok> v_;
+    int base_ = 0;  // the place of its first token in the list the reader made
     Tok fuera_;
     const Tok vacio_ = Vacio();
 };
@@ -586,9 +630,7 @@ QString CrearVista(Lista& L, int vista);
 QString AlterarTabla(Lista& L, int alter);
 QString Eliminar(Lista& L, int drop);
 // traductor.cpp
-QString ClaveDeForma(const QString& texto, const std::vector<Token>& tokens);
 std::uint64_t HashDeForma(QStringView texto, const std::vector<Token>& tokens);
-bool EsLaForma(const QString& clave, QStringView texto, const std::vector<Token>& tokens);
 QString TextoDePieza(const QString& texto, const std::vector<Token>& tokens, int a, int b);
 QString ValorDeParametro(QStringView escrito, Lectura lectura);
 
@@ -596,11 +638,11 @@ QString ValorDeParametro(QStringView escrito, Lectura lectura);
 // The rewrite of a statement's tokens (reglas.cpp); a failure is an Error rewrite.
 Traduccion TraducirLista(Lista& L);
 
-// A batch's statements: each one's token range and text (lote.cpp).
+// A batch's statements: each one's token range and, when asked for, text (lote.cpp).
 struct Division {
     QStringList textos;
     std::vector<std::pair<int, int>> rangos;  // inclusive token ranges
 };
-Division Dividir(const Lista& L);
+Division Dividir(const Lista& L, bool conTextos = true);
 
 }  // namespace ado::dialecto::interno

@@ -86,8 +86,9 @@ bool EsTipoFecha(int t) { return t == adDBTimeStamp || t == adDate || t == adDBD
 // column, and when nobody shares it any more and it has room, its buffer takes the
 // new text (a forward-only cursor reads a column row after row).
 void PonerTexto(Variant& valor, const char* datos, int largo, bool reutilizar) {
-    if (reutilizar && valor.metaType() == QMetaType::fromType<QString>()) {
-        QString* s = static_cast<QString*>(valor.data());
+    if (reutilizar && valor.isDetached() && valor.metaType() == QMetaType::fromType<QString>()) {
+        // (the value is nobody else's: its text is written in place)
+        QString* s = const_cast<QString*>(static_cast<const QString*>(valor.constData()));
         if (s->isDetached() && s->capacity() >= largo) {
             s->resize(largo);
             if (EnsancharAscii(datos, largo, reinterpret_cast<char16_t*>(s->data()))) return;

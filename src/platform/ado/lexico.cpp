@@ -115,11 +115,55 @@ QString ValorDeLiteral(QStringView escrito) {
     if (escrito.size() < 2) return QString();
     const bool cerrado = escrito.size() >= 2 && escrito.back() == QLatin1Char('\'');
     const QStringView cuerpo = escrito.mid(1, escrito.size() - (cerrado ? 2 : 1));
-    if (!cuerpo.contains(QLatin1Char('\''))) return cuerpo.toString();
-    QString v = cuerpo.toString();
-    v.replace(QLatin1String("''"), QLatin1String("'"));
+    // copied in one pass, a doubled quote taken once
+    QString v(cuerpo.size(), Qt::Uninitialized);
+    QChar* d = v.data();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < cuerpo.size(); ++i) {
+        d[n++] = cuerpo[i];
+        if (cuerpo[i] == QLatin1Char('\'') && i + 1 < cuerpo.size() && cuerpo[i + 1] == QLatin1Char('\'')) ++i;
+    }
+    v.truncate(n);
     return v;
 }
+
+namespace {
+// What a character starts (ASCII answered from a table).
+enum class Inicio : std::uint8_t { Simbolo, Espacio, Menos, Barra, Comilla, Ene, Delimitado, Digito, Punto, Arroba, Letra, Abre, Cierra, Coma, PuntoComa };
+struct TablaInicios {
+    Inicio de[128] = {};
+    constexpr TablaInicios() {
+        for (int c = 0; c < 128; ++c) {
+            Inicio x = Inicio::Simbolo;
+            if (c == ' ' || (c >= 9 && c <= 13)) x = Inicio::Espacio;
+            else if (c >= '0' && c <= '9') x = Inicio::Digito;
+            else if (c == 'N' || c == 'n') x = Inicio::Ene;
+            else if (c == '@') x = Inicio::Arroba;
+            else if (kClases.inicio[c]) x = Inicio::Letra;
+            else if (c == '-') x = Inicio::Menos;
+            else if (c == '/') x = Inicio::Barra;
+            else if (c == '\'') x = Inicio::Comilla;
+            else if (c == '[' || c == '"') x = Inicio::Delimitado;
+            else if (c == '.') x = Inicio::Punto;
+            else if (c == '(') x = Inicio::Abre;
+            else if (c == ')') x = Inicio::Cierra;
+            else if (c == ',') x = Inicio::Coma;
+            else if (c == ';') x = Inicio::PuntoComa;
+            de[c] = x;
+        }
+    }
+};
+constexpr TablaInicios kInicios;
+
+inline Inicio InicioDe(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 128) return kInicios.de[u];
+    if (c.isSpace()) return Inicio::Espacio;
+    if (c.isDigit()) return Inicio::Digito;
+    if (c.isLetter()) return Inicio::Letra;
+    return Inicio::Simbolo;
+}
+}  // namespace
 
 [[gnu::flatten]] void Lexear(QStringView s, std::vector<Token>& v) {
     v.clear();
@@ -139,106 +183,152 @@ QString ValorDeLiteral(QStringView escrito) {
             if (d[x] == QLatin1Char('\n') || d[x] == QLatin1Char('\r')) return kSaltoLinea;
         return 0;
     };
+    auto esDigito = [&](qsizetype j) { return j < n && d[j].isDigit(); };
+    auto palabra = [&](qsizetype j) {
+        bool ascii = d[i].unicode() < 128;
+        while (j < n && EsParteDePalabra(d[j])) {
+            ascii = ascii && d[j].unicode() < 128;
+            ++j;
+        }
+        agregar(Clase::Palabra, i, j);
+        v.back().clave = ascii ? kClaves.Buscar(s.mid(i, j - i)) : ClaveDe(s.mid(i, j - i));
+        i = j;
+    };
+    auto simbolo = [&](char16_t u) {
+        // Two-character operators: <= >= <> != !< !> || += -= *= /=
+        const char16_t b = i + 1 < n ? d[i + 1].unicode() : 0;
+        const bool doble = (b == '=' && (u == '<' || u == '>' || u == '!' || u == '+' || u == '-' || u == '*' || u == '/')) ||
+                           (u == '<' && b == '>') || (u == '!' && (b == '<' || b == '>')) || (u == '|' && b == '|');
+        agregar(Clase::Simbolo, i, doble ? i + 2 : i + 1);
+        i += doble ? 2 : 1;
+    };
     while (i < n) {
-        const QChar c = d[i];
-        const char16_t u = c.unicode();
-        const char16_t sig = i + 1 < n ? d[i + 1].unicode() : 0;
-        if (c.isSpace()) {
-            qsizetype j = i;
-            while (j < n && d[j].isSpace()) ++j;
-            agregar(Clase::Espacio, i, j, salto(i, j));
-            i = j;
-        } else if (u == '-' && sig == '-') {
-            qsizetype j = i;
-            while (j < n && d[j] != QLatin1Char('\n') && d[j] != QLatin1Char('\r')) ++j;
-            agregar(Clase::Comentario, i, j);
-            i = j;
-        } else if (u == '/' && sig == '*') {
-            qsizetype j = i + 2;
-            int nivel = 1;
-            while (j < n && nivel > 0) {
-                if (d[j] == QLatin1Char('/') && j + 1 < n && d[j + 1] == QLatin1Char('*')) {
-                    ++nivel;
-                    j += 2;
-                } else if (d[j] == QLatin1Char('*') && j + 1 < n && d[j + 1] == QLatin1Char('/')) {
-                    --nivel;
-                    j += 2;
-                } else {
+        const char16_t u = d[i].unicode();
+        switch (InicioDe(d[i])) {
+            case Inicio::Espacio: {
+                qsizetype j = i;
+                std::uint8_t marca = 0;
+                while (j < n && d[j].isSpace()) {
+                    if (d[j] == QLatin1Char('\n') || d[j] == QLatin1Char('\r')) marca = kSaltoLinea;
                     ++j;
                 }
+                agregar(Clase::Espacio, i, j, marca);
+                i = j;
+                break;
             }
-            agregar(Clase::Comentario, i, j, static_cast<std::uint8_t>(salto(i, j) | (nivel > 0 ? kAbierto : 0)));
-            i = j;
-        } else if (u == '\'' || ((u == 'N' || u == 'n') && sig == '\'')) {
-            const bool nacional = u != '\'';
-            bool abierto = false;
-            const qsizetype j = Hasta(d, n, nacional ? i + 2 : i + 1, '\'', &abierto);
-            agregar(Clase::Cadena, i, j, static_cast<std::uint8_t>((nacional ? kNacional : 0) | (abierto ? kAbierto : 0)));
-            i = j;
-        } else if (u == '[' || u == '"') {
-            bool abierto = false;
-            const qsizetype j = Hasta(d, n, i + 1, u == '[' ? u']' : u'"', &abierto);
-            agregar(Clase::Nombre, i, j, abierto ? kAbierto : 0);
-            i = j;
-        } else if (c.isDigit() || (u == '.' && QChar(sig).isDigit())) {
-            qsizetype j = i;
-            if (u == '0' && (sig == 'x' || sig == 'X')) {
-                j += 2;
-                while (j < n && (d[j].isDigit() || (d[j].toLower() >= QLatin1Char('a') && d[j].toLower() <= QLatin1Char('f')))) ++j;
-            } else {
-                while (j < n && d[j].isDigit()) ++j;
-                if (j < n && d[j] == QLatin1Char('.')) {
-                    ++j;
-                    while (j < n && d[j].isDigit()) ++j;
+            case Inicio::Menos:
+                if (i + 1 < n && d[i + 1] == QLatin1Char('-')) {
+                    qsizetype j = i;
+                    while (j < n && d[j] != QLatin1Char('\n') && d[j] != QLatin1Char('\r')) ++j;
+                    agregar(Clase::Comentario, i, j);
+                    i = j;
+                } else {
+                    simbolo(u);
                 }
-                if (j < n && (d[j] == QLatin1Char('e') || d[j] == QLatin1Char('E'))) {
-                    qsizetype k = j + 1;
-                    if (k < n && (d[k] == QLatin1Char('+') || d[k] == QLatin1Char('-'))) ++k;
-                    if (k < n && d[k].isDigit()) {
-                        j = k;
-                        while (j < n && d[j].isDigit()) ++j;
+                break;
+            case Inicio::Barra:
+                if (i + 1 < n && d[i + 1] == QLatin1Char('*')) {
+                    qsizetype j = i + 2;
+                    int nivel = 1;
+                    while (j < n && nivel > 0) {
+                        if (d[j] == QLatin1Char('/') && j + 1 < n && d[j + 1] == QLatin1Char('*')) {
+                            ++nivel;
+                            j += 2;
+                        } else if (d[j] == QLatin1Char('*') && j + 1 < n && d[j + 1] == QLatin1Char('/')) {
+                            --nivel;
+                            j += 2;
+                        } else {
+                            ++j;
+                        }
+                    }
+                    agregar(Clase::Comentario, i, j, static_cast<std::uint8_t>(salto(i, j) | (nivel > 0 ? kAbierto : 0)));
+                    i = j;
+                } else {
+                    simbolo(u);
+                }
+                break;
+            case Inicio::Ene:
+                if (!(i + 1 < n && d[i + 1] == QLatin1Char('\''))) {
+                    palabra(i + 1);
+                    break;
+                }
+                [[fallthrough]];
+            case Inicio::Comilla: {
+                const bool nacional = u != '\'';
+                bool abierto = false;
+                const qsizetype j = Hasta(d, n, nacional ? i + 2 : i + 1, '\'', &abierto);
+                agregar(Clase::Cadena, i, j, static_cast<std::uint8_t>((nacional ? kNacional : 0) | (abierto ? kAbierto : 0)));
+                i = j;
+                break;
+            }
+            case Inicio::Delimitado: {
+                bool abierto = false;
+                const qsizetype j = Hasta(d, n, i + 1, u == '[' ? u']' : u'"', &abierto);
+                agregar(Clase::Nombre, i, j, abierto ? kAbierto : 0);
+                i = j;
+                break;
+            }
+            case Inicio::Punto:
+                if (!esDigito(i + 1)) {
+                    agregar(Clase::Punto, i, i + 1);
+                    ++i;
+                    break;
+                }
+                [[fallthrough]];
+            case Inicio::Digito: {
+                qsizetype j = i;
+                const char16_t sig = i + 1 < n ? d[i + 1].unicode() : 0;
+                if (u == '0' && (sig == 'x' || sig == 'X')) {
+                    j += 2;
+                    while (j < n && (d[j].isDigit() || (d[j].toLower() >= QLatin1Char('a') && d[j].toLower() <= QLatin1Char('f')))) ++j;
+                } else {
+                    while (esDigito(j)) ++j;
+                    if (j < n && d[j] == QLatin1Char('.')) {
+                        ++j;
+                        while (esDigito(j)) ++j;
+                    }
+                    if (j < n && (d[j] == QLatin1Char('e') || d[j] == QLatin1Char('E'))) {
+                        qsizetype k = j + 1;
+                        if (k < n && (d[k] == QLatin1Char('+') || d[k] == QLatin1Char('-'))) ++k;
+                        if (esDigito(k)) {
+                            j = k;
+                            while (esDigito(j)) ++j;
+                        }
                     }
                 }
+                agregar(Clase::Numero, i, j);
+                i = j;
+                break;
             }
-            agregar(Clase::Numero, i, j);
-            i = j;
-        } else if (u == '@') {
-            qsizetype j = i + 1;
-            while (j < n && EsParteDePalabra(d[j])) ++j;
-            agregar(Clase::Variable, i, j);
-            i = j;
-        } else if (EsInicioPalabra(c)) {
-            qsizetype j = i + 1;
-            bool ascii = u < 128;
-            while (j < n && EsParteDePalabra(d[j])) {
-                ascii = ascii && d[j].unicode() < 128;
-                ++j;
+            case Inicio::Arroba: {
+                qsizetype j = i + 1;
+                while (j < n && EsParteDePalabra(d[j])) ++j;
+                agregar(Clase::Variable, i, j);
+                i = j;
+                break;
             }
-            agregar(Clase::Palabra, i, j);
-            v.back().clave = ascii ? kClaves.Buscar(s.mid(i, j - i)) : ClaveDe(s.mid(i, j - i));
-            i = j;
-        } else if (u == '(') {
-            agregar(Clase::Abre, i, i + 1);
-            ++i;
-        } else if (u == ')') {
-            agregar(Clase::Cierra, i, i + 1);
-            ++i;
-        } else if (u == ',') {
-            agregar(Clase::Coma, i, i + 1);
-            ++i;
-        } else if (u == ';') {
-            agregar(Clase::PuntoComa, i, i + 1);
-            ++i;
-        } else if (u == '.') {
-            agregar(Clase::Punto, i, i + 1);
-            ++i;
-        } else {
-            // Two-character operators: <= >= <> != !< !> || += -= *= /=
-            const char16_t b = sig;
-            const bool doble = (b == '=' && (u == '<' || u == '>' || u == '!' || u == '+' || u == '-' || u == '*' || u == '/')) ||
-                               (u == '<' && b == '>') || (u == '!' && (b == '<' || b == '>')) || (u == '|' && b == '|');
-            agregar(Clase::Simbolo, i, doble ? i + 2 : i + 1);
-            i += doble ? 2 : 1;
+            case Inicio::Letra:
+                palabra(i + 1);
+                break;
+            case Inicio::Abre:
+                agregar(Clase::Abre, i, i + 1);
+                ++i;
+                break;
+            case Inicio::Cierra:
+                agregar(Clase::Cierra, i, i + 1);
+                ++i;
+                break;
+            case Inicio::Coma:
+                agregar(Clase::Coma, i, i + 1);
+                ++i;
+                break;
+            case Inicio::PuntoComa:
+                agregar(Clase::PuntoComa, i, i + 1);
+                ++i;
+                break;
+            case Inicio::Simbolo:
+                simbolo(u);
+                break;
         }
     }
 }

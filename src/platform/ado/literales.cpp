@@ -133,7 +133,7 @@ bool ArgumentoDeConvertConEstilo(const Lista& L, int i) {
             abre = j;
             break;
         }
-    if (abre < 0 || !L.EsPal(L.Ant(abre), "CONVERT")) return false;
+    if (abre < 0 || !L.EsClave(L.Ant(abre), Clave::Convert)) return false;
     const int cierre = L.Cierre(abre);
     return cierre < L.size() && L.Comas(abre, cierre).size() == 2;
 }
@@ -179,12 +179,12 @@ QString FechaDeLiteral(QStringView texto, bool columnaFecha) {
 std::vector<std::pair<int, int>> ListasPrincipales(const Lista& L) {
     std::vector<std::pair<int, int>> r;
     const int p = L.Primero();
-    if (L.EsPal(p, "INSERT")) return r;
+    if (L.EsClave(p, Clave::Insert)) return r;
     for (int i = p; i < L.size(); i = L.Sig(i)) {
-        if (L[i].prof != L[p].prof || !Es(L[i], "SELECT")) continue;
+        if (L[i].prof != L[p].prof || !EsClave(L[i], Clave::Select)) continue;
         int fin = L.size();
         for (int j = L.Sig(i); j < L.size(); j = L.Sig(j))
-            if (L[j].prof == L[i].prof && Es(L[j], "FROM")) {
+            if (L[j].prof == L[i].prof && EsClave(L[j], Clave::From)) {
                 fin = j;
                 break;
             }
@@ -195,17 +195,33 @@ std::vector<std::pair<int, int>> ListasPrincipales(const Lista& L) {
 
 // "?n", the mark of the parameter n in the text (the first ones written once).
 QString MarcaDeParametro(int n) {
-    static const std::vector<QString> marcas = [] {
-        std::vector<QString> m;
-        for (int k = 0; k < 64; ++k) m.push_back(QStringLiteral("?") + QString::number(k));
-        return m;
-    }();
-    return n >= 0 && n < static_cast<int>(marcas.size()) ? marcas[static_cast<size_t>(n)] : QStringLiteral("?") + QString::number(n);
+    // "?1" to "?99" written once; each mark a text over them (nothing counted or copied)
+    static const struct Marcas {
+        char16_t texto[99 * 3];
+        qsizetype ini[100], largo[100];
+        Marcas() {
+            qsizetype k = 0;
+            for (int m = 1; m < 100; ++m) {
+                ini[m] = k;
+                texto[k++] = u'?';
+                if (m >= 10) texto[k++] = static_cast<char16_t>(u'0' + m / 10);
+                texto[k++] = static_cast<char16_t>(u'0' + m % 10);
+                largo[m] = k - ini[m];
+            }
+        }
+    } marcas;
+    if (n >= 1 && n < 100) return QString::fromRawData(reinterpret_cast<const QChar*>(marcas.texto + marcas.ini[n]), marcas.largo[n]);
+    return QStringLiteral("?") + QString::number(n);
 }
 
 void Literales(Lista& L) {
     std::vector<std::pair<int, int>> listas;
-    if (L.parametrizar) listas = ListasPrincipales(L);
+    if (L.parametrizar) {
+        listas = ListasPrincipales(L);
+        int literales = 0;
+        for (int i = 0; i < L.size(); ++i) literales += L[i].tipo == T::Cadena ? 1 : 0;
+        L.parametros.reserve(static_cast<size_t>(literales));
+    }
     for (int i = 0; i < L.size(); ++i) {
         Tok& t = L[i];
         if (t.tipo != T::Cadena || t.borrado) continue;

@@ -30,7 +30,7 @@ const Palabras& PalabrasLote() {
 }
 bool EsSentencia(int codigo) { return codigo >= kInsert && codigo <= kWith; }
 
-Division Dividir(const Lista& L) {
+Division Dividir(const Lista& L, bool conTextos) {
     const QString& lote = L.Fuente();
     Division division;
     QStringList& piezas = division.textos;
@@ -53,7 +53,7 @@ Division Dividir(const Lista& L) {
             bool significativa = false;
             for (int k = inicio; k < hasta && !significativa; ++k) significativa = Significativo(L[k]);
             if (significativa) {
-                piezas << L.Original(lote, inicio, hasta - 1).trimmed();
+                if (conTextos) piezas << L.Original(lote, inicio, hasta - 1).trimmed();
                 division.rangos.emplace_back(inicio, hasta - 1);
             }
         }
@@ -97,7 +97,7 @@ Division Dividir(const Lista& L) {
         if (t.tipo == T::PuntoComa && t.prof == 0 && casos == 0 && bloques == 0) {
             // "IF ... stmt; ELSE ..." stays one piece
             const int n = L.Sig(i);
-            if (si == 2 && L.EsPal(n, "ELSE")) {
+            if (si == 2 && L.EsClave(n, Clave::Else)) {
                 lineaNueva = false;
                 continue;
             }
@@ -114,9 +114,9 @@ Division Dividir(const Lista& L) {
             if (w == kIf) si = 1;
             if (w == kCreate) {
                 const int n = L.Sig(i);
-                vistaSinAs = L.EsPal(n, "VIEW");
+                vistaSinAs = L.EsClave(n, Clave::View);
             }
-            if (w == kBegin && !L.EsPal(L.Sig(i), "TRAN") && !L.EsPal(L.Sig(i), "TRANSACTION")) ++bloques;
+            if (w == kBegin && !L.EsClave(L.Sig(i), Clave::Tran) && !L.EsClave(L.Sig(i), Clave::Transaction)) ++bloques;
             anterior = w;
             lineaNueva = false;
             continue;
@@ -128,7 +128,7 @@ Division Dividir(const Lista& L) {
                 if (casos > 0) --casos;
                 else if (bloques > 0) --bloques;
             }
-            const bool bloqueNuevo = w == kBegin && !L.EsPal(L.Sig(i), "TRAN") && !L.EsPal(L.Sig(i), "TRANSACTION");
+            const bool bloqueNuevo = w == kBegin && !L.EsClave(L.Sig(i), Clave::Tran) && !L.EsClave(L.Sig(i), Clave::Transaction);
             if (casos == 0 && bloques == 0) {
                 if (w == kElse && (si == 2)) {
                     si = 3;
@@ -168,7 +168,7 @@ Division Dividir(const Lista& L) {
                         primera = w;
                         empezarSentencia(w);
                         if (w == kIf) si = 1;
-                        if (w == kCreate) vistaSinAs = L.EsPal(L.Sig(i), "VIEW");
+                        if (w == kCreate) vistaSinAs = L.EsClave(L.Sig(i), Clave::View);
                         if (bloqueNuevo) ++bloques;
                         anterior = w;
                         lineaNueva = false;

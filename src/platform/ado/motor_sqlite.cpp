@@ -218,7 +218,7 @@ public:
         r.campo.Name = columnas.campos[k].Name;
         r.campo.Type = columnas.campos[k].Type;
         r.campo.DefinedSize = columnas.campos[k].DefinedSize;
-        CacheFechas fechas;
+        CacheFechas& fechas = fechasPrimerValor_;
         if (columnas.sinDeclarar[k]) r.campo.Type = TipoDeValorLeido(st, i, fechas);
         // The text read last goes into the same memory, once its reader has let it go.
         LeerValor(st, i, r.campo.Type, valorVisto_, fechas, true);
@@ -277,21 +277,21 @@ private:
                     // schema, a statement without columns or one that writes
     };
     // One statement of the server's dialect is stepped as it is read; a batch or a
-    // condition runs whole, as Execute runs it.
+    // condition runs whole, as Execute runs it. The rewrite is read where the batch
+    // holds it, its parameters bound from the literals as written.
     Camino Preparar(const QString& sql, Preparada& p) {
         AsegurarEsquema();
         dialecto::Traductor::Lote partes = traductor_.Dividir(sql);
         if (partes.Cantidad() != 1) return Camino::Lote;
-        dialecto::Traduccion t = partes.Traducir(0);
+        const dialecto::Traduccion& t = partes.TraducirEscritos(0, escritos_);
         if (t.tipo != dialecto::Traduccion::Sentencia || EsCambioDeEsquema(t.sql)) return Camino::Lote;
         p.sql = t.sqlUtf8.isEmpty() ? t.sql.toUtf8() : t.sqlUtf8;
-        const QStringList propios = std::move(t.parametros);
-        const QStringList* parametros = &propios;
-        p.original = TextoEscrito{partes.Texto(0)};
+        const auto [desde, largo] = partes.Lugar(0);
+        p.original = TextoEscrito{partes.TextoLote(), desde, largo};
         int rc = sentencias_.Tomar(db_, p.sql, &p.st, &p.columnas, &p.ligados);
         if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, p.original.Texto())};
         if (!p.st) return Camino::Vacia;
-        if ((rc = Enlazar(p.st.get(), *parametros, p.ligados)) != SQLITE_OK) {
+        if ((rc = Enlazar(p.st.get(), t.parametros, p.ligados, escritos_)) != SQLITE_OK) {
             sentencias_.Devolver(p.sql, std::move(p.st), std::move(p.columnas), std::move(p.ligados));
             throw FalloMotor{MapearError(db_, rc, p.original.Texto())};
         }
@@ -367,9 +367,16 @@ private:
         sqlite3_reset(versionSt_.get());
         return v;
     }
+    // CREATE, ALTER or DROP, by the rewrite's first word (its first letter tells most
+    // statements apart at once).
     static bool EsCambioDeEsquema(const QString& sql) {
-        return sql.startsWith(QLatin1String("CREATE "), Qt::CaseInsensitive) || sql.startsWith(QLatin1String("ALTER "), Qt::CaseInsensitive) ||
-               sql.startsWith(QLatin1String("DROP "), Qt::CaseInsensitive);
+        if (sql.isEmpty()) return false;
+        switch (sql.front().unicode() | 0x20) {
+            case 'c': return sql.startsWith(QLatin1String("CREATE "), Qt::CaseInsensitive);
+            case 'a': return sql.startsWith(QLatin1String("ALTER "), Qt::CaseInsensitive);
+            case 'd': return sql.startsWith(QLatin1String("DROP "), Qt::CaseInsensitive);
+            default: return false;
+        }
     }
 
     void EjecutarSentencia(const QString& original, const dialecto::Traduccion& t, ResultadoLote& r, int nivel) {
@@ -513,7 +520,9 @@ private:
         int posicion = -1;
     } campoVisto_;
     Variant valorVisto_;      // the value PrimerValor read last (a short text: its memory)
+    CacheFechas fechasPrimerValor_;  // the dates PrimerValor has read
     ReservaPtr reserva_ = std::make_shared<ReservaFila>();  // row buffers left by the last cursor
+    std::vector<dialecto::ParametroEscrito> escritos_;  // the parameters of the statement being prepared
     bool esquemaLeido_ = false;
     int versionEsquema_ = -1;
     bool vistoLeyendo_ = false;    // the schema version was last read while a cursor was open,

@@ -44,11 +44,26 @@ void Tokenizar(const QString& s, const std::vector<Token>& leidos, std::vector<T
                     case Clave::Top: p.top = true; break;
                     case Clave::Cast: case Clave::Convert: case Clave::TryCast: case Clave::TryConvert: p.conversion = true; break;
                     case Clave::CurrentTimestamp: p.ahora = true; break;
+                    case Clave::Collate: p.colacion = true; break;
+                    case Clave::Output: p.ejecucion = true; break;
+                    case Clave::Ninguna:
+                        if ((x.largo == 4 || x.largo == 7) && IgualPalabra(QStringView(s).mid(x.ini, 4), "EXEC")) p.ejecucion = true;
+                        break;
                     default: break;
                 }
                 break;
             default: break;
         }
+    }
+    // the links over blanks and comments
+    const int n = static_cast<int>(v.size());
+    for (int j = n - 1, sig = n; j >= 0; --j) {
+        if (v[static_cast<size_t>(j)].tipo != T::Espacio && v[static_cast<size_t>(j)].tipo != T::Comentario) sig = j;
+        v[static_cast<size_t>(j)].sig = sig;
+    }
+    for (int j = 0, ant = -1; j < n; ++j) {
+        if (v[static_cast<size_t>(j)].tipo != T::Espacio && v[static_cast<size_t>(j)].tipo != T::Comentario) ant = j;
+        v[static_cast<size_t>(j)].ant = ant;
     }
 }
 
@@ -95,7 +110,7 @@ void QuitarSugerencias(Lista& L) {
         if (c >= L.size() || !SoloSugerencias(L, i, c)) continue;
         const int a = L.Ant(i);
         int desde = i;
-        if (L.EsPal(a, "WITH")) desde = a;
+        if (L.EsClave(a, Clave::With)) desde = a;
         L.Borrar(desde, c);
         L[desde].antes = QStringLiteral(" ");
         i = c;
@@ -213,9 +228,9 @@ int FinArgumento(const Lista& L, int c) { return L.Ant(c); }
 void Conversiones(Lista& L) {
     for (int i = L.size() - 1; i >= 0; --i) {
         if (L[i].tipo != T::Palabra || L[i].borrado) continue;
-        const bool esConvert = L.EsPal(i, "CONVERT");
-        const bool esCast = L.EsPal(i, "CAST");
-        const bool esTryConvert = L.EsPal(i, "TRY_CONVERT") || L.EsPal(i, "TRY_CAST");
+        const bool esConvert = L.EsClave(i, Clave::Convert);
+        const bool esCast = L.EsClave(i, Clave::Cast);
+        const bool esTryConvert = L.EsClave(i, Clave::TryConvert) || L.EsClave(i, Clave::TryCast);
         if (esTryConvert) Fallar(QStringLiteral("%1 is not supported").arg(L[i].texto.toUpper()));
         if (!esConvert && !esCast) continue;
         const int a = L.Sig(i);
@@ -244,7 +259,7 @@ void Conversiones(Lista& L) {
         } else {
             int as = -1;
             for (int j = L.Sig(a); j < c; j = L.Sig(j))
-                if (L[j].prof == L[a].prof + 1 && Es(L[j], "AS")) as = j;
+                if (L[j].prof == L[a].prof + 1 && EsClave(L[j], Clave::As)) as = j;
             if (as < 0) Fallar(QStringLiteral("CAST without AS"));
             const int finTipo = LeerTipo(L, L.Sig(as), &tipo);
             if (finTipo != c) Fallar(QStringLiteral("CAST: unexpected text after the type"));
@@ -352,7 +367,7 @@ const Palabras& PalabrasNoOperando();
 // Whether a CASE ... END yields text: a literal right after one of its THEN / ELSE.
 bool CasoTexto(const Lista& L, int a, int b) {
     for (int j = a; j <= b; j = L.Sig(j)) {
-        if ((Es(L[j], "THEN") || Es(L[j], "ELSE")) && L.EsTipo(L.Sig(j), T::Cadena)) return true;
+        if ((EsClave(L[j], Clave::Then) || EsClave(L[j], Clave::Else)) && L.EsTipo(L.Sig(j), T::Cadena)) return true;
     }
     return false;
 }
@@ -360,8 +375,8 @@ bool CasoTexto(const Lista& L, int a, int b) {
 int FinCaso(const Lista& L, int i) {
     int nivel = 0;
     for (int j = i; j < L.size(); j = L.Sig(j)) {
-        if (Es(L[j], "CASE")) ++nivel;
-        else if (Es(L[j], "END") && --nivel == 0) return j;
+        if (EsClave(L[j], Clave::Case)) ++nivel;
+        else if (EsClave(L[j], Clave::End) && --nivel == 0) return j;
     }
     return L.size() - 1;
 }
@@ -369,8 +384,8 @@ int FinCaso(const Lista& L, int i) {
 int InicioCaso(const Lista& L, int i) {
     int nivel = 0;
     for (int j = i; j >= 0; j = L.Ant(j)) {
-        if (Es(L[j], "END")) ++nivel;
-        else if (Es(L[j], "CASE") && --nivel == 0) return j;
+        if (EsClave(L[j], Clave::End)) ++nivel;
+        else if (EsClave(L[j], Clave::Case) && --nivel == 0) return j;
     }
     return 0;
 }
@@ -384,7 +399,7 @@ bool LlamadaTexto(const Lista& L, int f, int abre, int cierre) {
     }
     if (IgualPalabra(u, "CAST")) {
         for (int j = L.Sig(abre); j < cierre; j = L.Sig(j))
-            if (L[j].prof == L[abre].prof + 1 && Es(L[j], "AS")) return EsTipoTexto(L[L.Sig(j)].texto);
+            if (L[j].prof == L[abre].prof + 1 && EsClave(L[j], Clave::As)) return EsTipoTexto(L[L.Sig(j)].texto);
         return false;
     }
     if (IgualPalabra(u, "ISNULL") || IgualPalabra(u, "COALESCE") || IgualPalabra(u, "IFNULL") || IgualPalabra(u, "IIF")) {
@@ -409,15 +424,15 @@ Operando OperandoIzquierdo(const Lista& L, int fin) {
         const int abre = L.Apertura(fin);
         if (abre < 0) return Operando{};
         const int f = L.Ant(abre);
-        if (L.EsTipo(f, T::Palabra) && !EnMayusculas(PalabrasSentencia(), L[f].texto.Vista()) && !Es(L[f], "IN") &&
-            !Es(L[f], "EXISTS") && !Es(L[f], "AND") && !Es(L[f], "OR") && !Es(L[f], "NOT") && !Es(L[f], "WHERE")) {
+        if (L.EsTipo(f, T::Palabra) && !EnMayusculas(PalabrasSentencia(), L[f].texto.Vista()) && !EsClave(L[f], Clave::In) &&
+            !EsClave(L[f], Clave::Exists) && !EsClave(L[f], Clave::And) && !EsClave(L[f], Clave::Or) && !EsClave(L[f], Clave::Not) && !EsClave(L[f], Clave::Where)) {
             o.ini = f;
             o.texto = LlamadaTexto(L, f, abre, fin);
         } else {
             o.ini = abre;
             o.texto = RangoTexto(L, L.Sig(abre), L.Ant(fin));
         }
-    } else if (Es(t, "END")) {
+    } else if (EsClave(t, Clave::End)) {
         o.ini = InicioCaso(L, fin);
         o.texto = CasoTexto(L, o.ini, fin);
     } else if (t.tipo == T::Palabra && EnMayusculas(PalabrasNoOperando(), t.texto.Vista())) {
@@ -446,9 +461,9 @@ Operando OperandoDerecho(const Lista& L, int ini) {
         o.fin = L.Cierre(ini);
         if (o.fin >= L.size()) return Operando{};
         o.texto = RangoTexto(L, L.Sig(ini), L.Ant(o.fin));
-    } else if (t.tipo == T::Palabra && !Es(t, "CASE") && EnMayusculas(PalabrasNoOperando(), t.texto.Vista())) {
+    } else if (t.tipo == T::Palabra && !EsClave(t, Clave::Case) && EnMayusculas(PalabrasNoOperando(), t.texto.Vista())) {
         return Operando{};
-    } else if (Es(t, "CASE")) {
+    } else if (EsClave(t, Clave::Case)) {
         o.fin = FinCaso(L, ini);
         o.texto = CasoTexto(L, ini, o.fin);
     } else if (t.tipo == T::Palabra || t.tipo == T::Nombre) {
@@ -503,7 +518,7 @@ bool LlamadaNumero(const Lista& L, int f, int abre, int cierre) {
         if (IgualPalabra(u, "CONVERT")) t = L.Sig(abre);
         else
             for (int j = L.Sig(abre); j < cierre; j = L.Sig(j))
-                if (L[j].prof == L[abre].prof + 1 && Es(L[j], "AS")) t = L.Sig(j);
+                if (L[j].prof == L[abre].prof + 1 && EsClave(L[j], Clave::As)) t = L.Sig(j);
         if (!L.EnRango(t)) return false;
         static const Palabras n = {"INT", "INTEGER", "SMALLINT", "TINYINT", "BIGINT", "BIT", "MONEY", "SMALLMONEY", "DECIMAL",
                                         "NUMERIC", "FLOAT", "REAL"};
@@ -616,7 +631,7 @@ bool LeerSuma(const Lista& L, int p, Suma* s) {
 bool RangoTexto(const Lista& L, int a, int b) {
     if (a < 0 || b < a) return false;
     if (a == b && L[a].tipo == T::Cadena) return true;
-    if (Es(L[a], "SELECT")) return false;
+    if (EsClave(L[a], Clave::Select)) return false;
     const int prof = L[a].prof;
     for (int j = a; j <= b; j = L.Sig(j)) {
         if (L[j].prof != prof) continue;
@@ -691,7 +706,7 @@ bool EsComparacion(const Lista& L, int i) {
 // case-insensitive ones, exact comparison for the others.
 void ColacionesExplicitas(Lista& L) {
     for (int i = 0; i < L.size(); ++i) {
-        if (!Es(L[i], "COLLATE")) continue;
+        if (!EsClave(L[i], Clave::Collate)) continue;
         const int n = L.Sig(i);
         if (!EsNombreOPalabra(L, n)) Fallar(QStringLiteral("COLLATE without a collation name"));
         const QString c = SinDelimitar(L[n].texto).toUpper();
@@ -702,34 +717,35 @@ void ColacionesExplicitas(Lista& L) {
 }
 
 void Colaciones(Lista& L) {
-    ColacionesExplicitas(L);
-    const QString colacion0 = QStringLiteral(" COLLATE ") + QString::fromLatin1(kColacion);
+    if (L.presentes.colacion) ColacionesExplicitas(L);
+    static const QString colacion0 = QStringLiteral(" COLLATE ") + QString::fromLatin1(kColacion);
+    static const QString colacion1 = colacion0 + QLatin1Char(' ');
     // a word written right after the token ('x'and) needs a blank after the clause
     auto pegado = [&L](int i) {
         return L.EnRango(i + 1) && (L[i + 1].tipo == T::Palabra || L[i + 1].tipo == T::Numero || L[i + 1].tipo == T::Cadena ||
                                     L[i + 1].tipo == T::Nombre || L[i + 1].tipo == T::Variable);
     };
-    auto colacion = [&](int i) { return pegado(i) ? colacion0 + ' ' : colacion0; };
+    auto colacion = [&](int i) -> const QString& { return pegado(i) ? colacion1 : colacion0; };
     for (int i = 0; i < L.size(); ++i) {
         const Tok& t = L[i];
         if (t.borrado) continue;
         if (t.tipo == T::Cadena) {
             const int p = L.Ant(i), n = L.Sig(i);
-            if (L.EsPal(n, "COLLATE")) continue;  // its own collation
+            if (L.EsClave(n, Clave::Collate)) continue;  // its own collation
             // compared with a date column: the column's own order, so its index narrows the range
             if (t.destino == ClaseColumna::Fecha) continue;
-            const bool entreBetween = L.EsPal(p, "AND") && L.EsTipo(L.Ant(p), T::Cadena) && L.EsPal(L.Ant(L.Ant(p)), "BETWEEN");
-            if (EsComparacion(L, p) || EsComparacion(L, n) || L.EsPal(p, "BETWEEN") || entreBetween) L[i].despues += colacion(i);
-        } else if (Es(t, "IN")) {
+            const bool entreBetween = L.EsClave(p, Clave::And) && L.EsTipo(L.Ant(p), T::Cadena) && L.EsPal(L.Ant(L.Ant(p)), "BETWEEN");
+            if (EsComparacion(L, p) || EsComparacion(L, n) || L.EsClave(p, Clave::Between) || entreBetween) L[i].despues += colacion(i);
+        } else if (EsClave(t, Clave::In)) {
             const int a = L.Sig(i);
-            if (!L.EsTipo(a, T::Abre) || L.EsPal(L.Sig(a), "SELECT")) continue;
+            if (!L.EsTipo(a, T::Abre) || L.EsClave(L.Sig(a), Clave::Select)) continue;
             if (t.destino == ClaseColumna::Fecha) continue;
             const int c = L.Cierre(a);
             bool literales = false;
             for (int j = L.Sig(a); j < c && !literales; j = L.Sig(j)) literales = L[j].tipo == T::Cadena && L[j].prof == L[a].prof + 1;
             if (!literales) continue;
             int izq = L.Ant(i);
-            if (L.EsPal(izq, "NOT")) izq = L.Ant(izq);
+            if (L.EsClave(izq, Clave::Not)) izq = L.Ant(izq);
             if (EsFinDeOperando(L, izq)) L[izq].despues += colacion(izq);
         }
     }
@@ -737,14 +753,14 @@ void Colaciones(Lista& L) {
 
 // --- TOP ----------------------------------------------------------------------
 
-bool EsOperadorConjunto(const Tok& t) { return Es(t, "UNION") || Es(t, "EXCEPT") || Es(t, "INTERSECT"); }
+bool EsOperadorConjunto(const Tok& t) { return EsClave(t, Clave::Union) || EsClave(t, Clave::Except) || EsClave(t, Clave::Intersect); }
 
 void Top(Lista& L) {
     for (int s = 0; s < L.size(); ++s) {
-        if (!Es(L[s], "SELECT")) continue;
+        if (!EsClave(L[s], Clave::Select)) continue;
         int j = L.Sig(s);
-        if (L.EsPal(j, "DISTINCT") || L.EsPal(j, "ALL")) j = L.Sig(j);
-        if (!L.EsPal(j, "TOP")) continue;
+        if (L.EsClave(j, Clave::Distinct) || L.EsClave(j, Clave::All)) j = L.Sig(j);
+        if (!L.EsClave(j, Clave::Top)) continue;
         const int top = j;
         int n = L.Sig(top);
         int finTop = n;
@@ -762,7 +778,7 @@ void Top(Lista& L) {
         }
         bool limitar = true;
         int k = L.Sig(finTop);
-        if (L.EsPal(k, "PERCENT")) {
+        if (L.EsClave(k, Clave::Percent)) {
             bool entera = false;
             const qlonglong c = cuenta.toLongLong(&entera);
             if (entera ? c < 100 : cuenta.toDouble() < 100) Fallar(QStringLiteral("TOP ... PERCENT is not supported"));
@@ -770,7 +786,7 @@ void Top(Lista& L) {
             finTop = k;
             k = L.Sig(k);
         }
-        if (L.EsPal(k, "WITH") && L.EsPal(L.Sig(k), "TIES")) Fallar(QStringLiteral("TOP ... WITH TIES is not supported"));
+        if (L.EsClave(k, Clave::With) && L.EsPal(L.Sig(k), "TIES")) Fallar(QStringLiteral("TOP ... WITH TIES is not supported"));
         bool entero = false;
         const qlonglong v = cuenta.toLongLong(&entero);
         if (!entero || v < 0) Fallar(QStringLiteral("TOP needs a whole number"));
@@ -789,7 +805,7 @@ void Top(Lista& L) {
             }
             if (t.prof != prof || !Significativo(t)) continue;
             if (EsOperadorConjunto(t)) conjuntos.push_back(x);
-            if (Es(t, "ORDER") && L.EsPal(L.Sig(x), "BY")) orden = x;
+            if (EsClave(t, Clave::Order) && L.EsPal(L.Sig(x), "BY")) orden = x;
             if (t.tipo == T::PuntoComa) {
                 fin = x;
                 break;
@@ -836,29 +852,29 @@ QString Limpio(const QString& s) { return s.trimmed(); }
 // DELETE name WHERE ... → DELETE FROM name WHERE ...; INSERT name → INSERT INTO name.
 void Dml(Lista& L) {
     const int p = L.Primero();
-    if (L.EsPal(p, "DELETE")) {
+    if (L.EsClave(p, Clave::Delete)) {
         const int a = L.Sig(p);
-        if (L.EsPal(a, "TOP")) Fallar(QStringLiteral("DELETE TOP is not supported"));
-        if (!L.EsPal(a, "FROM")) {
+        if (L.EsClave(a, Clave::Top)) Fallar(QStringLiteral("DELETE TOP is not supported"));
+        if (!L.EsClave(a, Clave::From)) {
             // DELETE alias FROM table ... is a joined delete.
             int x = L.Sig(a);
             while (L.EsTipo(x, T::Punto)) x = L.Sig(L.Sig(x));
-            if (L.EsPal(x, "FROM")) Fallar(QStringLiteral("DELETE with a joined FROM is not supported"));
+            if (L.EsClave(x, Clave::From)) Fallar(QStringLiteral("DELETE with a joined FROM is not supported"));
             L[p].despues += QStringLiteral(" FROM");
         }
-    } else if (L.EsPal(p, "INSERT")) {
+    } else if (L.EsClave(p, Clave::Insert)) {
         const int a = L.Sig(p);
-        if (!L.EsPal(a, "INTO")) L[p].despues += QStringLiteral(" INTO");
-        for (int x = a; x < L.size(); x = L.Sig(x))
-            if (L[x].prof == 0 && (Es(L[x], "EXEC") || Es(L[x], "EXECUTE") || Es(L[x], "OUTPUT")))
+        if (!L.EsClave(a, Clave::Into)) L[p].despues += QStringLiteral(" INTO");
+        for (int x = a; L.presentes.ejecucion && x < L.size(); x = L.Sig(x))
+            if (L[x].prof == 0 && (Es(L[x], "EXEC") || Es(L[x], "EXECUTE") || EsClave(L[x], Clave::Output)))
                 Fallar(QStringLiteral("INSERT ... %1 is not supported").arg(L[x].texto.toUpper()));
-    } else if (L.EsPal(p, "UPDATE")) {
-        if (L.EsPal(L.Sig(p), "TOP")) Fallar(QStringLiteral("UPDATE TOP is not supported"));
-    } else if (L.EsPal(p, "SELECT")) {
+    } else if (L.EsClave(p, Clave::Update)) {
+        if (L.EsClave(L.Sig(p), Clave::Top)) Fallar(QStringLiteral("UPDATE TOP is not supported"));
+    } else if (L.EsClave(p, Clave::Select)) {
         for (int x = p; x < L.size(); x = L.Sig(x)) {
             if (L[x].prof != 0) continue;
-            if (Es(L[x], "FROM")) break;
-            if (Es(L[x], "INTO")) Fallar(QStringLiteral("SELECT ... INTO is not supported"));
+            if (EsClave(L[x], Clave::From)) break;
+            if (EsClave(L[x], Clave::Into)) Fallar(QStringLiteral("SELECT ... INTO is not supported"));
         }
     }
 }
@@ -872,7 +888,7 @@ Traduccion Condicion(const QString& fuente, Lista& L, int si) {
     // The condition runs up to the first statement word at depth 0.
     int cuerpo = -1;
     for (int x = L.Sig(si); x < L.size(); x = L.Sig(x)) {
-        if (L[x].prof == 0 && EsPalabraSentencia(L[x]) && !Es(L[x], "WITH")) {
+        if (L[x].prof == 0 && EsPalabraSentencia(L[x]) && !EsClave(L[x], Clave::With)) {
             cuerpo = x;
             break;
         }
@@ -887,13 +903,13 @@ Traduccion Condicion(const QString& fuente, Lista& L, int si) {
     for (int x = cuerpo; x < L.size(); x = L.Sig(x)) {
         const Tok& t = L[x];
         if (t.prof != 0) continue;
-        if (Es(t, "CASE")) ++casos;
-        else if (Es(t, "BEGIN") && !L.EsPal(L.Sig(x), "TRAN") && !L.EsPal(L.Sig(x), "TRANSACTION")) ++bloques;
-        else if (Es(t, "END")) {
+        if (EsClave(t, Clave::Case)) ++casos;
+        else if (EsClave(t, Clave::Begin) && !L.EsClave(L.Sig(x), Clave::Tran) && !L.EsClave(L.Sig(x), Clave::Transaction)) ++bloques;
+        else if (EsClave(t, Clave::End)) {
             if (casos > 0) --casos;
             else if (bloques > 0) --bloques;
-        } else if (casos == 0 && bloques == 0 && Es(t, "IF")) ++ifs;
-        else if (casos == 0 && bloques == 0 && Es(t, "ELSE")) {
+        } else if (casos == 0 && bloques == 0 && EsClave(t, Clave::If)) ++ifs;
+        else if (casos == 0 && bloques == 0 && EsClave(t, Clave::Else)) {
             if (ifs > 0) --ifs;
             else {
                 sino = x;
@@ -906,7 +922,7 @@ Traduccion Condicion(const QString& fuente, Lista& L, int si) {
         int fin = b;
         if (L.EsTipo(fin, T::PuntoComa)) fin = L.Ant(fin);
         // BEGIN ... END around the statements
-        if (L.EsPal(a, "BEGIN") && !L.EsPal(L.Sig(a), "TRAN") && !L.EsPal(L.Sig(a), "TRANSACTION") && L.EsPal(fin, "END")) {
+        if (L.EsClave(a, Clave::Begin) && !L.EsClave(L.Sig(a), Clave::Tran) && !L.EsClave(L.Sig(a), Clave::Transaction) && L.EsClave(fin, Clave::End)) {
             return L.Original(fuente, L.Sig(a), L.Ant(fin)).trimmed();
         }
         return L.Original(fuente, a, fin).trimmed();
@@ -922,11 +938,11 @@ Traduccion Condicion(const QString& fuente, Lista& L, int si) {
     bool soloExiste = false;
     int e = c0;
     bool negado = false;
-    if (L.EsPal(e, "NOT")) {
+    if (L.EsClave(e, Clave::Not)) {
         negado = true;
         e = L.Sig(e);
     }
-    if (L.EsPal(e, "EXISTS") && L.EsTipo(L.Sig(e), T::Abre) && L.Cierre(L.Sig(e)) == c1) soloExiste = true;
+    if (L.EsClave(e, Clave::Exists) && L.EsTipo(L.Sig(e), T::Abre) && L.Cierre(L.Sig(e)) == c1) soloExiste = true;
     QString consulta;
     if (soloExiste)
         consulta = QStringLiteral("SELECT %1EXISTS %2").arg(negado ? QStringLiteral("NOT ") : QString(), L.Original(fuente, L.Sig(e), c1));
@@ -973,7 +989,7 @@ Traduccion Traducir(Lista& L) {
             u = L.Ant(u);
         }
         for (int i = 0; i < L.size(); ++i)
-            if (L.EsTipo(i, T::PuntoComa) && L[i].prof == 0 && !L.EsPal(p, "IF"))
+            if (L.EsTipo(i, T::PuntoComa) && L[i].prof == 0 && !L.EsClave(p, Clave::If))
                 Fallar(QStringLiteral("several statements in one: split the batch first"));
     }
     // The first two words in upper case.
@@ -985,7 +1001,7 @@ Traduccion Traducir(Lista& L) {
     // else may follow, or it would be lost.
     auto soloTransaccion = [&](int desde, bool palabraObligatoria) {
         int x = desde;
-        const bool palabra = L.EsPal(x, "TRAN") || L.EsPal(x, "TRANSACTION") || L.EsPal(x, "WORK");
+        const bool palabra = L.EsClave(x, Clave::Tran) || L.EsClave(x, Clave::Transaction) || L.EsPal(x, "WORK");
         if (palabraObligatoria && !palabra) return false;
         if (palabra) x = L.Sig(x);
         if (EsNombreOPalabra(L, x) && !EsPalabraSentencia(L[x])) x = L.Sig(x);

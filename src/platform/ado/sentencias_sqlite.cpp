@@ -4,10 +4,18 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace ado::sqlite {
 namespace {
 
 const QString kOrigen = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+
+// Whether two statement texts are the same (most often the very bytes of the rewrite
+// handed out again, then not compared byte by byte).
+bool MismoTexto(const QByteArray& a, const QByteArray& b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
 
 }  // namespace
 
@@ -69,43 +77,79 @@ int Sentencia::Preparar(sqlite3* db, const char* sql, int largo, unsigned flags)
     return sqlite3_prepare_v3(db, sql, largo, flags, &st_, nullptr);
 }
 
-int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados) {
-    const bool conocidos = ligados.size() == static_cast<size_t>(parametros.size()) &&
-                           sqlite3_bind_parameter_count(st) == parametros.size();
+namespace {
+
+// `texto` into `destino`, in the memory it has when nobody else holds it.
+void Copiar(QString& destino, QStringView texto) {
+    if (destino.isDetached() && destino.capacity() >= texto.size()) {
+        destino.resize(texto.size());
+        if (!texto.isEmpty()) std::memcpy(destino.data(), texto.data(), static_cast<size_t>(texto.size()) * sizeof(QChar));
+    } else {
+        destino = texto.toString();
+    }
+}
+
+// Binds `t` to parameter i (from 0) in place of what `antes` held.
+int Ligar(sqlite3_stmt* st, int i, const QString& t, Ligado& antes) {
+    // An ASCII value goes into the bytes bound before when nobody else holds them
+    // (bound again at once, below, so nothing reads them half written).
+    bool ascii = antes.utf8.isDetached() && !antes.utf8.isNull();
+    for (qsizetype k = 0; ascii && k < t.size(); ++k) ascii = t[k].unicode() < 0x80;
+    QByteArray u;
+    if (ascii) {
+        antes.utf8.resize(t.size());
+        char* d = antes.utf8.data();
+        for (qsizetype k = 0; k < t.size(); ++k) d[k] = static_cast<char>(t[k].unicode());
+    } else {
+        u = t.toUtf8();
+    }
+    const QByteArray& bytes = ascii ? antes.utf8 : u;
+    const int rc = sqlite3_bind_text(st, i + 1, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK) return rc;
+    if (!ascii) antes.utf8 = std::move(u);  // the bytes bound before are let go once no longer bound
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados, const std::vector<dialecto::ParametroEscrito>& escritos) {
+    const qsizetype n = parametros.size() + static_cast<qsizetype>(escritos.size());
+    const bool conocidos = ligados.size() == static_cast<size_t>(n) && sqlite3_bind_parameter_count(st) == n;
     if (!conocidos) {
         sqlite3_clear_bindings(st);  // a parameter without a value is NULL
-        ligados.assign(static_cast<size_t>(parametros.size()), Ligado{});
+        ligados.assign(static_cast<size_t>(n), Ligado{});
     }
-    for (int i = 0; i < parametros.size(); ++i) {
+    auto fallo = [&](int rc) {
+        // What it holds is not known any more; nothing bound is left pointing at
+        // the bytes let go.
+        sqlite3_clear_bindings(st);
+        ligados.clear();
+        return rc;
+    };
+    for (qsizetype i = 0; i < parametros.size(); ++i) {
         Ligado& antes = ligados[static_cast<size_t>(i)];
+        const QString& t = parametros[i];
         // A value bound before is most often the very text kept then (the statement's
         // rewrite reused with one value changed).
-        if (conocidos && (parametros[i].isSharedWith(antes.texto) || QStringView(parametros[i]) == QStringView(antes.texto)))
+        if (conocidos && (t.isSharedWith(antes.texto) || QStringView(t) == QStringView(antes.texto)))
             continue;
-        const QString& t = parametros[i];
-        // An ASCII value goes into the bytes bound before when nobody else holds them
-        // (bound again at once, below, so nothing reads them half written).
-        bool ascii = antes.utf8.isDetached() && !antes.utf8.isNull();
-        for (qsizetype k = 0; ascii && k < t.size(); ++k) ascii = t[k].unicode() < 0x80;
-        QByteArray u;
-        if (ascii) {
-            antes.utf8.resize(t.size());
-            char* d = antes.utf8.data();
-            for (qsizetype k = 0; k < t.size(); ++k) d[k] = static_cast<char>(t[k].unicode());
-        } else {
-            u = t.toUtf8();
-        }
-        const QByteArray& bytes = ascii ? antes.utf8 : u;
-        const int rc = sqlite3_bind_text(st, i + 1, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_STATIC);
-        if (rc != SQLITE_OK) {
-            // What it holds is not known any more; nothing bound is left pointing at
-            // the bytes let go.
-            sqlite3_clear_bindings(st);
-            ligados.clear();
-            return rc;
-        }
-        if (!ascii) antes.utf8 = std::move(u);  // the bytes bound before are let go once no longer bound
+        if (const int rc = Ligar(st, static_cast<int>(i), t, antes); rc != SQLITE_OK) return fallo(rc);
         antes.texto = t;
+        antes.deEscrito = false;
+    }
+    for (size_t k = 0; k < escritos.size(); ++k) {
+        const size_t i = static_cast<size_t>(parametros.size()) + k;
+        Ligado& antes = ligados[i];
+        const dialecto::ParametroEscrito& p = escritos[k];
+        // The same literal read the same way: the value bound.
+        if (conocidos && antes.deEscrito && antes.lectura == p.lectura && QStringView(antes.escrito) == p.escrito) continue;
+        antes.deEscrito = false;  // until it is bound
+        QString t = dialecto::ValorDeParametro(p);
+        if (const int rc = Ligar(st, static_cast<int>(i), t, antes); rc != SQLITE_OK) return fallo(rc);
+        antes.texto = std::move(t);
+        Copiar(antes.escrito, p.escrito);
+        antes.lectura = p.lectura;
+        antes.deEscrito = true;
     }
     return SQLITE_OK;
 }
@@ -113,7 +157,7 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados) {
 int CacheSentencias::Tomar(sqlite3* db, const QByteArray& sql, Sentencia* st, ColumnasPtr* columnas, Ligados* ligados) {
     // Whichever way it comes, no other statement of its text is left idle.
     tomadaSola_ = nullptr;
-    if (reciente_.st && reciente_.sql == sql) {
+    if (reciente_.st && MismoTexto(reciente_.sql, sql)) {
         *st = std::move(reciente_.st);
         *columnas = std::move(reciente_.columnas);
         *ligados = std::move(reciente_.ligados);
@@ -144,7 +188,7 @@ void CacheSentencias::Devolver(const QByteArray& sql, Sentencia st, ColumnasPtr 
     tomadaSola_ = nullptr;
     ++devueltas_;
     sqlite3_reset(st.get());
-    if (sql.size() > 8192 || (!sola && ((reciente_.st && reciente_.sql == sql) || libres_.count(sql))))
+    if (sql.size() > 8192 || (!sola && ((reciente_.st && MismoTexto(reciente_.sql, sql)) || libres_.count(sql))))
         return;  // finalized as it goes
     if (reciente_.st) Guardar(std::move(reciente_.sql), std::move(reciente_.st), std::move(reciente_.columnas), std::move(reciente_.ligados));
     reciente_ = Reciente{sql, std::move(st), std::move(columnas), std::move(ligados)};

@@ -2,6 +2,7 @@
 // The embedded engine's prepared statements: the owner that finalizes each one, the
 // values bound to them, the cache of a connection's statements, and the errors of
 // the engine shaped as the provider's.
+#include "platform/ado/dialecto.h"
 #include "platform/ado/motor.h"
 
 #include <QByteArray>
@@ -54,30 +55,37 @@ private:
 };
 
 // A statement's text as it was written, for the messages of its errors: a part of
-// the text handed in, cut out only when a message needs it.
+// the text handed in (its blanks around left out), cut out only when a message needs it.
 struct TextoEscrito {
     QString texto;
     qsizetype desde = 0;
     qsizetype largo = -1;  // to the end
-    QString Texto() const { return desde == 0 && largo < 0 ? texto : texto.mid(desde, largo); }
+    QString Texto() const { return texto.mid(desde, largo).trimmed(); }
 };
 
 // A value bound to a statement's parameter: its text, and the UTF-8 bytes the
 // statement reads. The statement is handed the bytes without copying them: they are
 // held with it (in the cache, or by the cursor reading it) and kept until the parameter
-// is bound again, its bindings are cleared, or the statement is finalized.
+// is bound again, its bindings are cleared, or the statement is finalized. A value
+// that came from a literal as written keeps that literal and its reading: the same
+// literal read the same way is the same value, which is then not worked out again.
 struct Ligado {
     QString texto;
     QByteArray utf8;
+    QString escrito;
+    dialecto::Lectura lectura = dialecto::Lectura::Texto;
+    bool deEscrito = false;  // `escrito` and `lectura` give the value
 };
 // The values bound to a statement's parameters ?1, ?2 ... (an empty list: none
 // known, every value is bound at the next use).
 using Ligados = std::vector<Ligado>;
 
-// The values of a statement's parameters ?1, ?2 ... (texts, as the literals they
-// stand for). `ligados`: the values the statement holds bound (empty: none known);
-// only those that differ are bound again, and the list is brought up to date.
-int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados);
+// The values of a statement's parameters ?1, ?2 ...: the texts `parametros`, then
+// the values of the literals `escritos` as the rewrite reads them. `ligados`: the
+// values the statement holds bound (empty: none known); only those that differ are
+// bound again, and the list is brought up to date.
+int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados,
+            const std::vector<dialecto::ParametroEscrito>& escritos = {});
 
 // The columns of a prepared statement with the provider's types: a column's declared
 // type, else the type the statement's rewrite worked out for it, else (`sinDeclarar`)

@@ -1,6 +1,7 @@
 // The rewrite of one connection: its schema and its cache of statement forms.
 #include "platform/ado/dialecto_interno.h"
 
+#include <QHash>
 #include <array>
 
 namespace ado::dialecto {
@@ -20,22 +21,39 @@ struct Plantilla {
 // A batch's form: how it splits (each statement's token range) and each statement's
 // rewrite, made when first asked for.
 struct Forma {
-    QString clave;  // the text of the form (see ClaveDeForma)
-    std::vector<std::pair<int, int>> rangos;
-    std::vector<std::optional<Plantilla>> plantillas;
-    // The reader's tokens of the text it was first read from: another text of the form
-    // has the same ones, each moved by the lengths of the literals before it.
+    // The text it was first read from and the reader's tokens of it: another text of
+    // the form has the same text between its literals' contents, and the same tokens,
+    // each moved by the lengths of the literals before it.
+    QString texto;
     std::vector<Token> tokens;
-    std::vector<int> literales;
+    std::vector<int> literales;  // the token of each literal, in order
     bool ultimoAbierto = false;  // its last literal runs to the end of the text
+    std::vector<std::pair<int, int>> rangos;
+    // Each statement's rewrite, once worked out (shared: a batch that handed one out
+    // holds it, also when another text of the form takes its place).
+    std::vector<std::shared_ptr<const Plantilla>> plantillas;
 };
+
+// The pieces of a text's form, in order: the text before the first literal's
+// contents (with its opening quote), then for each literal, from its closing quote
+// (none when it runs to the end) to the next one's opening quote, or to the end.
+struct Pieza {
+    qsizetype ini, largo;
+};
+inline qsizetype AbreLiteral(const Token& t) { return t.ini + ((t.marcas & kNacional) ? 1 : 0); }
+inline Pieza PiezaDeForma(const std::vector<Token>& tokens, const std::vector<int>& literales, size_t k, qsizetype largoTexto) {
+    const qsizetype ini = k == 0 ? 0 : tokens[static_cast<size_t>(literales[k - 1])].fin() -
+                                           ((tokens[static_cast<size_t>(literales[k - 1])].marcas & kAbierto) ? 0 : 1);
+    const qsizetype fin = k == literales.size() ? largoTexto : AbreLiteral(tokens[static_cast<size_t>(literales[k])]) + 1;
+    return {ini, fin - ini};
+}
 
 // Whether `texto` is of the form `f`, read against it: each piece of the form's text
 // in its place, and between two of them a literal, whose end the reader's literal
 // rule finds. Then `tokens` are the text's tokens.
 bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& tokens) {
-    const QStringView clave(f.clave);
-    qsizetype en = 0, enClave = 0;
+    const QStringView modelo(f.texto);
+    qsizetype en = 0;
     tokens = f.tokens;
     std::int64_t corrimiento = 0;
     size_t siguiente = 0;  // the next token to move
@@ -44,20 +62,11 @@ bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& tokens)
     };
     for (size_t k = 0; k <= f.literales.size(); ++k) {
         // the piece up to and with the literal's opening quote, or the rest of the text
-        const bool ultimo = k == f.literales.size();
-        qsizetype largo = clave.size() - enClave;
-        if (!ultimo) {
-            const Token& t = f.tokens[static_cast<size_t>(f.literales[k])];
-            // In the form's text the piece ends at the opening quote of this literal.
-            const qsizetype abre = t.ini + ((t.marcas & kNacional) ? 1 : 0) + 1;
-            const qsizetype inicioPieza = k == 0 ? 0 : f.tokens[static_cast<size_t>(f.literales[k - 1])].fin();
-            largo = abre - inicioPieza;
-        }
-        if (texto.size() - en < largo || texto.mid(en, largo) != clave.mid(enClave, largo)) return false;
-        en += largo;
-        enClave += largo;
-        if (ultimo) break;
-        // the literal: its end by the reader's rule
+        const Pieza p = PiezaDeForma(f.tokens, f.literales, k, modelo.size());
+        if (texto.size() - en < p.largo || texto.mid(en, p.largo) != modelo.mid(p.ini, p.largo)) return false;
+        en += p.largo;
+        if (k == f.literales.size()) break;
+        // the literal: its end by the reader's rule (its closing quote is the next piece's)
         bool abierto = false;
         const qsizetype fin = FinDeLiteral(texto, en, &abierto);
         if (abierto != (f.ultimoAbierto && k + 1 == f.literales.size())) return false;
@@ -70,42 +79,22 @@ bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& tokens)
         t.largo = static_cast<std::uint32_t>(fin - inicio);
         corrimiento += static_cast<std::int64_t>(fin) - finAntes;
         ++siguiente;
-        en = fin;
-        if (!abierto) ++enClave;  // the closing quote in the form's text
+        en = abierto ? fin : fin - 1;
     }
-    if (en != texto.size() || enClave != clave.size()) return false;
+    if (en != texto.size()) return false;
     mover(tokens.size());
     return true;
 }
 
-// The key of a text's form: its text with the contents of its literals left out.
-QString ClaveDeForma(const QString& texto, const std::vector<Token>& tokens) {
-    QString clave;
-    clave.reserve(texto.size());
-    qsizetype desde = 0;
-    for (const Token& t : tokens) {
-        if (t.clase != Clase::Cadena) continue;
-        const qsizetype comilla = t.ini + ((t.marcas & kNacional) ? 1 : 0);
-        clave.append(QStringView(texto).mid(desde, comilla + 1 - desde));
-        if (!(t.marcas & kAbierto)) clave.append(QLatin1Char('\''));
-        desde = t.fin();
-    }
-    clave.append(QStringView(texto).mid(desde));
-    return clave;
-}
-
-// The pieces of a text's form, in order: the text between its literals' contents (a
-// literal's quotes belong to the pieces around it), read from its tokens.
+// The pieces of a text's form (see PiezaDeForma), in order.
 template <typename F>
 void PiezasDeForma(QStringView texto, const std::vector<Token>& tokens, F&& pieza) {
-    static const QString comilla = QStringLiteral("'");
     qsizetype desde = 0;
     for (const Token& t : tokens) {
         if (t.clase != Clase::Cadena) continue;
-        const qsizetype abre = t.ini + ((t.marcas & kNacional) ? 1 : 0);
+        const qsizetype abre = AbreLiteral(t);
         pieza(texto.mid(desde, abre + 1 - desde));
-        if (!(t.marcas & kAbierto)) pieza(QStringView(comilla));
-        desde = t.fin();
+        desde = t.fin() - ((t.marcas & kAbierto) ? 0 : 1);
     }
     pieza(texto.mid(desde));
 }
@@ -113,21 +102,22 @@ void PiezasDeForma(QStringView texto, const std::vector<Token>& tokens, F&& piez
 std::uint64_t HashDeForma(QStringView texto, const std::vector<Token>& tokens) {
     std::uint64_t h = 0x9e3779b97f4a7c15ULL;
     PiezasDeForma(texto, tokens, [&h](QStringView v) {
-        const std::uint64_t x = std::hash<std::u16string_view>{}(std::u16string_view(v.utf16(), static_cast<size_t>(v.size())));
+        const std::uint64_t x = qHash(v, 0x51ed27);
         h = (h ^ (x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2))) * 0xff51afd7ed558ccdULL;
     });
     return h;
 }
 
-// Whether the text's form is `clave`.
-bool EsLaForma(const QString& clave, QStringView texto, const std::vector<Token>& tokens) {
-    qsizetype en = 0;
-    bool igual = true;
-    PiezasDeForma(texto, tokens, [&](QStringView v) {
-        igual = igual && en + v.size() <= clave.size() && QStringView(clave).mid(en, v.size()) == v;
-        en += v.size();
-    });
-    return igual && en == clave.size();
+// Whether the text (read into `tokens`, its literals `literales`) is of the form `f`:
+// the same pieces, one by one.
+bool EsLaForma(const Forma& f, QStringView texto, const std::vector<Token>& tokens, const std::vector<int>& literales) {
+    if (literales.size() != f.literales.size()) return false;
+    for (size_t k = 0; k <= literales.size(); ++k) {
+        const Pieza a = PiezaDeForma(f.tokens, f.literales, k, f.texto.size());
+        const Pieza b = PiezaDeForma(tokens, literales, k, texto.size());
+        if (a.largo != b.largo || QStringView(f.texto).mid(a.ini, a.largo) != texto.mid(b.ini, b.largo)) return false;
+    }
+    return true;
 }
 
 // The text of the statement of tokens [a, b] as the split gives it.
@@ -150,6 +140,7 @@ Traduccion TraducirParametrizada(Lista& L, Plantilla* plantilla) {
     L.parametrizar = plantilla != nullptr;
     Traduccion r = TraducirLista(L);
     if (plantilla) {
+        plantilla->parametros.reserve(L.parametros.size());
         for (const Lista::Parametro& q : L.parametros) plantilla->parametros.emplace_back(q.ordinal, q.lectura);
         plantilla->fijos = std::move(L.fijos);
     }
@@ -200,6 +191,9 @@ struct LoteLeido {
     std::vector<Tok> editables;
     Presentes presentes;
     bool leidos = false;
+    std::vector<bool> rescritos;  // the statements whose tokens were rewritten
+    // The rewrites this batch handed out (each stays while the batch is held).
+    std::vector<std::shared_ptr<const Plantilla>> usadas;
 };
 
 Traductor::Traductor() : d_(std::make_unique<Datos>()) {}
@@ -212,8 +206,10 @@ void Traductor::FijarEsquema(std::shared_ptr<const Esquema> esquema) {
 
 void Traductor::Olvidar() {
     d_->formas.clear();
-    d_->libre.reset();
     d_->recientes.fill(nullptr);
+    // (the reading kept for its room holds no form: its next use reads its text again)
+    if (d_->libre && d_->libre.use_count() == 1) d_->libre->forma.reset();
+    else d_->libre.reset();
 }
 
 Traductor::Lote Traductor::Dividir(const QString& lote) {
@@ -225,6 +221,8 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         l->forma.reset();
         l->literales.clear();
         l->leidos = false;
+        l->rescritos.clear();
+        l->usadas.clear();
     } else {
         l = std::make_shared<LoteLeido>();
         d_->libre = l;
@@ -247,7 +245,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     std::uint64_t hash = 0;
     if (guardar && !l->forma) {
         hash = HashDeForma(l->texto, l->tokens);
-        if (auto it = d_->formas.find(hash); it != d_->formas.end() && EsLaForma(it->second->clave, l->texto, l->tokens)) {
+        if (auto it = d_->formas.find(hash); it != d_->formas.end() && EsLaForma(*it->second, l->texto, l->tokens, l->literales)) {
             l->forma = it->second;
             d_->Usada(l->forma);
         }
@@ -259,13 +257,13 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         l->leidos = true;
         {
             Lista L(l->texto, std::move(l->editables), nullptr, l->presentes);
-            l->forma->rangos = ado::dialecto::Dividir(L).rangos;
+            l->forma->rangos = ado::dialecto::Dividir(L, false).rangos;
             l->editables = L.Tomar();
         }
         l->forma->plantillas.resize(l->forma->rangos.size());
         if (guardar) {
             Forma& f = *l->forma;
-            f.clave = ClaveDeForma(l->texto, l->tokens);
+            f.texto = l->texto;
             f.tokens = l->tokens;
             f.literales = l->literales;
             f.ultimoAbierto = !f.literales.empty() && (l->tokens[static_cast<size_t>(f.literales.back())].marcas & kAbierto);
@@ -274,7 +272,6 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
             d_->Usada(l->forma);
         }
     }
-    for (const auto& [a, b] : l->forma->rangos) r.textos_ << TextoDePieza(l->texto, l->tokens, a, b);
     r.lote_ = std::move(l);
     return r;
 }
@@ -285,64 +282,110 @@ Traduccion Traductor::Traducir(const QString& sentencia) {
     return TraducirSqlite(sentencia, esquema_.get());
 }
 
-int Traductor::Lote::Cantidad() const { return static_cast<int>(textos_.size()); }
-const QString& Traductor::Lote::Texto(int i) const { return textos_[i]; }
+int Traductor::Lote::Cantidad() const { return lote_ ? static_cast<int>(lote_->forma->rangos.size()) : 0; }
+
+const QString& Traductor::Lote::Texto(int i) const {
+    if (textos_.isEmpty() && lote_)
+        for (const auto& [a, b] : lote_->forma->rangos) textos_ << TextoDePieza(lote_->texto, lote_->tokens, a, b);
+    return textos_[i];
+}
+
+const QString& Traductor::Lote::TextoLote() const {
+    static const QString vacio;
+    return lote_ ? lote_->texto : vacio;
+}
+
+std::pair<qsizetype, qsizetype> Traductor::Lote::Lugar(int i) const {
+    const LoteLeido& l = *lote_;
+    const auto [a, b] = l.forma->rangos[static_cast<size_t>(i)];
+    const Token& x = l.tokens[static_cast<size_t>(a)];
+    const Token& y = l.tokens[static_cast<size_t>(b)];
+    return {x.ini, static_cast<qsizetype>(y.fin()) - x.ini};
+}
 
 Traduccion Traductor::Lote::Traducir(int i) {
+    std::vector<ParametroEscrito> escritos;
+    Traduccion r = TraducirEscritos(i, escritos);
+    r.parametros.reserve(r.parametros.size() + static_cast<qsizetype>(escritos.size()));
+    for (const ParametroEscrito& p : escritos) r.parametros << ValorDeParametro(p);
+    return r;
+}
+
+const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<ParametroEscrito>& parametros) {
     LoteLeido& l = *lote_;
     Forma& forma = *l.forma;
-    const auto [a, b] = forma.rangos[static_cast<size_t>(i)];
+    const int a = forma.rangos[static_cast<size_t>(i)].first, b = forma.rangos[static_cast<size_t>(i)].second;
     // The literals of the statement, by their ordinal in it.
     const auto primero = std::lower_bound(l.literales.begin(), l.literales.end(), a);
     const auto ultimo = std::upper_bound(primero, l.literales.end(), b);
     const std::span<const int> literales(l.literales.data() + (primero - l.literales.begin()), static_cast<size_t>(ultimo - primero));
+    const int cuantos = static_cast<int>(literales.size());
     auto escrito = [&](int ordinal) { return TextoLiteral(l.texto, l.tokens[static_cast<size_t>(literales[static_cast<size_t>(ordinal)])]); };
-    auto valores = [&](const Plantilla& p, Traduccion* r) {
+    // Whether the statement's literals fit the rewrite `p`; then its parameters as written.
+    auto valores = [&](const Plantilla& p) {
         if (p.todosFijos) {
-            if (p.fijos.size() != literales.size()) return false;
-            for (size_t k = 0; k < literales.size(); ++k)
-                if (escrito(static_cast<int>(k)) != p.fijos[k].second) return false;
+            if (static_cast<int>(p.fijos.size()) != cuantos) return false;
+            for (int k = 0; k < cuantos; ++k)
+                if (escrito(k) != p.fijos[static_cast<size_t>(k)].second) return false;
         } else {
             for (const auto& [ordinal, texto] : p.fijos)
-                if (ordinal >= static_cast<int>(literales.size()) || escrito(ordinal) != texto) return false;
+                if (ordinal >= cuantos || escrito(ordinal) != texto) return false;
         }
-        r->parametros.clear();
-        r->parametros.reserve(static_cast<qsizetype>(p.parametros.size()));
+        parametros.clear();
         for (const auto& [ordinal, lectura] : p.parametros) {
-            if (ordinal >= static_cast<int>(literales.size())) return false;
-            r->parametros << ValorDeParametro(escrito(ordinal), lectura);
+            if (ordinal >= cuantos) return false;
+            parametros.push_back(ParametroEscrito{escrito(ordinal), lectura});
         }
         return true;
     };
-    std::optional<Plantilla>& guardada = forma.plantillas[static_cast<size_t>(i)];
-    if (guardada) {
-        Traduccion r = guardada->traduccion;
-        if (valores(*guardada, &r)) return r;
-    }
+    auto entregar = [&](std::shared_ptr<const Plantilla> p) -> const Traduccion& {
+        l.usadas.push_back(std::move(p));
+        return l.usadas.back()->traduccion;
+    };
+    std::shared_ptr<const Plantilla>& guardada = forma.plantillas[static_cast<size_t>(i)];
+    if (guardada && valores(*guardada)) return entregar(guardada);
     // Worked out with its values as parameters, and kept for the statements of its form.
-    if (!l.leidos) {
-        Tokenizar(l.texto, l.tokens, l.editables, &l.presentes);
-        l.leidos = true;
+    // Each statement's tokens are rewritten where they are, once: a statement rewritten
+    // before in this reading reads the batch again.
+    if (l.rescritos.size() != forma.rangos.size()) l.rescritos.assign(forma.rangos.size(), false);
+    auto tokensDe = [&]() {
+        if (!l.leidos || l.rescritos[static_cast<size_t>(i)]) {
+            Tokenizar(l.texto, l.tokens, l.editables, &l.presentes);
+            l.leidos = true;
+            l.rescritos.assign(forma.rangos.size(), false);
+        }
+        l.rescritos[static_cast<size_t>(i)] = true;
+        return std::span<Tok>(l.editables.data() + a, static_cast<size_t>(b - a + 1));
+    };
+    auto p = std::make_shared<Plantilla>();
+    {
+        Lista L(l.texto, tokensDe(), a, dueno_->esquema_.get(), l.presentes);
+        p->traduccion = TraducirParametrizada(L, p.get());
     }
-    std::vector<Tok> propios(l.editables.begin() + a, l.editables.begin() + b + 1);
-    Lista L(l.texto, std::move(propios), dueno_->esquema_.get(), l.presentes);
-    Plantilla p;
-    Traduccion r = TraducirParametrizada(L, &p);
-    p.traduccion = r;
-    p.traduccion.parametros.clear();
-    if (r.tipo == Traduccion::Sentencia) p.traduccion.sqlUtf8 = r.sql.toUtf8();
+    p->traduccion.parametros.clear();
+    if (p->traduccion.tipo == Traduccion::Sentencia) p->traduccion.sqlUtf8 = p->traduccion.sql.toUtf8();
     ++dueno_->calculadas_;
-    if (p.parametros.empty() || r.tipo != Traduccion::Sentencia) {
+    if (p->parametros.empty() || p->traduccion.tipo != Traduccion::Sentencia) {
         // Nothing shared by the statements of the form (or a text that may quote its
         // literals): kept for this one's literals.
-        p.parametros.clear();
-        p.todosFijos = true;
-        p.fijos.clear();
-        for (size_t k = 0; k < literales.size(); ++k) p.fijos.emplace_back(static_cast<int>(k), escrito(static_cast<int>(k)).toString());
+        p->parametros.clear();
+        p->todosFijos = true;
+        p->fijos.clear();
+        for (int k = 0; k < cuantos; ++k) p->fijos.emplace_back(k, escrito(k).toString());
     }
-    if (!valores(p, &r)) return r;  // (cannot happen: the literals are the rewrite's own)
-    guardada = std::move(p);
-    return r;
+    if (!valores(*p)) {
+        // (Cannot happen: the literals are the rewrite's own.) Worked out again with its
+        // literals left in the text, not kept.
+        Lista M(l.texto, tokensDe(), a, dueno_->esquema_.get(), l.presentes);
+        auto sola = std::make_shared<Plantilla>();
+        sola->traduccion = TraducirParametrizada(M, nullptr);
+        parametros.clear();
+        return entregar(std::move(sola));
+    }
+    guardada = p;
+    return entregar(std::move(p));
 }
+
+QString ValorDeParametro(const ParametroEscrito& p) { return interno::ValorDeParametro(p.escrito, p.lectura); }
 
 }  // namespace ado::dialecto

@@ -231,3 +231,24 @@ TEST_F(BusquedasRepetidas, LaTablaDeOtraConexionSeConoceAlTerminarLaLectura) {
 }
 
 }  // namespace
+
+// A text longer than the forms a connection keeps is worked out each time, its
+// literals still its parameters: each long value goes in and is found whole, by
+// Execute, a forward-only read and a client read.
+TEST_F(BusquedasRepetidas, TextosLargosDanSusValores) {
+    cn->Execute("CREATE TABLE LARGO (ID int NOT NULL PRIMARY KEY, T text NOT NULL, F datetime NOT NULL)");
+    const QString valores[] = {QString(9000, QLatin1Char('a')), QString(9000, QLatin1Char('b')) + QStringLiteral("''c"),
+                               QStringLiteral("corto")};
+    int id = 1;
+    for (const QString& v : valores) {
+        SCOPED_TRACE(id);
+        const QString relleno = QStringLiteral("/*") + QString(9000, QLatin1Char(' ')) + QStringLiteral("*/");
+        cn->Execute(QStringLiteral("INSERT INTO LARGO (ID, T, F) VALUES (%1, '%2', '15/03/2024') %3").arg(id).arg(v, relleno));
+        const QString buscada = QStringLiteral("SELECT ID, F FROM LARGO WHERE T = '%1' %2").arg(v, relleno);
+        const QStringList esperadas{QStringLiteral("%1|2024-03-15T00:00:00.000").arg(id)};
+        EXPECT_EQ(Filas(buscada, ado::adOpenForwardOnly), esperadas);
+        EXPECT_EQ(Filas(buscada, ado::adOpenStatic), esperadas);
+        EXPECT_EQ(cn->PrimerValor(buscada, "ID").valor.toInt(), id);
+        ++id;
+    }
+}

@@ -529,6 +529,17 @@ TEST(Dialecto, UnTextoLeidoContraSuFormaEsElMismoQueLeidoEntero) {
             Traductor::Lote b = sola.Dividir(texto);
             ASSERT_EQ(a.Cantidad(), b.Cantidad());
             for (int i = 0; i < a.Cantidad(); ++i) {
+                // Where the statement lies in the batch, and its rewrite with its
+                // parameters as written, before anything else of it is asked for.
+                const auto [desde, largo] = a.Lugar(i);
+                EXPECT_EQ(a.TextoLote().mid(desde, largo).trimmed(), b.Texto(i));
+                std::vector<ado::dialecto::ParametroEscrito> escritos;
+                const Traduccion& sinValores = a.TraducirEscritos(i, escritos);
+                QStringList valores = sinValores.parametros;
+                for (const auto& p : escritos) valores << ado::dialecto::ValorDeParametro(p);
+                const Traduccion y0 = b.Traducir(i);
+                EXPECT_EQ(sinValores.sql, y0.sql);
+                EXPECT_EQ(valores, y0.parametros);
                 EXPECT_EQ(a.Texto(i), b.Texto(i));
                 const Traduccion x = a.Traducir(i), y = b.Traducir(i);
                 EXPECT_EQ(x.tipo, y.tipo);

@@ -199,6 +199,30 @@ TEST_F(PrimerValor, LosErroresComoLosDelRecordset) {
     EXPECT_THROW(cn->PrimerValor("SELECT * FROM MOV", "TC"), plataforma::ErrorVB);
 }
 
+// A statement the engine refuses names itself in the message as it was written,
+// without the blanks around it, whether its text is read whole or against the form
+// of the one before it.
+TEST_F(PrimerValor, ElErrorNombraLaSentenciaComoSeEscribio) {
+    const char* sentencias[] = {
+        "  SELECT * FROM MOV WHERE TC = 'FC' AND\r\n",
+        "  SELECT * FROM MOV WHERE TC = 'it''s' AND\r\n",  // the same form, another literal
+        "\tSELECT * FROM MOV WHERE OBS = 'x' AND TC = ",
+    };
+    for (const char* s : sentencias) {
+        SCOPED_TRACE(s);
+        const QString sql = QString::fromUtf8(s);
+        for (const bool porConexion : {true, false}) {
+            try {
+                if (porConexion) cn->PrimerValor(sql, "TC");
+                else PorRecordset(sql, "TC");
+                ADD_FAILURE() << "no error";
+            } catch (const plataforma::ErrorVB& e) {
+                EXPECT_TRUE(e.Description.endsWith(QStringLiteral(": ") + sql.trimmed())) << e.Description.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(PrimerValor, DespuesDeUnCambioDeEsquema) {
     cn->Execute("CREATE TABLE T (A int, B varchar(5))");
     cn->Execute("INSERT INTO T VALUES (1, 'b')");
