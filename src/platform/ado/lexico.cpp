@@ -204,7 +204,8 @@ inline Inicio InicioDe(QChar c) {
     };
     while (i < n) {
         const char16_t u = d[i].unicode();
-        switch (InicioDe(d[i])) {
+        const Inicio inicio = InicioDe(d[i]);
+        switch (inicio) {
             case Inicio::Espacio: {
                 qsizetype j = i;
                 std::uint8_t marca = 0;
@@ -311,21 +312,18 @@ inline Inicio InicioDe(QChar c) {
                 palabra(i + 1);
                 break;
             case Inicio::Abre:
-                agregar(Clase::Abre, i, i + 1);
-                ++i;
-                break;
             case Inicio::Cierra:
-                agregar(Clase::Cierra, i, i + 1);
-                ++i;
-                break;
             case Inicio::Coma:
-                agregar(Clase::Coma, i, i + 1);
+            case Inicio::PuntoComa: {
+                // a token of one character
+                agregar(inicio == Inicio::Abre     ? Clase::Abre
+                        : inicio == Inicio::Cierra ? Clase::Cierra
+                        : inicio == Inicio::Coma   ? Clase::Coma
+                                                   : Clase::PuntoComa,
+                        i, i + 1);
                 ++i;
                 break;
-            case Inicio::PuntoComa:
-                agregar(Clase::PuntoComa, i, i + 1);
-                ++i;
-                break;
+            }
             case Inicio::Simbolo:
                 simbolo(u);
                 break;
