@@ -85,7 +85,9 @@ protected:
         }
         long afectadas = kSinContar;
         RecordsetPtr rs = Leer(b, QString::fromUtf8(c.sentencia), lectura, &afectadas);
-        if (lectura == Lectura::Execute && c.afectadas != kSinContar) EXPECT_EQ(afectadas, c.afectadas);
+        if (lectura == Lectura::Execute && c.afectadas != kSinContar) {
+            EXPECT_EQ(afectadas, c.afectadas);
+        }
         if (c.consulta) rs = Leer(b, QString::fromUtf8(c.consulta), lectura);
         if (c.tipos.empty()) {
             EXPECT_EQ(rs->State(), adStateClosed);
@@ -108,8 +110,9 @@ protected:
                 EXPECT_EQ(v.isNull(), e.isNull()) << v.toString().toStdString();
                 if (e.isNull() || v.isNull()) continue;
                 // A text stays a text and a date a date; numbers compare by value.
-                if (e.typeId() == QMetaType::QString || e.typeId() == QMetaType::QDateTime)
+                if (e.typeId() == QMetaType::QString || e.typeId() == QMetaType::QDateTime) {
                     EXPECT_EQ(v.typeId(), e.typeId()) << v.toString().toStdString();
+                }
                 EXPECT_EQ(v, e) << v.toString().toStdString() << " / " << e.toString().toStdString();
             }
         }
@@ -186,22 +189,22 @@ TEST_F(RespuestasServidor, EsquemaCambiadoPorOtraConexionBajoUnaLecturaAbierta) 
 // batch the count of the last statement that counts rows.
 TEST_F(RespuestasServidor, FilasAfectadas) {
     ComprobarTodas({
-        {"CREATE TABLE tras un INSERT de dos filas", kTablaT7, "CREATE TABLE T8 (ID int NOT NULL)", -1},
-        {"CREATE INDEX", kTablaT7, "CREATE INDEX IX_T7 ON T7 (X)", -1},
-        {"CREATE VIEW", kTablaT7, "CREATE VIEW V_T7 AS SELECT ID FROM T7", -1},
-        {"ALTER TABLE", kTablaT7, "ALTER TABLE T7 ADD Y int NULL", -1},
-        {"DROP TABLE", kTablaT7, "DROP TABLE T7", -1},
+        {"CREATE TABLE tras un INSERT de dos filas", kTablaT7, "CREATE TABLE T8 (ID int NOT NULL)", -1, nullptr, {}, {}},
+        {"CREATE INDEX", kTablaT7, "CREATE INDEX IX_T7 ON T7 (X)", -1, nullptr, {}, {}},
+        {"CREATE VIEW", kTablaT7, "CREATE VIEW V_T7 AS SELECT ID FROM T7", -1, nullptr, {}, {}},
+        {"ALTER TABLE", kTablaT7, "ALTER TABLE T7 ADD Y int NULL", -1, nullptr, {}, {}},
+        {"DROP TABLE", kTablaT7, "DROP TABLE T7", -1, nullptr, {}, {}},
         {"UPDATE de dos filas", kTablaT7, "UPDATE T7 SET X = 'z' WHERE ID > 2", 2, "SELECT COUNT(*) AS N FROM T7 WHERE X = 'z'",
          {adInteger}, {{Entero(2)}}},
-        {"UPDATE que no encuentra filas", kTablaT7, "UPDATE T7 SET X = 'z' WHERE ID = 99", 0},
-        {"DELETE que no encuentra filas", kTablaT7, "DELETE FROM T7 WHERE ID = 99", 0},
-        {"INSERT ... SELECT sin filas", kTablaT7, "INSERT INTO T7 (ID, X) SELECT ID, X FROM T7 WHERE ID = 99", 0},
-        {"DELETE de cuatro filas", kTablaT7, "DELETE T7", 4},
+        {"UPDATE que no encuentra filas", kTablaT7, "UPDATE T7 SET X = 'z' WHERE ID = 99", 0, nullptr, {}, {}},
+        {"DELETE que no encuentra filas", kTablaT7, "DELETE FROM T7 WHERE ID = 99", 0, nullptr, {}, {}},
+        {"INSERT ... SELECT sin filas", kTablaT7, "INSERT INTO T7 (ID, X) SELECT ID, X FROM T7 WHERE ID = 99", 0, nullptr, {}, {}},
+        {"DELETE de cuatro filas", kTablaT7, "DELETE T7", 4, nullptr, {}, {}},
         {"un SELECT tras un INSERT", kTablaT7, "SELECT ID FROM T7 WHERE ID = 1", -1, nullptr, {adInteger}, {{Entero(1)}}},
         {"un lote: INSERT de dos filas y CREATE TABLE", kTablaT7,
-         "INSERT INTO T7 (ID, X) SELECT ID + 10, X FROM T7 WHERE ID <= 2\r\nCREATE TABLE T8 (ID int NOT NULL)", 2},
+         "INSERT INTO T7 (ID, X) SELECT ID + 10, X FROM T7 WHERE ID <= 2\r\nCREATE TABLE T8 (ID int NOT NULL)", 2, nullptr, {}, {}},
         {"un lote: CREATE TABLE y UPDATE que no encuentra filas", kTablaT7,
-         "CREATE TABLE T8 (ID int NOT NULL)\r\nUPDATE T7 SET X = 'z' WHERE ID = 99", 0},
+         "CREATE TABLE T8 (ID int NOT NULL)\r\nUPDATE T7 SET X = 'z' WHERE ID = 99", 0, nullptr, {}, {}},
     });
 }
 
