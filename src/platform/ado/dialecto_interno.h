@@ -328,14 +328,9 @@ public:
         v_ = propios_;
         Numerar();
     }
-    // Tokens already read from `fuente` (a statement of a batch: the views and positions
-    // are the batch's).
-    Lista(const QString& fuente, std::vector<Tok> v, const Esquema* e, const Presentes& p)
-        : esquema(e), presentes(p), fuente_(fuente), propios_(std::move(v)), v_(propios_) {
-        Numerar();
-    }
-    // A statement of a batch rewritten on the batch's own tokens (each statement's are
-    // its own: they are rewritten once).
+    // Tokens already read from `fuente`, where they are: a batch's (`base` 0), or a
+    // statement of it, rewritten on the batch's own tokens (each statement's are its
+    // own: they are rewritten once).
     Lista(const QString& fuente, std::span<Tok> v, int base, const Esquema* e, const Presentes& p)
         : esquema(e), presentes(p), fuente_(fuente), v_(v), base_(base) {
         Numerar();
@@ -360,11 +355,6 @@ public:
     const QString& Fuente() const { return fuente_; }
     // The statement's query blocks, read once (bloques.cpp).
     mutable std::shared_ptr<const Bloques> bloques;
-    std::vector<Tok> Tomar() {
-        v_ = {};
-        return std::move(propios_);
-    }
-
     int size() const { return static_cast<int>(v_.size()); }
     // Out of range (incomplete statements) reads an empty, dropped token.
     [[gnu::always_inline]] Tok& operator[](int i) {
@@ -630,7 +620,6 @@ QString CrearVista(Lista& L, int vista);
 QString AlterarTabla(Lista& L, int alter);
 QString Eliminar(Lista& L, int drop);
 // traductor.cpp
-std::uint64_t HashDeForma(QStringView texto, const std::vector<Token>& tokens);
 QString TextoDePieza(const QString& texto, const std::vector<Token>& tokens, int a, int b);
 QString ValorDeParametro(QStringView escrito, Lectura lectura);
 

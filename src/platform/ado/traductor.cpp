@@ -86,25 +86,14 @@ bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& tokens)
     return true;
 }
 
-// The pieces of a text's form (see PiezaDeForma), in order.
-template <typename F>
-void PiezasDeForma(QStringView texto, const std::vector<Token>& tokens, F&& pieza) {
-    qsizetype desde = 0;
-    for (const Token& t : tokens) {
-        if (t.clase != Clase::Cadena) continue;
-        const qsizetype abre = AbreLiteral(t);
-        pieza(texto.mid(desde, abre + 1 - desde));
-        desde = t.fin() - ((t.marcas & kAbierto) ? 0 : 1);
-    }
-    pieza(texto.mid(desde));
-}
-
-std::uint64_t HashDeForma(QStringView texto, const std::vector<Token>& tokens) {
+// The hash of a text's form: of its pieces (see PiezaDeForma), in order.
+std::uint64_t HashDeForma(QStringView texto, const std::vector<Token>& tokens, const std::vector<int>& literales) {
     std::uint64_t h = 0x9e3779b97f4a7c15ULL;
-    PiezasDeForma(texto, tokens, [&h](QStringView v) {
-        const std::uint64_t x = qHash(v, 0x51ed27);
+    for (size_t k = 0; k <= literales.size(); ++k) {
+        const Pieza p = PiezaDeForma(tokens, literales, k, texto.size());
+        const std::uint64_t x = qHash(texto.mid(p.ini, p.largo), 0x51ed27);
         h = (h ^ (x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2))) * 0xff51afd7ed558ccdULL;
-    });
+    }
     return h;
 }
 
@@ -244,7 +233,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     }
     std::uint64_t hash = 0;
     if (guardar && !l->forma) {
-        hash = HashDeForma(l->texto, l->tokens);
+        hash = HashDeForma(l->texto, l->tokens, l->literales);
         if (auto it = d_->formas.find(hash); it != d_->formas.end() && EsLaForma(*it->second, l->texto, l->tokens, l->literales)) {
             l->forma = it->second;
             d_->Usada(l->forma);
@@ -256,9 +245,8 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         Tokenizar(l->texto, l->tokens, l->editables, &l->presentes);
         l->leidos = true;
         {
-            Lista L(l->texto, std::move(l->editables), nullptr, l->presentes);
+            const Lista L(l->texto, std::span<Tok>(l->editables), 0, nullptr, l->presentes);
             l->forma->rangos = ado::dialecto::Dividir(L, false).rangos;
-            l->editables = L.Tomar();
         }
         l->forma->plantillas.resize(l->forma->rangos.size());
         if (guardar) {
