@@ -92,6 +92,35 @@ TEST_F(LiteralesPorColumna, LoQueSeGuardaSegunLaColumna) {
     }
 }
 
+// A column is the same column however its name is written: any letter case,
+// [delimited] or "quoted"; a name with letters beyond ASCII as it was declared (the
+// engine matches names in other letter cases only in ASCII).
+TEST_F(LiteralesPorColumna, ElNombreDeUnaColumnaEnCualquierEscritura) {
+    cn->Execute(QStringLiteral("CREATE TABLE NOMBRES (ID int NOT NULL, NOTA varchar(20) NULL, AÑO varchar(20) NULL, "
+                               "VENCE datetime NULL)"));
+    const char* const escrituras[][3] = {
+        {"NOTA", "AÑO", "VENCE"},           {"nota", "[AÑO]", "vence"},     {"[Nota]", "\"AÑO\"", "[Vence]"},
+        {"\"nota\"", "AÑO", "\"VENCE\""}, {"NoTa", "[AÑO]", "VeNcE"},
+    };
+    const QString leer = QStringLiteral("SELECT %1 FROM NOMBRES WHERE ID = %2");
+    int id = 0;
+    for (const auto& [nota, anio, vence] : escrituras) {
+        SCOPED_TRACE(std::string(nota) + ", " + anio + ", " + vence);
+        ++id;
+        const QString columnas = QString::fromUtf8(nota) + ", " + QString::fromUtf8(anio) + ", " + QString::fromUtf8(vence);
+        cn->Execute(QStringLiteral("INSERT INTO NOMBRES (ID, %1) VALUES (%2, '1/2/2024', '1/2/2024', '1/2/2024')").arg(columnas).arg(id));
+        for (const char* texto : {"NOTA", "AÑO"})
+            EXPECT_EQ(Valor(leer.arg(QString::fromUtf8(texto)).arg(id)), Variant(QStringLiteral("1/2/2024")));
+        EXPECT_EQ(Valor(leer.arg(QStringLiteral("VENCE")).arg(id)), Variant(QDateTime(QDate(2024, 2, 1), QTime(0, 0))));
+        cn->Execute(QStringLiteral("UPDATE NOMBRES SET %1 = '3/4/2025', %2 = '3/4/2025', %3 = '3/4/2025' WHERE ID = %4")
+                        .arg(QString::fromUtf8(nota), QString::fromUtf8(anio), QString::fromUtf8(vence))
+                        .arg(id));
+        for (const char* texto : {"NOTA", "AÑO"})
+            EXPECT_EQ(Valor(leer.arg(QString::fromUtf8(texto)).arg(id)), Variant(QStringLiteral("3/4/2025")));
+        EXPECT_EQ(Valor(leer.arg(QStringLiteral("VENCE")).arg(id)), Variant(QDateTime(QDate(2025, 4, 3), QTime(0, 0))));
+    }
+}
+
 // A table created after the connection read its schema is known to the rewrite.
 TEST_F(LiteralesPorColumna, UnaTablaNuevaSeConoceEnSeguida) {
     cn->Execute("CREATE TABLE NUEVA (NOTA varchar(20) NULL)\nINSERT INTO NUEVA VALUES ('31/12/2024')");
