@@ -50,16 +50,12 @@ inline Pieza PiezaDeForma(const std::vector<Token>& tokens, const std::vector<in
 
 // Whether `texto` is of the form `f`, read against it: each piece of the form's text
 // in its place, and between two of them a literal, whose end the reader's literal
-// rule finds. Then `tokens` are the text's tokens.
-bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& tokens) {
+// rule finds. Then `literales` are the text's literal tokens, in order (its other
+// tokens are the form's, each moved by the lengths of the literals before it).
+bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& literales) {
     const QStringView modelo(f.texto);
+    literales.resize(f.literales.size());
     qsizetype en = 0;
-    tokens = f.tokens;
-    std::int64_t corrimiento = 0;
-    size_t siguiente = 0;  // the next token to move
-    auto mover = [&](size_t hasta) {
-        for (; siguiente < hasta; ++siguiente) tokens[siguiente].ini = static_cast<std::uint32_t>(tokens[siguiente].ini + corrimiento);
-    };
     for (size_t k = 0; k <= f.literales.size(); ++k) {
         // the piece up to and with the literal's opening quote, or the rest of the text
         const Pieza p = PiezaDeForma(f.tokens, f.literales, k, modelo.size());
@@ -70,20 +66,29 @@ bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& tokens)
         bool abierto = false;
         const qsizetype fin = FinDeLiteral(texto, en, &abierto);
         if (abierto != (f.ultimoAbierto && k + 1 == f.literales.size())) return false;
-        const size_t indice = static_cast<size_t>(f.literales[k]);
-        mover(indice);
-        Token& t = tokens[indice];
+        Token& t = literales[k];
+        t = f.tokens[static_cast<size_t>(f.literales[k])];
         const qsizetype inicio = en - 1 - ((t.marcas & kNacional) ? 1 : 0);
-        const std::int64_t finAntes = static_cast<std::int64_t>(t.fin()) + corrimiento;
         t.ini = static_cast<std::uint32_t>(inicio);
         t.largo = static_cast<std::uint32_t>(fin - inicio);
-        corrimiento += static_cast<std::int64_t>(fin) - finAntes;
-        ++siguiente;
         en = abierto ? fin : fin - 1;
     }
-    if (en != texto.size()) return false;
-    mover(tokens.size());
-    return true;
+    return en == texto.size();
+}
+
+// The tokens of a text of the form `f` whose literal tokens are `literales`: the
+// form's, each moved by the lengths of the literals before it.
+void TokensDeForma(const Forma& f, const std::vector<Token>& literales, std::vector<Token>& tokens) {
+    tokens = f.tokens;
+    std::int64_t corrimiento = 0;
+    size_t siguiente = 0;
+    for (size_t k = 0; k <= f.literales.size(); ++k) {
+        const size_t hasta = k < f.literales.size() ? static_cast<size_t>(f.literales[k]) : tokens.size();
+        for (; siguiente < hasta; ++siguiente) tokens[siguiente].ini = static_cast<std::uint32_t>(tokens[siguiente].ini + corrimiento);
+        if (k == f.literales.size()) break;
+        corrimiento = static_cast<std::int64_t>(literales[k].fin()) - f.tokens[hasta].fin();
+        tokens[siguiente++] = literales[k];
+    }
 }
 
 // The hash of a text's form: of its pieces (see PiezaDeForma), in order.
@@ -172,9 +177,13 @@ struct Traductor::Datos {
 
 struct LoteLeido {
     QString texto;
-    std::vector<Token> tokens;
-    std::vector<int> literales;  // the token of each literal, in order
     std::shared_ptr<Forma> forma;
+    // The literal tokens of the text, in order (the tokens the form's `literales` name).
+    std::vector<Token> literales;
+    // All the text's tokens, once asked for (a text read against a known form has
+    // only its literals read: the rest are the form's, moved).
+    std::vector<Token> tokens;
+    bool tokensLeidos = false;
     // The batch's tokens as the rewrite edits them, read when a statement must be
     // worked out.
     std::vector<Tok> editables;
@@ -183,6 +192,37 @@ struct LoteLeido {
     std::vector<bool> rescritos;  // the statements whose tokens were rewritten
     // The rewrites this batch handed out (each stays while the batch is held).
     std::vector<std::shared_ptr<const Plantilla>> usadas;
+
+    const std::vector<Token>& Tokens() {
+        if (!tokensLeidos) {
+            TokensDeForma(*forma, literales, tokens);
+            tokensLeidos = true;
+        }
+        return tokens;
+    }
+    // Where token j of the text starts, or ends.
+    qsizetype Inicio(int j) const { return Posicion(j, false); }
+    qsizetype Fin(int j) const { return Posicion(j, true); }
+
+private:
+    qsizetype Posicion(int j, bool fin) const {
+        const Token* t = nullptr;
+        std::int64_t corrimiento = 0;
+        if (tokensLeidos) {
+            t = &tokens[static_cast<size_t>(j)];
+        } else {
+            // a literal as read; another token as the form has it, moved by the literals before it
+            const std::vector<int>& L = forma->literales;
+            const size_t k = static_cast<size_t>(std::lower_bound(L.begin(), L.end(), j) - L.begin());
+            if (k < L.size() && L[k] == j) {
+                t = &literales[k];
+            } else {
+                t = &forma->tokens[static_cast<size_t>(j)];
+                if (k > 0) corrimiento = static_cast<std::int64_t>(literales[k - 1].fin()) - forma->tokens[static_cast<size_t>(L[k - 1])].fin();
+            }
+        }
+        return static_cast<qsizetype>((fin ? t->fin() : t->ini) + corrimiento);
+    }
 };
 
 Traductor::Traductor() : d_(std::make_unique<Datos>()) {}
@@ -208,7 +248,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     std::shared_ptr<LoteLeido> l = d_->libre;
     if (l && l.use_count() == 2) {
         l->forma.reset();
-        l->literales.clear();
+        l->tokensLeidos = false;
         l->leidos = false;
         l->rescritos.clear();
         l->usadas.clear();
@@ -220,21 +260,29 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     const bool guardar = lote.size() <= kLargoMaximo;
     if (guardar)
         for (const std::shared_ptr<Forma>& f : d_->recientes)
-            if (f && LeerConForma(*f, l->texto, l->tokens)) {
+            if (f && LeerConForma(*f, l->texto, l->literales)) {
                 l->forma = f;
-                l->literales = f->literales;
                 d_->Usada(f);
                 break;
             }
-    if (!l->forma) {
-        Lexear(l->texto, l->tokens);
-        for (size_t k = 0; k < l->tokens.size(); ++k)
-            if (l->tokens[k].clase == Clase::Cadena) l->literales.push_back(static_cast<int>(k));
+    if (l->forma) {
+        r.lote_ = std::move(l);
+        return r;
     }
+    // Read whole: its tokens, and the form they make.
+    Lexear(l->texto, l->tokens);
+    l->tokensLeidos = true;
+    std::vector<int> literales;
+    l->literales.clear();
+    for (size_t k = 0; k < l->tokens.size(); ++k)
+        if (l->tokens[k].clase == Clase::Cadena) {
+            literales.push_back(static_cast<int>(k));
+            l->literales.push_back(l->tokens[k]);
+        }
     std::uint64_t hash = 0;
-    if (guardar && !l->forma) {
-        hash = HashDeForma(l->texto, l->tokens, l->literales);
-        if (auto it = d_->formas.find(hash); it != d_->formas.end() && EsLaForma(*it->second, l->texto, l->tokens, l->literales)) {
+    if (guardar) {
+        hash = HashDeForma(l->texto, l->tokens, literales);
+        if (auto it = d_->formas.find(hash); it != d_->formas.end() && EsLaForma(*it->second, l->texto, l->tokens, literales)) {
             l->forma = it->second;
             d_->Usada(l->forma);
         }
@@ -249,11 +297,11 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
             l->forma->rangos = ado::dialecto::Dividir(L, false).rangos;
         }
         l->forma->plantillas.resize(l->forma->rangos.size());
+        Forma& f = *l->forma;
+        f.literales = std::move(literales);
         if (guardar) {
-            Forma& f = *l->forma;
             f.texto = l->texto;
             f.tokens = l->tokens;
-            f.literales = l->literales;
             f.ultimoAbierto = !f.literales.empty() && (l->tokens[static_cast<size_t>(f.literales.back())].marcas & kAbierto);
             if (d_->formas.size() >= static_cast<size_t>(kFormas)) d_->formas.clear();  // bounded: started again when full
             d_->formas[hash] = l->forma;
@@ -274,7 +322,7 @@ int Traductor::Lote::Cantidad() const { return lote_ ? static_cast<int>(lote_->f
 
 const QString& Traductor::Lote::Texto(int i) const {
     if (textos_.isEmpty() && lote_)
-        for (const auto& [a, b] : lote_->forma->rangos) textos_ << TextoDePieza(lote_->texto, lote_->tokens, a, b);
+        for (const auto& [a, b] : lote_->forma->rangos) textos_ << TextoDePieza(lote_->texto, lote_->Tokens(), a, b);
     return textos_[i];
 }
 
@@ -286,9 +334,8 @@ const QString& Traductor::Lote::TextoLote() const {
 std::pair<qsizetype, qsizetype> Traductor::Lote::Lugar(int i) const {
     const LoteLeido& l = *lote_;
     const auto [a, b] = l.forma->rangos[static_cast<size_t>(i)];
-    const Token& x = l.tokens[static_cast<size_t>(a)];
-    const Token& y = l.tokens[static_cast<size_t>(b)];
-    return {x.ini, static_cast<qsizetype>(y.fin()) - x.ini};
+    const qsizetype desde = l.Inicio(a);
+    return {desde, l.Fin(b) - desde};
 }
 
 Traduccion Traductor::Lote::Traducir(int i) {
@@ -304,11 +351,12 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
     Forma& forma = *l.forma;
     const int a = forma.rangos[static_cast<size_t>(i)].first, b = forma.rangos[static_cast<size_t>(i)].second;
     // The literals of the statement, by their ordinal in it.
-    const auto primero = std::lower_bound(l.literales.begin(), l.literales.end(), a);
-    const auto ultimo = std::upper_bound(primero, l.literales.end(), b);
-    const std::span<const int> literales(l.literales.data() + (primero - l.literales.begin()), static_cast<size_t>(ultimo - primero));
-    const int cuantos = static_cast<int>(literales.size());
-    auto escrito = [&](int ordinal) { return TextoLiteral(l.texto, l.tokens[static_cast<size_t>(literales[static_cast<size_t>(ordinal)])]); };
+    const std::vector<int>& todos = forma.literales;
+    const auto primero = std::lower_bound(todos.begin(), todos.end(), a);
+    const auto ultimo = std::upper_bound(primero, todos.end(), b);
+    const Token* literales = l.literales.data() + (primero - todos.begin());
+    const int cuantos = static_cast<int>(ultimo - primero);
+    auto escrito = [&](int ordinal) { return TextoLiteral(l.texto, literales[ordinal]); };
     // Whether the statement's literals fit the rewrite `p`; then its parameters as written.
     auto valores = [&](const Plantilla& p) {
         if (p.todosFijos) {
@@ -338,7 +386,7 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
     if (l.rescritos.size() != forma.rangos.size()) l.rescritos.assign(forma.rangos.size(), false);
     auto tokensDe = [&]() {
         if (!l.leidos || l.rescritos[static_cast<size_t>(i)]) {
-            Tokenizar(l.texto, l.tokens, l.editables, &l.presentes);
+            Tokenizar(l.texto, l.Tokens(), l.editables, &l.presentes);
             l.leidos = true;
             l.rescritos.assign(forma.rangos.size(), false);
         }
