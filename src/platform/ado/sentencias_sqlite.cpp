@@ -110,6 +110,30 @@ int Ligar(sqlite3_stmt* st, int i, const QString& t, Ligado& antes) {
     return SQLITE_OK;
 }
 
+// Binds the value of the text literal `escrito` ('...' or N'...', a doubled quote
+// taken once) to parameter i when it is ASCII, written straight into the bytes bound
+// before (nobody else holds them). False, with nothing bound, otherwise.
+bool LigarLiteral(sqlite3_stmt* st, int i, QStringView escrito, Ligado& antes) {
+    if (!antes.utf8.isDetached() || antes.utf8.isNull()) return false;
+    qsizetype desde = escrito.indexOf(QLatin1Char('\''));
+    if (desde < 0) return false;
+    ++desde;
+    qsizetype hasta = escrito.size();
+    if (hasta - desde >= 1 && escrito[hasta - 1] == QLatin1Char('\'')) --hasta;
+    for (qsizetype k = desde; k < hasta; ++k)
+        if (escrito[k].unicode() >= 0x80) return false;
+    antes.utf8.resize(hasta - desde);
+    char* d = antes.utf8.data();
+    qsizetype n = 0;
+    for (qsizetype k = desde; k < hasta; ++k) {
+        const char c = static_cast<char>(escrito[k].unicode());
+        d[n++] = c;
+        if (c == '\'' && k + 1 < hasta && escrito[k + 1] == QLatin1Char('\'')) ++k;
+    }
+    antes.utf8.truncate(n);
+    return sqlite3_bind_text(st, i + 1, antes.utf8.constData(), static_cast<int>(n), SQLITE_STATIC) == SQLITE_OK;
+}
+
 }  // namespace
 
 int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados, const std::vector<dialecto::ParametroEscrito>& escritos) {
@@ -144,9 +168,13 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados, c
         // The same literal read the same way: the value bound.
         if (conocidos && antes.deEscrito && antes.lectura == p.lectura && QStringView(antes.escrito) == p.escrito) continue;
         antes.deEscrito = false;  // until it is bound
-        QString t = dialecto::ValorDeParametro(p);
-        if (const int rc = Ligar(st, static_cast<int>(i), t, antes); rc != SQLITE_OK) return fallo(rc);
-        antes.texto = std::move(t);
+        if (p.lectura == dialecto::Lectura::Texto && LigarLiteral(st, static_cast<int>(i), p.escrito, antes)) {
+            antes.texto = QString();  // its value is the literal's
+        } else {
+            QString t = dialecto::ValorDeParametro(p);
+            if (const int rc = Ligar(st, static_cast<int>(i), t, antes); rc != SQLITE_OK) return fallo(rc);
+            antes.texto = std::move(t);
+        }
         Copiar(antes.escrito, p.escrito);
         antes.lectura = p.lectura;
         antes.deEscrito = true;
