@@ -396,7 +396,7 @@ void Destinos(Lista& L) {
         }
         if (cl->size() != comas.size()) return;
         int desde = L.Sig(abre);
-        for (size_t k = 0; k < comas.size(); ++k) {
+        for (size_t k = 0; k < static_cast<size_t>(comas.size()); ++k) {
             const Esquema::Columna* destino = (*cl)[k];
             int hasta = L.Ant(comas[k]);
             int lit = desde;
@@ -619,7 +619,7 @@ std::vector<int> TiposDeResultado(const Lista& L) {
     if (!L.EsClave(p, Clave::Select)) return tipos;
     const Bloques& B = BloquesDe(L);
     bool primero = true;
-    for (size_t k = 1; k < B.v.size(); ++k) {
+    for (size_t k = 1; k < static_cast<size_t>(B.v.size()); ++k) {
         const Bloque& bl = B.v[k];
         if (bl.padre != 0 || L[bl.ini].prof != L[p].prof) continue;  // the members of the statement's own SELECT
         int a = bl.ini;

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace ado::dialecto {
@@ -83,6 +84,12 @@ constexpr bool IgualPalabra(QStringView w, const char* mayusculas) {
 inline QStringView TextoLiteral(QStringView texto, const Token& t) {
     const std::uint32_t n = (t.marcas & kNacional) ? 1 : 0;
     return texto.mid(t.ini + n, t.largo - n);
+}
+
+// Whether two texts are the same, character for character (compared as their bytes).
+inline bool Iguales(QStringView a, QStringView b) {
+    return a.size() == b.size() &&
+           (a.isEmpty() || std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size()) * sizeof(char16_t)) == 0);
 }
 
 // The value a literal's text stands for ('it''s' gives it's).

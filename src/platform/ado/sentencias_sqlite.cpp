@@ -1,6 +1,7 @@
 #include "platform/ado/sentencias_sqlite.h"
 
 #include "platform/ado/dialecto.h"
+#include "platform/ado/lexico.h"
 
 #include <sqlite3.h>
 
@@ -155,7 +156,7 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados, c
         const QString& t = parametros[i];
         // A value bound before is most often the very text kept then (the statement's
         // rewrite reused with one value changed).
-        if (conocidos && (t.isSharedWith(antes.texto) || QStringView(t) == QStringView(antes.texto)))
+        if (conocidos && (t.isSharedWith(antes.texto) || dialecto::Iguales(t, antes.texto)))
             continue;
         if (const int rc = Ligar(st, static_cast<int>(i), t, antes); rc != SQLITE_OK) return fallo(rc);
         antes.texto = t;
@@ -166,7 +167,7 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados, c
         Ligado& antes = ligados[i];
         const dialecto::ParametroEscrito& p = escritos[k];
         // The same literal read the same way: the value bound.
-        if (conocidos && antes.deEscrito && antes.lectura == p.lectura && QStringView(antes.escrito) == p.escrito) continue;
+        if (conocidos && antes.deEscrito && antes.lectura == p.lectura && dialecto::Iguales(antes.escrito, p.escrito)) continue;
         antes.deEscrito = false;  // until it is bound
         if (p.lectura == dialecto::Lectura::Texto && LigarLiteral(st, static_cast<int>(i), p.escrito, antes)) {
             antes.texto = QString();  // its value is the literal's

@@ -59,7 +59,7 @@ bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& literal
     for (size_t k = 0; k <= f.literales.size(); ++k) {
         // the piece up to and with the literal's opening quote, or the rest of the text
         const Pieza p = PiezaDeForma(f.tokens, f.literales, k, modelo.size());
-        if (texto.size() - en < p.largo || texto.mid(en, p.largo) != modelo.mid(p.ini, p.largo)) return false;
+        if (texto.size() - en < p.largo || !Iguales(texto.mid(en, p.largo), modelo.mid(p.ini, p.largo))) return false;
         en += p.largo;
         if (k == f.literales.size()) break;
         // the literal: its end by the reader's rule (its closing quote is the next piece's)
@@ -109,7 +109,7 @@ bool EsLaForma(const Forma& f, QStringView texto, const std::vector<Token>& toke
     for (size_t k = 0; k <= literales.size(); ++k) {
         const Pieza a = PiezaDeForma(f.tokens, f.literales, k, f.texto.size());
         const Pieza b = PiezaDeForma(tokens, literales, k, texto.size());
-        if (a.largo != b.largo || QStringView(f.texto).mid(a.ini, a.largo) != texto.mid(b.ini, b.largo)) return false;
+        if (!Iguales(QStringView(f.texto).mid(a.ini, a.largo), texto.mid(b.ini, b.largo))) return false;
     }
     return true;
 }
@@ -362,10 +362,10 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
         if (p.todosFijos) {
             if (static_cast<int>(p.fijos.size()) != cuantos) return false;
             for (int k = 0; k < cuantos; ++k)
-                if (escrito(k) != p.fijos[static_cast<size_t>(k)].second) return false;
+                if (!Iguales(escrito(k), p.fijos[static_cast<size_t>(k)].second)) return false;
         } else {
             for (const auto& [ordinal, texto] : p.fijos)
-                if (ordinal >= cuantos || escrito(ordinal) != texto) return false;
+                if (ordinal >= cuantos || !Iguales(escrito(ordinal), texto)) return false;
         }
         parametros.clear();
         for (const auto& [ordinal, lectura] : p.parametros) {
