@@ -177,7 +177,7 @@ public:
             case Camino::Vacia: return nullptr;
             case Camino::Sentencia: break;
         }
-        return std::make_unique<CursorSqlite>(db_, std::move(p.st), std::move(p.sql), std::move(p.original), &cursores_, &sentencias_,
+        return std::make_unique<CursorSqlite>(db_, std::move(p.st), std::move(p.sql), p.Original(), &cursores_, &sentencias_,
                                               std::move(p.columnas), std::move(p.ligados), reserva_);
     }
 
@@ -196,12 +196,11 @@ public:
             ~Fin() { cache.Devolver(p.sql, std::move(p.st), std::move(p.columnas), std::move(p.ligados)); }
         } fin{sentencias_, p};
         sqlite3_stmt* st = p.st.get();
-        p.columnas = ColumnasDe(st, std::move(p.columnas));
         const auto& columnas = *p.columnas;
         PrimerDato r;
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_ROW) {
-            if (rc != SQLITE_DONE) throw FalloMotor{MapearError(db_, rc, p.original.Texto())};
+            if (rc != SQLITE_DONE) throw FalloMotor{MapearError(db_, rc, p.Original().Texto())};
             r.estado = PrimerDato::SinFila;
             return r;
         }
@@ -268,7 +267,12 @@ private:
         QByteArray sql;
         ColumnasPtr columnas;
         Ligados ligados;
-        TextoEscrito original;
+        // The batch it was read from: its text, for the messages of its errors.
+        dialecto::Traductor::Lote lote;
+        TextoEscrito Original() const {
+            const auto [desde, largo] = lote.Lugar(0);
+            return TextoEscrito{lote.TextoLote(), desde, largo};
+        }
     };
     enum class Camino {
         Sentencia,  // one statement that reads, in the Preparada
@@ -281,19 +285,18 @@ private:
     // holds it, its parameters bound from the literals as written.
     Camino Preparar(const QString& sql, Preparada& p) {
         AsegurarEsquema();
-        dialecto::Traductor::Lote partes = traductor_.Dividir(sql);
+        p.lote = traductor_.Dividir(sql);
+        dialecto::Traductor::Lote& partes = p.lote;
         if (partes.Cantidad() != 1) return Camino::Lote;
         const dialecto::Traduccion& t = partes.TraducirEscritos(0, escritos_);
         if (t.tipo != dialecto::Traduccion::Sentencia || EsCambioDeEsquema(t.sql)) return Camino::Lote;
         p.sql = t.sqlUtf8.isEmpty() ? t.sql.toUtf8() : t.sqlUtf8;
-        const auto [desde, largo] = partes.Lugar(0);
-        p.original = TextoEscrito{partes.TextoLote(), desde, largo};
         int rc = sentencias_.Tomar(db_, p.sql, &p.st, &p.columnas, &p.ligados);
-        if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, p.original.Texto())};
+        if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, p.Original().Texto())};
         if (!p.st) return Camino::Vacia;
         if ((rc = Enlazar(p.st.get(), t.parametros, p.ligados, escritos_)) != SQLITE_OK) {
             sentencias_.Devolver(p.sql, std::move(p.st), std::move(p.columnas), std::move(p.ligados));
-            throw FalloMotor{MapearError(db_, rc, p.original.Texto())};
+            throw FalloMotor{MapearError(db_, rc, p.Original().Texto())};
         }
         if (sqlite3_column_count(p.st.get()) == 0 || !sqlite3_stmt_readonly(p.st.get())) {
             sentencias_.Devolver(p.sql, std::move(p.st), std::move(p.columnas), std::move(p.ligados));
