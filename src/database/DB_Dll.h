@@ -91,7 +91,7 @@ public:
                                const QVariant& Rutina = QVariant());
     QVariant ArchivoErrores() const { return QVariant(gLogErr); }
     void ArchivoErrores(const QVariant& vNewValue) { gLogErr = vNewValue.toString(); }
-    QString SS_TSinonimos(const QString& Sentencia) const;
+    QString SS_TSinonimos(QString Sentencia) const;
 
     // ---- Table lookups ----------------------------------------------------------
     // Tipodato: 8 text, 7 date, 3/4/5 numbers (compared as text).

@@ -66,11 +66,11 @@ const QStringList& ProgramasConFamilias() {
 
 }  // namespace
 
-QString DB_Dll::SS_TSinonimos(const QString& Sentencia) const {
+QString DB_Dll::SS_TSinonimos(QString Sentencia) const {
     using dbtexto::Reemplazar;
-    if (gEsAdmin) return dbtexto::QuitarMarcaAdmin(Sentencia);
+    if (gEsAdmin) return dbtexto::QuitarMarcaAdmin(std::move(Sentencia));
     if (dbtexto::Contiene(Sentencia, QStringLiteral("MV_ASIENTOS")) && !gConfidencialidad)
-        return dbtexto::QuitarMarcaAdmin(Sentencia);
+        return dbtexto::QuitarMarcaAdmin(std::move(Sentencia));
 
     QString programa;
     QString s = Sentencia;

@@ -39,7 +39,7 @@ void DB_Dll::PasosDeApertura(QString& SentenciaSQL, ado::RecordsetPtr* Lrcs, boo
                     if (Lrcs) CierraRecordset(*Lrcs);
                     break;
                 case 2:
-                    SentenciaSQL = SS_TSinonimos(SentenciaSQL);
+                    SentenciaSQL = SS_TSinonimos(std::move(SentenciaSQL));
                     break;
                 case 3:
                     esOracle = ConexionOracle();

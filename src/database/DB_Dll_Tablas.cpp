@@ -187,7 +187,10 @@ QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, co
     QString resultado;
     auto leer = [&] {
         if (dato.estado == ado::PrimerDato::SinCampo) throw ado::ErrorCampoInexistente();
-        if (dato.estado == ado::PrimerDato::ConValor) resultado = dbtexto::TextoDeValor(dato.valor);
+        if (dato.estado != ado::PrimerDato::ConValor) return;
+        // a text is taken as it was read (the value is not used again)
+        if (QString* texto = vb::ContenidoPropio<QString>(dato.valor)) resultado = std::move(*texto);
+        else resultado = dbtexto::TextoDeValor(dato.valor);
     };
     if (IgnoraError) {
         try {

@@ -23,7 +23,7 @@ QString Reemplazar(const QString& texto, const QString& buscar, const QString& r
     return r;
 }
 
-QString QuitarMarcaAdmin(const QString& texto) {
+QString QuitarMarcaAdmin(QString texto) {
     // Most statements hold no "@" at all: nothing to look for then.
     if (!texto.contains(QLatin1Char('@'))) return texto;
     return Reemplazar(texto, QStringLiteral("@Admin_"), QString());

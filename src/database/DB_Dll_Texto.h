@@ -11,7 +11,7 @@ bool Contiene(const QString& texto, const QString& buscar);
 // Every occurrence replaced, letter case ignored, scanning from the first character.
 QString Reemplazar(const QString& texto, const QString& buscar, const QString& reemplazo);
 // The text without the opt-out marker "@Admin_" (any letter case).
-QString QuitarMarcaAdmin(const QString& texto);
+QString QuitarMarcaAdmin(QString texto);
 
 // The number a text begins with: blanks skipped, "." as decimal point, an optional
 // sign and exponent; 0 when the text does not begin with a number.

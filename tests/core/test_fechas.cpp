@@ -71,7 +71,9 @@ TEST_F(Fechas, BuscarCuentaPorCodigoYPorCodigoOpcional) {
         ASSERT_TRUE(rs);
         EXPECT_EQ(rs->State(), ado::adStateOpen);
         EXPECT_EQ(rs->Eof(), !c.encontrada);
-        if (c.encontrada) EXPECT_EQ(rs->Value("Codigo").toString(), QString::fromLatin1(c.codigoDespues));
+        if (c.encontrada) {
+            EXPECT_EQ(rs->Value("Codigo").toString(), QString::fromLatin1(c.codigoDespues));
+        }
         EXPECT_EQ(rs->LockType(), c.soloLectura ? ado::adLockReadOnly : ado::adLockOptimistic);
         gBaseDatos->CierraRecordset(rs);
     }

@@ -12,9 +12,9 @@ namespace {
 class ListadoDiferencias : public prueba_paginas::PruebaPaginas {
 protected:
     struct Filtros {
-        QString fechaDesde, fechaHasta, cuentaDesde, cuentaHasta, nombre, tcOrigen, sucOrigen, numeroOrigen,
-            letraOrigen;
-        QStringList estados;
+        QString fechaDesde{}, fechaHasta{}, cuentaDesde{}, cuentaHasta{}, nombre{}, tcOrigen{}, sucOrigen{},
+            numeroOrigen{}, letraOrigen{};
+        QStringList estados{};
     };
     static QString Condicion(const Filtros& f) {
         return clsCtrlDiff_HTM::CondicionListado(f.fechaDesde, f.fechaHasta, f.cuentaDesde, f.cuentaHasta, f.nombre,

@@ -187,10 +187,10 @@ int CacheSentencias::Tomar(sqlite3* db, const QByteArray& sql, Sentencia* st, Co
     // Whichever way it comes, no other statement of its text is left idle.
     tomadaSola_ = nullptr;
     if (reciente_.st && MismoTexto(reciente_.sql, sql)) {
+        // (its text stays: the statement most often comes back at once)
         *st = std::move(reciente_.st);
         *columnas = std::move(reciente_.columnas);
         *ligados = std::move(reciente_.ligados);
-        reciente_ = Reciente{};
         TomadaSola(*st);
         return SQLITE_OK;
     }
@@ -220,7 +220,10 @@ void CacheSentencias::Devolver(const QByteArray& sql, Sentencia st, ColumnasPtr 
     if (sql.size() > 8192 || (!sola && ((reciente_.st && MismoTexto(reciente_.sql, sql)) || libres_.count(sql))))
         return;  // finalized as it goes
     if (reciente_.st) Guardar(std::move(reciente_.sql), std::move(reciente_.st), std::move(reciente_.columnas), std::move(reciente_.ligados));
-    reciente_ = Reciente{sql, std::move(st), std::move(columnas), std::move(ligados)};
+    if (!MismoTexto(reciente_.sql, sql)) reciente_.sql = sql;
+    reciente_.st = std::move(st);
+    reciente_.columnas = std::move(columnas);
+    reciente_.ligados = std::move(ligados);
 }
 
 void CacheSentencias::Vaciar() {

@@ -168,6 +168,7 @@ struct Traductor::Datos {
     // it, not read whole.
     std::array<std::shared_ptr<Forma>, 4> recientes;
     void Usada(const std::shared_ptr<Forma>& f) {
+        if (recientes[0] == f) return;
         auto it = std::find(recientes.begin(), recientes.end(), f);
         if (it == recientes.end()) it = recientes.end() - 1;
         std::rotate(recientes.begin(), it, it + 1);

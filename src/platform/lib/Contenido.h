@@ -12,4 +12,12 @@ const T* Contenido(const QVariant& valor) {
     return static_cast<const T*>(valor.constData());
 }
 
+// The same, to be taken out of the variant (one that shares it with another copy is
+// parted from it first).
+template <typename T>
+T* ContenidoPropio(QVariant& valor) {
+    if (valor.metaType() != QMetaType::fromType<T>()) return nullptr;
+    return static_cast<T*>(valor.data());
+}
+
 }  // namespace vb
