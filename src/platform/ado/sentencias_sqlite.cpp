@@ -111,14 +111,13 @@ int Ligar(sqlite3_stmt* st, int i, const QString& t, Ligado& antes) {
     return SQLITE_OK;
 }
 
-// Binds the value of the text literal `escrito` ('...' or N'...', a doubled quote
-// taken once) to parameter i when it is ASCII, written straight into the bytes bound
+// Binds the value of the text literal `escrito` ('...', from its opening quote; a
+// doubled quote taken once) to parameter i when it is ASCII, written straight into the bytes bound
 // before (nobody else holds them). False, with nothing bound, otherwise.
 bool LigarLiteral(sqlite3_stmt* st, int i, QStringView escrito, Ligado& antes) {
-    if (!antes.utf8.isDetached() || antes.utf8.isNull()) return false;
-    qsizetype desde = escrito.indexOf(QLatin1Char('\''));
-    if (desde < 0) return false;
-    ++desde;
+    if (!antes.utf8.isDetached() || antes.utf8.isNull() || escrito.isEmpty() || escrito[0] != QLatin1Char('\''))
+        return false;
+    const qsizetype desde = 1;
     qsizetype hasta = escrito.size();
     if (hasta - desde >= 1 && escrito[hasta - 1] == QLatin1Char('\'')) --hasta;
     for (qsizetype k = desde; k < hasta; ++k)
