@@ -27,6 +27,7 @@ struct Forma {
     QString texto;
     std::vector<Token> tokens;
     std::vector<int> literales;  // the token of each literal, in order
+    std::vector<std::pair<qsizetype, qsizetype>> piezas;  // its pieces (see PiezaDeForma): start, length
     bool ultimoAbierto = false;  // its last literal runs to the end of the text
     std::vector<std::pair<int, int>> rangos;
     // Each statement's rewrite, once worked out (shared: a batch that handed one out
@@ -58,9 +59,9 @@ bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& literal
     qsizetype en = 0;
     for (size_t k = 0; k <= f.literales.size(); ++k) {
         // the piece up to and with the literal's opening quote, or the rest of the text
-        const Pieza p = PiezaDeForma(f.tokens, f.literales, k, modelo.size());
-        if (texto.size() - en < p.largo || !Iguales(texto.mid(en, p.largo), modelo.mid(p.ini, p.largo))) return false;
-        en += p.largo;
+        const auto [ini, largo] = f.piezas[k];
+        if (texto.size() - en < largo || !Iguales(texto.mid(en, largo), modelo.mid(ini, largo))) return false;
+        en += largo;
         if (k == f.literales.size()) break;
         // the literal: its end by the reader's rule (its closing quote is the next piece's)
         bool abierto = false;
@@ -304,6 +305,10 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
             f.texto = l->texto;
             f.tokens = l->tokens;
             f.ultimoAbierto = !f.literales.empty() && (l->tokens[static_cast<size_t>(f.literales.back())].marcas & kAbierto);
+            for (size_t k = 0; k <= f.literales.size(); ++k) {
+                const Pieza p = PiezaDeForma(f.tokens, f.literales, k, f.texto.size());
+                f.piezas.emplace_back(p.ini, p.largo);
+            }
             if (d_->formas.size() >= static_cast<size_t>(kFormas)) d_->formas.clear();  // bounded: started again when full
             d_->formas[hash] = l->forma;
             d_->Usada(l->forma);
