@@ -27,7 +27,6 @@ struct Forma {
     QString texto;
     std::vector<Token> tokens;
     std::vector<int> literales;  // the token of each literal, in order
-    std::vector<std::pair<qsizetype, qsizetype>> piezas;  // its pieces (see PiezaDeForma): start, length
     bool ultimoAbierto = false;  // its last literal runs to the end of the text
     std::vector<std::pair<int, int>> rangos;
     // Each statement's rewrite, once worked out (shared: a batch that handed one out
@@ -59,9 +58,9 @@ bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& literal
     qsizetype en = 0;
     for (size_t k = 0; k <= f.literales.size(); ++k) {
         // the piece up to and with the literal's opening quote, or the rest of the text
-        const auto [ini, largo] = f.piezas[k];
-        if (texto.size() - en < largo || !Iguales(texto.mid(en, largo), modelo.mid(ini, largo))) return false;
-        en += largo;
+        const Pieza p = PiezaDeForma(f.tokens, f.literales, k, modelo.size());
+        if (texto.size() - en < p.largo || !Iguales(texto.mid(en, p.largo), modelo.mid(p.ini, p.largo))) return false;
+        en += p.largo;
         if (k == f.literales.size()) break;
         // the literal: its end by the reader's rule (its closing quote is the next piece's)
         bool abierto = false;
@@ -186,6 +185,7 @@ struct LoteLeido {
     // only its literals read: the rest are the form's, moved).
     std::vector<Token> tokens;
     bool tokensLeidos = false;
+    std::vector<int> indices;  // a text read whole: the token of each literal
     // The batch's tokens as the rewrite edits them, read when a statement must be
     // worked out.
     std::vector<Tok> editables;
@@ -274,7 +274,8 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     // Read whole: its tokens, and the form they make.
     Lexear(l->texto, l->tokens);
     l->tokensLeidos = true;
-    std::vector<int> literales;
+    std::vector<int>& literales = l->indices;
+    literales.clear();
     l->literales.clear();
     for (size_t k = 0; k < l->tokens.size(); ++k)
         if (l->tokens[k].clase == Clase::Cadena) {
@@ -300,15 +301,11 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         }
         l->forma->plantillas.resize(l->forma->rangos.size());
         Forma& f = *l->forma;
-        f.literales = std::move(literales);
+        f.literales = literales;
         if (guardar) {
             f.texto = l->texto;
             f.tokens = l->tokens;
             f.ultimoAbierto = !f.literales.empty() && (l->tokens[static_cast<size_t>(f.literales.back())].marcas & kAbierto);
-            for (size_t k = 0; k <= f.literales.size(); ++k) {
-                const Pieza p = PiezaDeForma(f.tokens, f.literales, k, f.texto.size());
-                f.piezas.emplace_back(p.ini, p.largo);
-            }
             if (d_->formas.size() >= static_cast<size_t>(kFormas)) d_->formas.clear();  // bounded: started again when full
             d_->formas[hash] = l->forma;
             d_->Usada(l->forma);
