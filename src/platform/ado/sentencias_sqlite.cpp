@@ -154,8 +154,9 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados, c
         Ligado& antes = ligados[static_cast<size_t>(i)];
         const QString& t = parametros[i];
         // A value bound before is most often the very text kept then (the statement's
-        // rewrite reused with one value changed).
-        if (conocidos && (t.isSharedWith(antes.texto) || dialecto::Iguales(t, antes.texto)))
+        // rewrite reused with one value changed). (A value bound from a literal as
+        // written is known by that literal, not by its text.)
+        if (conocidos && !antes.deEscrito && (t.isSharedWith(antes.texto) || dialecto::Iguales(t, antes.texto)))
             continue;
         if (const int rc = Ligar(st, static_cast<int>(i), t, antes); rc != SQLITE_OK) return fallo(rc);
         antes.texto = t;

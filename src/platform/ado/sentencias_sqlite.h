@@ -70,7 +70,7 @@ struct TextoEscrito {
 // that came from a literal as written keeps that literal and its reading: the same
 // literal read the same way is the same value, which is then not worked out again.
 struct Ligado {
-    QString texto;
+    QString texto;  // the value bound (none kept when it was bound straight from a literal as written)
     QByteArray utf8;
     QString escrito;
     dialecto::Lectura lectura = dialecto::Lectura::Texto;
