@@ -8,7 +8,9 @@ namespace vb {
 
 template <typename T>
 const T* Contenido(const QVariant& valor) {
-    if (valor.metaType() != QMetaType::fromType<T>()) return nullptr;
+    // The type the value holds, compared where it is kept (asking the value for it
+    // is a call into the library, on every value of every row of a list).
+    if (valor.data_ptr().type() != QMetaType::fromType<T>()) return nullptr;
     return static_cast<const T*>(valor.constData());
 }
 
