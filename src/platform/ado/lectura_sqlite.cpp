@@ -73,6 +73,12 @@ bool EnsancharAscii(const char* datos, int largo, char16_t* destino) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + k), _mm_unpacklo_epi8(b, cero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + k + 8), _mm_unpackhi_epi8(b, cero));
     }
+    if (k + 8 <= largo) {  // then eight (most codes and names end within them)
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(datos + k));
+        if (_mm_movemask_epi8(b) != 0) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + k), _mm_unpacklo_epi8(b, cero));
+        k += 8;
+    }
 #endif
     for (; k < largo; ++k) {
         const unsigned char c = static_cast<unsigned char>(datos[k]);

@@ -32,8 +32,13 @@ public:
     // ValorCampoLeido with every check made.
     static const ado::Variant& ValorCampoLeidoComprobado(const ado::Field& campo);
     // Whether a value read reads as the empty text: a null (a text is never null).
+    // (Told from what the value keeps: no value at all, or a value that is neither
+    // marked null nor a pointer, which cannot be null, are answered without a call.)
     static bool LeidoVacio(const ado::Variant& v) {
-        return !v.isValid() || (!vb::Contenido<QString>(v) && v.isNull());
+        const ado::Variant::Private& d = v.data_ptr();
+        if (!d.typeInterface()) return true;
+        if (!d.is_null && !(d.type().flags() & QMetaType::IsPointer)) return false;
+        return !vb::Contenido<QString>(v) && v.isNull();
     }
     // The empty text a null reads as.
     static const ado::Variant& TextoVacio();
