@@ -167,8 +167,8 @@ constexpr const char* kNombresCampos[] = {
     "TC",            "FechaPreparacion", "FechaHora_Grabacion", "OBSERVACIONES",
 };
 
-// A field not yet looked up in the run.
-constexpr int kSinBuscar = -2;
+// The receipt lookup's condition of an order, up to the order's number.
+constexpr QLatin1StringView kCondicionRecepcion(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='");
 
 // A text inside a condition between apostrophes, appended: its own apostrophes doubled.
 void AgregarEntreComillas(QString& destino, QStringView texto) {
@@ -392,8 +392,6 @@ void FrmConsComprobantes::ConsultaCptes() {
          },
          [&] {
              tipoFilas_ = &TipoActual();
-             posiciones_.fill(kSinBuscar);
-             iconos_.clear();
              gBaseDatos->AbrirRecordset(sentencia_, rs_, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly,
                                         ado::adCmdUnspecified, true);
          },
@@ -401,6 +399,7 @@ void FrmConsComprobantes::ConsultaCptes() {
              if (!rs_ || rs_->State() != ado::adStateOpen)
                  throw ErrorVB(3704, QStringLiteral("La operación no está permitida si el objeto está cerrado."));
              vacio = rs_->Bof();
+             if (!vacio) PrepararFilas(*rs_);
          }},
         [](const ErrorVB& e) { return ManejarError(e); });
     if (!completo) return;  // the rows filled so far stay; the recordset waits for the next run
@@ -427,55 +426,45 @@ void FrmConsComprobantes::ConsultaCptes() {
 }
 
 int FrmConsComprobantes::Posicion(ado::Recordset& rs, Campo campo) {
-    int& posicion = posiciones_[campo];
-    if (posicion != kSinBuscar) return posicion;
-    posicion = -1;
     const QString nombre = QString::fromLatin1(kNombresCampos[campo]);
-    if (rs.HasField(nombre)) {
-        // The first field of that name, letter case ignored, as Fields finds it.
-        const QString& hallado = rs.Fields(nombre).Name;
-        for (int i = 0; i < rs.FieldCount(); ++i)
-            if (rs.Fields(i).Name == hallado) {
-                posicion = i;
-                break;
-            }
-    }
-    return posicion;
+    if (!rs.HasField(nombre)) return -1;
+    // The first field of that name, letter case ignored, as Fields finds it.
+    const QString& hallado = rs.Fields(nombre).Name;
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        if (rs.Fields(i).Name == hallado) return i;
+    return -1;
+}
+
+void FrmConsComprobantes::PrepararFilas(ado::Recordset& rs) {
+    for (int c = 0; c < kCampos; ++c) posiciones_[static_cast<size_t>(c)] = Posicion(rs, static_cast<Campo>(c));
+    iconos_.tipo = ObtieneIndiceImagen(TC);
+    iconos_.anulado = ObtieneIndiceImagen(QStringLiteral("Anulado"));
+    iconos_.aprobado = ObtieneIndiceImagen(QStringLiteral("Aprobado"));
+    iconos_.garantia = ObtieneIndiceImagen(QStringLiteral("OCG"));
+    condicion_ = kCondicionRecepcion;
 }
 
 void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
     // A field that the statement does not return reads as empty, as does a null. The
     // values are the recordset's own, read where it holds them (the row does not move
     // while it is filled).
-    const LibFunciones& f = gLibFunciones();
-    static const ado::Variant vacio{QString()};
     auto valor = [&](Campo campo) -> const ado::Variant& {
-        const int hallada = posiciones_[campo];
-        const int i = hallada != kSinBuscar ? hallada : Posicion(rs, campo);
-        return i < 0 ? vacio : f.ValorCampoLeido(rs.Fields(i));
+        const int i = posiciones_[campo];
+        return i < 0 ? LibFunciones::TextoVacio() : LibFunciones::ValorCampoLeido(rs.Fields(i));
     };
     auto texto = [&](Campo campo) { return vb::ValorTexto(valor(campo)); };
     auto verdad = [&](Campo campo) {
         const ado::Variant& v = valor(campo);
-        // A flag or a number (the value's type looked at once); else a text that reads as one.
-        const QMetaType tipo = v.metaType();
-        if (tipo == QMetaType::fromType<bool>()) return *static_cast<const bool*>(v.constData());
-        if (tipo == QMetaType::fromType<int>()) return *static_cast<const int*>(v.constData()) != 0;
-        if (tipo == QMetaType::fromType<qlonglong>()) return *static_cast<const qlonglong*>(v.constData()) != 0;
-        if (tipo == QMetaType::fromType<double>()) return *static_cast<const double*>(v.constData()) != 0;
+        // A flag or a number; else a text that reads as one.
+        if (const bool* b = vb::Contenido<bool>(v)) return *b;
+        if (const qlonglong* n = vb::Contenido<qlonglong>(v)) return *n != 0;
+        if (const int* n = vb::Contenido<int>(v)) return *n != 0;
+        if (const double* n = vb::Contenido<double>(v)) return *n != 0;
         if (v.isNull()) return false;
         if (v.toString().trimmed().isEmpty()) return false;
         bool ok = false;
         const double d = v.toString().toDouble(&ok);
         return ok ? d != 0 : v.toBool();
-    };
-    // The icon of a tag, looked up once per run.
-    auto icono = [this](const QString& etiqueta) {
-        for (const auto& [vista, indice] : iconos_)
-            if (vista == etiqueta) return indice;
-        const int indice = ObtieneIndiceImagen(etiqueta);
-        iconos_.emplace_back(etiqueta, indice);
-        return indice;
     };
 
     // The row's cells go straight into the list, in order: a field's text (a text
@@ -504,7 +493,7 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
         m.CerrarCelda();
     };
     // The type's own image, or the annulled one.
-    auto iconoAnulada = [&] { return icono(verdad(cAnulada) ? QStringLiteral("Anulado") : TC); };
+    auto iconoAnulada = [&] { return verdad(cAnulada) ? iconos_.anulado : iconos_.tipo; };
 
     // Lookups in other tables come first: the row is written after them, in one go.
     const Tipo& tipo = *tipoFilas_;
@@ -536,7 +525,7 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
             importe(cImporte);
             break;
         case Relleno::Proveedores: {
-            const int imagen = icono(TC);
+            const int imagen = iconos_.tipo;
             const QString cuenta = texto(cCuenta);
             const QString proveedor = gBaseDatos->DatosTabla(QStringLiteral("VT_PROVEEDORES"), cuenta,
                                                              QStringLiteral("RAZON_SOCIAL"), QStringLiteral("Codigo"), 8,
@@ -562,16 +551,13 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
             importe(cImporte);
             break;
         case Relleno::Ordenes: {
-            QString etiqueta = TC;
-            if (verdad(cGarantia)) etiqueta = QStringLiteral("OCG");
-            if (verdad(cAnulada)) etiqueta = QStringLiteral("Anulado");
-            const int imagen = icono(etiqueta);
-            const QString id = texto(cIdComprobante);
-            // The number goes into the lookup's condition, which is SQL as written (its
-            // text made in the memory of the last row's).
-            condicion_.resize(0);
-            condicion_ += QLatin1String(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='");
-            AgregarEntreComillas(condicion_, id);
+            const int imagen = verdad(cAnulada) ? iconos_.anulado : verdad(cGarantia) ? iconos_.garantia : iconos_.tipo;
+            // The number goes into the lookup's condition, which is SQL as written
+            // (written over the last row's, whose start stays).
+            condicion_.truncate(kCondicionRecepcion.size());
+            const ado::Variant& id = valor(cIdComprobante);
+            if (const QString* t = vb::Contenido<QString>(id)) AgregarEntreComillas(condicion_, *t);
+            else AgregarEntreComillas(condicion_, vb::ValorTexto(id));
             condicion_ += QLatin1Char('\'');
             const QString informe = gBaseDatos->DatosTabla(QStringLiteral("v_mv_stock"), QStringLiteral("OC"),
                                                            QStringLiteral("idcomprobante"), QStringLiteral("TC_origen"), 8,
@@ -581,25 +567,21 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
             escribir(cCuenta);
             m.Escribir(u" ");
             celda(cNombre);
-            celdaTexto(id);
+            celda(cIdComprobante);
             importe(cImporte);
             celda(cComentarios);
             celdaTexto(informe);
             break;
         }
         case Relleno::Ventas: {
-            QString etiqueta = TC;
-            if (verdad(cAnulada))
-                etiqueta = QStringLiteral("Anulado");
-            else if (verdad(cAprobado))
-                etiqueta = QStringLiteral("Aprobado");
+            int imagen = verdad(cAnulada) ? iconos_.anulado : verdad(cAprobado) ? iconos_.aprobado : iconos_.tipo;
             if (tipo.soloPreparadas && pendientes_ && Es(valor(cTC).toString(), tipo.codigo)) {
                 // Pending vouchers of this type: only the prepared ones, shown as approved.
-                const int preparacion = Posicion(rs, cFechaPreparacion);
+                const int preparacion = posiciones_[cFechaPreparacion];
                 if (preparacion < 0 || rs.Fields(preparacion).Value().isNull()) return;
-                etiqueta = QStringLiteral("Aprobado");
+                imagen = iconos_.aprobado;
             }
-            m.EmpezarFila(icono(etiqueta));
+            m.EmpezarFila(imagen);
             if (vb::Trim(texto(cFechaHoraGrabacion)).isEmpty())
                 fecha(cFecha);
             else

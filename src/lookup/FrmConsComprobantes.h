@@ -15,8 +15,6 @@
 #include <QString>
 #include <QVector>
 #include <array>
-#include <utility>
-#include <vector>
 
 class ModeloComprobantes;
 class QLineEdit;
@@ -106,13 +104,14 @@ private:
         cTC, cFechaPreparacion, cFechaHoraGrabacion, cObservaciones, kCampos
     };
     void Descargar();
+    // What every row of the run reads the same: the fields' positions, the icons.
+    void PrepararFilas(ado::Recordset& rs);
     void LlenarFila(ado::Recordset& rs);
     void ResolverAlias();
     // The list of the type in TC (the transport trips when the run lists them).
     const Tipo& TipoActual() const;
-    // The position of a field in the run's statement (-1 when it returns none), looked
-    // up at its first use in the run.
-    int Posicion(ado::Recordset& rs, Campo campo);
+    // The position of a field in the run's statement (-1 when it returns none).
+    static int Posicion(ado::Recordset& rs, Campo campo);
 
     bool cargado_ = false;
     bool pendientes_ = false;
@@ -128,8 +127,13 @@ private:
     bool avisarFilas_ = false;  // something has listened to FilaLlenada: it is sent
     ado::RecordsetPtr rs_;  // the recordset of the runs, reused by each
     ModeloComprobantes* modelo_ = nullptr;
-    const Tipo* tipoFilas_ = nullptr;                  // the type whose rows this run fills
-    std::array<int, kCampos> posiciones_{};            // the fields' positions in this run
-    std::vector<std::pair<QString, int>> iconos_;      // the icons of the tags met in this run
-    QString condicion_;                                // the last row's lookup condition (its memory)
+    // The run's rows: their type, where their fields are, their icons (the icon
+    // positions of the type itself, of an annulled, an approved and a guaranteed
+    // voucher), and the last row's lookup condition (the next one is written over it).
+    const Tipo* tipoFilas_ = nullptr;
+    std::array<int, kCampos> posiciones_{};
+    struct Iconos {
+        int tipo = 0, anulado = 0, aprobado = 0, garantia = 0;
+    } iconos_;
+    QString condicion_;
 };

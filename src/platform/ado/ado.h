@@ -271,7 +271,7 @@ private:
     std::shared_ptr<const IndiceCampos> indiceGuardado_;
     // Forward-only reading: the statement's cursor, the current row in filas_[0].
     std::unique_ptr<CursorMotor> cursor_;
-    CursorPerezoso* perezoso_ = nullptr;  // the cursor, when it converts values as they are read
+    CursorPerezoso* perezoso_ = nullptr;  // the cursor, when it converts values as they are read (on a row)
     bool adelante_ = false;
     bool finCursor_ = false;
     long leidas_ = 0;
@@ -279,7 +279,9 @@ private:
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
 inline const Variant* Field::ValorActual() const {
-    if (rs_ && rs_->perezoso_ && rs_->abierto_ && rs_->adelante_ && !rs_->finCursor_) return &rs_->perezoso_->Valor(index_);
+    // A recordset holds a cursor that converts its values only while it is open,
+    // reading forward, on a row: past the last row, closed or opened again it has none.
+    if (rs_ && rs_->perezoso_) return &rs_->perezoso_->Valor(index_);
     return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ado/lectura_sqlite.h"
 
+#include "platform/lib/Contenido.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -71,6 +73,12 @@ bool EnsancharAscii(const char* datos, int largo, char16_t* destino) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + k), _mm_unpacklo_epi8(b, cero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + k + 8), _mm_unpackhi_epi8(b, cero));
     }
+    if (k + 8 <= largo) {  // then eight (most codes and names end within them)
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(datos + k));
+        if (_mm_movemask_epi8(b) != 0) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destino + k), _mm_unpacklo_epi8(b, cero));
+        k += 8;
+    }
 #endif
     for (; k < largo; ++k) {
         const unsigned char c = static_cast<unsigned char>(datos[k]);
@@ -80,31 +88,77 @@ bool EnsancharAscii(const char* datos, int largo, char16_t* destino) {
     return true;
 }
 
-bool EsTipoFecha(int t) { return t == adDBTimeStamp || t == adDate || t == adDBDate; }
+// A text that is not plain ASCII into the memory of `s` (room for `largo` bytes'
+// worth of UTF-16), decoded as fromUtf8 decodes it (a byte order mark left out, a
+// cut or wrong sequence read as the replacement character); false when it has not
+// the room.
+[[gnu::noinline]] bool DecodificarEnSuLugar(QString& s, const char* datos, int largo) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    if (s.capacity() < utf8.requiredSpace(largo)) return false;
+    s.resize(utf8.requiredSpace(largo));
+    QChar* d = s.data();
+    const QChar* fin = utf8.appendToBuffer(d, QByteArrayView(datos, largo));
+    s.truncate(fin - d);
+    return true;
+}
 
 // A text into `valor`. `reutilizar`: the value holds the previous row's text of the
 // column, and when nobody shares it any more and it has room, its buffer takes the
 // new text (a forward-only cursor reads a column row after row).
 void PonerTexto(Variant& valor, const char* datos, int largo, bool reutilizar) {
-    if (reutilizar && valor.isDetached() && valor.metaType() == QMetaType::fromType<QString>()) {
-        // (the value is nobody else's: its text is written in place)
-        QString* s = const_cast<QString*>(static_cast<const QString*>(valor.constData()));
-        if (s->isDetached() && s->capacity() >= largo) {
-            s->resize(largo);
-            if (EnsancharAscii(datos, largo, reinterpret_cast<char16_t*>(s->data()))) return;
-            // Other letters, decoded as fromUtf8 decodes them (a byte order mark left
-            // out, a cut or wrong sequence read as the replacement character).
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            if (s->capacity() >= utf8.requiredSpace(largo)) {
-                s->resize(utf8.requiredSpace(largo));
-                QChar* d = s->data();
-                const QChar* fin = utf8.appendToBuffer(d, QByteArrayView(datos, largo));
-                s->truncate(fin - d);
-                return;
+    if (reutilizar && valor.isDetached()) {
+        if (const QString* t = vb::Contenido<QString>(valor)) {
+            // (the value is nobody else's: its text is written in place)
+            QString& s = *const_cast<QString*>(t);
+            if (s.isDetached() && s.capacity() >= largo) {
+                s.resize(largo);
+                if (EnsancharAscii(datos, largo, reinterpret_cast<char16_t*>(s.data()))) return;
+                if (DecodificarEnSuLugar(s, datos, largo)) return;
             }
         }
     }
     valor.setValue(QString::fromUtf8(datos, largo));
+}
+
+// A text of a date column: the date it reads as, else the text.
+[[gnu::noinline]] void PonerFecha(Variant& valor, const char* datos, int largo, CacheFechas& fechas, bool reutilizar) {
+    if (reutilizar) {
+        if (const QDateTime* f = vb::Contenido<QDateTime>(valor); f && fechas.EsLaUltima(datos, largo, *f))
+            return;  // the date of the row before, read from the same text
+    }
+    QDateTime f;
+    if (fechas.LeerBytes(datos, largo, &f)) valor = f;
+    else valor = QString::fromUtf8(datos, largo);
+}
+
+// The values that are neither a whole number nor a text of a column that keeps
+// texts as they are.
+[[gnu::noinline]] void LeerOtroValor(sqlite3_value* sv, Lectura como, Variant& valor, CacheFechas& fechas, bool reutilizar) {
+    switch (sqlite3_value_type(sv)) {
+        case SQLITE_NULL: valor = Variant(); break;
+        case SQLITE_FLOAT: valor.setValue(sqlite3_value_double(sv)); break;
+        case SQLITE_BLOB:
+            valor = QByteArray(static_cast<const char*>(sqlite3_value_blob(sv)), sqlite3_value_bytes(sv));
+            break;
+        case SQLITE_TEXT: {
+            const char* datos = reinterpret_cast<const char*>(sqlite3_value_text(sv));
+            const int largo = sqlite3_value_bytes(sv);
+            if (como == Lectura::Fecha) {
+                PonerFecha(valor, datos, largo, fechas, reutilizar);
+            } else if (como == Lectura::SinTipo) {
+                QString s = QString::fromUtf8(datos, largo);
+                if (reFecha().match(s).hasMatch()) {
+                    QDateTime f = fechas.Leer(s);
+                    valor = f.isValid() ? Variant(f) : Variant(s);
+                } else {
+                    valor = std::move(s);
+                }
+            } else {
+                PonerTexto(valor, datos, largo, reutilizar);
+            }
+            break;
+        }
+    }
 }
 
 }  // namespace
@@ -202,52 +256,42 @@ int TipoDeValorLeido(sqlite3_stmt* st, int i, CacheFechas& fechas) {
     }
 }
 
-// One value of the statement's current row, as the column's type reads it.
-// The column's value is read through one call that locks the connection; what it
-// holds is then read without further locks (the statement is stepped and read by one
-// thread at a time, as every statement of a connection of the program).
-void LeerValor(sqlite3_stmt* st, int i, int tipo, Variant& valor, CacheFechas& fechas, bool reutilizar) {
-    sqlite3_value* sv = sqlite3_column_value(st, i);
-    switch (sqlite3_value_type(sv)) {
-        case SQLITE_NULL: valor = Variant(); break;
-        case SQLITE_INTEGER: {
-            const qlonglong v = sqlite3_value_int64(sv);
-            if (tipo == adBoolean) valor.setValue(v != 0);
-            else if (tipo == adCurrency || tipo == adNumeric || tipo == adDouble || tipo == adSingle)
-                valor.setValue(static_cast<double>(v));
-            else valor.setValue(v);
-            break;
-        }
-        case SQLITE_FLOAT: valor.setValue(sqlite3_value_double(sv)); break;
-        case SQLITE_TEXT: {
-            const char* datos = reinterpret_cast<const char*>(sqlite3_value_text(sv));
-            const int largo = sqlite3_value_bytes(sv);
-            if (EsTipoFecha(tipo)) {
-                if (reutilizar && valor.metaType() == QMetaType::fromType<QDateTime>() &&
-                    fechas.EsLaUltima(datos, largo, *static_cast<const QDateTime*>(valor.constData())))
-                    break;  // the date of the row before, read from the same text
-                QDateTime f;
-                if (fechas.LeerBytes(datos, largo, &f)) valor = f;
-                else valor = QString::fromUtf8(datos, largo);
-                break;
-            }
-            if (tipo == adEmpty) {
-                QString s = QString::fromUtf8(datos, largo);
-                if (reFecha().match(s).hasMatch()) {
-                    QDateTime f = fechas.Leer(s);
-                    valor = f.isValid() ? Variant(f) : Variant(s);
-                } else {
-                    valor = std::move(s);
-                }
-                break;
-            }
-            PonerTexto(valor, datos, largo, reutilizar);
-            break;
-        }
-        case SQLITE_BLOB:
-            valor = QByteArray(static_cast<const char*>(sqlite3_value_blob(sv)), sqlite3_value_bytes(sv));
-            break;
+Lectura LecturaDeTipo(int tipo) {
+    switch (tipo) {
+        case adBoolean: return Lectura::Logico;
+        case adCurrency:
+        case adNumeric:
+        case adDouble:
+        case adSingle: return Lectura::Real;
+        case adDBTimeStamp:
+        case adDate:
+        case adDBDate: return Lectura::Fecha;
+        case adEmpty: return Lectura::SinTipo;
+        default: return Lectura::Comun;
     }
+}
+
+// One value of the statement's current row, as the column's type reads it: the
+// whole numbers and the texts as they are come first, every other value is read
+// apart. The column's value is read through one call that locks the connection; what
+// it holds is then read without further locks (the statement is stepped and read by
+// one thread at a time, as every statement of a connection of the program).
+void LeerValor(sqlite3_stmt* st, int i, Lectura como, Variant& valor, CacheFechas& fechas, bool reutilizar) {
+    sqlite3_value* sv = sqlite3_column_value(st, i);
+    const int guardado = sqlite3_value_type(sv);
+    if (guardado == SQLITE_INTEGER) {
+        const qlonglong v = sqlite3_value_int64(sv);
+        if (como == Lectura::Logico) valor.setValue(v != 0);
+        else if (como == Lectura::Real) valor.setValue(static_cast<double>(v));
+        else valor.setValue(v);
+        return;
+    }
+    if (guardado == SQLITE_TEXT && como == Lectura::Comun) {
+        const char* datos = reinterpret_cast<const char*>(sqlite3_value_text(sv));
+        PonerTexto(valor, datos, sqlite3_value_bytes(sv), reutilizar);
+        return;
+    }
+    LeerOtroValor(sv, como, valor, fechas, reutilizar);
 }
 
 // The current row of the statement into `fila`, each value as the column's type reads.
@@ -284,6 +328,8 @@ CursorSqlite::CursorSqlite(sqlite3* db, Sentencia st, QByteArray sql, TextoEscri
     // opened, and the columns without a known type take theirs from it.
     pendiente_ = Paso();
     if (columnas_->algunaSinDeclarar) TiposDeValores();
+    lecturas_.resize(campos_->size());
+    for (size_t k = 0; k < lecturas_.size(); ++k) lecturas_[k] = LecturaDeTipo((*campos_)[k].Type);
 }
 
 void CursorSqlite::TiposDeValores() {
@@ -382,7 +428,7 @@ const Variant& CursorSqlite::Valor(int i) {
     const size_t k = static_cast<size_t>(i);
     if (leido_[k]) return fila_[k];
     if (!st_) throw plataforma::ErrorVB(Cerrado().Number, Cerrado().Description, Cerrado().Source);
-    LeerValor(st_.get(), i, (*campos_)[k].Type, fila_[k], fechas_, true);
+    LeerValor(st_.get(), i, lecturas_[k], fila_[k], fechas_, true);
     leido_[k] = 1;
     return fila_[k];
 }

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -60,8 +61,25 @@ long LargoDeValor(const Variant& v);
 // values as that type.
 int TipoDeValorLeido(sqlite3_stmt* st, int i, CacheFechas& fechas);
 
+// How a column's values are read, from the column's type. Whatever the type, each
+// value reads as what the engine holds (a NULL as Null, a real as a real, bytes as
+// bytes); the type decides for whole numbers and texts:
+enum class Lectura : uint8_t {
+    Comun,   // a whole number as such, a text as it is
+    Logico,  // a whole number as a flag (adBoolean)
+    Real,    // a whole number as a real (adCurrency, adNumeric, adDouble, adSingle)
+    Fecha,   // a text in the engine's date form as a date (adDBTimeStamp, adDate, adDBDate)
+    SinTipo, // no type known (adEmpty): a text in the engine's date form as a date
+};
+Lectura LecturaDeTipo(int tipo);
+
 // One value of the statement's current row, as the column's type reads it.
-void LeerValor(sqlite3_stmt* st, int i, int tipo, Variant& valor, CacheFechas& fechas, bool reutilizar = false);
+// `reutilizar`: `valor` holds the column's value of the row before, and a text that
+// nobody else holds takes the new text in its own memory.
+void LeerValor(sqlite3_stmt* st, int i, Lectura como, Variant& valor, CacheFechas& fechas, bool reutilizar = false);
+inline void LeerValor(sqlite3_stmt* st, int i, int tipo, Variant& valor, CacheFechas& fechas, bool reutilizar = false) {
+    LeerValor(st, i, LecturaDeTipo(tipo), valor, fechas, reutilizar);
+}
 // The current row of the statement into `fila`, each value as the column's type reads.
 void LeerFila(sqlite3_stmt* st, const std::vector<Field>& campos, std::vector<Variant>& fila, CacheFechas& fechas);
 
@@ -133,6 +151,7 @@ private:
     ReservaPtr reserva_;  // where the row buffers go for the connection's next cursor
     std::vector<Field> propios_;
     const std::vector<Field>* campos_ = nullptr;
+    std::vector<Lectura> lecturas_;  // how each column reads, from its type
     std::vector<Variant> fila_;
     std::vector<char> leido_;
     bool pendiente_ = false;

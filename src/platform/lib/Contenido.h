@@ -8,7 +8,11 @@ namespace vb {
 
 template <typename T>
 const T* Contenido(const QVariant& valor) {
-    if (valor.metaType() != QMetaType::fromType<T>()) return nullptr;
+    // The values asked for are of the types the library knows by number (texts,
+    // numbers, flags, dates): the number the value keeps is compared with it, with no
+    // call into the library (every value of every row of a list is asked).
+    static_assert(QMetaTypeId2<T>::IsBuiltIn, "a type known by number");
+    if (valor.data_ptr().typeId() != QMetaTypeId2<T>::MetaType) return nullptr;
     return static_cast<const T*>(valor.constData());
 }
 

@@ -23,14 +23,18 @@ ado::Variant LibFunciones::ValorCampo(const ado::Variant& valor) const {
 
 ado::Variant LibFunciones::ValorCampo(const ado::Field& campo) const { return ValorCampoLeido(campo); }
 
-const ado::Variant& LibFunciones::ValorCampoLeidoComprobado(const ado::Field& campo) const {
+const ado::Variant& LibFunciones::TextoVacio() {
     static const ado::Variant vacio{QString()};
+    return vacio;
+}
+
+const ado::Variant& LibFunciones::ValorCampoLeidoComprobado(const ado::Field& campo) {
     try {
         const ado::Variant& v = campo.Value();
-        return LeidoVacio(v) ? vacio : v;
+        return LeidoVacio(v) ? TextoVacio() : v;
     } catch (const plataforma::ErrorVB& e) {
         // No current row: an empty result, or a read past its end.
-        if (e.Number == ado::adErrNoCurrentRecord) return vacio;
+        if (e.Number == ado::adErrNoCurrentRecord) return TextoVacio();
         throw;
     }
 }

@@ -6,6 +6,7 @@
 // close-down calls LiberarLibFunciones(); some classes keep a private instance.
 #include "platform/ado/ado.h"
 #include "platform/error.h"
+#include "platform/lib/Contenido.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,18 +23,25 @@ public:
     ado::Variant ValorCampo(const ado::Field& campo) const;
     // The same value without a copy: the recordset's own (held until it moves), or an
     // empty text for a null or when there is no current row.
-    const ado::Variant& ValorCampoLeido(const ado::Field& campo) const {
+    static const ado::Variant& ValorCampoLeido(const ado::Field& campo) {
         // A row read forward: no check can fail.
-        if (const ado::Variant* v = campo.ValorActual(); v && !LeidoVacio(*v)) return *v;
+        if (const ado::Variant* v = campo.ValorActual()) return LeidoVacio(*v) ? TextoVacio() : *v;
         return ValorCampoLeidoComprobado(campo);
     }
     ado::Variant ValorCampo(const ado::Variant& valor) const;
     // ValorCampoLeido with every check made.
-    const ado::Variant& ValorCampoLeidoComprobado(const ado::Field& campo) const;
+    static const ado::Variant& ValorCampoLeidoComprobado(const ado::Field& campo);
     // Whether a value read reads as the empty text: a null (a text is never null).
+    // (Told from what the value keeps: no value at all, or a value that is neither
+    // marked null nor a pointer, which cannot be null, are answered without a call.)
     static bool LeidoVacio(const ado::Variant& v) {
-        return v.metaType() != QMetaType::fromType<QString>() && (!v.isValid() || v.isNull());
+        const ado::Variant::Private& d = v.data_ptr();
+        if (!d.typeInterface()) return true;
+        if (!d.is_null && !(d.type().flags() & QMetaType::IsPointer)) return false;
+        return !vb::Contenido<QString>(v) && v.isNull();
     }
+    // The empty text a null reads as.
+    static const ado::Variant& TextoVacio();
     ado::Variant ValorCampo(ado::Recordset& rs, const QString& campo) const;
     ado::Variant ValorCampo(const ado::RecordsetPtr& rs, const QString& campo) const;
     // The same value in its default text form (dates dd/mm/yyyy, numbers with the

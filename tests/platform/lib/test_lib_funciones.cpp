@@ -3,6 +3,7 @@
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
 #include "platform/lib/Cifrado.h"
+#include "platform/lib/Contenido.h"
 #include "platform/lib/LibFunciones.h"
 #include "support/soporte.h"
 
@@ -95,6 +96,48 @@ TEST_F(Funciones, ValorCampoNuncaDevuelveNull) {
     // Plain values.
     EXPECT_EQ(f.ValorCampo(QVariant()), QVariant(QString()));
     EXPECT_EQ(f.ValorCampo(QVariant(7)), QVariant(7));
+}
+
+// Which values read as the empty text (a null, never a text), and which type a value
+// is taken to hold, told from what the value keeps: the same answers the value's own
+// questions give, for values of every kind a field or a caller may hand over.
+TEST_F(Funciones, QueValorEsNullYDeQueTipo) {
+    QObject* ninguno = nullptr;
+    QObject objeto;
+    QObject* alguno = &objeto;
+    const struct Caso {
+        const char* nombre;
+        QVariant valor;
+        bool vacio;
+    } casos[] = {
+        {"Null", QVariant(), true},
+        {"texto vacío", QVariant(QString()), false},
+        {"texto", QVariant(QStringLiteral("A1")), false},
+        {"cero", QVariant(0), false},
+        {"entero largo", QVariant(qlonglong(-5)), false},
+        {"falso", QVariant(false), false},
+        {"real", QVariant(12.5), false},
+        {"fecha nula", QVariant(QDateTime()), false},
+        {"fecha", QVariant(QDateTime(QDate(2024, 3, 15), QTime(0, 0))), false},
+        {"día", QVariant(QDate(2024, 3, 15)), false},
+        {"bytes", QVariant(QByteArray("ab")), false},
+        {"nullptr", QVariant::fromValue(nullptr), true},
+        {"puntero nulo", QVariant::fromValue(ninguno), true},
+        {"puntero", QVariant::fromValue(alguno), false},
+        {"tipo sin valor", QVariant(QMetaType::fromType<int>()), true},
+    };
+    for (const Caso& c : casos) {
+        const QVariant& v = c.valor;
+        EXPECT_EQ(LibFunciones::LeidoVacio(v), c.vacio) << c.nombre;
+        EXPECT_EQ(LibFunciones::LeidoVacio(v), v.metaType() != QMetaType::fromType<QString>() && (!v.isValid() || v.isNull()))
+            << c.nombre;
+        EXPECT_EQ(vb::Contenido<QString>(v) != nullptr, v.metaType() == QMetaType::fromType<QString>()) << c.nombre;
+        EXPECT_EQ(vb::Contenido<int>(v) != nullptr, v.metaType() == QMetaType::fromType<int>()) << c.nombre;
+        EXPECT_EQ(vb::Contenido<bool>(v) != nullptr, v.metaType() == QMetaType::fromType<bool>()) << c.nombre;
+        EXPECT_EQ(vb::Contenido<QDateTime>(v) != nullptr, v.metaType() == QMetaType::fromType<QDateTime>()) << c.nombre;
+        if (const QString* t = vb::Contenido<QString>(v)) EXPECT_EQ(*t, v.toString()) << c.nombre;
+        if (const double* n = vb::Contenido<double>(v)) EXPECT_EQ(*n, 12.5) << c.nombre;
+    }
 }
 
 TEST_F(Funciones, TextoAMonedaYTextoAEntero) {
