@@ -165,8 +165,11 @@ TEST_F(Scripts, ClaveDuplicadaNoConfirmaNadaYQuedaEnAuxErr) {
         EXPECT_EQ(rs->Value("Error").toInt(), 2627);
         const QString descripcion = rs->Value("Descripcion").toString();
         EXPECT_EQ(descripcion.size(), 250);
-        if (c.silenciar) EXPECT_TRUE(descripcion.trimmed().isEmpty());
-        else EXPECT_TRUE(descripcion.startsWith(QStringLiteral("2627 : ")));
+        if (c.silenciar) {
+            EXPECT_TRUE(descripcion.trimmed().isEmpty());
+        } else {
+            EXPECT_TRUE(descripcion.startsWith(QStringLiteral("2627 : ")));
+        }
         EXPECT_EQ(rs->Value("sql").toString(), r.script);
         EXPECT_EQ(rs->Value("PC").toString(), QStringLiteral("PC-PRUEBA"));
         EXPECT_EQ(rs->Value("Usuario").toString(), QStringLiteral("operador"));

@@ -50,8 +50,11 @@ TEST_F(Conexion, CadenaArmadaDesdeLosMiembros) {
         // fails silently (no error box asked).
         EXPECT_EQ(db.gOpenFlag, !oracle);
         EXPECT_EQ(db.gCnn->State(), oracle ? ado::adStateClosed : ado::adStateOpen);
-        if (QString::fromUtf8(c.proveedor).isEmpty()) EXPECT_EQ(db.gProveedor, "SQLOLEDB");
-        else EXPECT_EQ(db.gProveedor, QString::fromUtf8(c.proveedor));
+        if (QString::fromUtf8(c.proveedor).isEmpty()) {
+            EXPECT_EQ(db.gProveedor, "SQLOLEDB");
+        } else {
+            EXPECT_EQ(db.gProveedor, QString::fromUtf8(c.proveedor));
+        }
     }
     EXPECT_TRUE(Mensajes().empty());
 }

@@ -221,8 +221,11 @@ TEST_F(Recordsets, RegladeTruncamiento8152) {
         long afectadas = 77;
         gBaseDatos->EjecutaConsultaSQL(sql, afectadas, nullptr);
         EXPECT_EQ(gBaseDatos->gCnn->errors().Count() > 0, c.quedaError);
-        if (QString(c.sql).contains("trans")) EXPECT_EQ(afectadas, 1);
-        else EXPECT_EQ(afectadas, 77);  // a failed statement leaves the count alone
+        if (QString(c.sql).contains("trans")) {
+            EXPECT_EQ(afectadas, 1);
+        } else {
+            EXPECT_EQ(afectadas, 77);  // a failed statement leaves the count alone
+        }
     }
     EXPECT_TRUE(Mensajes().empty());
 }

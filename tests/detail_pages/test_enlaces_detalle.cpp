@@ -176,7 +176,9 @@ TEST(EnlacesDetalle, TablaDeRutasDeEnlacesDeComprobante) {
             if (d.ventana != Ventana::Ninguna) {
                 EXPECT_EQ(d.tc, v.tc.trimmed());
                 EXPECT_EQ(d.sucursal + d.numero + d.letra, QStringLiteral("000100001234A"));
-                if (d.conCuenta && !d.cuenta.isEmpty()) EXPECT_EQ(d.cuenta, QStringLiteral("PROV001"));
+                if (d.conCuenta && !d.cuenta.isEmpty()) {
+                    EXPECT_EQ(d.cuenta, QStringLiteral("PROV001"));
+                }
             }
         }
     }

@@ -162,7 +162,9 @@ TEST(PaginaAsientoLineas, TotalesSinLineasYConLineas) {
         if (!c.lineas.empty()) t.Iniciar();
         for (const auto& [dh, importe] : c.lineas) t.Sumar(QString::fromLatin1(dh), importe);
         EXPECT_EQ(t.debe.has_value(), c.debe.has_value());
-        if (c.debe) EXPECT_DOUBLE_EQ(*t.debe, *c.debe);
+        if (c.debe) {
+            EXPECT_DOUBLE_EQ(*t.debe, *c.debe);
+        }
         EXPECT_DOUBLE_EQ(t.haber, c.haber);
     }
 }

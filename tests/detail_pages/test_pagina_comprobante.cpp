@@ -142,7 +142,9 @@ TEST_F(PaginaComprobanteTest, OrdenDeCompraEnLaVentanaDeLaOrden) {
                                     QStringLiteral("[VER ASIENTO]")});
     for (size_t i = 0; i < pos.size(); ++i) {
         EXPECT_GE(pos[i], 0) << i;
-        if (i > 0) EXPECT_GT(pos[i], pos[i - 1]) << i;
+        if (i > 0) {
+            EXPECT_GT(pos[i], pos[i - 1]) << i;
+        }
     }
     EXPECT_FALSE(p.contains(QStringLiteral("COMPROBANTES APLICADOS POR")));
     EXPECT_FALSE(p.contains(QStringLiteral("Vendedor:")));

@@ -284,9 +284,15 @@ TEST_F(PaginaReciboTest, Enrutador) {
         ASSERT_EQ(nc.size(), c.comprobante ? 1u : 0u) << c.enlace.toStdString();
         ASSERT_EQ(nr.size(), c.recibo ? 1u : 0u) << c.enlace.toStdString();
         ASSERT_EQ(na.size(), c.asiento ? 1u : 0u) << c.enlace.toStdString();
-        if (c.comprobante) EXPECT_EQ(nc[0]->windowTitle(), QString::fromLatin1(c.comprobante));
-        if (c.recibo) EXPECT_EQ(nr[0]->windowTitle(), QString::fromLatin1(c.recibo));
-        if (c.asiento) EXPECT_EQ(na[0]->windowTitle(), QString::fromLatin1(c.asiento));
+        if (c.comprobante) {
+            EXPECT_EQ(nc[0]->windowTitle(), QString::fromLatin1(c.comprobante));
+        }
+        if (c.recibo) {
+            EXPECT_EQ(nr[0]->windowTitle(), QString::fromLatin1(c.recibo));
+        }
+        if (c.asiento) {
+            EXPECT_EQ(na[0]->windowTitle(), QString::fromLatin1(c.asiento));
+        }
         if (c.contiene) {
             detalle::MarcoDetalle* abierta = !nc.empty() ? static_cast<detalle::MarcoDetalle*>(nc[0])
                                              : !nr.empty() ? static_cast<detalle::MarcoDetalle*>(nr[0])

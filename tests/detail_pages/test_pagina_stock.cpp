@@ -50,7 +50,9 @@ TEST_F(PaginaStockTest, RecepcionDeStockDeLaDemo) {
                                     QStringLiteral("[VER ASIENTO]")});
     for (size_t i = 0; i < pos.size(); ++i) {
         ASSERT_GE(pos[i], 0) << i;
-        if (i) EXPECT_GT(pos[i], pos[i - 1]) << i;
+        if (i) {
+            EXPECT_GT(pos[i], pos[i - 1]) << i;
+        }
     }
     EXPECT_FALSE(p.contains(QStringLiteral("INFORMES DE RECEPCION")));
     EXPECT_FALSE(p.contains(QStringLiteral("ANULADO")));
@@ -129,10 +131,11 @@ TEST_F(PaginaStockTest, InformesDeRecepcionSoloParaOrdenes) {
         const QString p = Stock(QString::fromLatin1(c.tc), QStringLiteral("0009"), QStringLiteral("00000003"),
                                 QStringLiteral("A"));
         EXPECT_EQ(p.contains(QStringLiteral("INFORMES DE RECEPCION")), c.informes) << c.tc;
-        if (c.informes)
+        if (c.informes) {
             EXPECT_TRUE(p.contains(QStringLiteral("<TD CLASS=TableRowdETALLE>02/03/2024</TD><TD CLASS=TableRowdETALLE><A "
                                                   "HREF=_TC_IR_SUCURSAL_0009_NUMERO_00000004_LETRA_X>IR 000900000004X</TD>")))
                 << c.tc;
+        }
     }
 }
 

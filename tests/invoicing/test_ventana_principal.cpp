@@ -508,8 +508,11 @@ TEST_F(VentanaPrincipal, LosTextosCabenEnSusCajasConLaLetraDelPrograma) {
     for (QWidget* ventana : {static_cast<QWidget*>(w.get()), static_cast<QWidget*>(sel.get())}) {
         for (QLabel* l : ventana->findChildren<QLabel*>()) {
             if (!l->isVisible() || l->text().isEmpty()) continue;
-            if (l->wordWrap()) EXPECT_LE(l->heightForWidth(l->width()), l->height()) << l->text().toStdString();
-            else EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+            if (l->wordWrap()) {
+                EXPECT_LE(l->heightForWidth(l->width()), l->height()) << l->text().toStdString();
+            } else {
+                EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+            }
         }
         for (QPushButton* b : ventana->findChildren<QPushButton*>())
             EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 4, b->width()) << b->text().toStdString();

@@ -259,7 +259,9 @@ TEST_F(Columnas, LaVentanaMuestraSusBotonesYLoQueTraenSusColumnas) {
             EXPECT_GE(b->width(), b->sizeHint().width()) << i;
             EXPECT_GE(b->x(), 0) << i;
             EXPECT_LE(b->x() + b->width(), w->Frame1->width()) << i;
-            if (i > 0) EXPECT_LT(botones[i - 1]->x() + botones[i - 1]->width(), b->x()) << i;
+            if (i > 0) {
+                EXPECT_LT(botones[i - 1]->x() + botones[i - 1]->width(), b->x()) << i;
+            }
         }
         EXPECT_LE(w->Frame1->x() + w->Frame1->width(), w->width());
         EXPECT_GE(w->width(), w->AnchoMinimoVentana());

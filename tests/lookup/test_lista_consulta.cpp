@@ -511,7 +511,7 @@ TEST_F(ListaConsulta, EnterEnUnBotonLoPulsa) {
     w->ValorDevuelto = "viejo";
     Lib_FrmCons3::FijarMostrador([](Lib_FrmCons3& v) {
         v.activateWindow();
-        QTest::qWaitForWindowActive(&v);
+        static_cast<void>(QTest::qWaitForWindowActive(&v));
         v.CmdCancelar->setFocus();
         QTest::keyClick(v.CmdCancelar, Qt::Key_Return);
     });

@@ -256,7 +256,9 @@ void ComprobarLinea(const LineaListada& c, const std::optional<Entrada>& e, bool
     ASSERT_TRUE(e.has_value()) << c.linea;
     EXPECT_EQ(e->Filename, QString::fromUtf8(c.nombre)) << c.linea;
     EXPECT_EQ(e->Directory, c.carpeta) << c.linea;
-    if (normal) EXPECT_EQ(e->Normal, !c.carpeta) << c.linea;
+    if (normal) {
+        EXPECT_EQ(e->Normal, !c.carpeta) << c.linea;
+    }
     EXPECT_EQ(e->FileSize, c.tam) << c.linea;
     EXPECT_EQ(e->LastWriteTime.toUTC(), c.fecha) << c.linea;
 }

@@ -32,7 +32,9 @@ protected:
         f.write("de otro");
         f.close();
         ASSERT_EQ(::chmod(QFile::encodeName(ruta).constData(), modo), 0);
-        if (duenio != ::geteuid()) ASSERT_EQ(::chown(QFile::encodeName(ruta).constData(), duenio, duenio), 0);
+        if (duenio != ::geteuid()) {
+            ASSERT_EQ(::chown(QFile::encodeName(ruta).constData(), duenio, duenio), 0);
+        }
     }
     mode_t mascara_ = 022;
 };

@@ -23,8 +23,8 @@ struct Llamada {
     QString disenio;
     QStringList formulas;
     QString seleccion;
-    std::optional<QString> f1, f2, f3, f4, f5;
-    QString s1, s2, s3;
+    std::optional<QString> f1{}, f2{}, f3{}, f4{}, f5{};
+    QString s1{}, s2{}, s3{};
 };
 
 // The formula list of a sales voucher as the driver builds it for the demo company.

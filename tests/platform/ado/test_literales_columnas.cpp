@@ -87,8 +87,11 @@ TEST_F(LiteralesPorColumna, LoQueSeGuardaSegunLaColumna) {
         SCOPED_TRACE(std::string(c.sentencia) + " / " + c.consulta);
         if (*c.sentencia) cn->Execute(QString::fromUtf8(c.sentencia));
         const Variant v = Valor(QString::fromUtf8(c.consulta));
-        if (c.esperado.typeId() == QMetaType::Int) EXPECT_EQ(v.toLongLong(), c.esperado.toInt());
-        else EXPECT_EQ(v, c.esperado) << v.toString().toStdString();
+        if (c.esperado.typeId() == QMetaType::Int) {
+            EXPECT_EQ(v.toLongLong(), c.esperado.toInt());
+        } else {
+            EXPECT_EQ(v, c.esperado) << v.toString().toStdString();
+        }
     }
 }
 
@@ -180,8 +183,11 @@ TEST_F(LiteralesPorColumna, LosValoresCambianYLaSentenciaEsLaMisma) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.consulta);
         const Variant v = Valor(QString::fromUtf8(c.consulta));
-        if (c.esperado.typeId() == QMetaType::Int) EXPECT_EQ(v.toLongLong(), c.esperado.toInt());
-        else EXPECT_EQ(v.toString(), c.esperado.toString());
+        if (c.esperado.typeId() == QMetaType::Int) {
+            EXPECT_EQ(v.toLongLong(), c.esperado.toInt());
+        } else {
+            EXPECT_EQ(v.toString(), c.esperado.toString());
+        }
     }
     auto rs = cn->Execute("SELECT 'lit' FROM CAB WHERE OBS = 'uno'");
     EXPECT_EQ(rs->Fields(0).Name, QStringLiteral("'lit'"));
@@ -189,8 +195,11 @@ TEST_F(LiteralesPorColumna, LosValoresCambianYLaSentenciaEsLaMisma) {
     for (const char* obs : {"uno", "O''Brien", "31/12/2024", "nada"}) {
         auto r = std::make_shared<Recordset>();
         r->Open(QStringLiteral("SELECT OBS FROM CAB WHERE OBS = '%1'").arg(QString::fromUtf8(obs)), cn);
-        if (QString::fromUtf8(obs) == "nada") EXPECT_TRUE(r->Eof());
-        else EXPECT_EQ(r->Value("OBS").toString(), QString::fromUtf8(obs).replace("''", "'"));
+        if (QString::fromUtf8(obs) == "nada") {
+            EXPECT_TRUE(r->Eof());
+        } else {
+            EXPECT_EQ(r->Value("OBS").toString(), QString::fromUtf8(obs).replace("''", "'"));
+        }
     }
 }
 

@@ -97,8 +97,11 @@ protected:
         ASSERT_EQ(rs->FieldCount(), static_cast<int>(c.tipos.size()));
         for (int i = 0; i < rs->FieldCount(); ++i) {
             const int tipo = c.tipos[static_cast<size_t>(i)];
-            if (tipo == kTexto) EXPECT_TRUE(EsTexto(rs->Fields(i).Type)) << rs->Fields(i).Name.toStdString() << ": " << rs->Fields(i).Type;
-            else EXPECT_EQ(rs->Fields(i).Type, tipo) << rs->Fields(i).Name.toStdString();
+            if (tipo == kTexto) {
+                EXPECT_TRUE(EsTexto(rs->Fields(i).Type)) << rs->Fields(i).Name.toStdString() << ": " << rs->Fields(i).Type;
+            } else {
+                EXPECT_EQ(rs->Fields(i).Type, tipo) << rs->Fields(i).Name.toStdString();
+            }
         }
         size_t fila = 0;
         for (; !rs->Eof(); rs->MoveNext(), ++fila) {

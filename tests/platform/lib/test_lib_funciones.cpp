@@ -135,8 +135,12 @@ TEST_F(Funciones, QueValorEsNullYDeQueTipo) {
         EXPECT_EQ(vb::Contenido<int>(v) != nullptr, v.metaType() == QMetaType::fromType<int>()) << c.nombre;
         EXPECT_EQ(vb::Contenido<bool>(v) != nullptr, v.metaType() == QMetaType::fromType<bool>()) << c.nombre;
         EXPECT_EQ(vb::Contenido<QDateTime>(v) != nullptr, v.metaType() == QMetaType::fromType<QDateTime>()) << c.nombre;
-        if (const QString* t = vb::Contenido<QString>(v)) EXPECT_EQ(*t, v.toString()) << c.nombre;
-        if (const double* n = vb::Contenido<double>(v)) EXPECT_EQ(*n, 12.5) << c.nombre;
+        if (const QString* t = vb::Contenido<QString>(v)) {
+            EXPECT_EQ(*t, v.toString()) << c.nombre;
+        }
+        if (const double* n = vb::Contenido<double>(v)) {
+            EXPECT_EQ(*n, 12.5) << c.nombre;
+        }
     }
 }
 
