@@ -87,6 +87,49 @@ TEST_F(BusquedasRepetidas, CadaValorDaLasFilasDeLaReescrituraCompleta) {
     EXPECT_EQ(Filas("SELECT ID FROM MOV WHERE FECHA = '15/03/2024' ORDER BY ID", ado::adOpenForwardOnly), QStringList{"1"});
 }
 
+// A text literal compared with a text column is bound as it is written, the next
+// value of its form straight from the literal: every way of writing one (doubled
+// quotes anywhere, N'...', empty, blanks at the end, letters beyond ASCII, what looks
+// like a comment) gives, after each of the others, the rows its whole rewrite gives.
+TEST_F(BusquedasRepetidas, CadaLiteralDeTextoEscritoDaSusFilas) {
+    cn->Execute("CREATE TABLE LIT (ID int NOT NULL PRIMARY KEY, V varchar(30) NULL)");
+    const char* guardados[] = {"a'", "'", "'a", "x", "ABC", "ñandú", "", "a'b'c", "--", "/*"};
+    int id = 1;
+    for (const char* v : guardados)
+        cn->Execute(QStringLiteral("INSERT INTO LIT (ID, V) VALUES (%1, '%2')")
+                        .arg(id++)
+                        .arg(QString::fromUtf8(v).replace(QLatin1Char('\''), QLatin1String("''"))));
+    struct Caso {
+        const char* literal;
+        const char* filas;  // the row found, as "ID|V" (none: empty)
+    };
+    const Caso casos[] = {
+        {"'a'''", "1|a'"},    {"''''", "2|'"},         {"'''a'", "3|'a"},         {"'x  '", "4|x"},
+        {"'abc'", "5|ABC"},   {"N'ñandú'", "6|ñandú"}, {"'ñandú'", "6|ñandú"},    {"''", "7|"},
+        {"N''", "7|"},        {"N'a'''", "1|a'"},      {"'a''b''c'", "8|a'b'c"},  {"'--'", "9|--"},
+        {"'/*'", "10|/*"},    {"'no está'", ""},
+    };
+    // each literal after every other one: the list forward, then backward
+    std::vector<const Caso*> orden;
+    for (const Caso& c : casos) orden.push_back(&c);
+    for (auto it = std::rbegin(casos); it != std::rend(casos); ++it) orden.push_back(&*it);
+    for (const Caso* c : orden) {
+        const QString sql = QStringLiteral("SELECT ID, V FROM LIT WHERE V = ") + QString::fromUtf8(c->literal) +
+                            QStringLiteral(" ORDER BY ID");
+        SCOPED_TRACE(sql.toStdString());
+        const QStringList esperadas = *c->filas ? QStringList{QString::fromUtf8(c->filas)} : QStringList{};
+        EXPECT_EQ(Filas(sql, ado::adOpenStatic), esperadas);
+        EXPECT_EQ(Filas(sql, ado::adOpenForwardOnly), esperadas);
+        const ado::PrimerDato d = cn->PrimerValor(sql, QStringLiteral("V"));
+        if (esperadas.isEmpty()) {
+            EXPECT_EQ(d.estado, ado::PrimerDato::SinFila);
+        } else {
+            EXPECT_EQ(d.estado, ado::PrimerDato::ConValor);
+            EXPECT_EQ(d.valor.toString(), esperadas.front().section(QLatin1Char('|'), 1));
+        }
+    }
+}
+
 // Plain values (letters, digits, "_", blanks) one after the other against columns of
 // every kind: numbers, money, bit, dates and text, compared and inserted. Digits
 // first (so the statement with another plain value reuses the last rewrite), then
