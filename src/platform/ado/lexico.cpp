@@ -113,8 +113,7 @@ Clave ClaveDe(QStringView w) {
 
 QString ValorDeLiteral(QStringView escrito) {
     if (escrito.size() < 2) return QString();
-    const bool cerrado = escrito.size() >= 2 && escrito.back() == QLatin1Char('\'');
-    const QStringView cuerpo = escrito.mid(1, escrito.size() - (cerrado ? 2 : 1));
+    const QStringView cuerpo = CuerpoDeLiteral(escrito);
     // copied in one pass, a doubled quote taken once
     QString v(cuerpo.size(), Qt::Uninitialized);
     QChar* d = v.data();

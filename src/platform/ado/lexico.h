@@ -92,6 +92,14 @@ inline bool Iguales(QStringView a, QStringView b) {
            (a.isEmpty() || std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size()) * sizeof(char16_t)) == 0);
 }
 
+// The contents of a literal's text (from its opening quote): what stands between its
+// quotes, or to the end when nothing closes it, a doubled quote still doubled.
+inline QStringView CuerpoDeLiteral(QStringView escrito) {
+    if (escrito.size() < 2) return {};
+    const bool cerrado = escrito.back() == QLatin1Char('\'');
+    return escrito.mid(1, escrito.size() - (cerrado ? 2 : 1));
+}
+
 // The value a literal's text stands for ('it''s' gives it's).
 QString ValorDeLiteral(QStringView escrito);
 

@@ -117,18 +117,16 @@ int Ligar(sqlite3_stmt* st, int i, const QString& t, Ligado& antes) {
 bool LigarLiteral(sqlite3_stmt* st, int i, QStringView escrito, Ligado& antes) {
     if (!antes.utf8.isDetached() || antes.utf8.isNull() || escrito.isEmpty() || escrito[0] != QLatin1Char('\''))
         return false;
-    const qsizetype desde = 1;
-    qsizetype hasta = escrito.size();
-    if (hasta - desde >= 1 && escrito[hasta - 1] == QLatin1Char('\'')) --hasta;
-    for (qsizetype k = desde; k < hasta; ++k)
-        if (escrito[k].unicode() >= 0x80) return false;
-    antes.utf8.resize(hasta - desde);
+    const QStringView cuerpo = dialecto::CuerpoDeLiteral(escrito);
+    for (const QChar c : cuerpo)
+        if (c.unicode() >= 0x80) return false;
+    antes.utf8.resize(cuerpo.size());
     char* d = antes.utf8.data();
     qsizetype n = 0;
-    for (qsizetype k = desde; k < hasta; ++k) {
-        const char c = static_cast<char>(escrito[k].unicode());
+    for (qsizetype k = 0; k < cuerpo.size(); ++k) {
+        const char c = static_cast<char>(cuerpo[k].unicode());
         d[n++] = c;
-        if (c == '\'' && k + 1 < hasta && escrito[k + 1] == QLatin1Char('\'')) ++k;
+        if (c == '\'' && k + 1 < cuerpo.size() && cuerpo[k + 1] == QLatin1Char('\'')) ++k;
     }
     antes.utf8.truncate(n);
     return sqlite3_bind_text(st, i + 1, antes.utf8.constData(), static_cast<int>(n), SQLITE_STATIC) == SQLITE_OK;

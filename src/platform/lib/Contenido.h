@@ -20,7 +20,7 @@ const T* Contenido(const QVariant& valor) {
 // parted from it first).
 template <typename T>
 T* ContenidoPropio(QVariant& valor) {
-    if (valor.metaType() != QMetaType::fromType<T>()) return nullptr;
+    if (!Contenido<T>(valor)) return nullptr;
     return static_cast<T*>(valor.data());
 }
 
