@@ -177,7 +177,7 @@ public:
             case Camino::Vacia: return nullptr;
             case Camino::Sentencia: break;
         }
-        return std::make_unique<CursorSqlite>(db_, std::move(p.st), std::move(p.sql), p.Original(), &cursores_, &sentencias_,
+        return std::make_unique<CursorSqlite>(db_, std::move(p.st), p.Sql(), p.Original(), &cursores_, &sentencias_,
                                               std::move(p.columnas), std::move(p.ligados), reserva_);
     }
 
@@ -193,7 +193,7 @@ public:
         struct Fin {
             CacheSentencias& cache;
             Preparada& p;
-            ~Fin() { cache.Devolver(p.sql, std::move(p.st), std::move(p.columnas), std::move(p.ligados)); }
+            ~Fin() { cache.Devolver(p.Sql(), std::move(p.st), std::move(p.columnas), std::move(p.ligados)); }
         } fin{sentencias_, p};
         sqlite3_stmt* st = p.st.get();
         const auto& columnas = *p.columnas;
@@ -264,7 +264,10 @@ private:
     // A statement bound and ready to step, taken out of the cache.
     struct Preparada {
         Sentencia st;
-        QByteArray sql;
+        // Its SQLite text: the rewrite's own (held by the batch), or one made for it.
+        const QByteArray* rescrita = nullptr;
+        QByteArray propia;
+        const QByteArray& Sql() const { return rescrita ? *rescrita : propia; }
         ColumnasPtr columnas;
         Ligados ligados;
         // The batch it was read from: its text, for the messages of its errors.
@@ -290,16 +293,17 @@ private:
         if (partes.Cantidad() != 1) return Camino::Lote;
         const dialecto::Traduccion& t = partes.TraducirEscritos(0, escritos_);
         if (t.tipo != dialecto::Traduccion::Sentencia || EsCambioDeEsquema(t.sql)) return Camino::Lote;
-        p.sql = t.sqlUtf8.isEmpty() ? t.sql.toUtf8() : t.sqlUtf8;
-        int rc = sentencias_.Tomar(db_, p.sql, &p.st, &p.columnas, &p.ligados);
+        if (t.sqlUtf8.isEmpty()) p.propia = t.sql.toUtf8();
+        else p.rescrita = &t.sqlUtf8;
+        int rc = sentencias_.Tomar(db_, p.Sql(), &p.st, &p.columnas, &p.ligados);
         if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, p.Original().Texto())};
         if (!p.st) return Camino::Vacia;
         if ((rc = Enlazar(p.st.get(), t.parametros, p.ligados, escritos_)) != SQLITE_OK) {
-            sentencias_.Devolver(p.sql, std::move(p.st), std::move(p.columnas), std::move(p.ligados));
+            sentencias_.Devolver(p.Sql(), std::move(p.st), std::move(p.columnas), std::move(p.ligados));
             throw FalloMotor{MapearError(db_, rc, p.Original().Texto())};
         }
         if (sqlite3_column_count(p.st.get()) == 0 || !sqlite3_stmt_readonly(p.st.get())) {
-            sentencias_.Devolver(p.sql, std::move(p.st), std::move(p.columnas), std::move(p.ligados));
+            sentencias_.Devolver(p.Sql(), std::move(p.st), std::move(p.columnas), std::move(p.ligados));
             return Camino::Lote;  // no rows, or it writes: it runs as any statement
         }
         p.columnas = ColumnasDe(p.st.get(), std::move(p.columnas), &t.tipos);

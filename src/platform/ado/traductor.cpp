@@ -192,8 +192,11 @@ struct LoteLeido {
     Presentes presentes;
     bool leidos = false;
     std::vector<bool> rescritos;  // the statements whose tokens were rewritten
-    // The rewrites this batch handed out (each stays while the batch is held).
+    // The rewrites this batch handed out (each stays while the batch is held): the
+    // first `entregadas`. Those after them were handed out by the batch read before in
+    // this room; they stay until their place is taken.
     std::vector<std::shared_ptr<const Plantilla>> usadas;
+    size_t entregadas = 0;
 
     const std::vector<Token>& Tokens() {
         if (!tokensLeidos) {
@@ -247,13 +250,16 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     Lote r;
     r.dueno_ = this;
     // The reading of the batch before, when nothing holds it any more, lends its room.
+    // (Its form stays in it until another is found: a batch most often comes again
+    // with other values.)
     std::shared_ptr<LoteLeido> l = d_->libre;
+    std::shared_ptr<Forma> anterior;
     if (l && l.use_count() == 2) {
-        l->forma.reset();
+        anterior = std::move(l->forma);
         l->tokensLeidos = false;
         l->leidos = false;
         l->rescritos.clear();
-        l->usadas.clear();
+        l->entregadas = 0;
     } else {
         l = std::make_shared<LoteLeido>();
         d_->libre = l;
@@ -263,7 +269,8 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     if (guardar)
         for (const std::shared_ptr<Forma>& f : d_->recientes)
             if (f && LeerConForma(*f, l->texto, l->literales)) {
-                l->forma = f;
+                if (f == anterior) l->forma = std::move(anterior);
+                else l->forma = f;
                 d_->Usada(f);
                 break;
             }
@@ -377,9 +384,11 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
         }
         return true;
     };
-    auto entregar = [&](std::shared_ptr<const Plantilla> p) -> const Traduccion& {
-        l.usadas.push_back(std::move(p));
-        return l.usadas.back()->traduccion;
+    auto entregar = [&](const std::shared_ptr<const Plantilla>& p) -> const Traduccion& {
+        // (in the place of one handed out before, unless it is that one)
+        if (l.entregadas == l.usadas.size()) l.usadas.push_back(p);
+        else if (l.usadas[l.entregadas] != p) l.usadas[l.entregadas] = p;
+        return l.usadas[l.entregadas++]->traduccion;
     };
     std::shared_ptr<const Plantilla>& guardada = forma.plantillas[static_cast<size_t>(i)];
     if (guardada && valores(*guardada)) return entregar(guardada);
@@ -419,10 +428,10 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
         auto sola = std::make_shared<Plantilla>();
         sola->traduccion = TraducirParametrizada(M, nullptr);
         parametros.clear();
-        return entregar(std::move(sola));
+        return entregar(sola);
     }
     guardada = p;
-    return entregar(std::move(p));
+    return entregar(guardada);
 }
 
 QString ValorDeParametro(const ParametroEscrito& p) { return interno::ValorDeParametro(p.escrito, p.lectura); }
