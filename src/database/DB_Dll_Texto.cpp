@@ -6,6 +6,7 @@
 #include <QTime>
 #include <cmath>
 
+#include "platform/lib/Caracteres.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/ValorTexto.h"
 #include "platform/lib/vb.h"
@@ -25,7 +26,7 @@ QString Reemplazar(const QString& texto, const QString& buscar, const QString& r
 
 QString QuitarMarcaAdmin(QString texto) {
     // Most statements hold no "@" at all: nothing to look for then.
-    if (!texto.contains(QLatin1Char('@'))) return texto;
+    if (!vb::TieneAscii(texto, '@')) return texto;
     return Reemplazar(texto, QStringLiteral("@Admin_"), QString());
 }
 
@@ -47,7 +48,7 @@ QString ComoTexto(const QVariant& valor) {
 QString TextoDeValor(const QVariant& valor) { return vb::ValorTexto(valor); }
 
 QString DuplicarApostrofes(const QString& texto) {
-    if (!texto.contains(QLatin1Char('\''))) return texto;
+    if (!vb::TieneAscii(texto, '\'')) return texto;
     QString r = texto;
     r.replace(QLatin1Char('\''), QStringLiteral("''"));
     return r;

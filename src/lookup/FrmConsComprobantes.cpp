@@ -8,6 +8,7 @@
 #include "lookup/SentenciasComprobantes.h"
 #include "platform/error.h"
 #include "platform/eventos.h"
+#include "platform/lib/Caracteres.h"
 #include "platform/lib/Contenido.h"
 #include "platform/lib/LibFunciones.h"
 #include "platform/lib/ValorTexto.h"
@@ -172,6 +173,10 @@ constexpr QLatin1StringView kCondicionRecepcion(" TC = 'IR' AND TC_ORIGEN = 'OC'
 
 // A text inside a condition between apostrophes, appended: its own apostrophes doubled.
 void AgregarEntreComillas(QString& destino, QStringView texto) {
+    if (!vb::TieneAscii(texto, '\'')) {
+        destino += texto;
+        return;
+    }
     for (qsizetype desde = 0;;) {
         const qsizetype comilla = texto.indexOf(QLatin1Char('\''), desde);
         if (comilla < 0) {

@@ -1,5 +1,6 @@
 // The run-time conversions and the default text form of values.
 #include "platform/error.h"
+#include "platform/lib/Caracteres.h"
 #include "platform/lib/ValorTexto.h"
 #include "platform/lib/vb.h"
 
@@ -252,3 +253,37 @@ TEST_F(RegionPunto, FormaDeTextoConPuntoDecimal) {
     EXPECT_EQ(vb::ValorTexto(QVariant(1234.5)), "1234.5");
     EXPECT_EQ(vb::ValorTexto(QVariant(0.1 + 0.2)), "0.3");
 }
+
+namespace {
+
+// The byte search of an ASCII character finds it only as a whole character: not in
+// the high byte of another (U+4027, U+4040), nor as the low byte of one beyond ASCII
+// (U+0140, U+0127), at either end, with or without such near misses before it.
+TEST(TieneAscii, SoloElCaracterEntero) {
+    struct Caso {
+        const char16_t* texto;
+        char buscado;
+        bool tiene;
+    };
+    const Caso casos[] = {
+        {u"", '@', false},
+        {u"@", '@', true},
+        {u"SELECT * FROM @Admin_MA_CUENTAS", '@', true},
+        {u"SELECT * FROM MA_CUENTAS", '@', false},
+        {u"fin@", '@', true},
+        {u"\u4040\u4040", '@', false},
+        {u"\u0140\u0140", '@', false},
+        {u"\u4040\u0140x@", '@', true},
+        {u"O\u4027Brien", '\'', false},
+        {u"O\u0127Brien", '\'', false},
+        {u"O'Brien", '\'', true},
+        {u"\u4027'", '\'', true},
+    };
+    for (const Caso& c : casos) {
+        const QStringView t(c.texto);
+        EXPECT_EQ(vb::TieneAscii(t, c.buscado), c.tiene) << t.toString().toStdString();
+        EXPECT_EQ(vb::TieneAscii(t, c.buscado), t.contains(QLatin1Char(c.buscado))) << t.toString().toStdString();
+    }
+}
+
+}  // namespace
