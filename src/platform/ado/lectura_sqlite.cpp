@@ -424,10 +424,18 @@ bool CursorSqlite::Siguiente(std::vector<Variant>&) {
     return true;
 }
 
+namespace {
+
+[[noreturn, gnu::noinline, gnu::cold]] void FallarCerrado(const Error& e) {
+    throw plataforma::ErrorVB(e.Number, e.Description, e.Source);
+}
+
+}  // namespace
+
 const Variant& CursorSqlite::Valor(int i) {
     const size_t k = static_cast<size_t>(i);
     if (leido_[k]) return fila_[k];
-    if (!st_) throw plataforma::ErrorVB(Cerrado().Number, Cerrado().Description, Cerrado().Source);
+    if (!st_) [[unlikely]] FallarCerrado(Cerrado());
     LeerValor(st_.get(), i, lecturas_[k], fila_[k], fechas_, true);
     leido_[k] = 1;
     return fila_[k];
