@@ -142,6 +142,10 @@ TEST_F(RecordsetAdelante, TextosLeidosFilaTrasFilaComoLosLeeFromUtf8) {
         "",
         "Aceros Patagónicos S.R.L. (depósito 16)",
         "abcdefghijklmnopñ",                    // the letter past the first sixteen bytes
+        "Muñoz e hijos",                        // a letter within a first eight
+        "Pintor Núñez",                         // a letter right after a first eight
+        "abcdefghijklmnopqrñstuvwxyz",          // a letter within the eight after sixteen
+        "ABCDEFGHIJKLMNOPQRSTUVWX",             // sixteen and eight ASCII, to the end
         "\xEF\xBB\xBF" "A con marca de orden",     // a byte order mark
         "corte al final \xC3",                  // a sequence cut short
         "byte suelto \xFF y \x80 aquí",
