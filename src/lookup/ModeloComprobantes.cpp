@@ -23,6 +23,8 @@ int ModeloComprobantes::rowCount(const QModelIndex& parent) const { return paren
 
 QStringView ModeloComprobantes::Vista(const Fila& f, int columna) const {
     if (columna < 0 || columna >= kMaxColumnas) return {};
+    if (columna == f.dejada)
+        return QStringView(bloques_[f.dejadaBloque].texto.get() + f.dejadaInicio, static_cast<qsizetype>(f.dejadaLargo));
     const uint32_t desde = columna == 0 ? 0 : f.fin[static_cast<size_t>(columna - 1)];
     const uint32_t hasta = f.fin[static_cast<size_t>(columna)];
     const char16_t* base = bloques_[f.bloque].texto.get() + f.inicio;
@@ -135,6 +137,7 @@ void ModeloComprobantes::LimpiarFilas(bool conservarMemoria) {
     bloques_.clear();
     if (!conservarMemoria) bloques_.shrink_to_fit();
     escribiendo_ = false;  // a row being written goes with the others
+    largo_ = 0;
     const bool avisar = publicadas_ > 0;
     publicadas_ = 0;
     if (avisar) endRemoveRows();
@@ -196,7 +199,35 @@ void ModeloComprobantes::TerminarFila() {
     enCurso_.bloque = static_cast<uint32_t>(bloques_.size() - 1);
     enCurso_.inicio = static_cast<uint32_t>(b.usado);
     b.usado += largo_;
+    largo_ = 0;
     filas_.push_back(enCurso_);
+}
+
+void ModeloComprobantes::Completar(int fila, QStringView texto) {
+    if (fila < publicadas_ || fila >= Filas()) return;
+    Fila& f = filas_[static_cast<size_t>(fila)];
+    if (f.dejada < 0) return;
+    // The text goes where the next row's would: after the rows written so far.
+    // The text goes where the next row's would, after the rows written so far; a row
+    // in the making moves up after it.
+    const size_t n = static_cast<size_t>(texto.size());
+    Lugar(n);
+    Bloque& b = bloques_.back();
+    char16_t* lugar = b.texto.get() + b.usado;
+    if (n > 0) {
+        std::memmove(lugar + n, lugar, largo_ * sizeof(char16_t));
+        std::memcpy(lugar, texto.utf16(), n * sizeof(char16_t));
+    }
+    f.dejadaBloque = static_cast<uint32_t>(bloques_.size() - 1);
+    f.dejadaInicio = static_cast<uint32_t>(b.usado);
+    f.dejadaLargo = static_cast<uint32_t>(n);
+    b.usado += n;
+}
+
+void ModeloComprobantes::QuitarFilas(int fila, int cuantas) {
+    if (fila < publicadas_ || cuantas <= 0 || fila >= Filas()) return;
+    const auto desde = filas_.begin() + fila;
+    filas_.erase(desde, desde + std::min(cuantas, Filas() - fila));
 }
 
 void ModeloComprobantes::Publicar() {

@@ -86,6 +86,18 @@ public:
         enCurso_.fin[celda_++] = static_cast<uint32_t>(largo_);
     }
     void TerminarFila();
+    // Ends the current cell empty, its text to be given once the row is ended
+    // (Completar): a value looked up elsewhere, for rows not yet shown. One such cell
+    // a row.
+    void DejarCelda() {
+        if (!escribiendo_ || celda_ >= kMaxColumnas) return;
+        enCurso_.dejada = static_cast<int8_t>(celda_);
+        CerrarCelda();
+    }
+    // The text of a row's cell left to be given (also while another row is written).
+    void Completar(int fila, QStringView texto);
+    // Removes rows that the views do not know of yet, from `fila` on (`cuantas` of them).
+    void QuitarFilas(int fila, int cuantas);
     // Tells the views of the rows added since the last call.
     void Publicar();
 
@@ -122,6 +134,9 @@ private:
         std::array<uint32_t, kMaxColumnas> fin{};  // each cell's end, counted from `inicio`
         uint8_t icono = 0;
         bool marcada = false;
+        // The cell whose text was given after the row (-1: none), and where that text is.
+        int8_t dejada = -1;
+        uint32_t dejadaBloque = 0, dejadaInicio = 0, dejadaLargo = 0;
         std::array<Diferida, kMaxDiferidas> diferidas;
     };
     struct Bloque {
@@ -150,7 +165,8 @@ private:
     std::vector<Bloque> libres_;  // blocks kept empty for the next fill
     int publicadas_ = 0;  // rows the views know of
     // The row being written: its cells' ends so far, the cell written to, the values
-    // kept as read, and the characters written (from the last block's used part).
+    // kept as read, and the characters written (from the last block's used part; none
+    // between rows).
     Fila enCurso_;
     bool escribiendo_ = false;
     size_t celda_ = 0;

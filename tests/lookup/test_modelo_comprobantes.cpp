@@ -135,3 +135,52 @@ TEST(ModeloComprobantes, FilasEscritasPorPartes) {
     ASSERT_EQ(m.rowCount(), 1);
     EXPECT_EQ(Fila(m, 0), QStringList({"nueva", "", ""}));
 }
+
+// A cell left empty while its row is written and given once the row is ended: the
+// text given shows and sorts as any cell, also when it comes while the next row is
+// being written and the two outgrow their block. Rows not yet shown can be taken out;
+// rows shown cannot, nor have their cells given.
+TEST(ModeloComprobantes, CeldasDadasDespuesDeLaFila) {
+    ModeloComprobantes m;
+    m.FijarEncabezados({"A", "B", "C"});
+    const QString pieza(70000, u'p');  // two of them outgrow a block of texts
+    auto dejada = [&](const QString& a, const QString& c) {
+        m.EmpezarFila(0);
+        m.Escribir(a);
+        m.CerrarCelda();
+        m.DejarCelda();
+        m.Escribir(c);
+        m.TerminarFila();
+    };
+    dejada(QStringLiteral("b"), QStringLiteral("fin1"));
+    dejada(QStringLiteral("a"), QStringLiteral("fin2"));
+    m.Completar(1, u"zeta");
+    m.EmpezarFila(0);  // the next row in the making, when the first's cell comes
+    m.Escribir(pieza);
+    m.Completar(0, pieza);
+    m.Escribir(u"!");
+    m.CerrarCelda();
+    m.DejarCelda();
+    m.TerminarFila();
+    dejada(QStringLiteral("quitada"), QString());
+    dejada(QStringLiteral("c"), QString());  // its cell never given: empty
+    m.QuitarFilas(3, 1);
+    m.Publicar();
+    ASSERT_EQ(m.rowCount(), 4);
+    EXPECT_EQ(Fila(m, 0), QStringList({"b", pieza, "fin1"}));
+    EXPECT_EQ(Fila(m, 1), QStringList({"a", "zeta", "fin2"}));
+    EXPECT_EQ(Fila(m, 2), QStringList({pieza + "!", "", ""}));
+    EXPECT_EQ(Fila(m, 3), QStringList({"c", "", ""}));
+    m.Completar(3, u"tarde");  // shown already
+    m.QuitarFilas(0, 1);
+    EXPECT_EQ(m.rowCount(), 4);
+    EXPECT_EQ(Fila(m, 3), QStringList({"c", "", ""}));
+    m.Ordenar(1, Qt::DescendingOrder);
+    auto columna = [&](int c) {
+        QStringList l;
+        for (int i = 0; i < m.rowCount(); ++i) l << m.index(i, c).data().toString().left(4);
+        return l;
+    };
+    EXPECT_EQ(columna(1), QStringList({"zeta", "pppp", "", ""}));
+    EXPECT_EQ(columna(0), QStringList({"a", "b", "pppp", "c"}));
+}
