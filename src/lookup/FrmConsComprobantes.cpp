@@ -171,6 +171,10 @@ constexpr const char* kNombresCampos[] = {
 // The receipt lookup's condition of an order, up to the order's number.
 constexpr QLatin1StringView kCondicionRecepcion(" TC = 'IR' AND TC_ORIGEN = 'OC' AND IDCOMPROBANTE_ORIGEN ='");
 
+// Rows written before their lookups are made: enough for the lookups to run one after
+// the other, few enough to be held in little memory.
+constexpr size_t kGrupoDeBusquedas = 256;
+
 // A text inside a condition between apostrophes, appended: its own apostrophes doubled.
 void AgregarEntreComillas(QString& destino, QStringView texto) {
     if (!vb::TieneAscii(texto, '\'')) {
@@ -369,6 +373,8 @@ void FrmConsComprobantes::ConsultaCptes() {
     const bool completo = plataforma::EjecutarPasos(
         {[&] {
              modelo_->LimpiarFilas(true);  // a new run fills the memory of the last one
+             esperas_.clear();
+             buscados_.resize(0);
              ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
              casillas_ = false;
              modelo_->FijarCasillas(false);
@@ -412,22 +418,76 @@ void FrmConsComprobantes::ConsultaCptes() {
     if (!vacio) {
         int fila = 0;
         // Now and then while the list fills, the rows read so far reach the list and the
-        // window's pending events run.
+        // window's pending events run. A row's lookup in another table is made once
+        // a group of rows is written (and always before they reach the list): the
+        // lookups then run one after the other, not each between two reads of the list.
         plataforma::TurnosDeEventos turnos;
         turnos.Empezar();
+        // The rows written before a failing one have their lookups made first, and
+        // their failures told first, as they were read first.
+        auto manejador = [this](const ErrorVB& e) { return CompletarFilas() ? ManejarError(e) : 0; };
         while (!detener_ && !rs_->Eof()) {
-            const bool seguir = plataforma::EjecutarPasosEnLinea([](const ErrorVB& e) { return ManejarError(e); },
-                                                                 [&] { LlenarFila(*rs_); }, [&] { rs_->MoveNext(); });
+            const bool seguir =
+                plataforma::EjecutarPasosEnLinea(manejador, [&] { LlenarFila(*rs_); }, [&] { rs_->MoveNext(); });
             if (!seguir) return;
             if (avisarFilas_) emit FilaLlenada(fila);
             ++fila;
-            if (turnos.Toca()) {
+            const bool turno = turnos.Toca();
+            if ((turno || esperas_.size() >= kGrupoDeBusquedas) && !CompletarFilas()) return;
+            if (turno) {
                 modelo_->Publicar();
                 QCoreApplication::processEvents();
             }
         }
+        if (!CompletarFilas()) return;
     }
     plataforma::EjecutarPasos({[&] { gBaseDatos->CierraRecordset(rs_); }}, [](const ErrorVB& e) { return ManejarError(e); });
+}
+
+bool FrmConsComprobantes::CompletarFilas() {
+    ModeloComprobantes& m = *modelo_;
+    qsizetype desde = 0;
+    int quitadas = 0;  // rows taken out so far, their lookups having failed
+    bool seguir = true;
+    for (const Espera& espera : esperas_) {
+        const QStringView valor = QStringView(buscados_).sliced(desde, espera.fin - desde);
+        desde = espera.fin;
+        const int fila = espera.fila - quitadas;
+        // A failure the lookup does not report itself is the fill's: its row is passed
+        // over, or the run is left with the rows before it.
+        QString texto;
+        bool hecha = false;
+        seguir = plataforma::EjecutarPasosEnLinea([](const ErrorVB& e) { return ManejarError(e); }, [&] {
+            texto = CeldaBuscada(valor);
+            hecha = true;
+        });
+        if (!seguir) {
+            m.QuitarFilas(fila, m.Filas() - fila);
+            break;
+        }
+        if (hecha) {
+            m.Completar(fila, texto);
+        } else {
+            m.QuitarFilas(fila, 1);
+            ++quitadas;
+        }
+    }
+    esperas_.clear();
+    buscados_.resize(0);
+    return seguir;
+}
+
+QString FrmConsComprobantes::CeldaBuscada(QStringView valor) {
+    if (tipoFilas_->relleno == Relleno::Proveedores)
+        return gBaseDatos->DatosTabla(QStringLiteral("VT_PROVEEDORES"), valor.toString(), QStringLiteral("RAZON_SOCIAL"),
+                                      QStringLiteral("Codigo"), 8, QString(), true, false);
+    // The order's number goes into the receipt lookup's condition, which is SQL as
+    // written (written over the last row's, whose start stays).
+    condicion_.truncate(kCondicionRecepcion.size());
+    AgregarEntreComillas(condicion_, valor);
+    condicion_ += QLatin1Char('\'');
+    return gBaseDatos->DatosTabla(QStringLiteral("v_mv_stock"), QStringLiteral("OC"), QStringLiteral("idcomprobante"),
+                                  QStringLiteral("TC_origen"), 8, condicion_, true, false);
 }
 
 int FrmConsComprobantes::Posicion(ado::Recordset& rs, Campo campo) {
@@ -500,7 +560,9 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
     // The type's own image, or the annulled one.
     auto iconoAnulada = [&] { return verdad(cAnulada) ? iconos_.anulado : iconos_.tipo; };
 
-    // Lookups in other tables come first: the row is written after them, in one go.
+    // A cell looked up in another table is left to be given later (CompletarFilas);
+    // the field whose value it searches for, if any.
+    Campo buscado = kCampos;
     const Tipo& tipo = *tipoFilas_;
     switch (tipo.relleno) {
         case Relleno::Transporte:
@@ -529,23 +591,18 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
             m.CerrarCelda();
             importe(cImporte);
             break;
-        case Relleno::Proveedores: {
-            const int imagen = iconos_.tipo;
-            const QString cuenta = texto(cCuenta);
-            const QString proveedor = gBaseDatos->DatosTabla(QStringLiteral("VT_PROVEEDORES"), cuenta,
-                                                             QStringLiteral("RAZON_SOCIAL"), QStringLiteral("Codigo"), 8,
-                                                             QString(), true, false);
-            m.EmpezarFila(imagen);
+        case Relleno::Proveedores:
+            m.EmpezarFila(iconos_.tipo);
             fecha(cFecha);
             escribir(cSucursal);
             escribir(cNumero);
             celda(cLetra);
-            celdaTexto(cuenta);
-            celdaTexto(proveedor);
+            celda(cCuenta);
+            m.DejarCelda();  // the supplier's name
             celda(cDetalle);
             importe(cImporte);
+            buscado = cCuenta;
             break;
-        }
         case Relleno::Presupuestos:
             m.EmpezarFila(iconoAnulada());
             fecha(cFecha);
@@ -557,16 +614,6 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
             break;
         case Relleno::Ordenes: {
             const int imagen = verdad(cAnulada) ? iconos_.anulado : verdad(cGarantia) ? iconos_.garantia : iconos_.tipo;
-            // The number goes into the lookup's condition, which is SQL as written
-            // (written over the last row's, whose start stays).
-            condicion_.truncate(kCondicionRecepcion.size());
-            const ado::Variant& id = valor(cIdComprobante);
-            if (const QString* t = vb::Contenido<QString>(id)) AgregarEntreComillas(condicion_, *t);
-            else AgregarEntreComillas(condicion_, vb::ValorTexto(id));
-            condicion_ += QLatin1Char('\'');
-            const QString informe = gBaseDatos->DatosTabla(QStringLiteral("v_mv_stock"), QStringLiteral("OC"),
-                                                           QStringLiteral("idcomprobante"), QStringLiteral("TC_origen"), 8,
-                                                           condicion_, true, false);
             m.EmpezarFila(imagen);
             fecha(cFecha);
             escribir(cCuenta);
@@ -575,7 +622,8 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
             celda(cIdComprobante);
             importe(cImporte);
             celda(cComentarios);
-            celdaTexto(informe);
+            m.DejarCelda();  // the receipt report
+            buscado = cIdComprobante;
             break;
         }
         case Relleno::Ventas: {
@@ -602,6 +650,13 @@ void FrmConsComprobantes::LlenarFila(ado::Recordset& rs) {
         }
     }
     m.TerminarFila();
+    if (buscado != kCampos) {
+        // The value the row's lookup searches for waits with the others.
+        const ado::Variant& v = valor(buscado);
+        if (const QString* t = vb::Contenido<QString>(v)) buscados_ += *t;
+        else buscados_ += vb::ValorTexto(v);
+        esperas_.push_back({m.Filas() - 1, buscados_.size()});
+    }
 }
 
 // ---- Accept, cancel, search, sort ------------------------------------------------------------

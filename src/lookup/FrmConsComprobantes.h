@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVector>
 #include <array>
+#include <vector>
 
 class ModeloComprobantes;
 class QLineEdit;
@@ -107,6 +108,11 @@ private:
     // What every row of the run reads the same: the fields' positions, the icons.
     void PrepararFilas(ado::Recordset& rs);
     void LlenarFila(ado::Recordset& rs);
+    // Looks up the cells of the rows written since the last call, in the order the
+    // rows came; false when the run is to be left.
+    bool CompletarFilas();
+    // The looked-up cell of a row of the run's type, for the value the row gave.
+    QString CeldaBuscada(QStringView valor);
     void ResolverAlias();
     // The list of the type in TC (the transport trips when the run lists them).
     const Tipo& TipoActual() const;
@@ -136,4 +142,12 @@ private:
         int tipo = 0, anulado = 0, aprobado = 0, garantia = 0;
     } iconos_;
     QString condicion_;
+    // Rows written whose looked-up cell is still to come (CompletarFilas): each row's
+    // position and where the value it gave ends in `buscados_`, the values side by side.
+    struct Espera {
+        int fila;
+        qsizetype fin;
+    };
+    std::vector<Espera> esperas_;
+    QString buscados_;
 };

@@ -3,11 +3,15 @@
 // search boxes, and what accept hands back.
 #include "prueba_consultas.h"
 
+#include "demo/demo.h"
+#include "platform/ado/dialecto.h"
+
 #include "lookup/FrmConsComprobantes.h"
 #include "platform/eventos.h"
 #include "lookup/SentenciasComprobantes.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +20,7 @@
 #include <QTreeView>
 
 #include <map>
+#include <sqlite3.h>
 
 using prueba_consultas::PruebaConsultas;
 
@@ -597,5 +602,79 @@ TEST_F(ConsultaComprobantes, DialogoModal) {
     EXPECT_EQ(d.NroComprobante, QStringLiteral("000500000877A"));
     EXPECT_EQ(d.Proveedor, QStringLiteral("PROV002"));
     EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(guion->mensajes().empty());
+}
+
+namespace {
+
+// A generated company of a few hundred orders, some of them not received.
+class ConsultaComprobantesVolumen : public ConsultaComprobantes {
+protected:
+    void SetUp() override {
+        PruebaConsultas::SetUp();
+        const QString e = demo::CrearBaseVolumen(base, 700);
+        ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+        Ejecutar(QStringLiteral("DELETE FROM V_MV_STOCK WHERE TC = 'IR' AND IDCOMPROBANTE_ORIGEN LIKE '%3A'"));
+        Iniciar();
+    }
+    // Each order's first receipt, read straight from the file.
+    std::map<QString, QString> Recepciones() {
+        std::map<QString, QString> r;
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(base).constData(), &db);
+        ado::dialecto::RegistrarExtensiones(db);  // the tables' text collation
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db,
+                                     "SELECT IDCOMPROBANTE_ORIGEN, IDCOMPROBANTE FROM V_MV_STOCK WHERE TC = 'IR' AND "
+                                     "TC_ORIGEN = 'OC' ORDER BY rowid",
+                                     -1, &st, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            r.emplace(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return r;
+    }
+};
+
+}  // namespace
+
+// Every order of a long list shows its own receipt (or none), also the rows that
+// reached the list while it was still filling.
+TEST_F(ConsultaComprobantesVolumen, CadaOrdenConSuRecepcion) {
+    struct Reloj {
+        qint64 ahora = 0;
+        Reloj() { plataforma::TurnosDeEventos::FijarReloj([this] { return ahora; }); }
+        ~Reloj() { plataforma::TurnosDeEventos::FijarReloj({}); }
+    } reloj;
+    std::vector<std::pair<QString, QString>> vistas;  // number and receipt of the rows shown mid-fill
+    constexpr int kAntesDelTurno = 300;
+    FrmConsComprobantes d;
+    QObject::connect(&d, &FrmConsComprobantes::FilaLlenada, &d, [&](int fila) {
+        if (fila != kAntesDelTurno - 1) return;
+        QTimer::singleShot(0, &d, [&] {
+            for (int i = 0; i < Filas(d); ++i) vistas.emplace_back(Celda(d, i, 2), Celda(d, i, 5));
+        });
+        reloj.ahora += 40 * 1000000LL;
+    });
+    d.TC = QStringLiteral("OC");
+    d.Load();
+    const std::map<QString, QString> recepciones = Recepciones();
+    ASSERT_GT(Filas(d), 2 * kAntesDelTurno);
+    // The turn comes a few rows late (the clock is looked at every few rows).
+    ASSERT_GE(static_cast<int>(vistas.size()), kAntesDelTurno);
+    ASSERT_LT(static_cast<int>(vistas.size()), Filas(d));
+    int sinRecepcion = 0;
+    for (int i = 0; i < Filas(d); ++i) {
+        const QString numero = Celda(d, i, 2);
+        const auto r = recepciones.find(numero);
+        const QString esperada = r == recepciones.end() ? QString() : r->second;
+        sinRecepcion += esperada.isEmpty();
+        ASSERT_EQ(Celda(d, i, 5), esperada) << i << " " << numero.toStdString();
+        if (i < static_cast<int>(vistas.size())) ASSERT_EQ(vistas[static_cast<size_t>(i)], std::make_pair(numero, esperada)) << i;
+    }
+    EXPECT_GT(sinRecepcion, 0);
     EXPECT_TRUE(guion->mensajes().empty());
 }
