@@ -673,7 +673,9 @@ TEST_F(ConsultaComprobantesVolumen, CadaOrdenConSuRecepcion) {
         const QString esperada = r == recepciones.end() ? QString() : r->second;
         sinRecepcion += esperada.isEmpty();
         ASSERT_EQ(Celda(d, i, 5), esperada) << i << " " << numero.toStdString();
-        if (i < static_cast<int>(vistas.size())) ASSERT_EQ(vistas[static_cast<size_t>(i)], std::make_pair(numero, esperada)) << i;
+        if (i < static_cast<int>(vistas.size())) {
+            ASSERT_EQ(vistas[static_cast<size_t>(i)], std::make_pair(numero, esperada)) << i;
+        }
     }
     EXPECT_GT(sinRecepcion, 0);
     EXPECT_TRUE(guion->mensajes().empty());
