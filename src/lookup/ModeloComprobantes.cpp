@@ -207,7 +207,6 @@ void ModeloComprobantes::Completar(int fila, QStringView texto) {
     if (fila < publicadas_ || fila >= Filas()) return;
     Fila& f = filas_[static_cast<size_t>(fila)];
     if (f.dejada < 0) return;
-    // The text goes where the next row's would: after the rows written so far.
     // The text goes where the next row's would, after the rows written so far; a row
     // in the making moves up after it.
     const size_t n = static_cast<size_t>(texto.size());
