@@ -9,6 +9,7 @@
 #include "platform/ado/dialecto.h"
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
+#include "support/mediana.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -183,14 +184,6 @@ void BM_MotorOrdenesYRecepciones(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kOrdenes);
 }
 BENCHMARK(BM_MotorOrdenesYRecepciones)->MinTime(1)->Unit(benchmark::kMillisecond);
-
-// The medians of a series of times.
-double Mediana(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
 
 // The two side by side: each iteration fills the dialog's list and then makes the
 // engine's pass, and the ratio of the two times is taken per iteration, so a

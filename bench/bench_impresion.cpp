@@ -14,6 +14,7 @@
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
 #include "printing/GeneraAuxiliarComprobantes.h"
+#include "support/mediana.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -302,15 +303,9 @@ void BM_OtrasEstacionesPareado(benchmark::State& state) {
         otras.push_back(b);
         cocientes.push_back(b / a);
     }
-    auto mediana = [](std::vector<double> v) {
-        if (v.empty()) return 0.0;
-        std::sort(v.begin(), v.end());
-        const size_t m = v.size() / 2;
-        return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-    };
-    state.counters["cociente"] = mediana(cocientes);
-    state.counters["solas_ms"] = mediana(solas);
-    state.counters["otras_ms"] = mediana(otras);
+    state.counters["cociente"] = Mediana(cocientes);
+    state.counters["solas_ms"] = Mediana(solas);
+    state.counters["otras_ms"] = Mediana(otras);
 }
 BENCHMARK(BM_OtrasEstacionesPareado)->Iterations(7)->Unit(benchmark::kMillisecond);
 
