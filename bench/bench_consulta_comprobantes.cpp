@@ -9,7 +9,7 @@
 #include "platform/ado/dialecto.h"
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
-#include "support/mediana.h"
+#include "support/pareado.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -200,7 +200,7 @@ void DialogoContraMotor(benchmark::State& state, bool nuevo) {
     auto dialogo = std::make_unique<FrmConsComprobantes>();
     dialogo->TC = QStringLiteral("OC");
     dialogo->ConsultaCptes();  // the first fill of a dialog finds its memory
-    std::vector<double> cocientes, dialogoMs, motorMs;
+    Pareado pareado;
     for (auto _ : state) {
         if (nuevo) {
             state.PauseTiming();
@@ -214,15 +214,10 @@ void DialogoContraMotor(benchmark::State& state, bool nuevo) {
         const int n = motor.Pasada();
         const auto t2 = std::chrono::steady_clock::now();
         if (dialogo->ListView1->model()->rowCount() < kOrdenes || n < kOrdenes) state.SkipWithError("rows missing");
-        const double a = std::chrono::duration<double, std::milli>(t1 - t0).count();
-        const double b = std::chrono::duration<double, std::milli>(t2 - t1).count();
-        dialogoMs.push_back(a);
-        motorMs.push_back(b);
-        cocientes.push_back(a / b);
+        pareado.Agregar(std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                        std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    state.counters["cociente"] = Mediana(cocientes);
-    state.counters["dialogo_ms"] = Mediana(dialogoMs);
-    state.counters["motor_ms"] = Mediana(motorMs);
+    pareado.Informar(state, "dialogo_ms", "motor_ms");
 }
 
 void BM_DialogoContraMotor(benchmark::State& state) { DialogoContraMotor(state, false); }

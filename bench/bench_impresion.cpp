@@ -14,7 +14,7 @@
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
 #include "printing/GeneraAuxiliarComprobantes.h"
-#include "support/mediana.h"
+#include "support/pareado.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -288,7 +288,7 @@ void BM_OtrasEstacionesPareado(benchmark::State& state) {
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     };
-    std::vector<double> cocientes, solas, otras;
+    Pareado pareado;
     for (auto _ : state) {
         PonerOtrasEstaciones(0);
         double t0 = cpu();
@@ -299,13 +299,9 @@ void BM_OtrasEstacionesPareado(benchmark::State& state) {
         Generar();
         const double b = cpu() - t0;
         if (FilasEstacion() != kConstruidos * 13L) state.SkipWithError("rows missing");
-        solas.push_back(a);
-        otras.push_back(b);
-        cocientes.push_back(b / a);
+        pareado.Agregar(b, a);
     }
-    state.counters["cociente"] = Mediana(cocientes);
-    state.counters["solas_ms"] = Mediana(solas);
-    state.counters["otras_ms"] = Mediana(otras);
+    pareado.Informar(state, "otras_ms", "solas_ms");
 }
 BENCHMARK(BM_OtrasEstacionesPareado)->Iterations(7)->Unit(benchmark::kMillisecond);
 

@@ -9,7 +9,7 @@
 #include "demo/demo.h"
 #include "invoicing/clsKaldo.h"
 #include "platform/ado/dialecto.h"
-#include "support/mediana.h"
+#include "support/pareado.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -136,30 +136,23 @@ void BM_ListadoProcesoSqliteHtml(benchmark::State& state) {
 }
 BENCHMARK(BM_ListadoProcesoSqliteHtml)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
-// The two side by side: each iteration runs the program and then the shell, and the
-// ratio of the two elapsed times is taken per iteration, so a machine whose speed
-// changes over the run changes both alike. Reported: the median of the ratios
-// (`cociente`) and the medians of the two times (ms).
+// The two side by side: each iteration runs the program and then the shell (elapsed
+// times, ms).
 void BM_ListadoProcesoPareado(benchmark::State& state) {
     Preparar();
     const std::vector<std::string> programa = ArgumentosPrograma(), shell = ArgumentosShell();
     const std::string salida = (Carpeta().path() + QStringLiteral("/sqlite.htm")).toStdString();
-    std::vector<double> cocientes, programaMs, shellMs;
+    Pareado pareado;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         if (Correr(programa, "/dev/null") != 0) state.SkipWithError("the program failed");
         const auto t1 = std::chrono::steady_clock::now();
         if (Correr(shell, salida) != 0) state.SkipWithError("sqlite3 failed");
         const auto t2 = std::chrono::steady_clock::now();
-        const double a = std::chrono::duration<double, std::milli>(t1 - t0).count();
-        const double b = std::chrono::duration<double, std::milli>(t2 - t1).count();
-        programaMs.push_back(a);
-        shellMs.push_back(b);
-        cocientes.push_back(a / b);
+        pareado.Agregar(std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                        std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    state.counters["cociente"] = Mediana(cocientes);
-    state.counters["programa_ms"] = Mediana(programaMs);
-    state.counters["sqlite_ms"] = Mediana(shellMs);
+    pareado.Informar(state, "programa_ms", "sqlite_ms");
 }
 BENCHMARK(BM_ListadoProcesoPareado)->Iterations(15)->Unit(benchmark::kMillisecond);
 
