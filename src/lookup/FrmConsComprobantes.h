@@ -83,7 +83,8 @@ public:
     struct Tipo;
 
 signals:
-    // A row of the list has been filled (its position, from 0), while the list fills.
+    // A row of the list has been read and written (its position, from 0), while the
+    // list fills; a cell looked up in another table may still be to come.
     void FilaLlenada(int fila);
     // The dialog has been shown: Mostrar's modal loop runs next.
     void Mostrado();
