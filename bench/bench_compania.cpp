@@ -3,7 +3,8 @@
 // dialog's invoice lookup (F5) and apply (F2), the order's and the voucher's pages,
 // reading 100,000 rows and the pending list page of 25,000 rows. Where a ratio is
 // asked for, the same statements run through the SQLite C API on the same file
-// beside them; compare the two times of one run.
+// beside them; compare the two times of one run, or read a paired run's ratio
+// (`cociente`).
 #include "core/Globales.h"
 #include "core/Inicio.h"
 #include "database/DB_Dll.h"
@@ -15,11 +16,13 @@
 #include "platform/ado/dialecto.h"
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
+#include "support/pareado.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -110,14 +113,17 @@ QString SentenciaF5() {
 
 // ---- F5: the lookup window of the supplier's open invoices -----------------------
 
+// The lookup window opened on the statement, its list filled.
+void ConsultaF5() {
+    Lib_FrmCons3 w;
+    w.sql = SentenciaF5();
+    w.Load();
+    benchmark::DoNotOptimize(w.Modelo()->Filas());
+}
+
 void BM_F5ConsultaDeFacturas(benchmark::State& state) {
     Preparar();
-    for (auto _ : state) {
-        Lib_FrmCons3 w;
-        w.sql = SentenciaF5();
-        w.Load();
-        benchmark::DoNotOptimize(w.Modelo()->Filas());
-    }
+    for (auto _ : state) ConsultaF5();
 }
 BENCHMARK(BM_F5ConsultaDeFacturas)->Unit(benchmark::kMillisecond);
 
@@ -128,6 +134,26 @@ void BM_F5SentenciaSqlite(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(d.Correr(s));
 }
 BENCHMARK(BM_F5SentenciaSqlite)->Unit(benchmark::kMillisecond);
+
+// The two side by side, the window's lookup and then the statement through the C API
+// in each iteration (elapsed times, ms).
+void BM_F5Pareado(benchmark::State& state) {
+    Preparar();
+    Directo d;
+    const QByteArray s = Traducido(SentenciaF5());
+    Pareado pareado;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ConsultaF5();
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(d.Correr(s));
+        const auto t2 = std::chrono::steady_clock::now();
+        pareado.Agregar(std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                        std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    pareado.Informar(state, "ventana_ms", "sqlite_ms");
+}
+BENCHMARK(BM_F5Pareado)->Iterations(21)->Unit(benchmark::kMillisecond);
 
 // ---- F2: the apply's ten statements, undone at the end so each run is the same ----
 
