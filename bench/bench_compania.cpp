@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -143,13 +142,12 @@ void BM_F5Pareado(benchmark::State& state) {
     const QByteArray s = Traducido(SentenciaF5());
     Pareado pareado;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = Pareado::Reloj::now();
         ConsultaF5();
-        const auto t1 = std::chrono::steady_clock::now();
+        const auto t1 = Pareado::Reloj::now();
         benchmark::DoNotOptimize(d.Correr(s));
-        const auto t2 = std::chrono::steady_clock::now();
-        pareado.Agregar(std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                        std::chrono::duration<double, std::milli>(t2 - t1).count());
+        const auto t2 = Pareado::Reloj::now();
+        pareado.Agregar(t0, t1, t2);
     }
     pareado.Informar(state, "ventana_ms", "sqlite_ms");
 }

@@ -208,14 +208,13 @@ void DialogoContraMotor(benchmark::State& state, bool nuevo) {
             dialogo->TC = QStringLiteral("OC");
             state.ResumeTiming();
         }
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = Pareado::Reloj::now();
         dialogo->ConsultaCptes();
-        const auto t1 = std::chrono::steady_clock::now();
+        const auto t1 = Pareado::Reloj::now();
         const int n = motor.Pasada();
-        const auto t2 = std::chrono::steady_clock::now();
+        const auto t2 = Pareado::Reloj::now();
         if (dialogo->ListView1->model()->rowCount() < kOrdenes || n < kOrdenes) state.SkipWithError("rows missing");
-        pareado.Agregar(std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                        std::chrono::duration<double, std::milli>(t2 - t1).count());
+        pareado.Agregar(t0, t1, t2);
     }
     pareado.Informar(state, "dialogo_ms", "motor_ms");
 }

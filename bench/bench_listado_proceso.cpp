@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -144,13 +143,12 @@ void BM_ListadoProcesoPareado(benchmark::State& state) {
     const std::string salida = (Carpeta().path() + QStringLiteral("/sqlite.htm")).toStdString();
     Pareado pareado;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = Pareado::Reloj::now();
         if (Correr(programa, "/dev/null") != 0) state.SkipWithError("the program failed");
-        const auto t1 = std::chrono::steady_clock::now();
+        const auto t1 = Pareado::Reloj::now();
         if (Correr(shell, salida) != 0) state.SkipWithError("sqlite3 failed");
-        const auto t2 = std::chrono::steady_clock::now();
-        pareado.Agregar(std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                        std::chrono::duration<double, std::milli>(t2 - t1).count());
+        const auto t2 = Pareado::Reloj::now();
+        pareado.Agregar(t0, t1, t2);
     }
     pareado.Informar(state, "programa_ms", "sqlite_ms");
 }

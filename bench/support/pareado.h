@@ -5,6 +5,7 @@
 // over the second) and the medians of the two times.
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ inline double Mediana(std::vector<double> v) {
 
 class Pareado {
 public:
+    using Reloj = std::chrono::steady_clock;
+    // One iteration's elapsed times: the first side from `t0` to `t1`, the second
+    // from `t1` to `t2` (ms).
+    void Agregar(Reloj::time_point t0, Reloj::time_point t1, Reloj::time_point t2) {
+        Agregar(std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
     // One iteration's times of the two sides.
     void Agregar(double primero, double segundo) {
         primeros_.push_back(primero);
