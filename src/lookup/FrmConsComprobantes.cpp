@@ -424,7 +424,8 @@ void FrmConsComprobantes::ConsultaCptes() {
         plataforma::TurnosDeEventos turnos;
         turnos.Empezar();
         // The rows written before a failing one have their lookups made first, and
-        // their failures told first, as they were read first.
+        // their failures told first, as they were read first (when those lookups end
+        // the run, the answer is to leave: 0).
         auto manejador = [this](const ErrorVB& e) { return CompletarFilas() ? ManejarError(e) : 0; };
         while (!detener_ && !rs_->Eof()) {
             const bool seguir =
