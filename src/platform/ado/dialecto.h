@@ -170,6 +170,9 @@ public:
     Traduccion Traducir(const QString& sentencia);
     // How many splits and statement rewrites were worked out, not taken from the cache.
     std::uint64_t Calculadas() const { return calculadas_; }
+    // Every statement worked out anew with its literals written in its text (none made
+    // a parameter, nothing kept): what the kept rewrites are checked against.
+    void FijarEnLinea(bool enLinea);
 
 private:
     struct Datos;

@@ -49,6 +49,8 @@ public:
             throw FalloMotor{ErrorProveedor(E_FAIL, 4060, "42000", "Cannot open database \"\". No database name was given.")};
         ruta_ = ArchivoBaseEmbebida(archivo);
         const bool crear = cadena.Valor("Crear") == "1";
+        // (checks of the kept rewrites run the same statements with their literals in the text)
+        traductor_.FijarEnLinea(cadena.Valor("Literales En Linea") == "1");
         if (!crear && !QFileInfo::exists(ruta_))
             throw FalloMotor{ErrorProveedor(E_FAIL, 4060, "42000", MensajeBaseFaltante(archivo.trimmed(), ruta_))};
         nombre_ = QStringLiteral("kal_sqlite_%1").arg(gSecuencia.fetchAndAddRelaxed(1));

@@ -159,6 +159,7 @@ constexpr qsizetype kFormas = 1024;
 constexpr qsizetype kLargoMaximo = 8192;
 
 struct Traductor::Datos {
+    bool enLinea = false;  // nothing kept, no literal made a parameter
     // The forms by the hash of their text (a form whose text differs is worked out and
     // takes the place).
     std::unordered_map<std::uint64_t, std::shared_ptr<Forma>> formas;
@@ -238,6 +239,11 @@ void Traductor::FijarEsquema(std::shared_ptr<const Esquema> esquema) {
     Olvidar();
 }
 
+void Traductor::FijarEnLinea(bool enLinea) {
+    d_->enLinea = enLinea;
+    Olvidar();
+}
+
 void Traductor::Olvidar() {
     d_->formas.clear();
     d_->recientes.fill(nullptr);
@@ -265,7 +271,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         d_->libre = l;
     }
     l->texto = lote;
-    const bool guardar = lote.size() <= kLargoMaximo;
+    const bool guardar = !d_->enLinea && lote.size() <= kLargoMaximo;
     if (guardar)
         for (const std::shared_ptr<Forma>& f : d_->recientes)
             if (f && LeerConForma(*f, l->texto, l->literales)) {
@@ -391,7 +397,7 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
         return l.usadas[l.entregadas++]->traduccion;
     };
     std::shared_ptr<const Plantilla>& guardada = forma.plantillas[static_cast<size_t>(i)];
-    if (guardada && valores(*guardada)) return entregar(guardada);
+    if (guardada && !dueno_->d_->enLinea && valores(*guardada)) return entregar(guardada);
     // Worked out with its values as parameters, and kept for the statements of its form.
     // Each statement's tokens are rewritten where they are, once: a statement rewritten
     // before in this reading reads the batch again.
@@ -405,6 +411,15 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
         l.rescritos[static_cast<size_t>(i)] = true;
         return std::span<Tok>(l.editables.data() + a, static_cast<size_t>(b - a + 1));
     };
+    if (dueno_->d_->enLinea) {
+        ++dueno_->calculadas_;
+        Lista M(l.texto, tokensDe(), a, dueno_->esquema_.get(), l.presentes);
+        auto sola = std::make_shared<Plantilla>();
+        sola->traduccion = TraducirParametrizada(M, nullptr);
+        if (sola->traduccion.tipo == Traduccion::Sentencia) sola->traduccion.sqlUtf8 = sola->traduccion.sql.toUtf8();
+        parametros.clear();
+        return entregar(sola);
+    }
     auto p = std::make_shared<Plantilla>();
     {
         Lista L(l.texto, tokensDe(), a, dueno_->esquema_.get(), l.presentes);
