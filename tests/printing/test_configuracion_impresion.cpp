@@ -113,7 +113,10 @@ TEST_F(ConfiguracionImpresion, CopiasPorSuNumeroInicialRedondeadoAlPar) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.valor);
         const QString letra = QString(QChar('A' + n++));
-        Config("ZC", letra, QString(), "Imp", QString::fromLatin1(c.valor), QString::fromLatin1(c.valor), "Impresora");
+        // (a text the server would refuse in the number column is planted through the engine itself)
+        Sqlite(QStringLiteral("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, CantCopias, CantLineas, "
+                              "DestinoDefault) VALUES ('ZC', '%1', NULL, 'Imp', %2, %2, 'Impresora')")
+                   .arg(letra, QString::fromLatin1(c.valor)));
         const Leido l = Leer("ZC", letra);
         EXPECT_EQ(l.copias, c.copias);
         EXPECT_EQ(l.lineas, c.copias);

@@ -220,7 +220,12 @@ TEST_F(ConsultasImpresion, AsientosDelComprobante) {
     llamadas.clear();
     ImprimirAsientosComprobante("AJ", "009000000201X", "17/03/2024", false);
     EXPECT_TRUE(llamadas.isEmpty());
-    // A date text with an apostrophe is compared as a whole: it matches no entry.
-    ImprimirAsientosComprobante("AJ", "009000000201X", "17/03/2024' OR '1'='1", false);
+    // A date text with an apostrophe is compared as a whole: the server refuses it as a
+    // date (its error, in the access layer's box), and nothing is printed.
+    EXPECT_THROW(ImprimirAsientosComprobante("AJ", "009000000201X", "17/03/2024' OR '1'='1", false), plataforma::ErrorVB);
     EXPECT_TRUE(llamadas.isEmpty());
+    const auto m = (*guion_)->mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_TRUE(m[0].texto.contains(QStringLiteral("Conversion failed when converting date"))) << m[0].texto.toStdString();
+    (*guion_)->Limpiar();
 }

@@ -29,6 +29,21 @@ inline constexpr const char* kPrefijoLargo = "TRUNC_";
 // outside literals, [names], comments and parentheses. Empty pieces are dropped.
 QStringList DividirLote(const QString& lote);
 
+// How a literal is read, by the type of what it meets: as the text written (a text,
+// or nothing: a select list, a text function), as a date when it looks like one (what
+// it meets has a type that is not known), or converted as the server converts a text
+// into a date or a number (refused with the server's error when it is none).
+enum class Lectura : std::uint8_t { Texto, FechaSiParece, Fecha, Entero, Decimal, Moneda, Flotante, Bit };
+// Whether a reading gives a number.
+constexpr bool EsLecturaNumerica(Lectura l) { return l >= Lectura::Entero; }
+
+// The server's refusal of a conversion: its error number, SQL state and message.
+struct ErrorConversion {
+    int nativo = 0;
+    QString estado;
+    QString mensaje;
+};
+
 struct Traduccion {
     enum Tipo {
         Sentencia,             // run `sql`
@@ -44,23 +59,26 @@ struct Traduccion {
     QString entonces;   // Condicional: the statement (SQL Server text) run when 1
     QString sino;       // Condicional: the one run when 0 (may be empty)
     QString error;
+    // Error: the server's own error number and SQL state when it refuses a value it
+    // cannot convert (0: a statement the embedded engine cannot run).
+    int errorNativo = 0;
+    QString estado;
     // The values of the parameters ?1, ?2 ... of `sql` (a connection's rewrite turns
     // the literals compared with or going into a column into parameters, so that the
     // same statement with other values is the same prepared statement).
     QStringList parametros;
+    // How each of `parametros` is read (empty: all as texts): a number is bound as one.
+    std::vector<Lectura> lecturas;
     // `sql` in UTF-8 when the rewrite kept it so (a statement of a known form): the
     // engine takes it as it is.
     QByteArray sqlUtf8;
+    // The fingerprint of the schema it was worked out under (Esquema::huella).
+    std::uint64_t huella = 0;
     // The provider type (adInteger, adVarWChar, adDBTimeStamp, ...) of each column of the
     // rows the statement returns, worked out from the declared types and the expressions;
     // adEmpty where not known. Empty when the statement returns no rows or nothing is known.
     std::vector<int> tipos;
 };
-
-// How a literal that became a parameter is read: as the text written (it goes into
-// or is compared with a text column), as a date when it looks like one, or as a date
-// in every form the server reads into a date column.
-enum class Lectura : std::uint8_t { Texto, FechaSiParece, Fecha };
 
 // A parameter of a statement's rewrite as the statement gives it: its literal as
 // written (part of the text it was read from) and how the literal is read.
@@ -68,8 +86,17 @@ struct ParametroEscrito {
     QStringView escrito;
     Lectura lectura = Lectura::Texto;
 };
-// The value such a parameter takes (as `Traduccion::parametros` holds it).
-QString ValorDeParametro(const ParametroEscrito& p);
+// The value such a parameter takes (as `Traduccion::parametros` holds it): false, with
+// the server's error, when the literal does not convert into what it meets.
+bool ValorDeParametro(const ParametroEscrito& p, QString* valor, ErrorConversion* error = nullptr);
+// A literal's contents (from its opening quote) converted as `lectura` reads them: the
+// value as the engine keeps it (a date as "yyyy-MM-dd hh:mm:ss", a number as its digits).
+bool ConvertirLiteral(QStringView escrito, Lectura lectura, QString* valor, ErrorConversion* error = nullptr);
+// The same for a text (a value, no literal).
+bool ConvertirTexto(QStringView texto, Lectura lectura, QString* valor, ErrorConversion* error = nullptr);
+// A text read as the server reads it into a datetime (day first): "yyyy-MM-dd hh:mm:ss",
+// or 0 with the error (241: no date; 242: a date out of range).
+int LeerFechaServidor(QStringView texto, QString* iso);
 
 // The declared kind of each column of the database's tables and views, read once per
 // connection (and again after a change of the schema), so the rewrite treats a
@@ -91,6 +118,10 @@ struct Esquema {
     };
     // By the table's or view's name in upper case, the columns in order.
     QHash<QString, std::vector<Columna>> tablas;
+    // A fingerprint of the definitions it was read from: two schemas that differ have
+    // different ones, whatever their version numbers (a change rolled back, another
+    // connection's change).
+    std::uint64_t huella = 0;
     const std::vector<Columna>* Tabla(const QString& nombreMayusculas) const {
         auto it = tablas.constFind(nombreMayusculas);
         return it == tablas.constEnd() ? nullptr : &*it;
@@ -137,9 +168,9 @@ public:
     Traductor(const Traductor&) = delete;
     Traductor& operator=(const Traductor&) = delete;
 
-    // The schema the rewrite reads (null: none); what was rewritten is forgotten.
+    // The schema the rewrite reads (null: none). A rewrite kept is used only under the
+    // schema it was made under (the same fingerprint); those of another are forgotten.
     void FijarEsquema(std::shared_ptr<const Esquema> esquema);
-    const Esquema* EsquemaActual() const { return esquema_.get(); }
     // Forgets what was rewritten (after a change of the schema).
     void Olvidar();
 

@@ -566,7 +566,7 @@ bool Coincide(const Elemento& e, char32_t c) {
 }
 
 // Greedy match with one backtracking point per "%" (the classic wildcard walk).
-bool Como(const std::vector<Elemento>& pat, const std::u32string& s) {
+bool Como(const std::vector<Elemento>& pat, std::u32string_view s) {
     size_t p = 0, i = 0;
     size_t estrella = std::u32string::npos, marca = 0;
     while (i < s.size()) {
@@ -587,20 +587,28 @@ bool Como(const std::vector<Elemento>& pat, const std::u32string& s) {
     return p == pat.size();
 }
 
-// The value matched by LIKE, folded: trailing blanks are ignored, as the server
-// ignores them.
-const std::u32string& Plegado(sqlite3_value* v, std::u32string* r) {
+// The value matched by LIKE, folded, with the count of its trailing blanks.
+const std::u32string& Plegado(sqlite3_value* v, std::u32string* r, size_t* blancos) {
     r->clear();
+    *blancos = 0;
     const auto* p = sqlite3_value_text(v);  // numbers read as their text
-    int n = sqlite3_value_bytes(v);
+    const int n = sqlite3_value_bytes(v);
     if (sqlite3_value_type(v) == SQLITE_FLOAT) {
         const QByteArray t = TextoValor(v).toUtf8();
         for (char c : t) r->push_back(static_cast<unsigned char>(c));
         return *r;
     }
-    while (n > 0 && p[n - 1] == ' ') --n;
     for (int i = 0; i < n;) r->push_back(Plegar(SiguienteCodigo(p, n, &i)));
+    while (*blancos < r->size() && (*r)[r->size() - 1 - *blancos] == U' ') ++*blancos;
     return *r;
+}
+
+// Whether the value matches: the server ignores the value's trailing blanks (not the
+// pattern's), so the value matches with any number of them left out.
+bool ComoServidor(const std::vector<Elemento>& pat, const std::u32string& valor, size_t blancos) {
+    for (size_t quitar = blancos + 1; quitar-- > 0;)
+        if (Como(pat, std::u32string_view(valor).substr(0, valor.size() - quitar))) return true;
+    return false;
 }
 
 struct PatronCompilado {
@@ -624,11 +632,15 @@ void FnLike(sqlite3_context* c, int argc, sqlite3_value** v) {
         if (!patron) {  // SQLite may drop it at once; match without the cache
             const auto pat = LeerPatron(Texto(v[0]).toStdU32String(), escape, conEscape);
             std::u32string valor;
-            return sqlite3_result_int(c, Como(pat, Plegado(v[1], &valor)) ? 1 : 0);
+            size_t blancos = 0;
+            Plegado(v[1], &valor, &blancos);
+            return sqlite3_result_int(c, ComoServidor(pat, valor, blancos) ? 1 : 0);
         }
     }
     thread_local std::u32string valor;
-    sqlite3_result_int(c, Como(patron->elementos, Plegado(v[1], &valor)) ? 1 : 0);
+    size_t blancos = 0;
+    Plegado(v[1], &valor, &blancos);
+    sqlite3_result_int(c, ComoServidor(patron->elementos, valor, blancos) ? 1 : 0);
 }
 
 // OBJECT_ID('name'): an identifier of the table, view or index of that name, or NULL.
@@ -763,6 +775,33 @@ void FnMinuto(sqlite3_context* c, int, sqlite3_value** v) {
     ResultadoTexto(c, m.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
+// kal_convertir(value, reading): a text going into (or compared with) a date or a
+// number, converted as the server converts it, refused with its error when it is
+// none. A value that is no text is left as it is (an integer into a whole number).
+void FnConvertir(sqlite3_context* c, int, sqlite3_value** v) {
+    const int tipo = sqlite3_value_type(v[0]);
+    const Lectura lectura = static_cast<Lectura>(sqlite3_value_int(v[1]));
+    if (tipo == SQLITE_FLOAT && (lectura == Lectura::Entero || lectura == Lectura::Bit)) {
+        const double d = sqlite3_value_double(v[0]);
+        return sqlite3_result_int64(c, lectura == Lectura::Bit ? (d != 0 ? 1 : 0) : static_cast<qint64>(std::trunc(d)));
+    }
+    if (tipo != SQLITE_TEXT) return sqlite3_result_value(c, v[0]);
+    QString valor;
+    ErrorConversion error;
+    if (!ConvertirTexto(Texto(v[0]), lectura, &valor, &error)) {
+        const QByteArray m = error.mensaje.toUtf8();
+        return sqlite3_result_error(c, m.constData(), static_cast<int>(m.size()));
+    }
+    switch (lectura) {
+        case Lectura::Entero:
+        case Lectura::Bit: return sqlite3_result_int64(c, valor.toLongLong());
+        case Lectura::Decimal:
+        case Lectura::Moneda:
+        case Lectura::Flotante: return sqlite3_result_double(c, valor.toDouble());
+        default: return ResultadoTexto(c, valor);
+    }
+}
+
 struct Funcion {
     const char* nombre;
     int argumentos;
@@ -796,6 +835,7 @@ const Funcion kFunciones[] = {
     {"kal_datepart", 2, true, FnDatepart},
     {"kal_redondear", 2, true, FnRedondear},
     {"kal_minuto", 1, true, FnMinuto},
+    {"kal_convertir", 2, true, FnConvertir},
     {"year", 1, true, FnParteFecha<0>},
     {"month", 1, true, FnParteFecha<1>},
     {"day", 1, true, FnParteFecha<2>},

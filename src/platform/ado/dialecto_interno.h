@@ -4,9 +4,11 @@
 // or after), the list that walks them, the keyword sets, and the declarations of the
 // stages' own routines (batch split, query blocks and column types, literals and dates,
 // the rewrite rules, DDL). Internal to the rewrite.
+#include "platform/ado/arbol.h"
 #include "platform/ado/dialecto.h"
 #include "platform/ado/lexico.h"
 #include "platform/ado/motor.h"
+#include "platform/ado/tipos.h"
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -115,10 +117,10 @@ struct Tok {
     bool nacional = false;    // N'...'
     Clave clave = Clave::Ninguna;  // the keyword it is
     bool borrado = false;
-    // A literal: the kind of the column it goes into or is compared with (an IN: of
-    // the column on its left); Otra when not known.
-    ClaseColumna destino = ClaseColumna::Otra;
-    bool valor = false;   // a literal compared with or going into a column
+    // A literal: how it is read, by the type of what it meets.
+    Lectura lectura = Lectura::FechaSiParece;
+    bool valor = false;   // a literal compared with or going into a value (a parameter of the rewrite)
+    Suma suma = Suma::Ninguna;  // a "+" or "-": what it is
     int ini = 0;         // position in the original text
     int fin = 0;         // one past the end in the original text
     int prof = 0;        // parenthesis depth (a parenthesis has the depth outside it)
@@ -150,8 +152,6 @@ struct Presentes {
 void Tokenizar(const QString& s, std::vector<Tok>& v, Presentes* presentes);
 // The same from the reader's tokens of `s`, already read.
 void Tokenizar(const QString& s, const std::vector<Token>& leidos, std::vector<Tok>& v, Presentes* presentes);
-
-struct Bloques;
 
 [[gnu::always_inline]] inline bool Significativo(const Tok& t) { return t.tipo != T::Espacio && t.tipo != T::Comentario && !t.borrado; }
 
@@ -321,6 +321,12 @@ inline QString NombreSqlite(const QString& nombre) {
     return simple ? nombre : Citado(nombre);
 }
 
+// A statement's tree and what its types say (reglas.cpp reads and applies them).
+struct Analisis {
+    Arbol arbol;
+    Tipado tipado;
+};
+
 class Lista {
 public:
     explicit Lista(const QString& s, const Esquema* e = nullptr) : esquema(e), fuente_(s) {
@@ -353,8 +359,8 @@ public:
     std::vector<Parametro> parametros;
     std::vector<std::pair<int, QString>> fijos;
     const QString& Fuente() const { return fuente_; }
-    // The statement's query blocks, read once (bloques.cpp).
-    mutable std::shared_ptr<const Bloques> bloques;
+    // The statement's tree and types, once read (AplicarTipos), held while the list is.
+    std::shared_ptr<struct Analisis> analisis;
     int size() const { return static_cast<int>(v_.size()); }
     // Out of range (incomplete statements) reads an empty, dropped token.
     [[gnu::always_inline]] Tok& operator[](int i) {
@@ -492,9 +498,10 @@ private:
 
 struct Falla {
     QString mensaje;
+    ErrorConversion conversion;  // a value the server would not convert (its error)
 };
 
-[[noreturn]] inline void Fallar(const QString& m) { throw Falla{m}; }
+[[noreturn]] inline void Fallar(const QString& m) { throw Falla{m, {}}; }
 
 
 // --- Stages ------------------------------------------------------------------
@@ -543,26 +550,16 @@ bool EsSentencia(int codigo);
 QString Iso(int a, int m, int d, int h, int mi, int s);
 bool HoraValida(int h, int mi, int s);
 bool ArgumentoDeConvertConEstilo(const Lista& L, int i);
-QString FechaCompacta(QStringView cuerpo);
-QString FechaDeLiteral(QStringView texto, bool columnaFecha);
+QString FechaDeLiteral(QStringView texto);
 std::vector<std::pair<int, int>> ListasPrincipales(const Lista& L);
 QString MarcaDeParametro(int n);
 void Literales(Lista& L);
+// reglas.cpp
+void AplicarTipos(Lista& L);
 // bloques.cpp
-bool EsNombreColumna(const Lista& L, int i);
-const Palabras& PalabrasTrasTabla();
 const Esquema::Columna* ColumnaEn(const std::vector<Esquema::Columna>& columnas, QStringView nombre);
-void Almacenar(Lista& L, int a, int b, const Esquema::Columna& c);
-bool EsLimite(const Lista& L, int i);
-int ColumnaQueTermina(const Lista& L, int b);
-int ColumnaQueEmpieza(const Lista& L, int a);
-void Destinos(Lista& L);
+const Esquema::Columna* ColumnaDeNombre(const std::vector<Esquema::Columna>& columnas, QStringView escrito);
 int TipoDeTipoSql(const TipoSql& t);
-bool EsPalabraClave(const Tok& t);
-bool EsTipoTextoProveedor(int t);
-bool EsTipoEntero(int t);
-int TipoDeOperacion(int x, int y, bool suma);
-std::vector<int> TiposDeResultado(const Lista& L);
 ClaseColumna ClaseDeTipo(const char* declarado);
 void EscalaDeTipo(const char* declarado, Esquema::Columna* c);
 // reglas.cpp
@@ -621,7 +618,7 @@ QString AlterarTabla(Lista& L, int alter);
 QString Eliminar(Lista& L, int drop);
 // traductor.cpp
 QString TextoDePieza(const QString& texto, const std::vector<Token>& tokens, int a, int b);
-QString ValorDeParametro(QStringView escrito, Lectura lectura);
+bool ValorDeParametro(QStringView escrito, Lectura lectura, QString* valor, ErrorConversion* error);
 
 
 // The rewrite of a statement's tokens (reglas.cpp); a failure is an Error rewrite.

@@ -189,8 +189,10 @@ bool CacheFechas::EsLaUltima(const char* datos, int largo, const QDateTime& actu
            std::memcmp(datos, ultimo_.constData(), static_cast<size_t>(largo)) == 0;
 }
 
-ColumnasPtr LeerCampos(sqlite3_stmt* st, const std::vector<int>* tipos) {
+ColumnasPtr LeerCampos(sqlite3_stmt* st, const std::vector<int>* tipos, std::uint64_t huella) {
     auto c = std::make_shared<Columnas>();
+    c->huella = huella;
+    if (tipos) c->tipos = *tipos;
     const int ncol = sqlite3_column_count(st);
     c->campos.resize(static_cast<size_t>(ncol));
     c->sinDeclarar.resize(static_cast<size_t>(ncol));
@@ -214,9 +216,13 @@ ColumnasPtr LeerCampos(sqlite3_stmt* st, const std::vector<int>* tipos) {
     return c;
 }
 
-ColumnasPtr ColumnasDe(sqlite3_stmt* st, ColumnasPtr guardadas, const std::vector<int>* tipos) {
-    if (guardadas && static_cast<int>(guardadas->campos.size()) == sqlite3_column_count(st)) return guardadas;
-    return LeerCampos(st, tipos);
+ColumnasPtr ColumnasDe(sqlite3_stmt* st, ColumnasPtr guardadas, const std::vector<int>* tipos, std::uint64_t huella) {
+    static const std::vector<int> ninguno;
+    const std::vector<int>& t = tipos ? *tipos : ninguno;
+    if (guardadas && guardadas->huella == huella && guardadas->tipos == t &&
+        static_cast<int>(guardadas->campos.size()) == sqlite3_column_count(st))
+        return guardadas;
+    return LeerCampos(st, tipos, huella);
 }
 
 long LargoDeTipo(int tipo) {
@@ -312,7 +318,7 @@ void RegistroCursores::Quitar(CursorSqlite* c) {
 CursorSqlite::CursorSqlite(sqlite3* db, Sentencia st, QByteArray sql, TextoEscrito original, RegistroCursores* registro,
                            CacheSentencias* cache, ColumnasPtr columnas, Ligados ligados, ReservaPtr reserva)
     : db_(db), st_(std::move(st)), sql_(std::move(sql)), original_(std::move(original)), registro_(registro), cache_(cache),
-      columnas_(ColumnasDe(st_.get(), std::move(columnas))), ligados_(std::move(ligados)), reserva_(std::move(reserva)) {
+      columnas_(columnas ? std::move(columnas) : LeerCampos(st_.get())), ligados_(std::move(ligados)), reserva_(std::move(reserva)) {
     registro_->Agregar(this);
     // The statement's columns are shared with its later uses; a cursor whose
     // columns take their types or sizes from their values has a copy of its own.

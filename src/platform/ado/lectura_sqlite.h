@@ -41,12 +41,11 @@ private:
 
 // The columns of a prepared statement: the declared types, and for the columns
 // without one the types in `tipos` (the statement's rewrite; adEmpty or missing: not
-// known, the values tell).
-ColumnasPtr LeerCampos(sqlite3_stmt* st, const std::vector<int>* tipos = nullptr);
-// The columns of a statement: those read when it was first prepared (a statement
-// keeps its columns while it stays prepared; the cache is emptied when the schema
-// changes), else read now.
-ColumnasPtr ColumnasDe(sqlite3_stmt* st, ColumnasPtr guardadas, const std::vector<int>* tipos = nullptr);
+// known, the values tell). `huella`: the fingerprint of the schema they are read under.
+ColumnasPtr LeerCampos(sqlite3_stmt* st, const std::vector<int>* tipos = nullptr, std::uint64_t huella = 0);
+// The columns of a statement: those read when it was used before, when they were read
+// under the same schema and for the same types of the rewrite, else read now.
+ColumnasPtr ColumnasDe(sqlite3_stmt* st, ColumnasPtr guardadas, const std::vector<int>* tipos, std::uint64_t huella);
 
 // The size of a column of the provider's type `tipo`: 0 for texts and binaries (the
 // size then comes from the values).

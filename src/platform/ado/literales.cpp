@@ -138,38 +138,12 @@ bool ArgumentoDeConvertConEstilo(const Lista& L, int i) {
     return cierre < L.size() && L.Comas(abre, cierre).size() == 2;
 }
 
-// The server's unambiguous compact form, yyyymmdd [hh:mm[:ss[.fff]]], as a date
-// (empty when it is not one).
-QString FechaCompacta(QStringView cuerpo) {
-    {  // eight digits after the blanks, then the end or a blank, or it is none
-        qsizetype i = 0;
-        while (i < cuerpo.size() && cuerpo[i].isSpace()) ++i;
-        for (int k = 0; k < 8; ++k, ++i)
-            if (i >= cuerpo.size() || cuerpo[i].unicode() < '0' || cuerpo[i].unicode() > '9') return QString();
-        if (i < cuerpo.size() && !cuerpo[i].isSpace()) return QString();
-    }
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{4})(\\d{2})(\\d{2})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d{1,7})?)?)?\\s*$"));
-    const QRegularExpressionMatch r = re.match(cuerpo);
-    if (!r.hasMatch()) return QString();
-    const int a = r.capturedView(1).toInt(), m = r.capturedView(2).toInt(), d = r.capturedView(3).toInt();
-    const int h = r.capturedView(4).toInt(), mi = r.capturedView(5).toInt(), sg = r.capturedView(6).toInt();
-    if (!QDate::isValid(a, m, d) || a < 1753 || !HoraValida(h, mi, sg)) return QString();
-    return Iso(a, m, d, h, mi, sg);
-}
-
-// The date a literal's text (with its quotes) stands for, or an empty text when the
-// literal is read as text: d/m/yyyy [h:mm[:ss]] and yyyy-mm-dd[Thh:mm:ss]; going into
-// or compared with a date column (`columnaFecha`) also yyyymmdd [hh:mm[:ss]], and a
-// blank text, which the server reads as its first day, 1/1/1900.
-QString FechaDeLiteral(QStringView texto, bool columnaFecha) {
-    if (texto.size() < 2 || texto.size() > 40) return QString();
+// The date a literal's text (with its quotes) looks like, or an empty text: d/m/yyyy
+// [h:mm[:ss]] and yyyy-mm-dd[Thh:mm:ss] (how a literal is read where the type it meets
+// is not known).
+QString FechaDeLiteral(QStringView texto) {
+    if (texto.size() < 10 || texto.size() > 40) return QString();
     const QStringView cuerpo = texto.mid(1, texto.size() - 2);
-    if (columnaFecha) {
-        if (cuerpo.trimmed().isEmpty()) return QStringLiteral("1900-01-01 00:00:00");
-        const QString compacta = FechaCompacta(cuerpo);
-        if (!compacta.isEmpty()) return compacta;
-    }
-    if (texto.size() < 10) return QString();
     if (!texto[1].isDigit() && !texto[1].isSpace()) return QString();  // no date begins so
     if (cuerpo.contains(QLatin1Char('\''))) return QString();
     return FechaIso(cuerpo.toString(), true);
@@ -215,9 +189,13 @@ QString MarcaDeParametro(int n) {
 }
 
 void Literales(Lista& L) {
+    // A statement the tree read whole says of each literal whether it is a value and how
+    // it is read; of another, the main select lists' literals (they name the columns)
+    // and the text of CONVERT with a style stay as written.
+    const bool completo = L.analisis && L.analisis->tipado.completo;
     std::vector<std::pair<int, int>> listas;
     if (L.parametrizar) {
-        listas = ListasPrincipales(L);
+        if (!completo) listas = ListasPrincipales(L);
         int literales = 0;
         for (int i = 0; i < L.size(); ++i) literales += L[i].tipo == T::Cadena ? 1 : 0;
         L.parametros.reserve(static_cast<size_t>(literales));
@@ -229,28 +207,300 @@ void Literales(Lista& L) {
             t.nacional = false;
             t.texto = t.texto;  // already without the N
         }
-        const bool conEstilo = t.destino != ClaseColumna::Texto && ArgumentoDeConvertConEstilo(L, i);
+        const bool conEstilo = !completo && t.lectura != Lectura::Texto && ArgumentoDeConvertConEstilo(L, i);
         if (L.parametrizar && t.ordinal >= 0) {
             bool enLista = false;
             for (const auto& [a, b] : listas) enLista = enLista || (i > a && i < b);
             if (t.valor && !enLista && !conEstilo) {
-                // A value: a parameter, read as a date (when it looks like one) unless
-                // it goes into or is compared with a text column.
-                L.parametros.push_back({t.ordinal, t.destino == ClaseColumna::Texto   ? Lectura::Texto
-                                                   : t.destino == ClaseColumna::Fecha ? Lectura::Fecha
-                                                                                      : Lectura::FechaSiParece});
+                L.parametros.push_back({t.ordinal, t.lectura});
                 t.texto = MarcaDeParametro(static_cast<int>(L.parametros.size()));
                 continue;
             }
             L.fijos.emplace_back(t.ordinal, t.texto);
         }
-        if (t.destino == ClaseColumna::Texto) continue;  // text into a text column stays as written
         if (conEstilo) continue;  // read with its own style
-        const QString iso = FechaDeLiteral(t.texto.Vista(), t.destino == ClaseColumna::Fecha);
-        if (!iso.isEmpty()) t.texto = '\'' + iso + '\'';
+        switch (t.lectura) {
+            case Lectura::Texto: break;  // as written
+            case Lectura::FechaSiParece: {
+                const QString iso = FechaDeLiteral(t.texto.Vista());
+                if (!iso.isEmpty()) t.texto = '\'' + iso + '\'';
+                break;
+            }
+            default: {
+                QString valor;
+                ErrorConversion error;
+                if (!ConvertirLiteral(t.texto.Vista(), t.lectura, &valor, &error)) throw Falla{error.mensaje, error};
+                t.texto = t.lectura == Lectura::Fecha ? '\'' + valor + '\'' : valor;
+                break;
+            }
+        }
     }
 }
 
 }  // namespace interno
+
+}  // namespace ado::dialecto
+
+namespace ado::dialecto {
+
+using namespace interno;
+
+namespace {
+
+bool EsBlanco(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+QStringView SinBlancos(QStringView v) {
+    while (!v.isEmpty() && EsBlanco(v.front())) v = v.mid(1);
+    while (!v.isEmpty() && EsBlanco(v.back())) v.chop(1);
+    return v;
+}
+bool Cifra(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+// The server's reading of a text into a datetime, day first: the compact forms
+// (yyyymmdd, yymmdd, yyyy), d/m/y (y of two or four digits; "/", "-" or "."),
+// yyyy-m-d, each with a time h:mm[:ss[.fff]] [AM | PM] after a blank (or "T" after the
+// ISO form), a time alone (on 1/1/1900), or nothing at all (1/1/1900).
+struct LectorFecha {
+    QStringView s;
+    qsizetype i = 0;
+    bool Fin() const { return i >= s.size(); }
+    QChar C() const { return i < s.size() ? s[i] : QChar(); }
+    // Digits (at most `maximo`): their value and count.
+    int Cifras(int maximo, int* v) {
+        int n = 0;
+        *v = 0;
+        while (i < s.size() && n < maximo && Cifra(s[i])) {
+            *v = *v * 10 + (s[i].unicode() - '0');
+            ++i;
+            ++n;
+        }
+        return n;
+    }
+    // A time from here: h:mm[:ss[.fffffff]] [AM | PM | a.m. | p.m.]; false when there is none.
+    bool Hora(int* h, int* mi, int* sg, bool* fueraDeRango) {
+        *sg = 0;
+        if (Cifras(2, h) == 0 || C() != QLatin1Char(':')) return false;
+        ++i;
+        if (Cifras(2, mi) == 0) return false;
+        if (C() == QLatin1Char(':')) {
+            ++i;
+            if (Cifras(2, sg) == 0) return false;
+            if (C() == QLatin1Char('.')) {
+                ++i;
+                int f = 0;
+                if (Cifras(9, &f) == 0) return false;
+            }
+        }
+        while (!Fin() && EsBlanco(C())) ++i;
+        if (!Fin()) {
+            const QStringView resto = s.mid(i);
+            const bool pm = resto.startsWith(QLatin1Char('p'), Qt::CaseInsensitive);
+            const bool am = resto.startsWith(QLatin1Char('a'), Qt::CaseInsensitive);
+            if (!am && !pm) return false;
+            static const char* const formas[] = {"AM", "PM", "A.M.", "P.M.", "A.M", "P.M"};
+            bool leida = false;
+            for (const char* f : formas)
+                if (resto.compare(QLatin1String(f), Qt::CaseInsensitive) == 0) leida = true;
+            if (!leida) return false;
+            i = s.size();
+            if (*h < 1 || *h > 12) *fueraDeRango = true;
+            else if (pm && *h != 12) *h += 12;
+            else if (am && *h == 12) *h = 0;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+int LeerFechaServidor(QStringView texto, QString* iso) {
+    const QStringView s = SinBlancos(texto);
+    if (s.isEmpty()) {
+        *iso = QStringLiteral("1900-01-01 00:00:00");
+        return 0;
+    }
+    LectorFecha l{s};
+    int a = 1900, m = 1, d = 1, h = 0, mi = 0, sg = 0;
+    bool fuera = false;
+    bool hora = false;  // a time may follow
+    int v1 = 0;
+    const int n1 = l.Cifras(9, &v1);
+    const QChar sep = l.C();
+    if (n1 > 0 && (sep == QLatin1Char('/') || sep == QLatin1Char('-') || sep == QLatin1Char('.'))) {
+        ++l.i;
+        int v2 = 0, v3 = 0;
+        const int n2 = l.Cifras(2, &v2);
+        if (n2 == 0 || (l.C() != QLatin1Char('/') && l.C() != QLatin1Char('-') && l.C() != QLatin1Char('.'))) return 241;
+        ++l.i;
+        const int n3 = l.Cifras(4, &v3);
+        if (n1 == 4 && n3 >= 1 && n3 <= 2) {
+            a = v1, m = v2, d = v3;
+        } else if (n1 <= 2 && (n3 == 4 || n3 == 2)) {
+            d = v1, m = v2, a = n3 == 4 ? v3 : (v3 < 50 ? 2000 + v3 : 1900 + v3);
+        } else {
+            return 241;
+        }
+        hora = true;
+    } else if (n1 > 0 && sep == QLatin1Char(':')) {
+        l.i = 0;  // a time alone
+    } else if (n1 == 8 || n1 == 6) {
+        const int y = v1 / 10000;  // the year's digits
+        a = n1 == 8 ? y : (y < 50 ? 2000 + y : 1900 + y);
+        m = (v1 / 100) % 100;
+        d = v1 % 100;
+        hora = true;
+    } else if (n1 == 4 && (l.Fin() || EsBlanco(l.C()))) {
+        a = v1;
+        hora = true;
+    } else {
+        return 241;
+    }
+    if (hora && !l.Fin()) {
+        const bool t = l.C() == QLatin1Char('T') && n1 == 4;
+        if (!t && !EsBlanco(l.C())) return 241;
+        while (!l.Fin() && EsBlanco(l.C())) ++l.i;
+        if (t) ++l.i;
+    }
+    if (!l.Fin() && !l.Hora(&h, &mi, &sg, &fuera)) return 241;
+    if (!l.Fin()) return 241;
+    if (fuera || !QDate::isValid(a, m, d) || a < 1753 || !HoraValida(h, mi, sg)) return 242;
+    *iso = Iso(a, m, d, h, mi, sg);
+    return 0;
+}
+
+namespace {
+
+ErrorConversion Error(int nativo, const char* estado, const QString& mensaje) {
+    ErrorConversion e;
+    e.nativo = nativo;
+    e.estado = QString::fromLatin1(estado);
+    e.mensaje = mensaje;
+    return e;
+}
+
+// An integer as the server reads one from a text: blanks around it, a sign, digits.
+bool LeerEntero(QStringView s, qlonglong* v) {
+    qsizetype i = 0;
+    bool negativo = false;
+    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) negativo = s[i++] == QLatin1Char('-');
+    if (i >= s.size()) return false;
+    unsigned long long r = 0;
+    for (; i < s.size(); ++i) {
+        if (!Cifra(s[i])) return false;
+        r = r * 10 + static_cast<unsigned>(s[i].unicode() - '0');
+        if (r > 9223372036854775808ULL) return false;
+    }
+    if (!negativo && r > 9223372036854775807ULL) return false;
+    *v = negativo ? static_cast<qlonglong>(0 - r) : static_cast<qlonglong>(r);
+    return true;
+}
+
+// A decimal number: a sign, digits with a point among them (none after an exponent).
+bool LeerDecimal(QStringView s, bool exponente) {
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) ++i;
+    int cifras = 0;
+    while (i < s.size() && Cifra(s[i])) ++i, ++cifras;
+    if (i < s.size() && s[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < s.size() && Cifra(s[i])) ++i, ++cifras;
+    }
+    if (cifras == 0) return false;
+    if (exponente && i < s.size() && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) ++i;
+        int e = 0;
+        while (i < s.size() && Cifra(s[i])) ++i, ++e;
+        if (e == 0) return false;
+    }
+    return i == s.size();
+}
+
+QString SinMas(QStringView s) { return (s.startsWith(QLatin1Char('+')) ? s.mid(1) : s).toString(); }
+
+}  // namespace
+
+bool ConvertirLiteral(QStringView escrito, Lectura lectura, QString* valor, ErrorConversion* error) {
+    if (lectura == Lectura::FechaSiParece) {
+        const QString iso = FechaDeLiteral(escrito);
+        *valor = iso.isEmpty() ? ValorDeLiteral(escrito) : iso;
+        return true;
+    }
+    return ConvertirTexto(ValorDeLiteral(escrito), lectura, valor, error);
+}
+
+bool ConvertirTexto(QStringView cuerpo, Lectura lectura, QString* valor, ErrorConversion* error) {
+    ErrorConversion e;
+    switch (lectura) {
+        case Lectura::Texto:
+        case Lectura::FechaSiParece: *valor = cuerpo.toString(); return true;
+        case Lectura::Fecha: {
+            const int n = LeerFechaServidor(cuerpo, valor);
+            if (n == 0) return true;
+            e = n == 242 ? Error(242, "22008", QStringLiteral("The conversion of a varchar data type to a datetime data type resulted in an out-of-range value."))
+                         : Error(241, "22007", QStringLiteral("Conversion failed when converting date and/or time from character string."));
+            break;
+        }
+        case Lectura::Entero:
+        case Lectura::Bit: {
+            const QStringView s = SinBlancos(cuerpo);
+            qlonglong v = 0;
+            if (s.isEmpty() || LeerEntero(s, &v)) {
+                *valor = QString::number(lectura == Lectura::Bit ? (v != 0 ? 1 : 0) : v);
+                return true;
+            }
+            if (lectura == Lectura::Bit && (s.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
+                                            s.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)) {
+                *valor = s.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ? QStringLiteral("1") : QStringLiteral("0");
+                return true;
+            }
+            if (lectura == Lectura::Entero && LeerDecimal(s, false) && !s.contains(QLatin1Char('.')))
+                e = Error(248, "22003", QStringLiteral("The conversion of the varchar value '%1' overflowed an int column.").arg(cuerpo.toString()));
+            else
+                e = Error(245, "22018", QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
+                                            .arg(cuerpo.toString(), lectura == Lectura::Bit ? QStringLiteral("bit") : QStringLiteral("int")));
+            break;
+        }
+        case Lectura::Decimal: {
+            const QStringView s = SinBlancos(cuerpo);
+            if (!s.isEmpty() && LeerDecimal(s, false)) {
+                *valor = SinMas(s);
+                return true;
+            }
+            e = Error(8114, "22018", QStringLiteral("Error converting data type varchar to numeric."));
+            break;
+        }
+        case Lectura::Flotante: {
+            const QStringView s = SinBlancos(cuerpo);
+            if (s.isEmpty()) {
+                *valor = QStringLiteral("0");
+                return true;
+            }
+            if (LeerDecimal(s, true)) {
+                *valor = SinMas(s);
+                return true;
+            }
+            e = Error(8114, "22018", QStringLiteral("Error converting data type varchar to float."));
+            break;
+        }
+        case Lectura::Moneda: {
+            QStringView s = SinBlancos(cuerpo);
+            if (s.isEmpty()) {
+                *valor = QStringLiteral("0");
+                return true;
+            }
+            QString sinSimbolo;
+            for (const QChar c : s)
+                if (c != QLatin1Char('$') && c != QLatin1Char(',')) sinSimbolo += c;
+            if (LeerDecimal(sinSimbolo, false)) {
+                *valor = SinMas(sinSimbolo);
+                return true;
+            }
+            e = Error(235, "22018", QStringLiteral("Cannot convert a char value to money. The char value has incorrect syntax."));
+            break;
+        }
+    }
+    if (error) *error = e;
+    return false;
+}
 
 }  // namespace ado::dialecto

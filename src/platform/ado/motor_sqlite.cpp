@@ -147,6 +147,12 @@ public:
         MaterializarCursores();
         if (!sqlite3_get_autocommit(db_)) EjecutarDirecto("ROLLBACK", true);
         profundidad_ = 0;
+        // A change of the schema made in the transaction is undone, and the schema's
+        // version number with it: the schema is read again now.
+        if (esquemaLeido_) {
+            esquemaLeido_ = false;
+            AsegurarEsquema();
+        }
     }
 
     std::vector<std::pair<QString, QString>> Tablas() override {
@@ -300,15 +306,17 @@ private:
         int rc = sentencias_.Tomar(db_, p.Sql(), &p.st, &p.columnas, &p.ligados);
         if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, p.Original().Texto())};
         if (!p.st) return Camino::Vacia;
-        if ((rc = Enlazar(p.st.get(), t.parametros, p.ligados, escritos_)) != SQLITE_OK) {
+        dialecto::ErrorConversion conversion;
+        if ((rc = Enlazar(p.st.get(), t.parametros, p.ligados, escritos_, &t.lecturas, &conversion)) != SQLITE_OK) {
             sentencias_.Devolver(p.Sql(), std::move(p.st), std::move(p.columnas), std::move(p.ligados));
+            if (conversion.nativo != 0) throw FalloMotor{ErrorDeConversion(conversion)};
             throw FalloMotor{MapearError(db_, rc, p.Original().Texto())};
         }
         if (sqlite3_column_count(p.st.get()) == 0 || !sqlite3_stmt_readonly(p.st.get())) {
             sentencias_.Devolver(p.Sql(), std::move(p.st), std::move(p.columnas), std::move(p.ligados));
             return Camino::Lote;  // no rows, or it writes: it runs as any statement
         }
-        p.columnas = ColumnasDe(p.st.get(), std::move(p.columnas), &t.tipos);
+        p.columnas = ColumnasDe(p.st.get(), std::move(p.columnas), &t.tipos, t.huella);
         return Camino::Sentencia;
     }
 
@@ -395,6 +403,7 @@ private:
             case dialecto::Traduccion::ConfirmarTransaccion: ConfirmarTransaccion(); return;
             case dialecto::Traduccion::DeshacerTransaccion: DeshacerTransaccion(); return;
             case dialecto::Traduccion::Error:
+                if (t.errorNativo != 0) throw FalloMotor{ErrorDeConversion({t.errorNativo, t.estado, t.error})};
                 throw FalloMotor{ErrorProveedor(DB_E_ERRORSINCOMMAND, 0, "42000",
                                                 "The embedded engine cannot run this statement: " + t.error)};
             case dialecto::Traduccion::Condicional: {
@@ -412,7 +421,8 @@ private:
             }
             case dialecto::Traduccion::Sentencia:
                 // Rewritten against a schema another connection has changed since: again.
-                if (!Paso(t.sql, original, r, t.parametros, &t.tipos)) return EjecutarSentencia(original, traductor_.Traducir(original), r, nivel);
+                if (!Paso(t.sql, original, r, t.parametros, &t.tipos, &t.lecturas, t.huella))
+                    return EjecutarSentencia(original, traductor_.Traducir(original), r, nivel);
                 // A new table, column or view: the rewrite reads the schema again.
                 if (EsCambioDeEsquema(t.sql)) AsegurarEsquema(true);
                 return;
@@ -423,7 +433,8 @@ private:
     // statement writes and the schema turned out to have changed once the open reads
     // were let go: its rewrite read the schema of their snapshot.
     bool Paso(const QString& sql, const QString& original, ResultadoLote& r, const QStringList& parametros = {},
-              const std::vector<int>* tipos = nullptr) {
+              const std::vector<int>* tipos = nullptr, const std::vector<dialecto::Lectura>* lecturas = nullptr,
+              std::uint64_t huella = 0) {
         const QByteArray u = sql.toUtf8();
         Sentencia st;
         ColumnasPtr columnas;
@@ -440,8 +451,10 @@ private:
             ~Fin() { cache.Devolver(sql, std::move(s), std::move(columnas), std::move(ligados)); }
         } fin{sentencias_, u, st, columnas, ligados};
         sqlite3_stmt* const sentencia = st.get();
-        if ((rc = Enlazar(sentencia, parametros, ligados)) != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
-        const int ncol = sqlite3_column_count(sentencia);
+        if ((rc = Enlazar(sentencia, parametros, ligados, {}, lecturas)) != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
+        // (a change of the schema returns no rows, whatever the engine's own checks of
+        // the rows it changes leave in its columns)
+        const int ncol = EsCambioDeEsquema(sql) ? 0 : sqlite3_column_count(sentencia);
         const bool soloLectura = sqlite3_stmt_readonly(sentencia);
         if (!soloLectura) {
             MaterializarCursores();
@@ -453,7 +466,7 @@ private:
         CacheFechas fechas;
         std::vector<size_t> faltan;  // columns without a known type, NULL on every row so far
         if (ncol > 0) {
-            columnas = ColumnasDe(sentencia, std::move(columnas), tipos);
+            columnas = ColumnasDe(sentencia, std::move(columnas), tipos, huella);
             d.campos = columnas->campos;
             for (size_t k = 0; k < d.campos.size(); ++k)
                 if (columnas->sinDeclarar[k]) faltan.push_back(k);

@@ -3,6 +3,8 @@
 // what is not supported).
 #include "platform/ado/dialecto_interno.h"
 
+#include <cmath>
+
 namespace ado::dialecto {
 
 using namespace interno;
@@ -343,143 +345,39 @@ void Funciones(Lista& L) {
     }
 }
 
-// --- "+" between texts ------------------------------------------------------
+// --- The types: "+" and "-", values kept as their columns keep them -----------------
 
-const Palabras& FuncionesTexto() {
-    static const Palabras f = {"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "SUBSTRING", "LEFT", "RIGHT", "REPLACE", "STR",
-                                    "CHAR", "NCHAR", "SPACE", "REPLICATE", "QUOTENAME", "REVERSE", "STUFF", "FORMAT", "CONCAT"};
-    return f;
+std::shared_ptr<Analisis> TomarAnalisis() {
+    // (each list holds one while it lives; one no list holds any more is taken again)
+    thread_local std::vector<std::shared_ptr<Analisis>> reserva;
+    for (const std::shared_ptr<Analisis>& a : reserva)
+        if (a.use_count() == 1) return a;
+    reserva.push_back(std::make_shared<Analisis>());
+    return reserva.back();
 }
 
-bool EsTipoTexto(const QString& nombre) {
-    static const Palabras t = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "SYSNAME"};
-    return t.contains(SinDelimitar(nombre).toUpper());
-}
-
-struct Operando {
-    int ini = -1, fin = -1;
-    bool texto = false;
-};
-
-bool RangoTexto(const Lista& L, int a, int b);
-const Palabras& PalabrasNoOperando();
-
-// Whether a CASE ... END yields text: a literal right after one of its THEN / ELSE.
-bool CasoTexto(const Lista& L, int a, int b) {
-    for (int j = a; j <= b; j = L.Sig(j)) {
-        if ((EsClave(L[j], Clave::Then) || EsClave(L[j], Clave::Else)) && L.EsTipo(L.Sig(j), T::Cadena)) return true;
-    }
-    return false;
-}
-
-int FinCaso(const Lista& L, int i) {
-    int nivel = 0;
-    for (int j = i; j < L.size(); j = L.Sig(j)) {
-        if (EsClave(L[j], Clave::Case)) ++nivel;
-        else if (EsClave(L[j], Clave::End) && --nivel == 0) return j;
-    }
-    return L.size() - 1;
-}
-
-int InicioCaso(const Lista& L, int i) {
-    int nivel = 0;
-    for (int j = i; j >= 0; j = L.Ant(j)) {
-        if (EsClave(L[j], Clave::End)) ++nivel;
-        else if (EsClave(L[j], Clave::Case) && --nivel == 0) return j;
-    }
-    return 0;
-}
-
-bool LlamadaTexto(const Lista& L, int f, int abre, int cierre) {
-    const QStringView u = L[f].texto.Vista();
-    if (EnMayusculas(FuncionesTexto(), u)) return true;
-    if (IgualPalabra(u, "CONVERT")) {
-        const int t = L.Sig(abre);
-        return L.EnRango(t) && EsTipoTexto(L[t].texto);
-    }
-    if (IgualPalabra(u, "CAST")) {
-        for (int j = L.Sig(abre); j < cierre; j = L.Sig(j))
-            if (L[j].prof == L[abre].prof + 1 && EsClave(L[j], Clave::As)) return EsTipoTexto(L[L.Sig(j)].texto);
-        return false;
-    }
-    if (IgualPalabra(u, "ISNULL") || IgualPalabra(u, "COALESCE") || IgualPalabra(u, "IFNULL") || IgualPalabra(u, "IIF")) {
-        for (int j = L.Sig(abre); j < cierre; j = L.Sig(j))
-            if (L[j].prof == L[abre].prof + 1 && L[j].tipo == T::Cadena) return true;
-    }
-    return false;
-}
-
-// The operand that ends at `fin` (walking left).
-Operando OperandoIzquierdo(const Lista& L, int fin) {
-    Operando o;
-    if (!L.EnRango(fin)) return o;
-    const Tok& t = L[fin];
-    o.fin = fin;
-    if (t.tipo == T::Cadena) {
-        o.ini = fin;
-        o.texto = true;
-    } else if (t.tipo == T::Numero) {
-        o.ini = fin;
-    } else if (t.tipo == T::Cierra) {
-        const int abre = L.Apertura(fin);
-        if (abre < 0) return Operando{};
-        const int f = L.Ant(abre);
-        if (L.EsTipo(f, T::Palabra) && !EnMayusculas(PalabrasSentencia(), L[f].texto.Vista()) && !EsClave(L[f], Clave::In) &&
-            !EsClave(L[f], Clave::Exists) && !EsClave(L[f], Clave::And) && !EsClave(L[f], Clave::Or) && !EsClave(L[f], Clave::Not) && !EsClave(L[f], Clave::Where)) {
-            o.ini = f;
-            o.texto = LlamadaTexto(L, f, abre, fin);
-        } else {
-            o.ini = abre;
-            o.texto = RangoTexto(L, L.Sig(abre), L.Ant(fin));
+void AplicarTipos(Lista& L) {
+    if (L.analisis) return;
+    L.analisis = TomarAnalisis();
+    Arbol& a = L.analisis->arbol;
+    Tipado& t = L.analisis->tipado;
+    LeerArbol(L, L.esquema, a);
+    Tipar(L, a, t);
+    for (int i = 0; i < L.size(); ++i) {
+        Tok& k = L[i];
+        const size_t j = static_cast<size_t>(i);
+        switch (k.tipo) {
+            case T::Cadena:
+                k.lectura = t.lecturas[j];
+                k.valor = t.valores[j] != 0;
+                break;
+            case T::Simbolo: k.suma = t.sumas[j]; break;
+            case T::Palabra:
+                if (k.clave == Clave::In) k.lectura = t.lecturas[j];
+                break;
+            default: break;
         }
-    } else if (EsClave(t, Clave::End)) {
-        o.ini = InicioCaso(L, fin);
-        o.texto = CasoTexto(L, o.ini, fin);
-    } else if (t.tipo == T::Palabra && EnMayusculas(PalabrasNoOperando(), t.texto.Vista())) {
-        return Operando{};
-    } else if (t.tipo == T::Palabra || t.tipo == T::Nombre) {
-        o.ini = fin;
-        while (L.EsTipo(L.Ant(o.ini), T::Punto) && EsNombreOPalabra(L, L.Ant(L.Ant(o.ini)))) o.ini = L.Ant(L.Ant(o.ini));
-    } else {
-        return Operando{};
     }
-    return o;
-}
-
-// The operand that starts at `ini` (walking right).
-Operando OperandoDerecho(const Lista& L, int ini) {
-    Operando o;
-    if (!L.EnRango(ini)) return o;
-    const Tok& t = L[ini];
-    o.ini = ini;
-    if (t.tipo == T::Cadena) {
-        o.fin = ini;
-        o.texto = true;
-    } else if (t.tipo == T::Numero) {
-        o.fin = ini;
-    } else if (t.tipo == T::Abre) {
-        o.fin = L.Cierre(ini);
-        if (o.fin >= L.size()) return Operando{};
-        o.texto = RangoTexto(L, L.Sig(ini), L.Ant(o.fin));
-    } else if (t.tipo == T::Palabra && !EsClave(t, Clave::Case) && EnMayusculas(PalabrasNoOperando(), t.texto.Vista())) {
-        return Operando{};
-    } else if (EsClave(t, Clave::Case)) {
-        o.fin = FinCaso(L, ini);
-        o.texto = CasoTexto(L, ini, o.fin);
-    } else if (t.tipo == T::Palabra || t.tipo == T::Nombre) {
-        const int a = L.Sig(ini);
-        if (t.tipo == T::Palabra && L.EsTipo(a, T::Abre)) {
-            o.fin = L.Cierre(a);
-            if (o.fin >= L.size()) return Operando{};
-            o.texto = LlamadaTexto(L, ini, a, o.fin);
-        } else {
-            o.fin = ini;
-            while (L.EsTipo(L.Sig(o.fin), T::Punto) && EsNombreOPalabra(L, L.Sig(L.Sig(o.fin)))) o.fin = L.Sig(L.Sig(o.fin));
-        }
-    } else {
-        return Operando{};
-    }
-    return o;
 }
 
 const Palabras& PalabrasNoOperando() {
@@ -500,181 +398,139 @@ bool EsFinDeOperando(const Lista& L, int i) {
     }
 }
 
-bool EsProducto(const Tok& t) { return EsSimbolo(t, "*") || EsSimbolo(t, "/") || EsSimbolo(t, "%"); }
-bool EsSuma(const Tok& t) { return EsSimbolo(t, "+") || EsSimbolo(t, "-"); }
-
-const Palabras& FuncionesNumero() {
-    static const Palabras f = {"COUNT", "SUM", "AVG", "ROUND", "ABS", "LEN", "CHARINDEX", "DATEDIFF", "DATEPART", "YEAR",
-                                    "MONTH", "DAY", "CEILING", "FLOOR", "POWER", "SQRT", "SIGN", "LAST_INSERT_ROWID", "CHANGES",
-                                    "SCOPE_IDENTITY", "ASCII", "UNICODE", "DATALENGTH"};
-    return f;
-}
-
-bool LlamadaNumero(const Lista& L, int f, int abre, int cierre) {
-    const QStringView u = L[f].texto.Vista();
-    if (EnMayusculas(FuncionesNumero(), u)) return true;
-    if (IgualPalabra(u, "CONVERT") || IgualPalabra(u, "CAST")) {
-        int t = -1;
-        if (IgualPalabra(u, "CONVERT")) t = L.Sig(abre);
-        else
-            for (int j = L.Sig(abre); j < cierre; j = L.Sig(j))
-                if (L[j].prof == L[abre].prof + 1 && EsClave(L[j], Clave::As)) t = L.Sig(j);
-        if (!L.EnRango(t)) return false;
-        static const Palabras n = {"INT", "INTEGER", "SMALLINT", "TINYINT", "BIGINT", "BIT", "MONEY", "SMALLMONEY", "DECIMAL",
-                                        "NUMERIC", "FLOAT", "REAL"};
-        return n.contains(SinDelimitar(L[t].texto).toUpper());
-    }
-    return false;
-}
-
-// One term of a sum: [sign] primary {(* / %) [sign] primary}.
-struct Termino {
-    int ini = -1, fin = -1;
-    bool texto = false;   // known to be text
-    bool numero = false;  // known to be a number
-};
-
-Termino TerminoIzquierdo(const Lista& L, int fin) {
-    Termino t;
-    int f = fin;
-    int primarios = 0;
-    while (true) {
-        Operando o = OperandoIzquierdo(L, f);
-        if (o.ini < 0) return Termino{};
-        ++primarios;
-        t.ini = o.ini;
-        if (t.fin < 0) t.fin = fin;
-        t.texto = o.texto;
-        if (L[o.ini].tipo == T::Numero) t.numero = true;
-        else if (L.EsTipo(o.ini, T::Palabra) && L.EsTipo(L.Sig(o.ini), T::Abre))
-            t.numero = t.numero || LlamadaNumero(L, o.ini, L.Sig(o.ini), L.Cierre(L.Sig(o.ini)));
-        const int q = L.Ant(o.ini);
-        if (L.EnRango(q) && EsSuma(L[q]) && !EsFinDeOperando(L, L.Ant(q))) {  // a sign
-            t.ini = q;
-            return t;
-        }
-        if (L.EnRango(q) && EsProducto(L[q]) && L[q].prof == L[fin].prof) {
-            t.numero = true;
-            t.texto = false;
-            f = L.Ant(q);
-            continue;
-        }
-        if (primarios > 1) t.texto = false;
-        return t;
-    }
-}
-
-Termino TerminoDerecho(const Lista& L, int ini) {
-    Termino t;
-    int i = ini;
-    t.ini = ini;
-    bool primero = true;
-    while (true) {
-        if (L.EnRango(i) && EsSuma(L[i])) i = L.Sig(i);  // a sign
-        Operando o = OperandoDerecho(L, i);
-        if (o.ini < 0) return Termino{};
-        if (primero) t.texto = o.texto;
-        if (L[o.ini].tipo == T::Numero) t.numero = true;
-        else if (L.EsTipo(o.ini, T::Palabra) && L.EsTipo(L.Sig(o.ini), T::Abre))
-            t.numero = t.numero || LlamadaNumero(L, o.ini, L.Sig(o.ini), L.Cierre(L.Sig(o.ini)));
-        t.fin = o.fin;
-        const int n = L.Sig(o.fin);
-        if (L.EnRango(n) && EsProducto(L[n]) && L[n].prof == L[ini].prof) {
-            t.numero = true;
-            t.texto = false;
-            i = L.Sig(n);
-            primero = false;
-            continue;
-        }
-        return t;
-    }
-}
-
-// A chain of terms joined by "+" and "-" at one depth, read left to right.
-struct Suma {
-    std::vector<Termino> terminos;
-    std::vector<int> signos;  // signos[k] joins terminos[k] and terminos[k + 1]
-    bool texto = false;
-};
-
-// The chain around the "+" at `p`.
-bool LeerSuma(const Lista& L, int p, Suma* s) {
-    // leftmost term
-    Termino t = TerminoIzquierdo(L, L.Ant(p));
-    if (t.ini < 0) return false;
-    std::vector<Termino> izq{t};
-    std::vector<int> signosIzq;
-    while (true) {
-        const int q = L.Ant(izq.back().ini);
-        if (!L.EnRango(q) || !EsSuma(L[q]) || L[q].prof != L[p].prof || !EsFinDeOperando(L, L.Ant(q))) break;
-        Termino u = TerminoIzquierdo(L, L.Ant(q));
-        if (u.ini < 0) break;
-        signosIzq.push_back(q);
-        izq.push_back(u);
-    }
-    s->terminos.assign(izq.rbegin(), izq.rend());
-    s->signos.assign(signosIzq.rbegin(), signosIzq.rend());
-    int q = p;
-    while (true) {
-        Termino u = TerminoDerecho(L, L.Sig(q));
-        if (u.ini < 0) return false;
-        s->signos.push_back(q);
-        s->terminos.push_back(u);
-        const int n = L.Sig(u.fin);
-        if (!L.EnRango(n) || !EsSuma(L[n]) || L[n].prof != L[p].prof) break;
-        q = n;
-    }
-    for (const Termino& u : s->terminos) s->texto = s->texto || u.texto;
-    return true;
-}
-
-bool RangoTexto(const Lista& L, int a, int b) {
-    if (a < 0 || b < a) return false;
-    if (a == b && L[a].tipo == T::Cadena) return true;
-    if (EsClave(L[a], Clave::Select)) return false;
-    const int prof = L[a].prof;
-    for (int j = a; j <= b; j = L.Sig(j)) {
-        if (L[j].prof != prof) continue;
-        if (EsSimbolo(L[j], "||")) return true;
-        if (EsSimbolo(L[j], "+")) {
-            Suma s;
-            if (LeerSuma(L, j, &s) && s.texto) return true;
-        }
-    }
-    Operando o = OperandoDerecho(L, a);
-    return o.fin == b && o.texto;
-}
-
 // "+" is SQL Server's concatenation as well as its addition, and both "+" and "-"
-// move dates by days. A chain with a known text operand (a literal, a text function,
-// a CASE giving literals) concatenates; between two known numbers the engine's own
-// operator adds; otherwise the registered kal_suma / kal_resta decide on the values,
-// as the server decides on the types.
+// move dates by days: the types say which each one is. Between texts it joins ("||"),
+// between numbers the engine's own operator adds; otherwise the registered kal_suma /
+// kal_resta decide on the values, as the server decides on the types.
 void Concatenaciones(Lista& L) {
-    std::vector<bool> hecho(static_cast<size_t>(L.size()), false);
-    for (int i = 0; i < L.size(); ++i) {
-        if (!L.EsTipo(i, T::Simbolo) || !EsSuma(L[i]) || hecho[static_cast<size_t>(i)] || !EsFinDeOperando(L, L.Ant(i))) continue;
-        Suma s;
-        if (!LeerSuma(L, i, &s)) continue;
-        for (int g : s.signos) hecho[static_cast<size_t>(g)] = true;
-        if (s.texto) {
-            for (int g : s.signos)
-                if (EsSimbolo(L[g], "+")) L[g].texto = QStringLiteral("||");
+    if (!L.analisis) return;
+    const Arbol& a = L.analisis->arbol;
+    // (a node's operands come before it: the inner calls are written first, the outer
+    // ones around them)
+    for (const Nodo& n : a.nodos) {
+        if (n.clase != ClaseNodo::Operacion) continue;
+        Tok& op = L[n.op];
+        if (op.suma == Suma::Ninguna || op.suma == Suma::Nativa) continue;
+        const bool mas = EsSimbolo(op, "+");
+        if (op.suma == Suma::Concatenar) {
+            if (mas) op.texto = QStringLiteral("||");
             continue;
         }
-        bool izquierdaNumero = s.terminos[0].numero;
-        QString envolturas;
-        for (size_t k = 0; k < s.signos.size(); ++k) {
-            Tok& g = L[s.signos[k]];
-            const Termino& der = s.terminos[k + 1];
-            if (izquierdaNumero && der.numero) continue;
-            envolturas = (g.texto == QLatin1String("+") ? QStringLiteral("kal_suma(") : QStringLiteral("kal_resta(")) + envolturas;
-            g.texto = QStringLiteral(",");
-            L[der.fin].despues += QStringLiteral(")");
-            izquierdaNumero = false;
-        }
-        if (!envolturas.isEmpty()) L[s.terminos[0].ini].antes = envolturas + L[s.terminos[0].ini].antes.Texto();
+        const int x = n.hijo;
+        const int y = x >= 0 ? a.nodos[static_cast<size_t>(x)].hermano : -1;
+        if (y < 0) continue;
+        Tok& primero = L[a.nodos[static_cast<size_t>(x)].ini];
+        primero.antes = (mas ? QStringLiteral("kal_suma(") : QStringLiteral("kal_resta(")) + primero.antes.Texto();
+        op.texto = QStringLiteral(",");
+        L[a.nodos[static_cast<size_t>(y)].fin].despues += QStringLiteral(")");
     }
+}
+
+// The text of a float written into a text column, as the server writes a float: up
+// to six significant digits, in exponent form when they do not hold it.
+QString TextoDeFlotante(double v) {
+    if (v == 0) return QStringLiteral("0");
+    const double a = std::fabs(v);
+    if (a >= 1e-4 && a < 1e6) {
+        QString t = QString::number(v, 'f', std::max(0, 5 - static_cast<int>(std::floor(std::log10(a)))));
+        if (t.contains(QLatin1Char('.'))) {
+            while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+            if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+        }
+        return t;
+    }
+    QString t = QString::number(v, 'e', 5);  // d.ddddde+xx
+    const qsizetype e = t.indexOf(QLatin1Char('e'));
+    QString mantisa = t.left(e), exponente = t.mid(e + 1);
+    if (mantisa.contains(QLatin1Char('.'))) {
+        while (mantisa.endsWith(QLatin1Char('0'))) mantisa.chop(1);
+        if (mantisa.endsWith(QLatin1Char('.'))) mantisa.chop(1);
+    }
+    const QChar signo = exponente[0];
+    QString cifras = exponente.mid(1);
+    while (cifras.size() < 3) cifras.prepend(QLatin1Char('0'));
+    return mantisa + QLatin1Char('e') + signo + cifras;
+}
+
+// A value going into a column is kept as the column keeps it: a text read as a date
+// or a number when the column is one (refused as the server refuses it), a decimal
+// number cut to a whole one in an integer column, a decimal or money at its scale
+// (rounded half away from zero), a smalldatetime to the minute, a number written into
+// a text column as it is written (1.50 stays "1.50").
+void Almacenar(Lista& L, const Guardado& g) {
+    const Esquema::Columna& c = *g.columna;
+    const int a = g.ini, b = g.fin;
+    if (a < 0 || b < a || b >= L.size()) return;
+    const bool columnaEntera = EsTipoEntero(c.tipo) && c.tipo != adBoolean;
+    if (g.numero && a == b) {
+        Tok& t = L[a];
+        const QStringView v = t.texto.Vista();
+        if (c.clase == ClaseColumna::Texto) {
+            if (v.contains(QLatin1Char('e')) || v.contains(QLatin1Char('E'))) {
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                if (ok) t.texto = QLatin1Char('\'') + TextoDeFlotante(d) + QLatin1Char('\'');
+                return;
+            }
+            bool decimal = true;
+            for (const QChar ch : v) decimal = decimal && (ch.isDigit() || ch == QLatin1Char('.'));
+            if (decimal) t.texto = QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
+            return;
+        }
+        if (columnaEntera && (v.contains(QLatin1Char('.')) || v.contains(QLatin1Char('e')) || v.contains(QLatin1Char('E')))) {
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (ok && std::fabs(d) < 9.2e18) t.texto = QString::number(static_cast<qlonglong>(std::trunc(d)));
+            return;
+        }
+    }
+    if (!g.literal && !g.numero) {
+        // a text into a date or a number, a decimal number into an integer
+        const Lectura lectura = LecturaDeTipo(TipoDeColumna(c));
+        QString antes, despues;
+        if (EsTipoTextoProveedor(g.tipo) && (lectura == Lectura::Fecha || EsLecturaNumerica(lectura))) {
+            antes = QStringLiteral("kal_convertir(");
+            despues = QStringLiteral(", ") + QString::number(static_cast<int>(lectura)) + QLatin1Char(')');
+        } else if (columnaEntera && (g.tipo == adNumeric || g.tipo == adDouble || g.tipo == adSingle || g.tipo == adCurrency)) {
+            antes = QStringLiteral("CAST(");
+            despues = QStringLiteral(" AS INTEGER)");
+        }
+        if (!antes.isEmpty()) {
+            L[a].antes = antes + L[a].antes.Texto();
+            L[b].despues += despues;
+        }
+    }
+    if (c.escala >= 0 || c.minuto) {
+        L[a].antes = (c.minuto ? QStringLiteral("kal_minuto(") : QStringLiteral("kal_redondear(")) + L[a].antes.Texto();
+        L[b].despues += c.minuto ? QStringLiteral(")") : QStringLiteral(", ") + QString::number(c.escala) + QLatin1Char(')');
+    }
+}
+
+// What the types ask of the values: kept as their columns keep them, a text compared
+// with a date read as a date, and the columns of INSERT without a list into a table
+// with an IDENTITY named.
+void Guardar(Lista& L) {
+    if (!L.analisis) return;
+    const Tipado& t = L.analisis->tipado;
+    for (const Guardado& g : t.guardados) Almacenar(L, g);
+    for (const auto& [a, b] : t.fechasDeTexto) {
+        L[a].antes = QStringLiteral("kal_convertir(") + L[a].antes.Texto();
+        L[b].despues += QStringLiteral(", ") + QString::number(static_cast<int>(Lectura::Fecha)) + QLatin1Char(')');
+    }
+    // INSERT without a column list into a table with an IDENTITY: the server fills the
+    // IDENTITY and takes the values for the other columns in order; the engine wants
+    // them named.
+    const Arbol& a = L.analisis->arbol;
+    if (a.clase != ClaseSentencia::Insercion || a.conLista || !a.valores || !a.objetivo || a.finObjetivo < 0) return;
+    bool identidad = false;
+    for (const auto& c : *a.objetivo) identidad = identidad || c.identidad;
+    if (!identidad || a.asignaciones.empty()) return;
+    for (const Asignacion& x : a.asignaciones)
+        if (x.columna && x.columna->identidad) return;  // the rows give every column
+    QStringList nombres;
+    for (const auto& c : *a.objetivo)
+        if (!c.identidad) nombres << NombreSqlite(c.nombre);
+    L[a.finObjetivo].despues += QStringLiteral(" (") + nombres.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 }  // namespace interno
@@ -732,14 +588,15 @@ void Colaciones(Lista& L) {
         if (t.tipo == T::Cadena) {
             const int p = L.Ant(i), n = L.Sig(i);
             if (L.EsClave(n, Clave::Collate)) continue;  // its own collation
-            // compared with a date column: the column's own order, so its index narrows the range
-            if (t.destino == ClaseColumna::Fecha) continue;
+            // compared with a date or a number: the value's own order (a date column's
+            // index narrows the range)
+            if (t.lectura == Lectura::Fecha || EsLecturaNumerica(t.lectura)) continue;
             const bool entreBetween = L.EsClave(p, Clave::And) && L.EsTipo(L.Ant(p), T::Cadena) && L.EsPal(L.Ant(L.Ant(p)), "BETWEEN");
             if (EsComparacion(L, p) || EsComparacion(L, n) || L.EsClave(p, Clave::Between) || entreBetween) L[i].despues += colacion(i);
         } else if (EsClave(t, Clave::In)) {
             const int a = L.Sig(i);
             if (!L.EsTipo(a, T::Abre) || L.EsClave(L.Sig(a), Clave::Select)) continue;
-            if (t.destino == ClaseColumna::Fecha) continue;
+            if (t.lectura == Lectura::Fecha || EsLecturaNumerica(t.lectura)) continue;
             const int c = L.Cierre(a);
             bool literales = false;
             for (int j = L.Sig(a); j < c && !literales; j = L.Sig(j)) literales = L[j].tipo == T::Cadena && L[j].prof == L[a].prof + 1;
@@ -832,22 +689,43 @@ void Top(Lista& L) {
 // --- Whole statements -----------------------------------------------------------
 
 void Generales(Lista& L) {
-    // (each pass is skipped when the statement holds nothing it acts on)
+    AplicarTipos(L);
+    // (each pass is skipped when the statement holds nothing it acts on; what wraps a
+    // whole value goes around what its parts became, and LIMIT after all)
     const Presentes& p = L.presentes;
     if (p.variables) Variables(L);
     if (p.abre) QuitarSugerencias(L);
     if (p.punto) QuitarPrefijos(L);
     if (p.corchete) Delimitadores(L);
-    Destinos(L);
     if (p.suma) Concatenaciones(L);
     Literales(L);
     Colaciones(L);
-    if (p.top) Top(L);
     if (p.abre || p.ahora) Funciones(L);
     if (p.conversion) Conversiones(L);
+    Guardar(L);
+    if (p.top) Top(L);
 }
 
 QString Limpio(const QString& s) { return s.trimmed(); }
+
+// UPDATE with FROM: the engine's UPDATE names its columns without qualifier, and its
+// target with its alias (UPDATE t SET t.X = 1 FROM XA t → UPDATE XA AS t SET X = 1);
+// the target is not repeated in its FROM.
+void ActualizacionConDesde(Lista& L, const Arbol& a) {
+    for (const auto& [x, y] : a.calificadores) L.Borrar(x, y);
+    if (a.desde < 0 || a.objetivoEnDesde < 0) return;
+    const Fuente& f = a.fuentes[static_cast<size_t>(a.bloques[0].fuentes0 + a.objetivoEnDesde)];
+    const int despues = L.Sig(f.fin);
+    if (f.ini == L.Sig(a.desde) && (despues >= L.size() || L.EsClave(despues, Clave::Where) || L.EsTipo(despues, T::PuntoComa)))
+        L.Borrar(a.desde, f.fin);  // FROM names the target alone
+    else if (L.EsTipo(despues, T::Coma) && f.ini == L.Sig(a.desde))
+        L.Borrar(f.ini, despues);  // the target first, other sources after it
+    else
+        Fallar(QStringLiteral("UPDATE ... FROM with its target joined to other sources is not supported"));
+    if (f.alias >= 0)
+        L[a.nombreObjetivo].texto = NombreSqlite(SinDelimitar(L[f.nombre].texto)) + QStringLiteral(" AS ") +
+                                    NombreSqlite(SinDelimitar(L[f.alias].texto));
+}
 
 // DELETE name WHERE ... → DELETE FROM name WHERE ...; INSERT name → INSERT INTO name.
 void Dml(Lista& L) {
@@ -870,6 +748,7 @@ void Dml(Lista& L) {
                 Fallar(QStringLiteral("INSERT ... %1 is not supported").arg(L[x].texto.toUpper()));
     } else if (L.EsClave(p, Clave::Update)) {
         if (L.EsClave(L.Sig(p), Clave::Top)) Fallar(QStringLiteral("UPDATE TOP is not supported"));
+        if (L.analisis && L.analisis->arbol.completo) ActualizacionConDesde(L, L.analisis->arbol);
     } else if (L.EsClave(p, Clave::Select)) {
         for (int x = p; x < L.size(); x = L.Sig(x)) {
             if (L[x].prof != 0) continue;
@@ -1050,11 +929,12 @@ Traduccion Traducir(Lista& L) {
         QuitarPrefijos(L);
         if (u == QLatin1String("CREATE")) {
             if (u1 == QLatin1String("TABLE")) {
+                AplicarTipos(L);  // "+" of computed columns (SUCURSAL + NUMERO + LETRA)
                 Variables(L);
                 Funciones(L);
                 Literales(L);
                 Delimitadores(L);
-                Concatenaciones(L);  // "+" of computed columns (SUCURSAL + NUMERO + LETRA)
+                Concatenaciones(L);
                 r.sql = CrearTabla(L, s1);
                 return r;
             }
@@ -1084,11 +964,8 @@ Traduccion Traducir(Lista& L) {
     }
     if (u == QLatin1String("SELECT") || u == QLatin1String("INSERT") || u == QLatin1String("UPDATE") || u == QLatin1String("DELETE") ||
         u == QLatin1String("WITH") || L[p].tipo == T::Abre) {
-        try {
-            r.tipos = TiposDeResultado(L);
-        } catch (const Falla&) {
-            r.tipos.clear();  // a type it cannot read: the rewrite says what is wrong
-        }
+        AplicarTipos(L);
+        r.tipos = L.analisis->tipado.resultado;
         Dml(L);
         Generales(L);
         r.sql = Limpio(L.Texto());
@@ -1108,6 +985,8 @@ Traduccion TraducirLista(Lista& L) {
         Traduccion r;
         r.tipo = Traduccion::Error;
         r.error = f.mensaje;
+        r.errorNativo = f.conversion.nativo;
+        r.estado = f.conversion.estado;
         return r;
     }
 }

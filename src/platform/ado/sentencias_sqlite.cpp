@@ -30,10 +30,31 @@ Error ErrorProveedor(long numero, long nativo, const QString& estado, const QStr
     return e;
 }
 
+Error ErrorDeConversion(const dialecto::ErrorConversion& e) {
+    return ErrorProveedor(DB_E_CANTCONVERTVALUE, e.nativo, e.estado, e.mensaje);
+}
+
 Error MapearError(sqlite3* db, int rc, const QString& sentencia) {
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int prim = ext & 0xff;
+    // A value the server would not convert (the registered conversions give its message).
+    if (prim == SQLITE_ERROR) {
+        static const struct {
+            const char* inicio;
+            int nativo;
+            const char* estado;
+        } conversiones[] = {
+            {"Conversion failed when converting date and/or time", 241, "22007"},
+            {"The conversion of a varchar data type to a datetime data type", 242, "22008"},
+            {"Conversion failed when converting the varchar value", 245, "22018"},
+            {"The conversion of the varchar value", 248, "22003"},
+            {"Error converting data type varchar to", 8114, "22018"},
+            {"Cannot convert a char value to money", 235, "22018"},
+        };
+        for (const auto& c : conversiones)
+            if (msg.startsWith(QLatin1String(c.inicio))) return ErrorProveedor(DB_E_CANTCONVERTVALUE, c.nativo, c.estado, msg);
+    }
     if (prim == SQLITE_CONSTRAINT) {
         if (ext == SQLITE_CONSTRAINT_CHECK && msg.contains(QLatin1String(dialecto::kPrefijoLargo)))
             return ErrorProveedor(DB_E_DATAOVERFLOW, 8152, "22001", "String or binary data would be truncated.");
@@ -132,9 +153,20 @@ bool LigarLiteral(sqlite3_stmt* st, int i, QStringView escrito, Ligado& antes) {
     return sqlite3_bind_text(st, i + 1, antes.utf8.constData(), static_cast<int>(n), SQLITE_STATIC) == SQLITE_OK;
 }
 
+// Binds the number `t` (its text as the conversion gave it) to parameter i (from 0).
+int LigarNumero(sqlite3_stmt* st, int i, const QString& t, dialecto::Lectura lectura) {
+    if (lectura == dialecto::Lectura::Entero || lectura == dialecto::Lectura::Bit) {
+        bool ok = false;
+        const qlonglong v = t.toLongLong(&ok);
+        if (ok) return sqlite3_bind_int64(st, i + 1, v);
+    }
+    return sqlite3_bind_double(st, i + 1, t.toDouble());
+}
+
 }  // namespace
 
-int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados, const std::vector<dialecto::ParametroEscrito>& escritos) {
+int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados, const std::vector<dialecto::ParametroEscrito>& escritos,
+            const std::vector<dialecto::Lectura>* lecturas, dialecto::ErrorConversion* conversion) {
     const qsizetype n = parametros.size() + static_cast<qsizetype>(escritos.size());
     const bool conocidos = ligados.size() == static_cast<size_t>(n) && sqlite3_bind_parameter_count(st) == n;
     if (!conocidos) {
@@ -151,13 +183,18 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados, c
     for (qsizetype i = 0; i < parametros.size(); ++i) {
         Ligado& antes = ligados[static_cast<size_t>(i)];
         const QString& t = parametros[i];
+        const dialecto::Lectura lectura =
+            lecturas && static_cast<size_t>(i) < lecturas->size() ? (*lecturas)[static_cast<size_t>(i)] : dialecto::Lectura::Texto;
         // A value bound before is most often the very text kept then (the statement's
         // rewrite reused with one value changed). (A value bound from a literal as
         // written is known by that literal, not by its text.)
-        if (conocidos && !antes.deEscrito && (t.isSharedWith(antes.texto) || dialecto::Iguales(t, antes.texto)))
+        if (conocidos && !antes.deEscrito && antes.lectura == lectura && (t.isSharedWith(antes.texto) || dialecto::Iguales(t, antes.texto)))
             continue;
-        if (const int rc = Ligar(st, static_cast<int>(i), t, antes); rc != SQLITE_OK) return fallo(rc);
+        const int rc = dialecto::EsLecturaNumerica(lectura) ? LigarNumero(st, static_cast<int>(i), t, lectura)
+                                                           : Ligar(st, static_cast<int>(i), t, antes);
+        if (rc != SQLITE_OK) return fallo(rc);
         antes.texto = t;
+        antes.lectura = lectura;
         antes.deEscrito = false;
     }
     for (size_t k = 0; k < escritos.size(); ++k) {
@@ -170,8 +207,15 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados, c
         if (p.lectura == dialecto::Lectura::Texto && LigarLiteral(st, static_cast<int>(i), p.escrito, antes)) {
             antes.texto = QString();  // its value is the literal's
         } else {
-            QString t = dialecto::ValorDeParametro(p);
-            if (const int rc = Ligar(st, static_cast<int>(i), t, antes); rc != SQLITE_OK) return fallo(rc);
+            QString t;
+            dialecto::ErrorConversion error;
+            if (!dialecto::ValorDeParametro(p, &t, &error)) {
+                if (conversion) *conversion = error;
+                return fallo(SQLITE_MISMATCH);
+            }
+            const int rc = dialecto::EsLecturaNumerica(p.lectura) ? LigarNumero(st, static_cast<int>(i), t, p.lectura)
+                                                                 : Ligar(st, static_cast<int>(i), t, antes);
+            if (rc != SQLITE_OK) return fallo(rc);
             antes.texto = std::move(t);
         }
         Copiar(antes.escrito, p.escrito);

@@ -73,25 +73,34 @@ struct Ligado {
     QString texto;  // the value bound (none kept when it was bound straight from a literal as written)
     QByteArray utf8;
     QString escrito;
-    dialecto::Lectura lectura = dialecto::Lectura::Texto;
+    dialecto::Lectura lectura = dialecto::Lectura::Texto;  // how it was read (a number is bound as one)
     bool deEscrito = false;  // `escrito` and `lectura` give the value
 };
 // The values bound to a statement's parameters ?1, ?2 ... (an empty list: none
 // known, every value is bound at the next use).
 using Ligados = std::vector<Ligado>;
 
-// The values of a statement's parameters ?1, ?2 ...: the texts `parametros`, then
-// the values of the literals `escritos` as the rewrite reads them. `ligados`: the
-// values the statement holds bound (empty: none known); only those that differ are
-// bound again, and the list is brought up to date.
+// The values of a statement's parameters ?1, ?2 ...: the texts `parametros` (read as
+// `lecturas` says; null: texts), then the values of the literals `escritos` as the
+// rewrite reads them. `ligados`: the values the statement holds bound (empty: none
+// known); only those that differ are bound again, and the list is brought up to date.
+// A literal the server would not convert into what it meets gives SQLITE_MISMATCH,
+// with the server's error in `*conversion`.
 int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados,
-            const std::vector<dialecto::ParametroEscrito>& escritos = {});
+            const std::vector<dialecto::ParametroEscrito>& escritos = {}, const std::vector<dialecto::Lectura>* lecturas = nullptr,
+            dialecto::ErrorConversion* conversion = nullptr);
+// The provider error of a value the server would not convert.
+Error ErrorDeConversion(const dialecto::ErrorConversion& e);
 
 // The columns of a prepared statement with the provider's types: a column's declared
 // type, else the type the statement's rewrite worked out for it, else (`sinDeclarar`)
 // the type of the first value it holds that is not NULL. `largoDeValores` marks the
 // texts and binaries without a declared size: theirs comes from the values.
 struct Columnas {
+    // What they were read under: the schema's fingerprint and the types the rewrite
+    // worked out (the same SQLite text may stand for other types: money and decimal).
+    std::uint64_t huella = 0;
+    std::vector<int> tipos;
     std::vector<Field> campos;
     std::vector<bool> sinDeclarar;
     std::vector<bool> largoDeValores;

@@ -12,7 +12,7 @@ namespace interno {
 // values left out, which literal each parameter takes and how it is read, and the
 // literals left in the text (the rewrite holds them: they must be the same).
 struct Plantilla {
-    Traduccion traduccion;
+    Traduccion traduccion;  // (its `huella`: the schema it was made under)
     std::vector<std::pair<int, Lectura>> parametros;
     std::vector<std::pair<int, QString>> fijos;
     bool todosFijos = false;  // nothing parametrised: every literal is part of the rewrite
@@ -121,13 +121,10 @@ QString TextoDePieza(const QString& texto, const std::vector<Token>& tokens, int
     return texto.mid(x.ini, y.fin() - x.ini).trimmed();
 }
 
-// The value a parameter takes from the literal as written.
-QString ValorDeParametro(QStringView escrito, Lectura lectura) {
-    if (lectura != Lectura::Texto) {
-        const QString iso = FechaDeLiteral(escrito, lectura == Lectura::Fecha);
-        if (!iso.isEmpty()) return iso;
-    }
-    return ValorDeLiteral(escrito);
+// The value a parameter takes from the literal as written (false: the server would
+// not convert it into what it meets).
+bool ValorDeParametro(QStringView escrito, Lectura lectura, QString* valor, ErrorConversion* error) {
+    return ConvertirLiteral(escrito, lectura, valor, error);
 }
 
 Traduccion TraducirParametrizada(Lista& L, Plantilla* plantilla) {
@@ -235,8 +232,9 @@ Traductor::Traductor() : d_(std::make_unique<Datos>()) {}
 Traductor::~Traductor() = default;
 
 void Traductor::FijarEsquema(std::shared_ptr<const Esquema> esquema) {
+    const bool igual = esquema && esquema_ && esquema->huella == esquema_->huella;
     esquema_ = std::move(esquema);
-    Olvidar();
+    if (!igual) Olvidar();
 }
 
 void Traductor::FijarEnLinea(bool enLinea) {
@@ -357,8 +355,23 @@ std::pair<qsizetype, qsizetype> Traductor::Lote::Lugar(int i) const {
 Traduccion Traductor::Lote::Traducir(int i) {
     std::vector<ParametroEscrito> escritos;
     Traduccion r = TraducirEscritos(i, escritos);
+    if (escritos.empty()) return r;
     r.parametros.reserve(r.parametros.size() + static_cast<qsizetype>(escritos.size()));
-    for (const ParametroEscrito& p : escritos) r.parametros << ValorDeParametro(p);
+    r.lecturas.assign(static_cast<size_t>(r.parametros.size()), Lectura::Texto);
+    for (const ParametroEscrito& p : escritos) {
+        QString valor;
+        ErrorConversion error;
+        if (!interno::ValorDeParametro(p.escrito, p.lectura, &valor, &error)) {
+            Traduccion e;
+            e.tipo = Traduccion::Error;
+            e.error = error.mensaje;
+            e.errorNativo = error.nativo;
+            e.estado = error.estado;
+            return e;
+        }
+        r.parametros << valor;
+        r.lecturas.push_back(p.lectura);
+    }
     return r;
 }
 
@@ -396,8 +409,9 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
         else if (l.usadas[l.entregadas] != p) l.usadas[l.entregadas] = p;
         return l.usadas[l.entregadas++]->traduccion;
     };
+    const std::uint64_t huella = dueno_->esquema_ ? dueno_->esquema_->huella : 0;
     std::shared_ptr<const Plantilla>& guardada = forma.plantillas[static_cast<size_t>(i)];
-    if (guardada && !dueno_->d_->enLinea && valores(*guardada)) return entregar(guardada);
+    if (guardada && guardada->traduccion.huella == huella && !dueno_->d_->enLinea && valores(*guardada)) return entregar(guardada);
     // Worked out with its values as parameters, and kept for the statements of its form.
     // Each statement's tokens are rewritten where they are, once: a statement rewritten
     // before in this reading reads the batch again.
@@ -416,6 +430,7 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
         Lista M(l.texto, tokensDe(), a, dueno_->esquema_.get(), l.presentes);
         auto sola = std::make_shared<Plantilla>();
         sola->traduccion = TraducirParametrizada(M, nullptr);
+        sola->traduccion.huella = huella;
         if (sola->traduccion.tipo == Traduccion::Sentencia) sola->traduccion.sqlUtf8 = sola->traduccion.sql.toUtf8();
         parametros.clear();
         return entregar(sola);
@@ -426,6 +441,7 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
         p->traduccion = TraducirParametrizada(L, p.get());
     }
     p->traduccion.parametros.clear();
+    p->traduccion.huella = huella;
     if (p->traduccion.tipo == Traduccion::Sentencia) p->traduccion.sqlUtf8 = p->traduccion.sql.toUtf8();
     ++dueno_->calculadas_;
     if (p->parametros.empty() || p->traduccion.tipo != Traduccion::Sentencia) {
@@ -442,6 +458,7 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
         Lista M(l.texto, tokensDe(), a, dueno_->esquema_.get(), l.presentes);
         auto sola = std::make_shared<Plantilla>();
         sola->traduccion = TraducirParametrizada(M, nullptr);
+        sola->traduccion.huella = huella;
         parametros.clear();
         return entregar(sola);
     }
@@ -449,6 +466,8 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
     return entregar(guardada);
 }
 
-QString ValorDeParametro(const ParametroEscrito& p) { return interno::ValorDeParametro(p.escrito, p.lectura); }
+bool ValorDeParametro(const ParametroEscrito& p, QString* valor, ErrorConversion* error) {
+    return interno::ValorDeParametro(p.escrito, p.lectura, valor, error);
+}
 
 }  // namespace ado::dialecto

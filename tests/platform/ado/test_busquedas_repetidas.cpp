@@ -29,10 +29,15 @@ protected:
         for (const char* f : filas) cn->Execute(f);
     }
 
-    // Every row of a statement as text, through the given cursor.
+    // Every row of a statement as text, through the given cursor (a statement the
+    // server refuses: its error number, as the only row).
     QStringList Filas(const QString& sql, int cursor) {
         auto rs = std::make_shared<ado::Recordset>();
-        rs->Open(sql, cn, cursor, ado::adLockReadOnly);
+        try {
+            rs->Open(sql, cn, cursor, ado::adLockReadOnly);
+        } catch (const plataforma::ErrorVB&) {
+            return {QStringLiteral("error %1").arg(cn->errors().Count() ? cn->errors()[0].NativeError : 0)};
+        }
         QStringList r;
         if (rs->State() != ado::adStateOpen) return r;
         for (; !rs->Eof(); rs->MoveNext()) {
@@ -85,6 +90,9 @@ TEST_F(BusquedasRepetidas, CadaValorDaLasFilasDeLaReescrituraCompleta) {
     EXPECT_EQ(Filas("SELECT ID FROM MOV WHERE OBS = '14/03/2024'", ado::adOpenForwardOnly), QStringList{"2"});
     EXPECT_EQ(Filas("SELECT ID FROM MOV WHERE FECHA = '16/03/2024' ORDER BY ID", ado::adOpenForwardOnly), QStringList{"2"});
     EXPECT_EQ(Filas("SELECT ID FROM MOV WHERE FECHA = '15/03/2024' ORDER BY ID", ado::adOpenForwardOnly), QStringList{"1"});
+    // The server's compact forms of a date, and a text that is none, which it refuses.
+    EXPECT_EQ(Filas("SELECT ID FROM MOV WHERE FECHA = '20240316' ORDER BY ID", ado::adOpenForwardOnly), QStringList{"2"});
+    EXPECT_EQ(Filas("SELECT ID FROM MOV WHERE FECHA = 'uno' ORDER BY ID", ado::adOpenForwardOnly), QStringList{"error 241"});
 }
 
 // A text literal compared with a text column is bound as it is written, the next
@@ -217,8 +225,7 @@ TEST_F(BusquedasRepetidas, BusquedasAlternadasYUnaQueFalla) {
                   Filas("SELECT ID FROM MOV WHERE TC = 'OC' AND NUMERO = '" + numero + "' ORDER BY ID", ado::adOpenStatic));
         EXPECT_EQ(Filas("SELECT OBS FROM MOV WHERE NUMERO = '" + numero + "' AND TC = 'IR'", ado::adOpenForwardOnly),
                   i == 1 ? QStringList{"Muñoz"} : QStringList{});
-        EXPECT_THROW(Filas("SELECT NADA FROM MOV WHERE NUMERO = '" + numero + "'", ado::adOpenForwardOnly), plataforma::ErrorVB);
-        EXPECT_EQ(cn->errors()[0].NativeError, 207);
+        EXPECT_EQ(Filas("SELECT NADA FROM MOV WHERE NUMERO = '" + numero + "'", ado::adOpenForwardOnly), QStringList{"error 207"});
     }
 }
 

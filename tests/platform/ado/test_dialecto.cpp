@@ -536,7 +536,11 @@ TEST(Dialecto, UnTextoLeidoContraSuFormaEsElMismoQueLeidoEntero) {
                 std::vector<ado::dialecto::ParametroEscrito> escritos;
                 const Traduccion& sinValores = a.TraducirEscritos(i, escritos);
                 QStringList valores = sinValores.parametros;
-                for (const auto& p : escritos) valores << ado::dialecto::ValorDeParametro(p);
+                for (const auto& p : escritos) {
+                    QString v;
+                    ASSERT_TRUE(ado::dialecto::ValorDeParametro(p, &v));
+                    valores << v;
+                }
                 const Traduccion y0 = b.Traducir(i);
                 EXPECT_EQ(sinValores.sql, y0.sql);
                 EXPECT_EQ(valores, y0.parametros);

@@ -41,6 +41,9 @@ struct Caso {
     const char* consulta = nullptr;
     std::vector<int> tipos;
     std::vector<std::vector<QVariant>> filas;
+    // The server refuses the statement: its native error number (nothing written:
+    // `consulta`, when given, reads what stands after the failure).
+    long error = 0;
 };
 
 enum class Lectura { Execute, Cliente, Adelante };
@@ -84,7 +87,20 @@ protected:
             }
         }
         long afectadas = kSinContar;
-        RecordsetPtr rs = Leer(b, QString::fromUtf8(c.sentencia), lectura, &afectadas);
+        RecordsetPtr rs;
+        if (c.error != 0) {
+            try {
+                Leer(b, QString::fromUtf8(c.sentencia), lectura, &afectadas);
+                ADD_FAILURE() << "the statement did not fail";
+            } catch (const plataforma::ErrorVB& e) {
+                ASSERT_GT(b->errors().Count(), 0) << e.Description.toStdString();
+                EXPECT_EQ(b->errors()[0].NativeError, c.error) << b->errors()[0].Description.toStdString();
+                EXPECT_EQ(e.Number, DB_E_CANTCONVERTVALUE) << e.Description.toStdString();
+            }
+            if (!c.consulta) return;
+        } else {
+            rs = Leer(b, QString::fromUtf8(c.sentencia), lectura, &afectadas);
+        }
         if (lectura == Lectura::Execute && c.afectadas != kSinContar) {
             EXPECT_EQ(afectadas, c.afectadas);
         }
@@ -269,5 +285,134 @@ TEST_F(RespuestasServidor, TextoConFormaDeFechaEnLaPrimeraFila) {
         {"ISNULL de un texto con forma de fecha", kTablaTE,
          "SELECT ISNULL(V, '') AS W, N * 2 AS D FROM TE WHERE ID >= 2 ORDER BY ID", kSinContar, nullptr,
          {kTexto, adInteger}, {{Texto("2024-12-31"), Entero(6)}, {Texto(""), Entero(8)}}},
+    });
+}
+
+namespace {
+
+// The tables of the corners below: X is a text in XA and a date in XB.
+const std::vector<PasoPrevio> kEsquinas = {
+    {'b', "CREATE TABLE XA (ID int NOT NULL, X varchar(20) NULL)"},
+    {'b', "CREATE TABLE XB (ID int NOT NULL, X datetime NULL, N int NULL, D decimal(12,2) NULL)"},
+    {'b', "INSERT INTO XA (ID, X) VALUES (2, '31/12/2024')"},
+    {'b', "INSERT INTO XB (ID, X) VALUES (1, '31/12/2024')"},
+};
+std::vector<PasoPrevio> Con(std::vector<PasoPrevio> previos, std::initializer_list<PasoPrevio> mas) {
+    previos.insert(previos.end(), mas);
+    return previos;
+}
+const char* const kLeerXB = "SELECT ID, X, N, D FROM XB ORDER BY ID";
+const std::vector<int> kTiposXB = {adInteger, adDBTimeStamp, adInteger, adNumeric};
+const std::vector<std::vector<QVariant>> kFilasXB = {{Entero(1), Fecha(2024, 12, 31), kNulo, kNulo}};
+
+}  // namespace
+
+// What the connection kept from an earlier statement is not used once what it was
+// made under changed: the schema (also within a batch already split, under an open
+// read, and after a rollback brought the schema's version number back), or the
+// types the statement's rewrite worked out for its columns.
+TEST_F(RespuestasServidor, LoGuardadoSigueAlEsquemaYALosTipos) {
+    const std::vector<PasoPrevio> lote = {
+        {'b', "CREATE TABLE T (K varchar(5) NULL)"},
+        {'b', "INSERT INTO T (K) VALUES ('x')"},
+        {'b', "CREATE TABLE U (D datetime NULL)"},
+        {'b', "UPDATE T SET K='a' WHERE K='zz'\r\nINSERT INTO U (D) VALUES ('20240102')"},
+        {'b', "SELECT K FROM T", true},
+        {'a', "DROP TABLE U"},
+        {'a', "CREATE TABLE U (D varchar(20) NULL)"},
+    };
+    ComprobarTodas({
+        {"la segunda sentencia de un lote tras un cambio de la tabla", lote,
+         "UPDATE T SET K='a' WHERE K='zz'\r\nINSERT INTO U (D) VALUES ('20240102')", 1, "SELECT D FROM U", {adVarChar},
+         {{Texto("20240102")}}},
+        {"money después de decimal(19,4)", {{'b', "SELECT CAST(1 AS decimal(19,4)) AS M"}}, "SELECT CAST(1 AS money) AS M",
+         kSinContar, nullptr, {adCurrency}, {{1.0}}},
+        {"decimal(19,4) después de money", {{'b', "SELECT CAST(1 AS money) AS M"}}, "SELECT CAST(1 AS decimal(19,4)) AS M",
+         kSinContar, nullptr, {adNumeric}, {{1.0}}},
+        {"un cambio deshecho y otro de otra conexión",
+         {{'b', "CREATE TABLE Q (ID int NOT NULL)"},
+          {'b', "BEGIN TRANSACTION"},
+          {'b', "ALTER TABLE Q ADD Y1 datetime NULL"},
+          {'b', "ROLLBACK TRANSACTION"},
+          {'a', "ALTER TABLE Q ADD Y2 varchar(20) NULL"}},
+         "INSERT INTO Q (ID, Y2) VALUES (2,'31/12/2024')", 1, "SELECT Y2 FROM Q", {adVarChar}, {{Texto("31/12/2024")}}},
+    });
+}
+
+// A literal is read by the type of what it meets: a derived table's, a CTE's, a
+// CASE's (by the precedence of its branches' types), ISNULL's (its first argument's,
+// the second's after a bare NULL), a column's; where it meets nothing it stays a text.
+TEST_F(RespuestasServidor, CadaExpresionTieneSuTipo) {
+    ComprobarTodas({
+        {"una tabla derivada de textos", kEsquinas, "SELECT d.ID FROM (SELECT ID, X FROM XA) d WHERE d.X = '31/12/2024'",
+         kSinContar, nullptr, {adInteger}, {{Entero(2)}}},
+        {"una CTE de textos", kEsquinas, "WITH t AS (SELECT ID, X FROM XA) SELECT t.ID FROM t WHERE t.X = '31/12/2024'",
+         kSinContar, nullptr, {adInteger}, {{Entero(2)}}},
+        {"una tabla derivada de fechas", kEsquinas, "SELECT d.ID FROM (SELECT ID, X FROM XB) d WHERE d.X = '20241231'",
+         kSinContar, nullptr, {adInteger}, {{Entero(1)}}},
+        {"un CASE que da una fecha", kEsquinas,
+         "UPDATE XB SET X = CASE WHEN ID = 1 THEN '20250102' ELSE X END WHERE ID = 1", 1,
+         "SELECT COUNT(*) AS N FROM XB WHERE X > '20250101'", {adInteger}, {{Entero(1)}}},
+        {"ISNULL(NULL, texto) en un datetime", kEsquinas, "UPDATE XB SET X = ISNULL(NULL, '20250102') WHERE ID = 1", 1,
+         "SELECT COUNT(*) AS N FROM XB WHERE X > '20250101'", {adInteger}, {{Entero(1)}}},
+        {"INSERT ... SELECT de una tabla derivada", kEsquinas,
+         "INSERT INTO XB (ID, X) SELECT ID, D FROM (SELECT 7 AS ID, '20250102' AS D) t", 1,
+         "SELECT COUNT(*) AS N FROM XB WHERE X > '20250101'", {adInteger}, {{Entero(1)}}},
+        {"un literal y su largo", kEsquinas, "SELECT '31/12/2024' AS L, LEN('31/12/2024') AS N", kSinContar, nullptr,
+         {kTexto, adInteger}, {{Texto("31/12/2024"), Entero(10)}}},
+        {"CONVERT a varchar", kEsquinas, "SELECT CONVERT(varchar(20), '31/12/2024') AS C", kSinContar, nullptr, {kTexto},
+         {{Texto("31/12/2024")}}},
+        {"ISNULL de un texto", Con(kEsquinas, {{'b', "INSERT INTO XA (ID, X) VALUES (3, NULL)"}}),
+         "SELECT ISNULL(XA.X, '31/12/2024') AS C FROM XA ORDER BY ID", kSinContar, nullptr, {kTexto},
+         {{Texto("31/12/2024")}, {Texto("31/12/2024")}}},
+        {"un año solo, comparado con un datetime", kEsquinas, "SELECT COUNT(*) AS N FROM XB WHERE X > '2024'", kSinContar,
+         nullptr, {adInteger}, {{Entero(1)}}},
+    });
+}
+
+// A value the server cannot convert into its column's type is refused with the
+// server's error, and nothing is written; those it can convert are kept as it keeps
+// them.
+TEST_F(RespuestasServidor, ConversionesQueElServidorRechaza) {
+    ComprobarTodas({
+        {"un texto en un datetime", kEsquinas, "INSERT INTO XB (ID, X) VALUES (3, 'abc')", kSinContar, kLeerXB, kTiposXB,
+         kFilasXB, 241},
+        {"un día fuera de rango en un datetime", kEsquinas, "INSERT INTO XB (ID, X) VALUES (4, '31/02/2024')", kSinContar,
+         kLeerXB, kTiposXB, kFilasXB, 242},
+        {"un texto en un int", kEsquinas, "INSERT INTO XB (ID, N) VALUES (5, 'abc')", kSinContar, kLeerXB, kTiposXB,
+         kFilasXB, 245},
+        {"un texto en un decimal", kEsquinas, "INSERT INTO XB (ID, D) VALUES (5, 'xyz')", kSinContar, kLeerXB, kTiposXB,
+         kFilasXB, 8114},
+        {"un texto comparado con un datetime", kEsquinas, "SELECT ID FROM XB WHERE X = 'abc'", kSinContar, nullptr, {}, {},
+         241},
+        {"un decimal en un int", kEsquinas, "INSERT INTO XB (ID, N) VALUES (6, 1.5)", 1,
+         "SELECT N FROM XB WHERE ID = 6", {adInteger}, {{Entero(1)}}},
+        {"textos vacíos", kEsquinas, "INSERT INTO XB (ID, X, N) VALUES (7, '', '')", 1,
+         "SELECT X, N FROM XB WHERE ID = 7", {adDBTimeStamp, adInteger}, {{Fecha(1900, 1, 1), Entero(0)}}},
+        {"un texto vacío en un decimal", kEsquinas, "INSERT INTO XB (ID, D) VALUES (8, '')", kSinContar, kLeerXB, kTiposXB,
+         kFilasXB, 8114},
+        {"un número escrito como texto en un int", kEsquinas, "INSERT INTO XB (ID, N) VALUES (9, ' 12 ')", 1,
+         "SELECT N FROM XB WHERE ID = 9", {adInteger}, {{Entero(12)}}},
+    });
+}
+
+// The other corners: UPDATE through an alias with FROM, ALTER TABLE on a table with
+// rows, LIKE with trailing blanks, a float literal into a text.
+TEST_F(RespuestasServidor, OtrasEsquinas) {
+    ComprobarTodas({
+        {"UPDATE de un alias con FROM", kEsquinas, "UPDATE t SET t.X = 'q' FROM XA t WHERE t.ID IN (SELECT ID FROM XB)", 0,
+         "SELECT X FROM XA", {adVarChar}, {{Texto("31/12/2024")}}},
+        {"UPDATE de un alias con FROM que cambia una fila", kEsquinas,
+         "UPDATE t SET t.X = 'q' FROM XA t WHERE t.ID IN (SELECT ID + 1 FROM XB)", 1, "SELECT X FROM XA", {adVarChar},
+         {{Texto("q")}}},
+        {"ALTER TABLE en una tabla con filas", kEsquinas, "ALTER TABLE XA ADD Y varchar(20) NULL", -1, nullptr, {}, {}},
+        {"LIKE con blancos al final", kEsquinas, "SELECT CASE WHEN 'abc ' LIKE 'abc ' THEN 1 ELSE 0 END AS R", kSinContar,
+         nullptr, {adInteger}, {{Entero(1)}}},
+        {"LIKE con blancos al final del valor", Con(kEsquinas, {{'b', "INSERT INTO XA (ID, X) VALUES (4, 'Abc ')"}}),
+         "SELECT ID FROM XA WHERE X LIKE '%C ' ORDER BY ID", kSinContar, nullptr, {adInteger}, {{Entero(4)}}},
+        {"LIKE sin el blanco del patrón", Con(kEsquinas, {{'b', "INSERT INTO XA (ID, X) VALUES (4, 'Abc')"}}),
+         "SELECT ID FROM XA WHERE X LIKE '%c ' ORDER BY ID", kSinContar, nullptr, {adInteger}, {}},
+        {"1e3 en un varchar", kEsquinas, "INSERT INTO XA (ID, X) VALUES (5, 1e3)", 1, "SELECT X FROM XA WHERE ID = 5",
+         {adVarChar}, {{Texto("1000")}}},
     });
 }

@@ -1,0 +1,1047 @@
+// The reading of a statement into its tree: a recursive descent over the tokens as
+// written, by the server's grammar of queries, INSERT, UPDATE and DELETE and of
+// expressions (the precedence of its operators).
+#include "platform/ado/arbol.h"
+
+#include "platform/ado/dialecto_interno.h"
+
+#include <QVarLengthArray>
+
+namespace ado::dialecto::interno {
+
+bool MismoNombre(QStringView a, QStringView b) {
+    // (the plain ASCII names, most of them, without a copy)
+    auto simple = [](QStringView v) {
+        if (v.isEmpty() || v.front() == QLatin1Char('[') || v.front() == QLatin1Char('"')) return false;
+        for (const QChar c : v)
+            if (c.unicode() >= 128) return false;
+        return true;
+    };
+    if (simple(a) && simple(b)) {
+        if (a.size() != b.size()) return false;
+        for (qsizetype k = 0; k < a.size(); ++k) {
+            char16_t x = a[k].unicode(), y = b[k].unicode();
+            if (x >= 'a' && x <= 'z') x = static_cast<char16_t>(x - 32);
+            if (y >= 'a' && y <= 'z') y = static_cast<char16_t>(y - 32);
+            if (x != y) return false;
+        }
+        return true;
+    }
+    const NombreMayusculas x(a), y(b);
+    return x.Vista() == y.Vista();
+}
+
+namespace {
+
+// What the tree does not read: the statement is left without one.
+struct NoLeido {};
+
+// Words that end an expression or a table reference where they stand (no alias).
+bool EsPalabraReservada(const Tok& t) {
+    if (t.tipo != T::Palabra) return false;
+    if (t.clave != Clave::Ninguna) return true;
+    static const Palabras p = {"APPLY", "PIVOT", "UNPIVOT", "OPTION", "FOR", "OFFSET", "FETCH", "TABLESAMPLE", "ESCAPE",
+                               "RETURN", "GO", "PRINT", "DECLARE", "EXEC", "EXECUTE", "WHILE", "MERGE", "USING", "OVER",
+                               "ASC", "DESC", "TIES", "ROLLUP", "CUBE", "GROUPING"};
+    return p.Contiene(t.texto.Vista());
+}
+
+class Lector {
+public:
+    Lector(const Lista& l, const Esquema* e, Arbol& a) : L(l), E(e), A(a) {}
+
+    void Sentencia() {
+        i = L.Primero();
+        A.bloques.push_back(Bloque{i, L.size() - 1, -1, 0, 0, 0, 0, false, -1, false});
+        if (EsC(Clave::With)) Ctes();
+        QVarLengthArray<Fuente, 4> fuentes;
+        if (EsC(Clave::Select) || EsT(T::Abre)) {
+            A.clase = ClaseSentencia::Consulta;
+            A.consulta = Consulta(0);
+        } else if (EsC(Clave::Insert)) {
+            Insercion(fuentes);
+        } else if (EsC(Clave::Update)) {
+            Actualizacion(fuentes);
+        } else if (EsC(Clave::Delete)) {
+            Borrado(fuentes);
+        } else if (EsC(Clave::Create) && L.EsClave(L.Sig(i), Clave::View)) {
+            Vista();
+        } else if (EsC(Clave::Create) && L.EsClave(L.Sig(i), Clave::Table)) {
+            ColumnasCalculadas();
+            return;  // (the rest of a table's definition is not read)
+        } else {
+            throw NoLeido{};
+        }
+        while (EsT(T::PuntoComa)) Sig();
+        if (i < L.size()) throw NoLeido{};
+        PonerFuentes(0, fuentes);
+        A.completo = true;
+    }
+
+private:
+    const Lista& L;
+    const Esquema* E;
+    Arbol& A;
+    int i = 0;  // the token being read
+
+    bool EsC(Clave c) const { return L.EsClave(i, c); }
+    bool EsT(T t) const { return L.EsTipo(i, t); }
+    bool EsS(const char* s) const { return L.EnRango(i) && EsSimbolo(L[i], s); }
+    template <size_t N>
+    bool EsP(const char (&p)[N]) const {
+        return L.EsPal(i, p);
+    }
+    void Sig() { i = L.Sig(i); }
+    void Esperar(Clave c) {
+        if (!EsC(c)) throw NoLeido{};
+        Sig();
+    }
+    void EsperarT(T t) {
+        if (!EsT(t)) throw NoLeido{};
+        Sig();
+    }
+    int Anterior() const { return L.Ant(i); }
+    bool EsNombre() const {
+        return EsT(T::Nombre) || (EsT(T::Palabra) && !EsPalabraReservada(L[i]) && !L[i].texto.startsWith(QLatin1Char('#')));
+    }
+
+    int Nuevo(ClaseNodo c, int ini, int fin, int bloque) {
+        Nodo n;
+        n.clase = c;
+        n.ini = ini;
+        n.fin = fin;
+        n.bloque = bloque;
+        A.nodos.push_back(n);
+        return static_cast<int>(A.nodos.size()) - 1;
+    }
+    Nodo& N(int n) { return A.nodos[static_cast<size_t>(n)]; }
+    // Children in order.
+    void Enlazar(int padre, std::initializer_list<int> hijos) {
+        int ultimo = -1;
+        for (int h : hijos) {
+            if (h < 0) continue;
+            if (ultimo < 0) N(padre).hijo = h;
+            else N(ultimo).hermano = h;
+            ultimo = h;
+        }
+    }
+    template <typename C>
+    void EnlazarTodos(int padre, const C& hijos) {
+        int ultimo = -1;
+        for (int h : hijos) {
+            if (ultimo < 0) N(padre).hijo = h;
+            else N(ultimo).hermano = h;
+            ultimo = h;
+        }
+    }
+    int Binario(ClaseNodo c, int x, int y, int op, int bloque) {
+        const int n = Nuevo(c, N(x).ini, N(y).fin, bloque);
+        N(n).op = op;
+        Enlazar(n, {x, y});
+        return n;
+    }
+
+    int NuevoBloque(int padre, bool seleccion) {
+        Bloque b;
+        b.ini = b.fin = i;
+        b.padre = padre;
+        b.seleccion = seleccion;
+        A.bloques.push_back(b);
+        return static_cast<int>(A.bloques.size()) - 1;
+    }
+    Bloque& B(int b) { return A.bloques[static_cast<size_t>(b)]; }
+    template <typename C>
+    void PonerFuentes(int b, const C& fuentes) {
+        B(b).fuentes0 = static_cast<int>(A.fuentes.size());
+        B(b).nfuentes = static_cast<int>(fuentes.size());
+        A.fuentes.insert(A.fuentes.end(), fuentes.begin(), fuentes.end());
+    }
+
+    // CREATE VIEW name [(columns)] [WITH options] AS query [WITH CHECK OPTION]
+    void Vista() {
+        Sig();
+        Sig();
+        if (!EsNombre()) throw NoLeido{};
+        Nombre();
+        if (EsT(T::Abre)) i = L.Sig(L.Cierre(i));
+        if (EsC(Clave::With))
+            while (L.EnRango(i) && !EsC(Clave::As)) Sig();
+        Esperar(Clave::As);
+        A.consulta = Consulta(0);
+        if (EsC(Clave::With) && L.EsPal(L.Sig(i), "CHECK")) {
+            Sig();
+            Sig();
+            if (!EsP("OPTION")) throw NoLeido{};
+            Sig();
+        }
+    }
+
+    // CREATE TABLE name (...): the expressions of its computed columns (name AS expr).
+    void ColumnasCalculadas() {
+        Sig();
+        Sig();
+        if (!EsNombre()) throw NoLeido{};
+        Nombre();
+        if (!EsT(T::Abre)) throw NoLeido{};
+        const int abre = i;
+        const int cierre = L.Cierre(abre);
+        Sig();
+        while (i < cierre) {
+            if (EsNombre() && L.EsClave(L.Sig(i), Clave::As)) {
+                i = L.Sig(L.Sig(i));
+                Expresion(0);
+            }
+            // on to the next element
+            while (i < cierre && !(EsT(T::Coma) && L[i].prof == L[abre].prof + 1)) Sig();
+            if (i < cierre) Sig();
+        }
+    }
+
+    // WITH name [(columns)] AS (query), ...
+    void Ctes() {
+        Sig();
+        for (;;) {
+            if (!EsNombre()) throw NoLeido{};
+            Cte c;
+            c.nombre = i;
+            Sig();
+            if (EsT(T::Abre)) {
+                Sig();
+                c.columnas0 = static_cast<int>(A.nombres.size());
+                while (EsNombre()) {
+                    A.nombres.push_back(i);
+                    ++c.ncolumnas;
+                    Sig();
+                    if (!EsT(T::Coma)) break;
+                    Sig();
+                }
+                EsperarT(T::Cierra);
+            }
+            Esperar(Clave::As);
+            EsperarT(T::Abre);
+            c.consulta = Consulta(0);
+            EsperarT(T::Cierra);
+            A.ctes.push_back(c);
+            if (!EsT(T::Coma)) break;
+            Sig();
+        }
+    }
+
+    // A query: its members joined by UNION, EXCEPT, INTERSECT, and its ORDER BY. Its
+    // first member's block.
+    int Consulta(int padre) {
+        const int primero = Miembro(padre);
+        int anterior = primero;
+        while (EsC(Clave::Union) || EsC(Clave::Except) || EsC(Clave::Intersect)) {
+            Sig();
+            if (EsC(Clave::All)) Sig();
+            const int m = Miembro(padre);
+            B(anterior).siguiente = m;
+            anterior = m;
+        }
+        if (EsC(Clave::Order)) {
+            Sig();
+            if (!EsP("BY")) throw NoLeido{};
+            Sig();
+            for (;;) {
+                Expresion(primero);
+                if (EsP("ASC") || EsP("DESC")) Sig();
+                if (!EsT(T::Coma)) break;
+                Sig();
+            }
+            if (EsP("OFFSET") || EsP("FOR") || EsP("OPTION")) throw NoLeido{};
+        }
+        return primero;
+    }
+
+    int Miembro(int padre) {
+        if (EsT(T::Abre)) {
+            Sig();
+            const int q = Consulta(padre);
+            EsperarT(T::Cierra);
+            return q;
+        }
+        if (!EsC(Clave::Select)) throw NoLeido{};
+        const int b = NuevoBloque(padre, true);
+        Seleccion(b);
+        B(b).fin = Anterior();
+        return b;
+    }
+
+    // SELECT [ALL | DISTINCT] [TOP n [PERCENT] [WITH TIES]] list [FROM ...] [WHERE ...]
+    // [GROUP BY ...] [HAVING ...]
+    void Seleccion(int b) {
+        Sig();
+        if (EsC(Clave::Distinct) || EsC(Clave::All)) Sig();
+        if (EsC(Clave::Top)) {
+            Sig();
+            if (EsT(T::Abre)) i = L.Sig(L.Cierre(i));
+            else EsperarT(T::Numero);
+            if (EsC(Clave::Percent)) Sig();
+            if (EsC(Clave::With) && L.EsPal(L.Sig(i), "TIES")) i = L.Sig(L.Sig(i));
+        }
+        QVarLengthArray<Salida, 16> salidas;
+        for (;;) {
+            salidas.push_back(ElementoDeLista(b));
+            if (!EsT(T::Coma)) break;
+            Sig();
+        }
+        B(b).salidas0 = static_cast<int>(A.salidas.size());
+        B(b).nsalidas = static_cast<int>(salidas.size());
+        A.salidas.insert(A.salidas.end(), salidas.begin(), salidas.end());
+        if (EsC(Clave::Into)) throw NoLeido{};
+        QVarLengthArray<Fuente, 4> fuentes;
+        if (EsC(Clave::From)) {
+            Sig();
+            Desde(b, fuentes);
+        }
+        PonerFuentes(b, fuentes);
+        if (EsC(Clave::Where)) {
+            Sig();
+            Expresion(b);
+        }
+        if (EsC(Clave::Group)) {
+            Sig();
+            if (!EsP("BY")) throw NoLeido{};
+            Sig();
+            for (;;) {
+                Expresion(b);
+                if (!EsT(T::Coma)) break;
+                Sig();
+            }
+        }
+        if (EsC(Clave::Having)) {
+            Sig();
+            Expresion(b);
+        }
+    }
+
+    Salida ElementoDeLista(int b) {
+        Salida s;
+        if (EsS("*")) {
+            B(b).estrella = true;
+            Sig();
+            return s;
+        }
+        // t.*
+        if (EsNombre() && L.EsTipo(L.Sig(i), T::Punto)) {
+            int j = i;
+            while (L.EsTipo(L.Sig(j), T::Punto) && L.EnRango(L.Sig(L.Sig(j)))) {
+                const int k = L.Sig(L.Sig(j));
+                if (EsSimbolo(L[k], "*")) {
+                    B(b).estrella = true;
+                    i = L.Sig(k);
+                    return s;
+                }
+                if (!(L[k].tipo == T::Nombre || L[k].tipo == T::Palabra)) break;
+                j = k;
+            }
+        }
+        // name = expression
+        if (EsNombre() && L.EnRango(L.Sig(i)) && EsSimbolo(L[L.Sig(i)], "=")) {
+            s.nombre = i;
+            i = L.Sig(L.Sig(i));
+            s.expr = Expresion(b);
+            return s;
+        }
+        s.expr = Expresion(b);
+        if (EsC(Clave::As)) {
+            Sig();
+            if (!EsNombre() && !EsT(T::Cadena)) throw NoLeido{};
+            s.nombre = i;
+            Sig();
+        } else if (EsNombre() || EsT(T::Cadena)) {
+            s.nombre = i;
+            Sig();
+        } else if (N(s.expr).clase == ClaseNodo::Columna) {
+            s.nombre = N(s.expr).op;
+        }
+        return s;
+    }
+
+    // The sources of a FROM: table references joined, separated by commas.
+    template <typename C>
+    void Desde(int b, C& fuentes) {
+        for (;;) {
+            Referencia(b, fuentes);
+            if (!EsT(T::Coma)) break;
+            Sig();
+        }
+    }
+
+    template <typename C>
+    void Referencia(int b, C& fuentes) {
+        Primaria(b, fuentes);
+        for (;;) {
+            if (EsC(Clave::Cross)) {
+                Sig();
+                Esperar(Clave::Join);
+                Primaria(b, fuentes);
+                continue;
+            }
+            if (EsC(Clave::Inner) || EsC(Clave::Left) || EsC(Clave::Right) || EsC(Clave::Full)) {
+                Sig();
+                if (EsC(Clave::Outer)) Sig();
+            }
+            if (!EsC(Clave::Join)) break;
+            Sig();
+            Referencia1(b, fuentes);
+            Esperar(Clave::On);
+            Expresion(b);
+        }
+        if (EsC(Clave::Outer) || EsP("APPLY")) throw NoLeido{};
+    }
+    // A source after JOIN (itself a reference, joins nested without parentheses are read
+    // by the caller's loop).
+    template <typename C>
+    void Referencia1(int b, C& fuentes) { Primaria(b, fuentes); }
+
+    template <typename C>
+    void Primaria(int b, C& fuentes) {
+        if (EsT(T::Abre)) {
+            const int abre = i;
+            const int dentro = L.Sig(i);
+            if (L.EsClave(dentro, Clave::Select) || L.EsTipo(dentro, T::Abre)) {
+                // a derived table, or a reference in parentheses
+                bool consulta = L.EsClave(dentro, Clave::Select);
+                if (!consulta) {
+                    int k = dentro;
+                    while (L.EsTipo(k, T::Abre)) k = L.Sig(k);
+                    consulta = L.EsClave(k, Clave::Select);
+                }
+                if (consulta) {
+                    Sig();
+                    Fuente f;
+                    f.consulta = Consulta(b);
+                    EsperarT(T::Cierra);
+                    if (EsC(Clave::As)) Sig();
+                    if (!EsNombre()) throw NoLeido{};
+                    f.alias = i;
+                    Sig();
+                    if (EsT(T::Abre)) throw NoLeido{};  // (a column list of its own)
+                    fuentes.push_back(f);
+                    return;
+                }
+            }
+            (void)abre;
+            Sig();
+            Referencia(b, fuentes);
+            EsperarT(T::Cierra);
+            return;
+        }
+        if (!EsNombre()) throw NoLeido{};
+        Fuente f;
+        f.ini = i;
+        f.nombre = Nombre();
+        if (EsT(T::Abre) && !Sugerencias()) throw NoLeido{};  // a function of rows
+        Sugerencias();
+        if (EsC(Clave::As)) {
+            Sig();
+            if (!EsNombre()) throw NoLeido{};
+        }
+        if (EsNombre()) {
+            f.alias = i;
+            Sig();
+        }
+        Sugerencias();
+        f.fin = Anterior();
+        Resolver(f);
+        fuentes.push_back(f);
+    }
+
+    // A qualified name (up to four parts, "db..name" too): its last part's token.
+    int Nombre() {
+        int ultimo = i;
+        Sig();
+        int partes = 1;
+        while (EsT(T::Punto)) {
+            Sig();
+            if (EsT(T::Punto)) continue;  // db..name
+            if (!EsNombre() && !EsT(T::Palabra)) throw NoLeido{};
+            ultimo = i;
+            Sig();
+            if (++partes > 4) throw NoLeido{};
+        }
+        return ultimo;
+    }
+
+    // Table hints: WITH (NOLOCK, ...) or (NOLOCK). True when some were read.
+    bool Sugerencias() {
+        int abre = i;
+        if (EsC(Clave::With) && L.EsTipo(L.Sig(i), T::Abre)) abre = L.Sig(i);
+        if (!L.EsTipo(abre, T::Abre)) return false;
+        const int c = L.Cierre(abre);
+        if (c >= L.size() || !SoloSugerencias(L, abre, c)) return false;
+        i = L.Sig(c);
+        return true;
+    }
+
+    // A source named `f.nombre`: a CTE, a table or view of the schema, or not known.
+    void Resolver(Fuente& f) {
+        const QStringView nombre = L[f.nombre].texto.Vista();
+        for (size_t k = 0; k < A.ctes.size(); ++k)
+            if (MismoNombre(L[A.ctes[k].nombre].texto.Vista(), nombre)) {
+                f.cte = static_cast<int>(k);
+                f.consulta = A.ctes[k].consulta;
+                return;
+            }
+        if (E) {
+            const NombreMayusculas m(nombre);
+            f.tabla = E->Tabla(m.Clave());
+        }
+        if (!f.tabla) f.desconocida = true;
+    }
+
+    // INSERT [INTO] table [(columns)] VALUES (...), ... | query | DEFAULT VALUES
+    template <typename C>
+    void Insercion(C& fuentes) {
+        A.clase = ClaseSentencia::Insercion;
+        Sig();
+        if (EsC(Clave::Into)) Sig();
+        if (!EsNombre()) throw NoLeido{};
+        Fuente f;
+        f.nombre = Nombre();
+        A.finObjetivo = Anterior();
+        Sugerencias();
+        Resolver(f);
+        fuentes.push_back(f);
+        A.objetivo = f.tabla;
+        QVarLengthArray<const Esquema::Columna*, 32> columnas;
+        if (EsT(T::Abre) && !L.EsClave(L.Sig(i), Clave::Select)) {
+            A.conLista = true;
+            Sig();
+            for (;;) {
+                if (!EsNombre()) throw NoLeido{};
+                int nombre = i;
+                Sig();
+                while (EsT(T::Punto)) {  // (a qualified column)
+                    Sig();
+                    nombre = i;
+                    Sig();
+                }
+                columnas.push_back(A.objetivo ? ColumnaDeNombre(*A.objetivo, L[nombre].texto.Vista()) : nullptr);
+                if (!EsT(T::Coma)) break;
+                Sig();
+            }
+            EsperarT(T::Cierra);
+        }
+        if (EsC(Clave::Output)) throw NoLeido{};
+        if (EsC(Clave::Values)) {
+            A.valores = true;
+            Sig();
+            for (int fila = 0;; ++fila) {
+                EsperarT(T::Abre);
+                QVarLengthArray<int, 32> valores;
+                for (;;) {
+                    valores.push_back(Expresion(0));
+                    if (!EsT(T::Coma)) break;
+                    Sig();
+                }
+                EsperarT(T::Cierra);
+                Asignar(columnas, valores, fila);
+                if (!EsT(T::Coma)) break;
+                Sig();
+            }
+            return;
+        }
+        if (EsC(Clave::Default)) {
+            Sig();
+            Esperar(Clave::Values);
+            return;
+        }
+        if (!EsC(Clave::Select) && !EsT(T::Abre)) throw NoLeido{};
+        const int q = Consulta(0);
+        // each member of the query gives its list to the columns
+        for (int m = q; m >= 0; m = B(m).siguiente) {
+            if (B(m).estrella) continue;
+            QVarLengthArray<int, 32> valores;
+            for (int k = 0; k < B(m).nsalidas; ++k) valores.push_back(A.salidas[static_cast<size_t>(B(m).salidas0 + k)].expr);
+            Asignar(columnas, valores, 0);
+        }
+    }
+
+    // The values of one row of INSERT to the columns: those of the list, or the table's
+    // in order (an IDENTITY column takes no value when the row gives one less).
+    template <typename C, typename V>
+    void Asignar(const C& columnas, const V& valores, int fila) {
+        QVarLengthArray<const Esquema::Columna*, 32> propias;
+        const C* cl = &columnas;
+        auto sinColumnas = [&] {  // (values into columns not known)
+            for (qsizetype k = 0; k < valores.size(); ++k) A.asignaciones.push_back({nullptr, valores[k], fila});
+        };
+        if (!A.conLista) {
+            if (!A.objetivo) return sinColumnas();
+            size_t sinIdentidad = 0;
+            for (const auto& c : *A.objetivo) sinIdentidad += c.identidad ? 0 : 1;
+            for (const auto& c : *A.objetivo)
+                if (!c.identidad || static_cast<size_t>(valores.size()) != sinIdentidad) propias.push_back(&c);
+            if (static_cast<size_t>(propias.size()) != static_cast<size_t>(valores.size())) return sinColumnas();
+            for (qsizetype k = 0; k < valores.size(); ++k) A.asignaciones.push_back({propias[k], valores[k], fila});
+            return;
+        }
+        if (cl->size() != valores.size()) return sinColumnas();
+        for (qsizetype k = 0; k < valores.size(); ++k) A.asignaciones.push_back({(*cl)[k], valores[k], fila});
+    }
+
+    // UPDATE target SET column = value, ... [FROM ...] [WHERE ...]
+    template <typename C>
+    void Actualizacion(C& fuentes) {
+        A.clase = ClaseSentencia::Actualizacion;
+        Sig();
+        if (EsC(Clave::Top)) throw NoLeido{};
+        if (!EsNombre()) throw NoLeido{};
+        Fuente objetivo;
+        objetivo.ini = i;
+        objetivo.nombre = Nombre();
+        A.nombreObjetivo = objetivo.nombre;
+        Sugerencias();
+        objetivo.fin = Anterior();
+        Esperar(Clave::Set);
+        QVarLengthArray<std::pair<int, int>, 16> sets;  // (column's token, value)
+        for (;;) {
+            if (!EsNombre()) throw NoLeido{};
+            const int primero = i;
+            int columna = i;
+            Sig();
+            while (EsT(T::Punto)) {
+                Sig();
+                if (!EsNombre()) throw NoLeido{};
+                columna = i;
+                Sig();
+            }
+            if (columna != primero) A.calificadores.emplace_back(primero, L.Ant(columna));
+            if (!EsS("=")) throw NoLeido{};
+            Sig();
+            sets.push_back({columna, Expresion(0)});
+            if (!EsT(T::Coma)) break;
+            Sig();
+        }
+        if (EsC(Clave::Output)) throw NoLeido{};
+        if (EsC(Clave::From)) {
+            A.desde = i;
+            Sig();
+            Desde(0, fuentes);
+        }
+        if (EsC(Clave::Where)) {
+            Sig();
+            Expresion(0);
+        }
+        // The target: a source of FROM by its alias or name, else the table it names.
+        const Fuente* deDesde = nullptr;
+        for (const Fuente& f : fuentes) {
+            const int nombre = f.alias >= 0 ? f.alias : f.nombre;
+            if (nombre >= 0 && MismoNombre(L[nombre].texto.Vista(), L[objetivo.nombre].texto.Vista())) {
+                deDesde = &f;
+                A.objetivoEnDesde = static_cast<int>(&f - fuentes.begin());
+                break;
+            }
+        }
+        if (deDesde) {
+            A.objetivo = deDesde->tabla;
+        } else {
+            Resolver(objetivo);
+            A.objetivo = objetivo.tabla;
+            fuentes.push_back(objetivo);
+        }
+        for (const auto& [columna, valor] : sets)
+            A.asignaciones.push_back({A.objetivo ? ColumnaDeNombre(*A.objetivo, L[columna].texto.Vista()) : nullptr, valor, 0});
+    }
+
+    // DELETE [FROM] table [FROM ...] [WHERE ...]
+    template <typename C>
+    void Borrado(C& fuentes) {
+        A.clase = ClaseSentencia::Borrado;
+        Sig();
+        if (EsC(Clave::Top)) throw NoLeido{};
+        if (EsC(Clave::From)) Sig();
+        if (!EsNombre()) throw NoLeido{};
+        Fuente f;
+        f.nombre = Nombre();
+        Sugerencias();
+        Resolver(f);
+        A.objetivo = f.tabla;
+        fuentes.push_back(f);
+        if (EsC(Clave::From)) throw NoLeido{};  // a joined delete
+        if (EsC(Clave::Where)) {
+            Sig();
+            Expresion(0);
+        }
+    }
+
+    // --- Expressions, by the server's precedence: OR, AND, NOT, the predicates, + - & | ^,
+    // * / %, the signs.
+
+    int Expresion(int b) {
+        int x = Conjuncion(b);
+        while (EsC(Clave::Or)) {
+            const int op = i;
+            Sig();
+            x = Binario(ClaseNodo::Logica, x, Conjuncion(b), op, b);
+        }
+        return x;
+    }
+    int Conjuncion(int b) {
+        int x = Negacion(b);
+        while (EsC(Clave::And)) {
+            const int op = i;
+            Sig();
+            x = Binario(ClaseNodo::Logica, x, Negacion(b), op, b);
+        }
+        return x;
+    }
+    int Negacion(int b) {
+        if (!EsC(Clave::Not)) return Predicado(b);
+        const int op = i;
+        Sig();
+        const int x = Negacion(b);
+        const int n = Nuevo(ClaseNodo::No, op, N(x).fin, b);
+        N(n).op = op;
+        Enlazar(n, {x});
+        return n;
+    }
+    static bool EsComparacionTok(const Tok& t) {
+        if (t.tipo != T::Simbolo) return false;
+        const QStringView v = t.texto.Vista();
+        if (v.size() == 1) return v[0] == QLatin1Char('=') || v[0] == QLatin1Char('<') || v[0] == QLatin1Char('>');
+        return v == QLatin1String("<>") || v == QLatin1String("<=") || v == QLatin1String(">=") || v == QLatin1String("!=") ||
+               v == QLatin1String("!<") || v == QLatin1String("!>");
+    }
+    int Predicado(int b) {
+        if (EsC(Clave::Exists)) {
+            const int op = i;
+            Sig();
+            EsperarT(T::Abre);
+            const int q = Consulta(b);
+            const int fin = i;
+            EsperarT(T::Cierra);
+            const int n = Nuevo(ClaseNodo::Existe, op, fin, b);
+            N(n).op = op;
+            N(n).consulta = q;
+            return n;
+        }
+        const int x = Suma(b);
+        if (L.EnRango(i) && EsComparacionTok(L[i])) {
+            const int op = i;
+            Sig();
+            if (EsP("ANY") || EsP("SOME") || EsC(Clave::All)) throw NoLeido{};
+            return Binario(ClaseNodo::Comparacion, x, Suma(b), op, b);
+        }
+        bool negado = false;
+        if (EsC(Clave::Not) && (L.EsClave(L.Sig(i), Clave::Between) || L.EsClave(L.Sig(i), Clave::In) || L.EsClave(L.Sig(i), Clave::Like))) {
+            negado = true;
+            Sig();
+        }
+        if (EsC(Clave::Is)) {
+            const int op = i;
+            Sig();
+            if (EsC(Clave::Not)) {
+                negado = true;
+                Sig();
+            }
+            const int fin = i;
+            Esperar(Clave::Null);
+            const int n = Nuevo(ClaseNodo::EsNulo, N(x).ini, fin, b);
+            N(n).op = op;
+            N(n).negado = negado;
+            Enlazar(n, {x});
+            return n;
+        }
+        if (EsC(Clave::Between)) {
+            const int op = i;
+            Sig();
+            const int y = Suma(b);
+            Esperar(Clave::And);
+            const int z = Suma(b);
+            const int n = Nuevo(ClaseNodo::Entre, N(x).ini, N(z).fin, b);
+            N(n).op = op;
+            N(n).negado = negado;
+            Enlazar(n, {x, y, z});
+            return n;
+        }
+        if (EsC(Clave::In)) {
+            const int op = i;
+            Sig();
+            if (!EsT(T::Abre)) throw NoLeido{};
+            const int abre = i;
+            Sig();
+            const int n = Nuevo(ClaseNodo::En, N(x).ini, abre, b);
+            N(n).op = op;
+            N(n).negado = negado;
+            if (EsC(Clave::Select) || (EsT(T::Abre) && EsConsultaEntreParentesis(i))) {
+                N(n).consulta = Consulta(b);
+                Enlazar(n, {x});
+            } else {
+                QVarLengthArray<int, 16> hijos;
+                hijos.push_back(x);
+                for (;;) {
+                    hijos.push_back(Expresion(b));
+                    if (!EsT(T::Coma)) break;
+                    Sig();
+                }
+                EnlazarTodos(n, hijos);
+            }
+            N(n).fin = i;
+            EsperarT(T::Cierra);
+            return n;
+        }
+        if (EsC(Clave::Like)) {
+            const int op = i;
+            Sig();
+            const int y = Suma(b);
+            int z = -1;
+            if (EsP("ESCAPE")) {
+                Sig();
+                z = Suma(b);
+            }
+            const int n = Nuevo(ClaseNodo::Como, N(x).ini, N(z >= 0 ? z : y).fin, b);
+            N(n).op = op;
+            N(n).negado = negado;
+            Enlazar(n, {x, y, z});
+            return n;
+        }
+        if (negado) throw NoLeido{};
+        return x;
+    }
+    bool EsConsultaEntreParentesis(int k) const {
+        while (L.EsTipo(k, T::Abre)) k = L.Sig(k);
+        return L.EsClave(k, Clave::Select);
+    }
+    static bool EsSumaTok(const Tok& t) {
+        return EsSimbolo(t, "+") || EsSimbolo(t, "-") || EsSimbolo(t, "&") || EsSimbolo(t, "|") || EsSimbolo(t, "^");
+    }
+    int Suma(int b) {
+        int x = Producto(b);
+        while (L.EnRango(i) && EsSumaTok(L[i])) {
+            const int op = i;
+            Sig();
+            x = Binario(ClaseNodo::Operacion, x, Producto(b), op, b);
+        }
+        return x;
+    }
+    int Producto(int b) {
+        int x = Unario(b);
+        while (L.EnRango(i) && (EsSimbolo(L[i], "*") || EsSimbolo(L[i], "/") || EsSimbolo(L[i], "%"))) {
+            const int op = i;
+            Sig();
+            x = Binario(ClaseNodo::Operacion, x, Unario(b), op, b);
+        }
+        return x;
+    }
+    int Unario(int b) {
+        if (EsS("-") || EsS("+") || EsS("~")) {
+            const int op = i;
+            Sig();
+            const int x = Unario(b);
+            const int n = Nuevo(ClaseNodo::Signo, op, N(x).fin, b);
+            N(n).op = op;
+            Enlazar(n, {x});
+            return n;
+        }
+        const int x = Primario(b);
+        if (EsC(Clave::Collate)) {
+            Sig();
+            if (!EsNombre() && !EsT(T::Palabra)) throw NoLeido{};
+            N(x).fin = i;
+            Sig();
+        }
+        return x;
+    }
+
+    int Primario(int b) {
+        if (!L.EnRango(i)) throw NoLeido{};
+        const Tok& t = L[i];
+        const int ini = i;
+        switch (t.tipo) {
+            case T::Cadena: Sig(); return Nuevo(ClaseNodo::Literal, ini, ini, b);
+            case T::Numero: Sig(); return Nuevo(ClaseNodo::Numero, ini, ini, b);
+            case T::Variable: {
+                Sig();
+                const int n = Nuevo(ClaseNodo::Variable, ini, ini, b);
+                N(n).op = ini;
+                return n;
+            }
+            case T::Abre: {
+                Sig();
+                if (EsC(Clave::Select) || (EsT(T::Abre) && EsConsultaEntreParentesis(i))) {
+                    const int q = Consulta(b);
+                    const int n = Nuevo(ClaseNodo::Subconsulta, ini, i, b);
+                    N(n).consulta = q;
+                    EsperarT(T::Cierra);
+                    return n;
+                }
+                const int x = Expresion(b);
+                const int n = Nuevo(ClaseNodo::Parentesis, ini, i, b);
+                Enlazar(n, {x});
+                EsperarT(T::Cierra);
+                return n;
+            }
+            case T::Palabra:
+            case T::Nombre: break;
+            default: throw NoLeido{};
+        }
+        if (t.tipo == T::Palabra) {
+            switch (t.clave) {
+                case Clave::Null: Sig(); return Nuevo(ClaseNodo::Nulo, ini, ini, b);
+                case Clave::Default: Sig(); return Nuevo(ClaseNodo::Defecto, ini, ini, b);
+                case Clave::Case: return Caso(b);
+                case Clave::Cast:
+                case Clave::TryCast:
+                case Clave::Convert:
+                case Clave::TryConvert:
+                    if (L.EsTipo(L.Sig(i), T::Abre)) return Conversion(b);
+                    break;
+                case Clave::CurrentTimestamp: {
+                    Sig();
+                    const int n = Nuevo(ClaseNodo::Llamada, ini, ini, b);
+                    N(n).op = ini;
+                    return n;
+                }
+                case Clave::Ninguna:
+                case Clave::Left:
+                case Clave::Right:
+                case Clave::Isnull:
+                case Clave::Coalesce: break;
+                default: throw NoLeido{};
+            }
+            if (t.texto.startsWith(QLatin1Char('#'))) throw NoLeido{};
+        }
+        // name(...), a.b.name(...), or a column
+        int ultimo = i;
+        int calificador = -1;
+        Sig();
+        while (EsT(T::Punto)) {
+            Sig();
+            if (EsT(T::Punto)) continue;
+            if (!EsT(T::Nombre) && !EsT(T::Palabra)) throw NoLeido{};
+            calificador = ultimo;
+            ultimo = i;
+            Sig();
+        }
+        if (EsT(T::Abre) && L[ultimo].tipo == T::Palabra) return Llamada(b, ini, ultimo);
+        const int n = Nuevo(ClaseNodo::Columna, ini, ultimo, b);
+        N(n).op = ultimo;
+        N(n).calificador = calificador;
+        return n;
+    }
+
+    // name(args) [OVER (...)]: `nombre` is the name's token, the parenthesis is at i.
+    int Llamada(int b, int ini, int nombre) {
+        const int n = Nuevo(ClaseNodo::Llamada, ini, ini, b);
+        N(n).op = nombre;
+        Sig();
+        QVarLengthArray<int, 8> args;
+        const QStringView v = L[nombre].texto.Vista();
+        const bool parte = IgualPalabra(v, "DATEADD") || IgualPalabra(v, "DATEDIFF") || IgualPalabra(v, "DATEPART") ||
+                           IgualPalabra(v, "DATENAME");
+        if (!EsT(T::Cierra)) {
+            if (EsC(Clave::Distinct) || EsC(Clave::All)) Sig();
+            for (bool primero = true;; primero = false) {
+                if (primero && parte && (EsT(T::Palabra) || EsT(T::Cadena))) {
+                    args.push_back(Nuevo(ClaseNodo::Parte, i, i, b));
+                    Sig();
+                } else if (EsS("*")) {
+                    args.push_back(Nuevo(ClaseNodo::Estrella, i, i, b));
+                    Sig();
+                } else {
+                    args.push_back(Expresion(b));
+                }
+                if (!EsT(T::Coma)) break;
+                Sig();
+            }
+        }
+        N(n).fin = i;
+        EsperarT(T::Cierra);
+        EnlazarTodos(n, args);
+        if (EsP("OVER")) {
+            Sig();
+            if (!EsT(T::Abre)) throw NoLeido{};
+            const int c = L.Cierre(i);
+            if (c >= L.size()) throw NoLeido{};
+            N(n).fin = c;
+            i = L.Sig(c);
+        }
+        return n;
+    }
+
+    // CAST(x AS type), CONVERT(type, x [, style])
+    int Conversion(int b) {
+        const int op = i;
+        const bool cast = EsC(Clave::Cast) || EsC(Clave::TryCast);
+        Sig();
+        EsperarT(T::Abre);
+        const int n = Nuevo(ClaseNodo::Conversion, op, op, b);
+        N(n).op = op;
+        int x = -1, estilo = -1;
+        if (cast) {
+            x = Expresion(b);
+            Esperar(Clave::As);
+            N(n).tipoDestino = Tipo();
+        } else {
+            N(n).tipoDestino = Tipo();
+            EsperarT(T::Coma);
+            x = Expresion(b);
+            if (EsT(T::Coma)) {
+                Sig();
+                estilo = Expresion(b);
+                N(n).conEstilo = true;
+            }
+        }
+        N(n).fin = i;
+        EsperarT(T::Cierra);
+        Enlazar(n, {x, estilo});
+        return n;
+    }
+
+    // A type's name and arguments: its provider type.
+    int Tipo() {
+        if (!EsT(T::Palabra) && !EsT(T::Nombre)) throw NoLeido{};
+        TipoSql t;
+        try {
+            i = LeerTipo(L, i, &t);
+        } catch (const Falla&) {
+            throw NoLeido{};
+        }
+        return TipoDeTipoSql(t);
+    }
+
+    int Caso(int b) {
+        const int op = i;
+        const int n = Nuevo(ClaseNodo::Caso, op, op, b);
+        N(n).op = op;
+        Sig();
+        QVarLengthArray<int, 16> hijos;
+        if (!EsC(Clave::When)) {
+            N(n).simple = true;
+            hijos.push_back(Expresion(b));
+        }
+        if (!EsC(Clave::When)) throw NoLeido{};
+        while (EsC(Clave::When)) {
+            Sig();
+            hijos.push_back(Expresion(b));
+            Esperar(Clave::Then);
+            hijos.push_back(Expresion(b));
+        }
+        if (EsC(Clave::Else)) {
+            Sig();
+            hijos.push_back(Expresion(b));
+            N(n).conElse = true;
+        }
+        N(n).fin = i;
+        Esperar(Clave::End);
+        EnlazarTodos(n, hijos);
+        return n;
+    }
+};
+
+}  // namespace
+
+void LeerArbol(const Lista& L, const Esquema* esquema, Arbol& a) {
+    a.Vaciar();
+    try {
+        Lector(L, esquema, a).Sentencia();
+    } catch (const NoLeido&) {
+        a.completo = false;
+    }
+}
+
+}  // namespace ado::dialecto::interno

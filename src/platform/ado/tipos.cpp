@@ -1,0 +1,612 @@
+// The types of a statement's tree: bottom-up from the columns, literals and the
+// functions and operators above them, as the server types them (data type
+// precedence); then top-down, what each literal meets.
+#include "platform/ado/tipos.h"
+
+#include "platform/ado/dialecto_interno.h"
+
+namespace ado::dialecto::interno {
+
+bool EsTipoTextoProveedor(int t) {
+    return t == adVarWChar || t == adVarChar || t == adChar || t == adWChar || t == adLongVarChar || t == adLongVarWChar;
+}
+bool EsTipoEntero(int t) { return t == adInteger || t == adSmallInt || t == adTinyInt || t == adBigInt || t == adBoolean; }
+
+namespace {
+
+bool EsFechaProveedor(int t) { return t == adDBTimeStamp || t == adDate || t == adDBDate; }
+bool EsNumeroProveedor(int t) {
+    return EsTipoEntero(t) || t == adNumeric || t == adCurrency || t == adDouble || t == adSingle;
+}
+
+// The server's data type precedence: the higher wins.
+int Rango(int t) {
+    switch (t) {
+        case adDBTimeStamp:
+        case adDate: return 100;
+        case adDBDate: return 98;
+        case adDouble: return 90;
+        case adSingle: return 89;
+        case adNumeric: return 80;
+        case adCurrency: return 79;
+        case adBigInt: return 70;
+        case adInteger: return 69;
+        case adSmallInt: return 68;
+        case adTinyInt: return 67;
+        case adBoolean: return 66;
+        case adLongVarWChar: return 50;
+        case adLongVarChar: return 49;
+        case adLongVarBinary: return 48;
+        case adVarWChar: return 40;
+        case adWChar: return 39;
+        case adVarChar: return 38;
+        case adChar: return 37;
+        case adVarBinary: return 30;
+        case adBinary: return 29;
+        default: return 0;
+    }
+}
+
+Tipo DeProveedor(int ad) {
+    Tipo r;
+    r.ad = ad;
+    r.numerico = EsNumeroProveedor(ad);
+    r.textual = EsTipoTextoProveedor(ad);
+    return r;
+}
+
+// The type of two values that meet (CASE's branches, COALESCE's arguments, a UNION's
+// members): the one of higher precedence; a bare NULL takes the other's.
+Tipo Precedencia(const Tipo& a, const Tipo& b) {
+    if (a.nulo) return b;
+    if (b.nulo) return a;
+    if (a.ad == adEmpty || b.ad == adEmpty) {
+        Tipo r;
+        r.numerico = a.numerico && b.numerico;
+        r.textual = a.textual && b.textual;
+        return r;
+    }
+    return DeProveedor(Rango(a.ad) >= Rango(b.ad) ? a.ad : b.ad);
+}
+
+bool EsTexto(const Tipo& t) { return EsTipoTextoProveedor(t.ad) || (t.ad == adEmpty && t.textual); }
+bool Desconocido(const Tipo& t) { return t.ad == adEmpty && !t.numerico && !t.textual; }
+
+class Tipador {
+public:
+    Tipador(const Lista& l, const Arbol& a, Tipado& t) : L(l), A(a), T(t) {
+        tipos_.assign(A.nodos.size(), Tipo{});
+        hechos_.assign(A.nodos.size(), 0);
+    }
+
+    void Todo() {
+        for (size_t n = 0; n < A.nodos.size(); ++n) De(static_cast<int>(n));
+        for (size_t n = 0; n < A.nodos.size(); ++n) Visitar(static_cast<int>(n));
+        // a UNION's members: a literal of a list meets the type of its column
+        for (size_t b = 0; b < A.bloques.size(); ++b) {
+            const Bloque& bl = A.bloques[b];
+            if (!bl.seleccion || bl.siguiente < 0 || EsMiembroNoPrimero(static_cast<int>(b))) continue;
+            for (int m = static_cast<int>(b); m >= 0; m = A.bloques[static_cast<size_t>(m)].siguiente) {
+                const Bloque& mb = A.bloques[static_cast<size_t>(m)];
+                for (int k = 0; k < mb.nsalidas; ++k) {
+                    const Tipo t = DeSalida(static_cast<int>(b), k);
+                    if (t.ad != adEmpty && !EsTipoTextoProveedor(t.ad)) Encuentra(SalidaDe(m, k).expr, t, false);
+                }
+            }
+        }
+        // the values going into columns
+        for (const Asignacion& a : A.asignaciones) {
+            if (a.expr < 0) continue;
+            if (!a.columna) {  // a literal that looks like a date is one
+                Encuentra(a.expr, Tipo{}, false);
+                continue;
+            }
+            const Nodo& x = N(a.expr);
+            if (x.clase == ClaseNodo::Defecto || x.clase == ClaseNodo::Nulo) continue;
+            Encuentra(a.expr, DeColumnaEsquema(*a.columna), true);
+            const Tipo t = De(a.expr);
+            T.guardados.push_back(Guardado{x.ini, x.fin, a.columna, x.clase == ClaseNodo::Literal, x.clase == ClaseNodo::Numero,
+                                           t.ad, t.textual});
+        }
+        // the columns returned
+        if (A.clase == ClaseSentencia::Consulta && A.consulta >= 0) Resultado();
+    }
+
+private:
+    const Lista& L;
+    const Arbol& A;
+    Tipado& T;
+    std::vector<Tipo> tipos_;
+    std::vector<std::uint8_t> hechos_;  // 1 worked out, 2 being worked out
+
+    const Nodo& N(int n) const { return A.nodos[static_cast<size_t>(n)]; }
+    const interno::Salida& SalidaDe(int b, int k) const {
+        return A.salidas[static_cast<size_t>(A.bloques[static_cast<size_t>(b)].salidas0 + k)];
+    }
+    QStringView Texto(int tok) const { return L[tok].texto.Vista(); }
+    bool EsMiembroNoPrimero(int b) const {
+        for (const Bloque& x : A.bloques)
+            if (x.siguiente == b) return true;
+        return false;
+    }
+    // The children of n, up to 8 of them.
+    int Hijos(int n, int* h, int maximo) const {
+        int k = 0;
+        for (int c = N(n).hijo; c >= 0 && k < maximo; c = N(c).hermano) h[k++] = c;
+        return k;
+    }
+
+    static Tipo DeColumnaEsquema(const Esquema::Columna& c) { return TipoDeColumna(c); }
+
+    // --- Types, bottom-up ---------------------------------------------------------
+
+    Tipo De(int n) {
+        if (n < 0) return Tipo{};
+        const size_t k = static_cast<size_t>(n);
+        if (hechos_[k] == 1) return tipos_[k];
+        if (hechos_[k] == 2) return Tipo{};  // (a query that names itself)
+        hechos_[k] = 2;
+        const Tipo t = Calcular(n);
+        tipos_[k] = t;
+        hechos_[k] = 1;
+        return t;
+    }
+
+    Tipo Calcular(int n) {
+        const Nodo& x = N(n);
+        switch (x.clase) {
+            case ClaseNodo::Literal: return DeProveedor(adVarWChar);
+            case ClaseNodo::Numero: {
+                const QStringView v = Texto(x.ini);
+                if (v.size() > 1 && v[0] == QLatin1Char('0') && (v[1] == QLatin1Char('x') || v[1] == QLatin1Char('X')))
+                    return DeProveedor(adVarBinary);
+                if (v.contains(QLatin1Char('e')) || v.contains(QLatin1Char('E'))) return DeProveedor(adDouble);
+                if (v.contains(QLatin1Char('.'))) return DeProveedor(adNumeric);
+                bool ok = false;
+                const qlonglong valor = v.toLongLong(&ok);
+                return DeProveedor(ok && valor <= 2147483647LL ? adInteger : adNumeric);
+            }
+            case ClaseNodo::Nulo: {
+                Tipo t;
+                t.nulo = true;
+                return t;
+            }
+            case ClaseNodo::Columna: return DeColumna(x);
+            case ClaseNodo::Llamada: return DeLlamada(n);
+            case ClaseNodo::Conversion: return DeProveedor(x.tipoDestino);
+            case ClaseNodo::Caso: return DeCaso(n);
+            case ClaseNodo::Signo: {
+                if (EsSimbolo(L[x.op], "~")) return DeProveedor(adInteger);
+                return De(x.hijo);
+            }
+            case ClaseNodo::Operacion: return DeOperacion(n);
+            case ClaseNodo::Parentesis: return De(x.hijo);
+            case ClaseNodo::Subconsulta: return x.consulta >= 0 ? DeSalida(x.consulta, 0) : Tipo{};
+            default: return Tipo{};
+        }
+    }
+
+    // The type of column k of the query whose first member is block q: the precedence
+    // of its members' (not known when a member's is not).
+    Tipo DeSalida(int q, int k) {
+        Tipo r;
+        bool primero = true;
+        for (int m = q; m >= 0; m = A.bloques[static_cast<size_t>(m)].siguiente) {
+            const Bloque& b = A.bloques[static_cast<size_t>(m)];
+            if (b.estrella || k >= b.nsalidas) return Tipo{};
+            const Tipo t = De(SalidaDe(m, k).expr);
+            r = primero ? t : Precedencia(r, t);
+            primero = false;
+        }
+        return r;
+    }
+
+    // Whether the source `f` has a column named as the token `nombre`: then its type.
+    // Unknown sources and queries that list "*" say neither.
+    enum class Hallada { Si, No, NoSeSabe };
+    Hallada Buscar(const Fuente& f, int nombre, Tipo* t) {
+        if (f.tabla) {
+            const Esquema::Columna* c = ColumnaDeNombre(*f.tabla, Texto(nombre));
+            if (!c) return Hallada::No;
+            *t = DeColumnaEsquema(*c);
+            return Hallada::Si;
+        }
+        if (f.consulta < 0) return Hallada::NoSeSabe;
+        const Bloque& b = A.bloques[static_cast<size_t>(f.consulta)];
+        if (f.cte >= 0 && A.ctes[static_cast<size_t>(f.cte)].ncolumnas > 0) {
+            const Cte& c = A.ctes[static_cast<size_t>(f.cte)];
+            for (int k = 0; k < c.ncolumnas; ++k)
+                if (MismoNombre(Texto(A.nombres[static_cast<size_t>(c.columnas0 + k)]), Texto(nombre))) {
+                    *t = DeSalida(f.consulta, k);
+                    return Hallada::Si;
+                }
+            return Hallada::No;
+        }
+        if (b.estrella) return Hallada::NoSeSabe;
+        for (int k = 0; k < b.nsalidas; ++k) {
+            const int s = SalidaDe(f.consulta, k).nombre;
+            if (s >= 0 && L[s].tipo != T::Cadena && MismoNombre(Texto(s), Texto(nombre))) {
+                *t = DeSalida(f.consulta, k);
+                return Hallada::Si;
+            }
+        }
+        return Hallada::No;
+    }
+
+    // A column: looked for in the block it stands in, then in the blocks around it.
+    Tipo DeColumna(const Nodo& x) {
+        if (x.calificador >= 0) {
+            const QStringView q = Texto(x.calificador);
+            for (int b = x.bloque; b >= 0; b = A.bloques[static_cast<size_t>(b)].padre) {
+                const Bloque& bl = A.bloques[static_cast<size_t>(b)];
+                for (int k = 0; k < bl.nfuentes; ++k) {
+                    const Fuente& f = A.fuentes[static_cast<size_t>(bl.fuentes0 + k)];
+                    const int nombre = f.alias >= 0 ? f.alias : f.nombre;
+                    if (nombre < 0 || !MismoNombre(Texto(nombre), q)) continue;
+                    Tipo t;
+                    return Buscar(f, x.op, &t) == Hallada::Si ? t : Tipo{};
+                }
+            }
+            return Tipo{};
+        }
+        for (int b = x.bloque; b >= 0; b = A.bloques[static_cast<size_t>(b)].padre) {
+            const Bloque& bl = A.bloques[static_cast<size_t>(b)];
+            Tipo encontrado;
+            int cuantas = 0;
+            for (int k = 0; k < bl.nfuentes; ++k) {
+                Tipo t;
+                switch (Buscar(A.fuentes[static_cast<size_t>(bl.fuentes0 + k)], x.op, &t)) {
+                    case Hallada::NoSeSabe: return Tipo{};
+                    case Hallada::No: break;
+                    case Hallada::Si:
+                        if (cuantas++ == 0) encontrado = t;
+                        else if (t.ad != encontrado.ad) encontrado = Tipo{};
+                        break;
+                }
+            }
+            if (cuantas > 0) return encontrado;
+        }
+        return Tipo{};
+    }
+
+    Tipo DeCaso(int n) {
+        int h[64];
+        const int k = Hijos(n, h, 64);
+        const Nodo& x = N(n);
+        Tipo r;
+        bool primero = true, algunTexto = false, otro = false;
+        auto valor = [&](int c) {
+            const Tipo t = De(c);
+            if (t.nulo) return;
+            algunTexto = algunTexto || EsTexto(t);
+            otro = otro || t.numerico || (t.ad != adEmpty && !EsTipoTextoProveedor(t.ad));
+            r = primero ? t : Precedencia(r, t);
+            primero = false;
+        };
+        const int desde = x.simple ? 1 : 0;
+        const int pares = (k - desde - (x.conElse ? 1 : 0)) / 2;
+        for (int p = 0; p < pares; ++p) valor(h[desde + 2 * p + 1]);
+        if (x.conElse && k > 0) valor(h[k - 1]);
+        if (primero) {
+            Tipo t;
+            t.nulo = true;
+            return t;
+        }
+        if (r.ad == adEmpty && algunTexto && !otro) r.textual = true;
+        return r;
+    }
+
+    Tipo DeOperacion(int n) {
+        const Nodo& x = N(n);
+        int h[2];
+        if (Hijos(n, h, 2) != 2) return Tipo{};
+        const Tipo a = De(h[0]), b = De(h[1]);
+        const QStringView op = Texto(x.op);
+        const bool mas = op == QLatin1String("+");
+        if (mas || op == QLatin1String("-")) {
+            Suma s;
+            Tipo r;
+            if (mas && ((EsTexto(a) && (EsTexto(b) || Desconocido(b) || b.nulo)) || (EsTexto(b) && (Desconocido(a) || a.nulo)))) {
+                s = Suma::Concatenar;
+                if (EsTipoTextoProveedor(a.ad) && EsTipoTextoProveedor(b.ad)) r = DeProveedor(adVarWChar);
+                else r.textual = true;
+            } else if (a.numerico && b.numerico) {
+                s = Suma::Nativa;
+                if (a.ad != adEmpty && b.ad != adEmpty) r = DeProveedor(TipoDeOperacion(a.ad, b.ad, mas));
+                else r.numerico = true;
+            } else {
+                s = Suma::Funcion;
+                if (a.ad != adEmpty && b.ad != adEmpty) r = DeProveedor(TipoDeOperacion(a.ad, b.ad, mas));
+            }
+            T.sumas[static_cast<size_t>(x.op)] = s;
+            return r;
+        }
+        if (op == QLatin1String("&") || op == QLatin1String("|") || op == QLatin1String("^")) return DeProveedor(adInteger);
+        // * / %
+        if (a.ad != adEmpty && b.ad != adEmpty) {
+            const int t = TipoDeOperacion(a.ad, b.ad, false);
+            if (t != adEmpty) return DeProveedor(t);
+        }
+        Tipo r;
+        r.numerico = true;
+        return r;
+    }
+
+    Tipo DeLlamada(int n) {
+        const Nodo& x = N(n);
+        const NombreMayusculas nombre(Texto(x.op));
+        const QStringView f = nombre.Vista();
+        int h[16];
+        const int k = Hijos(n, h, 16);
+        static const Palabras enteros = {"COUNT", "LEN", "DATALENGTH", "CHARINDEX", "PATINDEX", "DATEDIFF", "DATEPART", "YEAR",
+                                         "MONTH", "DAY", "ASCII", "UNICODE", "ROW_NUMBER", "RANK", "DENSE_RANK", "OBJECT_ID"};
+        static const Palabras textos = {"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "SUBSTRING", "LEFT", "RIGHT", "REPLACE",
+                                        "REPLICATE", "SPACE", "STR", "CHAR", "NCHAR", "REVERSE", "STUFF", "QUOTENAME", "DATENAME",
+                                        "CONCAT", "FORMAT"};
+        static const Palabras mismos = {"SUM", "MIN", "MAX", "AVG", "ABS", "ROUND", "FLOOR", "CEILING", "SIGN"};
+        static const Palabras fechas = {"GETDATE", "SYSDATETIME", "CURRENT_TIMESTAMP", "DATEADD", "FN_SOLO_FECHA"};
+        if (f == QLatin1String("ISNULL")) {
+            // the first argument's type; the second's when the first is a bare NULL (or,
+            // when the first is not known, what the second says)
+            const Tipo a = k > 0 ? De(h[0]) : Tipo{};
+            if (a.ad != adEmpty) return a;
+            const Tipo b = k > 1 ? De(h[1]) : Tipo{};
+            if (a.nulo) return b;
+            Tipo r = b;
+            r.nulo = false;
+            return r;
+        }
+        if (f == QLatin1String("COALESCE") || f == QLatin1String("IIF") || f == QLatin1String("NULLIF")) {
+            const int desde = f == QLatin1String("IIF") ? 1 : 0;
+            const int hasta = f == QLatin1String("NULLIF") ? std::min(k, 1) : k;
+            Tipo r;
+            bool primero = true, todos = true;
+            Tipo primeroConocido;
+            for (int j = desde; j < hasta; ++j) {
+                const Tipo t = De(h[j]);
+                if (t.nulo) continue;
+                if (t.ad == adEmpty) todos = false;
+                else if (primeroConocido.ad == adEmpty) primeroConocido = t;
+                r = primero ? t : Precedencia(r, t);
+                primero = false;
+            }
+            if (!todos && primeroConocido.ad != adEmpty && f == QLatin1String("COALESCE")) return primeroConocido;
+            return r;
+        }
+        if (fechas.Contiene(f)) return DeProveedor(adDBTimeStamp);
+        if (enteros.Contiene(f)) return DeProveedor(adInteger);
+        if (f == QLatin1String("COUNT_BIG")) return DeProveedor(adBigInt);
+        if (textos.Contiene(f)) return DeProveedor(adVarWChar);
+        if (mismos.Contiene(f)) {
+            const Tipo a = k > 0 ? De(h[0]) : Tipo{};
+            if ((f == QLatin1String("SUM") || f == QLatin1String("AVG")) &&
+                (a.ad == adSmallInt || a.ad == adTinyInt || a.ad == adBoolean))
+                return DeProveedor(adInteger);
+            return a.nulo ? Tipo{} : a;
+        }
+        if (f == QLatin1String("SCOPE_IDENTITY") || f == QLatin1String("LAST_INSERT_ROWID")) {
+            Tipo r;
+            r.numerico = true;
+            return r;
+        }
+        return Tipo{};
+    }
+
+    // --- What each literal meets, top-down -------------------------------------------
+
+    bool EsLiteral(int n) const {
+        while (n >= 0 && N(n).clase == ClaseNodo::Parentesis) n = N(n).hijo;
+        return n >= 0 && N(n).clase == ClaseNodo::Literal;
+    }
+
+    // The node n, when it is a literal (in parentheses or not), meets a value of type t.
+    void Encuentra(int n, const Tipo& t, bool valor) {
+        if (n < 0) return;
+        const Nodo& x = N(n);
+        if (x.clase == ClaseNodo::Parentesis) return Encuentra(x.hijo, t, false);
+        if (x.clase != ClaseNodo::Literal) return;
+        T.lecturas[static_cast<size_t>(x.ini)] = LecturaDeTipo(t);
+        T.valores[static_cast<size_t>(x.ini)] = valor ? 1 : 0;
+    }
+    // `a` compared with `b`: a literal meets the other's type (a value when the other is
+    // no literal).
+    void Compara(int a, int b) {
+        if (a < 0 || b < 0) return;
+        if (EsLiteral(a) && !EsLiteral(b) && N(b).clase != ClaseNodo::Nulo) Encuentra(a, De(b), true);
+    }
+    // A comparison of a date with a text that is no literal: the text is read as a date.
+    void FechaConTexto(int a, int b) {
+        if (a < 0 || b < 0 || EsLiteral(b)) return;
+        if (EsFechaProveedor(De(a).ad) && EsTipoTextoProveedor(De(b).ad)) T.fechasDeTexto.emplace_back(N(b).ini, N(b).fin);
+    }
+
+    void Visitar(int n) {
+        const Nodo& x = N(n);
+        int h[64];
+        const int k = Hijos(n, h, 64);
+        switch (x.clase) {
+            case ClaseNodo::Comparacion:
+                if (k != 2) return;
+                Compara(h[0], h[1]);
+                Compara(h[1], h[0]);
+                FechaConTexto(h[0], h[1]);
+                FechaConTexto(h[1], h[0]);
+                return;
+            case ClaseNodo::Entre:
+                if (k != 3) return;
+                Compara(h[1], h[0]);
+                Compara(h[2], h[0]);
+                if (EsLiteral(h[0])) Encuentra(h[0], De(h[1]).ad != adEmpty ? De(h[1]) : De(h[2]), false);
+                return;
+            case ClaseNodo::En:
+                if (k < 1) return;
+                if (x.consulta >= 0) {
+                    if (EsLiteral(h[0])) Encuentra(h[0], DeSalida(x.consulta, 0), false);
+                    return;
+                }
+                for (int j = 1; j < k; ++j) Compara(h[j], h[0]);
+                return;
+            case ClaseNodo::Como:
+                for (int j = 1; j < k; ++j)
+                    if (EsLiteral(h[j])) Encuentra(h[j], DeProveedor(adVarWChar), j == 1 && !EsLiteral(h[0]));
+                return;
+            case ClaseNodo::Operacion: {
+                if (k != 2) return;
+                const Suma s = T.sumas[static_cast<size_t>(x.op)];
+                if (s == Suma::Concatenar) return;  // texts stay as written
+                for (int j = 0; j < 2; ++j) {
+                    if (!EsLiteral(h[j])) continue;
+                    const Tipo otro = De(h[1 - j]);
+                    if (otro.ad != adEmpty && !EsTipoTextoProveedor(otro.ad)) Encuentra(h[j], otro, false);
+                    else if (Desconocido(otro)) Encuentra(h[j], Tipo{}, false);
+                }
+                return;
+            }
+            case ClaseNodo::Caso: {
+                const int desde = x.simple ? 1 : 0;
+                const int pares = (k - desde - (x.conElse ? 1 : 0)) / 2;
+                if (x.simple)
+                    for (int p = 0; p < pares; ++p) {
+                        Compara(h[1 + 2 * p], h[0]);
+                        Compara(h[0], h[1 + 2 * p]);
+                    }
+                const Tipo t = De(n);
+                for (int p = 0; p < pares; ++p) Encuentra(h[desde + 2 * p + 1], t, false);
+                if (x.conElse && k > 0) Encuentra(h[k - 1], t, false);
+                return;
+            }
+            case ClaseNodo::Conversion:
+                if (k > 0 && !x.conEstilo) Encuentra(h[0], DeProveedor(x.tipoDestino), false);
+                return;
+            case ClaseNodo::Llamada: VisitarLlamada(n, h, k); return;
+            default: return;
+        }
+    }
+
+    void VisitarLlamada(int n, const int* h, int k) {
+        const NombreMayusculas nombre(Texto(N(n).op));
+        const QStringView f = nombre.Vista();
+        const Tipo fecha = DeProveedor(adDBTimeStamp);
+        static const Palabras textos = {"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "SUBSTRING", "LEFT", "RIGHT", "REPLACE",
+                                        "REPLICATE", "REVERSE", "STUFF", "QUOTENAME", "CONCAT", "LEN", "DATALENGTH", "CHARINDEX",
+                                        "PATINDEX", "ASCII", "UNICODE", "OBJECT_ID", "CHAR", "NCHAR", "SPACE", "STR"};
+        if (f == QLatin1String("ISNULL")) {
+            if (k < 2) return;
+            const Tipo a = De(h[0]);
+            if (!a.nulo) Encuentra(h[1], a, false);
+            return;
+        }
+        if (f == QLatin1String("COALESCE") || f == QLatin1String("NULLIF")) {
+            const Tipo t = De(n);
+            for (int j = 0; j < k; ++j) Encuentra(h[j], t, false);
+            if (f == QLatin1String("NULLIF") && k == 2) Compara(h[1], h[0]);
+            return;
+        }
+        if (f == QLatin1String("IIF")) {
+            const Tipo t = De(n);
+            for (int j = 1; j < k; ++j) Encuentra(h[j], t, false);
+            return;
+        }
+        if (f == QLatin1String("DATEADD")) {
+            if (k == 3) {
+                Encuentra(h[1], DeProveedor(adInteger), false);
+                Encuentra(h[2], fecha, false);
+            }
+            return;
+        }
+        if (f == QLatin1String("DATEDIFF")) {
+            for (int j = 1; j < k; ++j) Encuentra(h[j], fecha, false);
+            return;
+        }
+        if (f == QLatin1String("DATEPART") || f == QLatin1String("DATENAME")) {
+            if (k == 2) Encuentra(h[1], fecha, false);
+            return;
+        }
+        if (f == QLatin1String("YEAR") || f == QLatin1String("MONTH") || f == QLatin1String("DAY") ||
+            f == QLatin1String("FN_SOLO_FECHA")) {
+            if (k == 1) Encuentra(h[0], fecha, false);
+            return;
+        }
+        if (textos.Contiene(f)) return;  // texts stay as written
+        // a function the types do not know: a literal that looks like a date is one
+        for (int j = 0; j < k; ++j) Encuentra(h[j], Tipo{}, false);
+    }
+
+    void Resultado() {
+        std::vector<int>& tipos = T.resultado;
+        bool primero = true;
+        for (int m = A.consulta; m >= 0; m = A.bloques[static_cast<size_t>(m)].siguiente) {
+            const Bloque& b = A.bloques[static_cast<size_t>(m)];
+            if (b.estrella) {
+                tipos.clear();
+                return;
+            }
+            if (!primero && static_cast<size_t>(b.nsalidas) != tipos.size()) {
+                tipos.clear();
+                return;
+            }
+            for (int k = 0; k < b.nsalidas; ++k) {
+                const int t = De(SalidaDe(m, k).expr).ad;
+                if (primero) tipos.push_back(t);
+                else if (tipos[static_cast<size_t>(k)] == adEmpty) tipos[static_cast<size_t>(k)] = t;
+            }
+            primero = false;
+        }
+        for (const int t : tipos)
+            if (t != adEmpty) return;
+        tipos.clear();
+    }
+};
+
+}  // namespace
+
+Tipo TipoDeColumna(const Esquema::Columna& c) {
+    if (c.tipo != adEmpty) return DeProveedor(c.tipo);
+    if (c.clase == ClaseColumna::Texto) return DeProveedor(adVarWChar);
+    if (c.clase == ClaseColumna::Fecha) return DeProveedor(adDBTimeStamp);
+    return Tipo{};
+}
+
+Lectura LecturaDeTipo(const Tipo& t) {
+    if (t.ad == adEmpty) return t.textual ? Lectura::Texto : Lectura::FechaSiParece;
+    if (EsFechaProveedor(t.ad)) return Lectura::Fecha;
+    if (EsTipoTextoProveedor(t.ad)) return Lectura::Texto;
+    switch (t.ad) {
+        case adBoolean: return Lectura::Bit;
+        case adInteger:
+        case adSmallInt:
+        case adTinyInt:
+        case adBigInt: return Lectura::Entero;
+        case adNumeric: return Lectura::Decimal;
+        case adCurrency: return Lectura::Moneda;
+        case adDouble:
+        case adSingle: return Lectura::Flotante;
+        default: return Lectura::Texto;
+    }
+}
+
+int TipoDeOperacion(int x, int y, bool suma) {
+    if (x == adEmpty || y == adEmpty) return adEmpty;
+    if (EsTipoTextoProveedor(x) && EsTipoTextoProveedor(y)) return suma ? adVarWChar : adEmpty;
+    if (EsFechaProveedor(x) || EsFechaProveedor(y)) return adDBTimeStamp;
+    if (EsTipoTextoProveedor(x) || EsTipoTextoProveedor(y)) return adEmpty;
+    if (x == adDouble || y == adDouble || x == adSingle || y == adSingle) return adDouble;
+    if (x == adNumeric || y == adNumeric) return adNumeric;
+    if (x == adCurrency || y == adCurrency) return adCurrency;
+    if (EsTipoEntero(x) && EsTipoEntero(y)) return x == adBigInt || y == adBigInt ? adBigInt : adInteger;
+    return adEmpty;
+}
+
+void Tipar(const Lista& L, const Arbol& a, Tipado& t) {
+    const size_t n = static_cast<size_t>(L.size());
+    t.completo = a.completo;
+    t.lecturas.assign(n, a.completo ? Lectura::Texto : Lectura::FechaSiParece);
+    t.valores.assign(n, 0);
+    t.sumas.assign(n, Suma::Ninguna);
+    t.guardados.clear();
+    t.fechasDeTexto.clear();
+    t.resultado.clear();
+    Tipador(L, a, t).Todo();
+}
+
+}  // namespace ado::dialecto::interno

@@ -1,0 +1,72 @@
+#pragma once
+// The types of a statement's tree, as the server types them: each expression's type
+// worked out from its children (columns by the schema, through derived tables and
+// CTEs), and then what each literal meets: the type it is converted to, whether it
+// is a value compared with or going into something (a parameter of the rewrite),
+// what each "+" and "-" is (addition, concatenation, or a choice made on the
+// values), what a value going into a column needs to be kept as the column keeps it,
+// and the types of the columns the statement returns.
+#include "platform/ado/arbol.h"
+#include "platform/ado/dialecto.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ado::dialecto::interno {
+
+// An expression's type: the provider type (adEmpty: not known), and what is known of
+// it when that is not: a bare NULL, some number, some text.
+struct Tipo {
+    int ad = 0;
+    bool nulo = false;
+    bool numerico = false;
+    bool textual = false;
+};
+
+// What a "+" or "-" of the tree is.
+enum class Suma : std::uint8_t {
+    Ninguna,     // not an operator the tree read
+    Nativa,      // between numbers: the engine's own operator
+    Concatenar,  // between texts: "||"
+    Funcion,     // kal_suma / kal_resta decide on the values (a date moved by days, ...)
+};
+
+// A value going into a column, and what it needs on its way.
+struct Guardado {
+    int ini = 0, fin = 0;  // its tokens
+    const Esquema::Columna* columna = nullptr;
+    bool literal = false;  // a literal (the literal itself is converted)
+    bool numero = false;   // a number as written
+    int tipo = 0;          // the value's provider type (adEmpty: not known)
+    bool textual = false;
+};
+
+// What the types say of one statement.
+struct Tipado {
+    // By token (a literal's): how it is read, and whether it is a value.
+    std::vector<Lectura> lecturas;
+    std::vector<std::uint8_t> valores;
+    // By token (a "+" or "-"'s).
+    std::vector<Suma> sumas;
+    std::vector<Guardado> guardados;
+    // Comparisons of a date with a text that is no literal: the text's tokens, read as a date.
+    std::vector<std::pair<int, int>> fechasDeTexto;
+    std::vector<int> resultado;  // the provider type of each column returned (empty: not known)
+    bool completo = false;       // the tree was read whole: what is not set above is known not to be
+};
+
+// Types the tree `a` of the statement of `L` into `t`.
+void Tipar(const Lista& L, const Arbol& a, Tipado& t);
+
+// How a literal that meets a value of type `t` is read.
+Lectura LecturaDeTipo(const Tipo& t);
+// The type of a column of the schema.
+Tipo TipoDeColumna(const Esquema::Columna& c);
+
+// The provider type an operator gives for two operands of known types, as the server's
+// data type precedence (adEmpty when it does not say).
+int TipoDeOperacion(int x, int y, bool suma);
+bool EsTipoTextoProveedor(int t);
+bool EsTipoEntero(int t);
+
+}  // namespace ado::dialecto::interno
