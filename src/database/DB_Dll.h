@@ -107,6 +107,13 @@ public:
     QString DatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& CampoDevuelto,
                        const QString& Campo, const QVariant& Tipodato = 8,
                        const QString& Condicion = QString(), bool UsaTrim = true, bool IgnoraError = false);
+    // The same, telling in `Interrumpida` whether the operator left the lookup at one of
+    // its error boxes (an answer other than "Reintentar" or "Ignorar"): the empty text
+    // then says nothing of the row, and a caller making one lookup after another
+    // stops there instead of asking again for the next.
+    QString DatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& CampoDevuelto,
+                       const QString& Campo, const QVariant& Tipodato, const QString& Condicion, bool UsaTrim,
+                       bool IgnoraError, bool& Interrumpida);
 
     // ---- SQL literals and object names ----------------------------------------
     // Tipo "'" text between apostrophes (inner apostrophes doubled), "@" an amount
@@ -183,8 +190,9 @@ private:
     // The steps of AbrirRecordset: `Lrcs` closed (when given), the synonyms applied to
     // `SentenciaSQL`, the check for Oracle, then `abrir` with the statement as it is sent
     // (Oracle's dictionary applied when `ConvOracle`). A failing step takes the road of
-    // a lost connection or the error box (retry, go on, leave).
-    void PasosDeApertura(QString& SentenciaSQL, ado::RecordsetPtr* Lrcs, bool ConvOracle,
+    // a lost connection or the error box (retry, go on, leave). False when the operation
+    // was left there (the operator's answer, or the program's end refused).
+    bool PasosDeApertura(QString& SentenciaSQL, ado::RecordsetPtr* Lrcs, bool ConvOracle,
                          const std::function<void(const QString& sentencia)>& abrir);
 
     // Whether the last connection string looked at names Oracle, and that string

@@ -27,7 +27,7 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::RecordsetPtr& Lrcs, cons
     });
 }
 
-void DB_Dll::PasosDeApertura(QString& SentenciaSQL, ado::RecordsetPtr* Lrcs, bool ConvOracle,
+bool DB_Dll::PasosDeApertura(QString& SentenciaSQL, ado::RecordsetPtr* Lrcs, bool ConvOracle,
                              const std::function<void(const QString& sentencia)>& abrir) {
     int reejecuciones = 0;  // automatic re-runs after a recovered connection
     bool esOracle = false;
@@ -66,7 +66,7 @@ void DB_Dll::PasosDeApertura(QString& SentenciaSQL, ado::RecordsetPtr* Lrcs, boo
                                                      QStringLiteral("AVISO AL OPERADOR"));
                     if (r != plataforma::vbYes) {
                         FinPrograma();
-                        return;  // only reached when the end of the program is intercepted
+                        return false;  // only reached when the end of the program is intercepted
                     }
                     ReintentaConectar();
                 }
@@ -81,9 +81,10 @@ void DB_Dll::PasosDeApertura(QString& SentenciaSQL, ado::RecordsetPtr* Lrcs, boo
                 ++paso;
                 continue;
             }
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 bool DB_Dll::ConexionOracle() {

@@ -135,6 +135,15 @@ bool DB_Dll::ExisteEnTablaComun(bool st, const QString& Tabla, const QString& Va
 QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& CampoDevuelto,
                            const QString& Campo, const QVariant& Tipodato, const QString& Condicion, bool UsaTrim,
                            bool IgnoraError) {
+    bool interrumpida = false;
+    return DatosTabla(Tabla, ValorBuscado, CampoDevuelto, Campo, Tipodato, Condicion, UsaTrim, IgnoraError,
+                      interrumpida);
+}
+
+QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& CampoDevuelto,
+                           const QString& Campo, const QVariant& Tipodato, const QString& Condicion, bool UsaTrim,
+                           bool IgnoraError, bool& Interrumpida) {
+    Interrumpida = false;
     // The code compared as text; a whole number is its digits.
     const int* entero32 = vb::Contenido<int>(Tipodato);
     const qlonglong* entero64 = vb::Contenido<qlonglong>(Tipodato);
@@ -176,10 +185,11 @@ QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, co
         ado::PrimerDato& dato;
         const QString& campo;
     } lectura{dato, CampoDevuelto};
-    PasosDeApertura(sql, nullptr, true, [this, &lectura](const QString& sentencia) {
+    const bool abierta = PasosDeApertura(sql, nullptr, true, [this, &lectura](const QString& sentencia) {
         if (!gCnn || gCnn->State() != ado::adStateOpen) throw ado::ErrorConexionInvalida();  // as Recordset::Open
         lectura.dato = gCnn->PrimerValor(sentencia, lectura.campo);
     });
+    if (!abierta) Interrumpida = true;  // the open's box was answered "leave": there is no row to read
     if (!gOpenFlag) return QString();
 
     // No result or no row: the empty text; a field that is not there: the error the
@@ -199,11 +209,12 @@ QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, co
             resultado.clear();
         }
     } else {
-        plataforma::EjecutarPasosEnLinea(
+        const bool leida = plataforma::EjecutarPasosEnLinea(
             [this](const ErrorVB& e) {
                 return plataforma::MsgBox(TextoSeguro(e.Description), 18, QStringLiteral("Aviso al Operador"));
             },
             leer);
+        if (!leida) Interrumpida = true;
     }
     return resultado;
 }

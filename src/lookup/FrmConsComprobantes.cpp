@@ -455,15 +455,20 @@ bool FrmConsComprobantes::CompletarFilas() {
         desde = espera.fin;
         const int fila = espera.fila - quitadas;
         // A failure the lookup does not report itself is the fill's: its row is passed
-        // over, or the run is left with the rows before it.
+        // over, or the run is left with the rows before it. A failure the lookup reports
+        // in its own box, answered "Interrumpir", ends the run the same way: the rows of
+        // the same statement would each ask again.
         QString texto;
-        bool hecha = false;
+        bool hecha = false, interrumpida = false;
         seguir = plataforma::EjecutarPasosEnLinea([](const ErrorVB& e) { return ManejarError(e); }, [&] {
-            texto = CeldaBuscada(valor);
+            texto = CeldaBuscada(valor, interrumpida);
             hecha = true;
         });
-        if (!seguir) {
+        if (!seguir || interrumpida) {
+            // This row and those after it, whose lookups were not made, are not listed:
+            // an empty cell would read as "nothing found".
             m.QuitarFilas(fila, m.Filas() - fila);
+            seguir = false;
             break;
         }
         if (hecha) {
@@ -478,17 +483,17 @@ bool FrmConsComprobantes::CompletarFilas() {
     return seguir;
 }
 
-QString FrmConsComprobantes::CeldaBuscada(QStringView valor) {
+QString FrmConsComprobantes::CeldaBuscada(QStringView valor, bool& interrumpida) {
     if (tipoFilas_->relleno == Relleno::Proveedores)
         return gBaseDatos->DatosTabla(QStringLiteral("VT_PROVEEDORES"), valor.toString(), QStringLiteral("RAZON_SOCIAL"),
-                                      QStringLiteral("Codigo"), 8, QString(), true, false);
+                                      QStringLiteral("Codigo"), 8, QString(), true, false, interrumpida);
     // The order's number goes into the receipt lookup's condition, which is SQL as
     // written (written over the last row's, whose start stays).
     condicion_.truncate(kCondicionRecepcion.size());
     AgregarEntreComillas(condicion_, valor);
     condicion_ += QLatin1Char('\'');
     return gBaseDatos->DatosTabla(QStringLiteral("v_mv_stock"), QStringLiteral("OC"), QStringLiteral("idcomprobante"),
-                                  QStringLiteral("TC_origen"), 8, condicion_, true, false);
+                                  QStringLiteral("TC_origen"), 8, condicion_, true, false, interrumpida);
 }
 
 int FrmConsComprobantes::Posicion(ado::Recordset& rs, Campo campo) {

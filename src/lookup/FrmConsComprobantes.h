@@ -110,10 +110,12 @@ private:
     void PrepararFilas(ado::Recordset& rs);
     void LlenarFila(ado::Recordset& rs);
     // Looks up the cells of the rows written since the last call, in the order the
-    // rows came; false when the run is to be left.
+    // rows came; false when the run is to be left (the rows from the one whose lookup
+    // was left on are taken out).
     bool CompletarFilas();
-    // The looked-up cell of a row of the run's type, for the value the row gave.
-    QString CeldaBuscada(QStringView valor);
+    // The looked-up cell of a row of the run's type, for the value the row gave;
+    // `interrumpida` tells that the operator left the lookup at its error box.
+    QString CeldaBuscada(QStringView valor, bool& interrumpida);
     void ResolverAlias();
     // The list of the type in TC (the transport trips when the run lists them).
     const Tipo& TipoActual() const;

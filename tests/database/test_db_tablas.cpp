@@ -190,6 +190,43 @@ TEST_F(Tablas, DatosTablaErrores) {
     EXPECT_EQ(cerrada.DatosTabla("CLIENTES", "C2", "Nombre", "Codigo", 8), "");
 }
 
+// Whether the operator left the lookup at one of its boxes, told to a caller that
+// makes one lookup after another: the open's box (a table that is not there) and the
+// read's own box (a field the row does not have), by answer.
+TEST_F(Tablas, DatosTablaDiceSiSeLaInterrumpio) {
+    using plataforma::vbAbort, plataforma::vbCancel, plataforma::vbIgnore, plataforma::vbRetry;
+    struct Caso {
+        const char* tabla;
+        const char* campo;
+        std::vector<int> respuestas;
+        const char* titulo;  // a part of every box's title
+        bool interrumpida;
+    } casos[] = {
+        {"NOESTA", "Nombre", {vbAbort}, "AbrirRecordset", true},
+        {"NOESTA", "Nombre", {vbCancel}, "AbrirRecordset", true},  // a box closed some other way
+        {"NOESTA", "Nombre", {vbIgnore}, "AbrirRecordset", false},
+        {"NOESTA", "Nombre", {vbRetry, vbAbort}, "AbrirRecordset", true},
+        {"NOESTA", "Nombre", {vbRetry, vbIgnore}, "AbrirRecordset", false},
+        {"CLIENTES", "NoEsCampo", {vbAbort}, "Aviso al Operador", true},
+        {"CLIENTES", "NoEsCampo", {vbRetry, vbAbort}, "Aviso al Operador", true},
+        {"CLIENTES", "NoEsCampo", {vbIgnore}, "Aviso al Operador", false},
+        {"CLIENTES", "Nombre", {}, "", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.tabla) + " " + c.campo + " " + std::to_string(c.respuestas.empty() ? 0 : c.respuestas.front()));
+        Guion().Limpiar();
+        for (int r : c.respuestas) Guion().ResponderMensaje(r);
+        bool interrumpida = !c.interrumpida;
+        const QString valor = gBaseDatos->DatosTabla(QString::fromLatin1(c.tabla), "C2", QString::fromLatin1(c.campo),
+                                                     "Codigo", 8, QString(), true, false, interrumpida);
+        EXPECT_EQ(interrumpida, c.interrumpida);
+        EXPECT_EQ(valor, c.respuestas.empty() ? QStringLiteral("Perez") : QString());
+        const auto m = Mensajes();
+        EXPECT_EQ(m.size(), c.respuestas.size());
+        for (const auto& caja : m) EXPECT_TRUE(caja.titulo.contains(QString::fromLatin1(c.titulo))) << caja.titulo.toStdString();
+    }
+}
+
 TEST_F(Tablas, DatosTablaMientrasOtraLecturaSigueAbierta) {
     // A list read forward row by row, each row looking up another table (and its own)
     // on the same connection: the list reads all its rows.

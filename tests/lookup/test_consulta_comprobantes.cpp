@@ -14,12 +14,14 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
 #include <map>
+#include <optional>
 #include <sqlite3.h>
 
 using prueba_consultas::PruebaConsultas;
@@ -603,6 +605,212 @@ TEST_F(ConsultaComprobantes, DialogoModal) {
     EXPECT_EQ(d.Proveedor, QStringLiteral("PROV002"));
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(guion->mensajes().empty());
+}
+
+namespace {
+
+// Message boxes answered as the script says, `alMostrar` running first (given the
+// box's position, from 0).
+class DialogosConAccion : public plataforma::DialogosGuionados {
+public:
+    std::function<void(int caja)> alMostrar;
+    int MsgBox(const QString& texto, int estilo, const QString& titulo) override {
+        if (alMostrar) alMostrar(static_cast<int>(mostrados.size()));
+        return DialogosGuionados::MsgBox(texto, estilo, titulo);
+    }
+};
+
+// A dialog service installed for a while; the fixture's script comes back after it.
+class OtrosDialogos {
+public:
+    OtrosDialogos(std::shared_ptr<plataforma::ServicioDialogos> servicio, plataforma::GuionDialogos& guion)
+        : guion_(guion) {
+        plataforma::ServicioDialogos::Instalar(std::move(servicio));
+    }
+    ~OtrosDialogos() {
+        plataforma::ServicioDialogos::Instalar(std::shared_ptr<plataforma::ServicioDialogos>(&*guion_, [](auto*) {}));
+    }
+
+private:
+    plataforma::GuionDialogos& guion_;
+};
+
+// The program's own message boxes, each left with Escape as soon as it shows.
+class EscapeEnCadaCaja {
+public:
+    EscapeEnCadaCaja() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!caja || caja->property("dejada").toBool()) return;
+            caja->setProperty("dejada", true);
+            textos << caja->text();
+            QTest::keyClick(caja, Qt::Key_Escape);
+        });
+        timer_.start();
+    }
+    QStringList textos;
+
+private:
+    QTimer timer_;
+};
+
+// A statement run straight on the database file, beside the program's connection.
+void EnElArchivo(const QString& base, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(base).constData(), &db), SQLITE_OK);
+    ado::dialecto::RegistrarExtensiones(db);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    const std::string texto = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << texto;
+}
+
+// What the dialog showed once it was on screen: each row's cells, and whether it
+// could be left.
+struct Mostrado {
+    bool visible = false;
+    bool botones = false;
+    std::vector<QStringList> filas;
+};
+
+}  // namespace
+
+// A company without the stock view (a damaged or older file): every order's receipt
+// lookup fails in the open's error box. "Interrumpir", or Escape on the program's own
+// box, ends the fill: the orders whose lookups were made stay, the order asked about
+// and those after it are not listed (an empty cell would read as "not received"),
+// and the dialog shows and can be left. "Ignorar" goes on with the next order, whose
+// cell stays empty as the operator chose; "Reintentar" makes that lookup again.
+TEST_F(ConsultaComprobantes, UnaBusquedaInterrumpidaTerminaElLlenado) {
+    std::vector<QStringList> completa;  // the orders with the view in place
+    {
+        auto d = Listar(QStringLiteral("OC"));
+        for (int i = 0; i < Filas(*d); ++i) completa.push_back(Fila(*d, i));
+    }
+    const int ordenes = static_cast<int>(completa.size());
+    ASSERT_GE(ordenes, 4);
+    ASSERT_FALSE(completa[0].at(5).isEmpty());  // the first order has its receipt
+    EnElArchivo(base, "ALTER TABLE V_MV_STOCK RENAME TO V_MV_STOCK_GUARDADA");
+    if (HasFatalFailure()) return;
+
+    using plataforma::vbAbort, plataforma::vbIgnore, plataforma::vbRetry;
+    struct Caso {
+        const char* nombre;
+        std::vector<int> respuestas;  // with `escape`, none: the program's own box
+        bool escape;
+        bool vuelveLaVista;  // the view is back while the first box is shown (the last case)
+        int cajas;
+        int filas;  // the first orders of the complete list
+        bool conRecepcion;
+    };
+    const Caso casos[] = {
+        {"Interrumpir", {vbAbort}, false, false, 1, 0, false},
+        {"Escape", {}, true, false, 1, 0, false},
+        {"Ignorar e Interrumpir", {vbIgnore, vbIgnore, vbAbort}, false, false, 3, 2, false},
+        {"Ignorar siempre", std::vector<int>(static_cast<size_t>(ordenes), vbIgnore), false, false, ordenes, ordenes, false},
+        {"Reintentar e Interrumpir", {vbRetry, vbAbort}, false, false, 2, 0, false},
+        {"Reintentar con la vista de vuelta", {vbRetry}, false, true, 1, ordenes, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        auto guionado = std::make_shared<DialogosConAccion>();
+        for (int r : c.respuestas) guionado->ResponderMensaje(r);
+        guionado->alMostrar = [&](int caja) {
+            if (c.vuelveLaVista && caja == 0)
+                gBaseDatos->gCnn->Execute(QStringLiteral("CREATE VIEW V_MV_STOCK AS SELECT * FROM V_MV_STOCK_GUARDADA"));
+        };
+        std::shared_ptr<plataforma::ServicioDialogos> servicio = guionado;
+        if (c.escape) servicio = std::make_shared<plataforma::DialogosQt>();
+        OtrosDialogos otros(servicio, guion);
+        std::optional<EscapeEnCadaCaja> escape;
+        if (c.escape) escape.emplace();
+
+        FrmConsComprobantes d;
+        d.TC = QStringLiteral("OC");
+        Mostrado visto;
+        QObject::connect(&d, &FrmConsComprobantes::Mostrado, &d, [&] {
+            visto.visible = d.isVisible();
+            visto.botones = d.CmdCancelar->isEnabled() && d.CmdBuscar->isEnabled();
+            for (int i = 0; i < Filas(d); ++i) visto.filas.push_back(Fila(d, i));
+            d.CmdCancelar->click();
+        }, Qt::QueuedConnection);
+        d.Mostrar();
+
+        const QStringList textos = [&] {
+            QStringList t;
+            if (escape) return escape->textos;
+            for (const auto& m : guionado->mensajes()) {
+                EXPECT_TRUE(m.titulo.contains(QStringLiteral("AbrirRecordset"))) << m.titulo.toStdString();
+                t << m.texto;
+            }
+            return t;
+        }();
+        EXPECT_EQ(textos.size(), c.cajas);
+        for (const QString& t : textos) {
+            EXPECT_TRUE(t.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error ("))) << t.toStdString();
+            EXPECT_TRUE(t.contains(QStringLiteral("v_mv_stock"), Qt::CaseInsensitive)) << t.toStdString();
+        }
+        EXPECT_TRUE(visto.visible);
+        EXPECT_TRUE(visto.botones);
+        EXPECT_FALSE(d.isVisible());
+        ASSERT_EQ(static_cast<int>(visto.filas.size()), c.filas);
+        for (int i = 0; i < c.filas; ++i) {
+            QStringList esperada = completa[static_cast<size_t>(i)];
+            if (!c.conRecepcion) esperada[5] = QString();
+            EXPECT_EQ(Unir(visto.filas[static_cast<size_t>(i)]), Unir(esperada)) << i;
+        }
+    }
+}
+
+// The supplier-name lookup of the accounting entries' supplier lines, failing in the
+// open (no supplier view) or in its own box (a view without the name): "Interrumpir"
+// ends the fill at the first entry; "Ignorar" lists every entry with its name empty.
+TEST_F(ConsultaComprobantes, NombreDelProveedorInterrumpido) {
+    const QString proveedores = QStringLiteral("CUENTA LIKE 'PROV%'");
+    std::vector<QStringList> completa;
+    {
+        auto d = Listar(QStringLiteral("NCPE"), proveedores);
+        for (int i = 0; i < Filas(*d); ++i) completa.push_back(Fila(*d, i));
+    }
+    const int asientos = static_cast<int>(completa.size());
+    ASSERT_GE(asientos, 2);
+    for (const QStringList& f : completa) ASSERT_FALSE(f.at(3).isEmpty()) << Unir(f);
+    struct Caso {
+        const char* vista;  // the supplier view's statement; nullptr: none
+        int respuesta;
+        int cajas;
+        int filas;
+        const char* titulo;  // the box's, or a part of it
+    };
+    const char* const sinNombre = "CREATE VIEW VT_PROVEEDORES AS SELECT Codigo AS CODIGO FROM MA_CUENTAS WHERE TipoCuenta = 'P'";
+    const Caso casos[] = {
+        {nullptr, plataforma::vbAbort, 1, 0, "AbrirRecordset"},
+        {nullptr, plataforma::vbIgnore, asientos, asientos, "AbrirRecordset"},
+        {sinNombre, plataforma::vbAbort, 1, 0, "Aviso al Operador"},
+        {sinNombre, plataforma::vbIgnore, asientos, asientos, "Aviso al Operador"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.vista ? "sin nombre " : "sin vista ") + std::to_string(c.respuesta));
+        EnElArchivo(base, "DROP VIEW IF EXISTS VT_PROVEEDORES");
+        if (c.vista) EnElArchivo(base, c.vista);
+        if (HasFatalFailure()) return;
+        guion->Limpiar();
+        for (int i = 0; i < c.cajas; ++i) guion->ResponderMensaje(c.respuesta);
+        auto d = Listar(QStringLiteral("NCPE"), proveedores);
+        const auto m = guion->mensajes();
+        EXPECT_EQ(static_cast<int>(m.size()), c.cajas);
+        for (const auto& caja : m) EXPECT_TRUE(caja.titulo.contains(QString::fromLatin1(c.titulo))) << caja.titulo.toStdString();
+        ASSERT_EQ(Filas(*d), c.filas);
+        for (int i = 0; i < c.filas; ++i) {
+            QStringList esperada = completa[static_cast<size_t>(i)];
+            esperada[3] = QString();
+            EXPECT_EQ(Unir(Fila(*d, i)), Unir(esperada)) << i;
+        }
+    }
+    guion->Limpiar();
 }
 
 namespace {

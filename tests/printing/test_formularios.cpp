@@ -303,4 +303,46 @@ TEST_F(Formularios, FacturaDeLaDemoDeExtremoAExtremo) {
     EXPECT_TRUE(json.contains("30712345679")) << json.toStdString();
 }
 
+// The company settings holding tabs around the street and around the telephone (as
+// typed in by copying from elsewhere): every value of the heading stays on the page,
+// each tab printed as a blank: the address line of the electronic invoice, and the
+// address and telephone of the other vouchers.
+TEST_F(Formularios, TabsEnLosAjustesDelEncabezado) {
+    Sqlite(QString::fromUtf8("UPDATE TA_CONFIGURACION SET Valor = char(9) || 'Bv. Oroño' || char(9) WHERE Clave = 'CALLE';"
+                             "UPDATE TA_CONFIGURACION SET Valor = char(9) || '351-555' || char(9) WHERE Clave = 'TELEFONO'"));
+    Iniciar();
+    if (HasFatalFailure()) return;
+    struct Caso {
+        const char* tc;
+        const char* suc;
+        const char* num;
+        const char* letra;
+        std::initializer_list<const char*> textos;
+    } casos[] = {
+        {"FC", "0005", "00000101", "A", {"Bv. Oroño 1450 (2000) Rosario - Santa Fe Tel: 351-555"}},
+        {"RM", "0001", "00000020", "X", {"Bv. Oroño 1450", "2000 Rosario", "Telefono: 351-555"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tc);
+        QString tc = QString::fromLatin1(c.tc);
+        const QString id = QString::fromLatin1(c.suc) + QString::fromLatin1(c.num) + QString::fromLatin1(c.letra);
+        Generar(tc, QString::fromLatin1(c.suc), QString::fromLatin1(c.num), QString::fromLatin1(c.letra));
+        LibReporte& r = gReporte();
+        const QString pdf = Ruta(id + QStringLiteral(".pdf"));
+        r.Opcion(QStringLiteral("PrintFileName"), pdf);
+        r.Opcion(QStringLiteral("PrintFileType"), 31);
+        QStringList orden{QString()}, adicionales{QString()};
+        QString seleccion, fecha, formulario;
+        int16_t destino = r.DestinoArchivo();
+        bool sinFiltro = false, esAsiento = false, unaCopia = true;
+        tc = tc.trimmed();
+        ImprimirComprobante(tc, id, QStringLiteral("0"), tc, orden, seleccion, adicionales, destino, sinFiltro, fecha,
+                            formulario, esAsiento, unaCopia);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", pdf, "-"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        Contiene(QString::fromUtf8(p.readAllStandardOutput()), c.textos);
+    }
+}
+
 }  // namespace

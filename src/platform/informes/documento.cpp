@@ -43,7 +43,7 @@ double Distribuir(QTextLayout& l, double ancho, Qt::Alignment horizontal) {
 }
 
 QString Renglones(const QString& texto) {
-    QString t = texto;
+    QString t = TextoDibujado(texto);
     t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
     t.replace(QLatin1Char('\n'), QChar::LineSeparator);
     t.replace(QLatin1Char('\r'), QChar::LineSeparator);
@@ -51,6 +51,30 @@ QString Renglones(const QString& texto) {
 }
 
 }  // namespace
+
+QString TextoDibujado(const QString& texto) {
+    if (!texto.contains(QLatin1Char('\t'))) return texto;
+    auto blanco = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    auto corte = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+    const qsizetype n = texto.size();
+    QString t;
+    t.reserve(n);
+    for (qsizetype i = 0; i < n;) {
+        if (!blanco(texto[i])) {
+            t += texto[i++];
+            continue;
+        }
+        // A run of blanks: as written when it holds no tab; else one blank between
+        // words, none at the start or the end of the text or of one of its lines.
+        qsizetype fin = i;
+        bool tab = false;
+        for (; fin < n && blanco(texto[fin]); ++fin) tab = tab || texto[fin] == QLatin1Char('\t');
+        if (!tab) t += QStringView(texto).sliced(i, fin - i);
+        else if (i > 0 && fin < n && !corte(texto[i - 1]) && !corte(texto[fin])) t += QLatin1Char(' ');
+        i = fin;
+    }
+    return t;
+}
 
 double AltoTextoAjustado(const QFont& fuente, QPaintDevice* dispositivo, double ancho, const QString& texto) {
     QTextLayout l(Renglones(texto), fuente, dispositivo);

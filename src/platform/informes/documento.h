@@ -55,6 +55,13 @@ struct Documento {
 // (a PDF read by a program, a search) has the letters as written.
 QFont FuenteQt(const Fuente& f);
 
+// A text as it is drawn and measured: a tab is blank space, as between words. A run of
+// blanks that holds a tab is one blank, and nothing at the start or the end of the
+// text (or of one of its lines); blanks without a tab stay as written. A printed text
+// has no tab stops: a tab's own advance (to the next stop of a screen's layout) made
+// a short text wider than its box, which then lost what followed the tab.
+QString TextoDibujado(const QString& texto);
+
 // Texts that wrap (items that grow): broken at word boundaries, and inside a word
 // that is longer than the width, so that nothing of it is lost. Line breaks of the
 // text (CR LF, LF, CR) start a new line. Measures are in pixels of `dispositivo`.

@@ -110,7 +110,7 @@ QByteArray Html(const Documento& d) {
                     s << "<div class=\"" << (t.ajustar ? "a" : "t") << "\" style=\"" << pos << "font-family:'"
                       << Escapar(t.fuente.familia) << "';font-size:" << t.fuente.tamanio << "pt;text-align:" << al << ";"
                       << (t.fuente.negrita ? "font-weight:bold;" : "") << (t.fuente.cursiva ? "font-style:italic;" : "")
-                      << "color:" << t.color.name() << "\">" << Escapar(t.texto) << "</div>\n";
+                      << "color:" << t.color.name() << "\">" << Escapar(TextoDibujado(t.texto)) << "</div>\n";
                     break;
                 }
                 case Trazo::Linea: {
@@ -240,9 +240,10 @@ void DibujarPagina(const Documento& d, int pagina, QPainter& p, double k) {
                     DibujarTextoAjustado(p, r, Horizontal(t.alineacion), t.texto);
                 } else {
                     QFontMetricsF fm(p.font(), p.device());
-                    QString texto = fm.horizontalAdvance(t.texto) > r.width() + 0.5
-                                        ? fm.elidedText(t.texto, Qt::ElideRight, r.width())
-                                        : t.texto;
+                    const QString dibujado = TextoDibujado(t.texto);
+                    QString texto = fm.horizontalAdvance(dibujado) > r.width() + 0.5
+                                        ? fm.elidedText(dibujado, Qt::ElideRight, r.width())
+                                        : dibujado;
                     p.drawText(r, int(Horizontal(t.alineacion) | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip),
                                texto);
                 }

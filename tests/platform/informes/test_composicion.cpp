@@ -339,6 +339,62 @@ TEST_F(Composicion, UnaPalabraMasLargaQueLaColumnaSeParteEntera) {
     EXPECT_TRUE(texto.contains("unodostrescuatrocincoseissieteochonuevediez")) << texto.toStdString();
 }
 
+// A tab is drawn and measured as blank space, wherever it stands in a value: one blank
+// between words (with the blanks beside it), none at either end. A text in a box just
+// wide enough for it prints whole (before, a tab's advance to the next stop made it
+// wider than its box and cut what followed), a growing text takes the lines of the
+// text as drawn, and the HTML export holds that text.
+TEST_F(Composicion, UnTabSeDibujaComoUnBlanco) {
+    const struct {
+        const char* valor;
+        const char* dibujado;
+    } casos[] = {
+        {"\tSanta Fe\tTel:\t0341 440-2020\t", "Santa Fe Tel: 0341 440-2020"},  // around and between the values
+        {"Bv. Oroño 1450\t(2000) Rosario", "Bv. Oroño 1450 (2000) Rosario"},   // inside a value
+        {"\t\t\tRosario - Santa Fe", "Rosario - Santa Fe"},                     // several before it
+        {"Tel: \t 0341\t\r\n\t(2000)", "Tel: 0341\r\n(2000)"},                  // blanks beside it, a line break
+    };
+    cn_->Execute("DELETE FROM MOV");
+    int id = 0;
+    for (const auto& c : casos)  // each value with its tabs, then as it is drawn
+        for (const char* t : {c.valor, c.dibujado})
+            cn_->Execute(QString("INSERT INTO MOV (ID, GRUPO, TEXTO) VALUES (%1, 'A', '%2')").arg(++id).arg(QString::fromUtf8(t)));
+    Disenio("Tabs", R"({
+  "pagina": { "tamanio": "A4", "margenes": 10 },
+  "origen": { "tabla": "MOV", "orden": ["MOV.ID"] },
+  "detalle": { "alto": 12, "items": [
+    { "tipo": "campo", "campo": "TEXTO", "x": 0, "y": 0, "ancho": 70, "alto": 5 },
+    { "tipo": "campo", "campo": "TEXTO", "x": 0, "y": 6, "ancho": 30, "alto": 5, "crecer": true } ] }
+})");
+    Documento d = Componer("Tabs").documento;
+    ASSERT_EQ(d.paginas.size(), 1u);
+    auto Alto = [&](const QString& texto) {
+        for (const Trazo& t : d.paginas[0].trazos)
+            if (t.texto == texto && t.ajustar) return t.rect.height();
+        return -1.0;
+    };
+    informes::EscribirArchivo(d, Ruta("tabs.pdf"), informes::TipoArchivo::Pdf);
+    informes::EscribirArchivo(d, Ruta("tabs.html"), informes::TipoArchivo::Html);
+    const QString pdf = ayuda::Compacto(ayuda::TextoPdf(Ruta("tabs.pdf")));
+    QFile html(Ruta("tabs.html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QString paginaHtml = QString::fromUtf8(html.readAll());
+    for (const auto& c : casos) {
+        const QString valor = QString::fromUtf8(c.valor), dibujado = QString::fromUtf8(c.dibujado);
+        SCOPED_TRACE(c.dibujado);
+        EXPECT_EQ(informes::TextoDibujado(valor), dibujado);
+        // The one-line box and the growing one, for the value with tabs and as drawn.
+        EXPECT_EQ(pdf.count(dibujado.simplified()), 4) << pdf.toStdString();
+        EXPECT_GT(Alto(valor), 0);
+        EXPECT_DOUBLE_EQ(Alto(valor), Alto(dibujado));
+        EXPECT_EQ(paginaHtml.count(dibujado.toHtmlEscaped()), 4);
+    }
+    EXPECT_FALSE(pdf.contains(QString::fromUtf8("…"))) << pdf.toStdString();
+    EXPECT_FALSE(paginaHtml.contains('\t'));
+    // Blanks without a tab are the text's own.
+    EXPECT_EQ(informes::TextoDibujado(" a  b "), " a  b ");
+}
+
 // Texts around a value printed only with it, the currency symbol of the row before a
 // number, and conditions that must all hold.
 TEST_F(Composicion, ParentesisCondicionalesMonedaYCondicionesJuntas) {
