@@ -1,7 +1,7 @@
 // The program's SQLite functions and text collation as a loadable extension, so the
 // SQLite command-line shell can run the program's statements on a company file
 // (its columns compare through the collation): `.load <this library>`.
-#include "platform/ado/dialecto.h"
+#include "platform/ado/funciones.h"
 
 #include <sqlite3.h>
 

@@ -3,7 +3,6 @@
 // expressions (the precedence of its operators).
 #include "platform/ado/arbol.h"
 
-#include "platform/ado/dialecto_interno.h"
 
 #include <QVarLengthArray>
 
@@ -31,24 +30,75 @@ bool MismoNombre(QStringView a, QStringView b) {
     return x.Vista() == y.Vista();
 }
 
+bool EsSugerencia(Clave c) {
+    static const ConjuntoClaves s = {"NOLOCK",       "READUNCOMMITTED", "ROWLOCK",           "UPDLOCK",  "HOLDLOCK", "READPAST",
+                                     "NOWAIT",       "TABLOCK",         "TABLOCKX",          "PAGLOCK",  "XLOCK",    "READCOMMITTED",
+                                     "SERIALIZABLE", "REPEATABLEREAD",  "READCOMMITTEDLOCK", "NOEXPAND", "FASTFIRSTROW"};
+    return s.Contiene(c);
+}
+
+bool SoloSugerencias(const TokensLeidos& L, int abre, int cierre) {
+    bool alguna = false;
+    for (int j = L.Sig(abre); j < cierre; j = L.Sig(j)) {
+        if (L[j].clase == Clase::Coma) continue;
+        if (L[j].clase != Clase::Palabra || !EsSugerencia(L[j].clave)) return false;
+        alguna = true;
+    }
+    return alguna;
+}
+
+int LeerTipo(const TokensLeidos& L, int i, TipoSql* t, QString* error) {
+    auto fallar = [&](const QString& m) {
+        if (error) *error = m;
+        return -1;
+    };
+    if (!L.EsTipo(i, Clase::Palabra) && !L.EsTipo(i, Clase::Nombre)) return fallar(QStringLiteral("a type name was expected"));
+    t->nombre = NombreMayusculas(L.Escrito(i)).toString();
+    t->clave = ClaveDe(t->nombre);
+    int j = L.Sig(i);
+    if (t->clave == Clave::Double && L.EsClave(j, Clave::Precision)) j = L.Sig(j);
+    if (t->clave == Clave::National || t->clave == Clave::Character)
+        return fallar(QStringLiteral("type %1 is not supported").arg(t->nombre));
+    if (L.EsTipo(j, Clase::Abre)) {
+        const int c = L.Cierre(j);
+        QVarLengthArray<QStringView, 4> partes;
+        for (int k = L.Sig(j); k < c; k = L.Sig(k))
+            if (L[k].clase != Clase::Coma) partes.push_back(L.Escrito(k));
+        t->args.clear();
+        for (qsizetype k = 0; k < partes.size(); ++k) {
+            if (k > 0) t->args += QLatin1Char(',');
+            t->args += partes[k];
+        }
+        if (!partes.isEmpty() && partes[0].compare(QLatin1String("max"), Qt::CaseInsensitive) == 0) t->max = true;
+        else {
+            if (partes.size() > 0) t->a = partes[0].toInt();
+            if (partes.size() > 1) t->b = partes[1].toInt();
+        }
+        return L.Sig(c);
+    }
+    return j;
+}
+
 namespace {
 
 // What the tree does not read: the statement is left without one.
 struct NoLeido {};
 
+using T = Clase;
+
 // Words that end an expression or a table reference where they stand (no alias).
-bool EsPalabraReservada(const Tok& t) {
-    if (t.tipo != T::Palabra) return false;
-    if (t.clave != Clave::Ninguna) return true;
-    static const Palabras p = {"APPLY", "PIVOT", "UNPIVOT", "OPTION", "FOR", "OFFSET", "FETCH", "TABLESAMPLE", "ESCAPE",
-                               "RETURN", "GO", "PRINT", "DECLARE", "EXEC", "EXECUTE", "WHILE", "MERGE", "USING", "OVER",
-                               "ASC", "DESC", "TIES", "ROLLUP", "CUBE", "GROUPING"};
-    return p.Contiene(t.texto.Vista());
+bool EsPalabraReservada(const Token& t) {
+    if (t.clase != T::Palabra) return false;
+    if (EsReservada(t.clave)) return true;
+    static const ConjuntoClaves p = {"APPLY", "PIVOT", "UNPIVOT", "OPTION", "FOR", "OFFSET", "FETCH", "TABLESAMPLE", "ESCAPE",
+                                     "RETURN", "GO", "PRINT", "DECLARE", "EXEC", "EXECUTE", "WHILE", "MERGE", "USING", "OVER",
+                                     "ASC", "DESC", "TIES", "ROLLUP", "CUBE", "GROUPING"};
+    return p.Contiene(t.clave);
 }
 
 class Lector {
 public:
-    Lector(const Lista& l, const Esquema* e, Arbol& a) : L(l), E(e), A(a) {}
+    Lector(const TokensLeidos& l, const Esquema* e, Arbol& a) : L(l), E(e), A(a) {}
 
     void Sentencia() {
         i = L.Primero();
@@ -78,19 +128,24 @@ public:
         A.completo = true;
     }
 
+    // The condition of IF: an expression, all the tokens.
+    void Condicion() {
+        i = L.Primero();
+        A.bloques.push_back(Bloque{i, L.size() - 1, -1, 0, 0, 0, 0, false, -1, false});
+        Expresion(0);
+        if (i < L.size()) throw NoLeido{};
+        A.completo = true;
+    }
+
 private:
-    const Lista& L;
+    const TokensLeidos& L;
     const Esquema* E;
     Arbol& A;
     int i = 0;  // the token being read
 
     bool EsC(Clave c) const { return L.EsClave(i, c); }
     bool EsT(T t) const { return L.EsTipo(i, t); }
-    bool EsS(const char* s) const { return L.EnRango(i) && EsSimbolo(L[i], s); }
-    template <size_t N>
-    bool EsP(const char (&p)[N]) const {
-        return L.EsPal(i, p);
-    }
+    bool EsS(const char* s) const { return L.EsSimbolo(i, s); }
     void Sig() { i = L.Sig(i); }
     void Esperar(Clave c) {
         if (!EsC(c)) throw NoLeido{};
@@ -102,7 +157,7 @@ private:
     }
     int Anterior() const { return L.Ant(i); }
     bool EsNombre() const {
-        return EsT(T::Nombre) || (EsT(T::Palabra) && !EsPalabraReservada(L[i]) && !L[i].texto.startsWith(QLatin1Char('#')));
+        return EsT(T::Nombre) || (EsT(T::Palabra) && !EsPalabraReservada(L[i]) && !L.Escrito(i).startsWith(QLatin1Char('#')));
     }
 
     int Nuevo(ClaseNodo c, int ini, int fin, int bloque) {
@@ -168,10 +223,10 @@ private:
             while (L.EnRango(i) && !EsC(Clave::As)) Sig();
         Esperar(Clave::As);
         A.consulta = Consulta(0);
-        if (EsC(Clave::With) && L.EsPal(L.Sig(i), "CHECK")) {
+        if (EsC(Clave::With) && L.EsClave(L.Sig(i), Clave::Check)) {
             Sig();
             Sig();
-            if (!EsP("OPTION")) throw NoLeido{};
+            if (!EsC(Clave::Option)) throw NoLeido{};
             Sig();
         }
     }
@@ -192,7 +247,7 @@ private:
                 Expresion(0);
             }
             // on to the next element
-            while (i < cierre && !(EsT(T::Coma) && L[i].prof == L[abre].prof + 1)) Sig();
+            while (i < cierre && !(EsT(T::Coma) && L.Prof(i) == L.Prof(abre) + 1)) Sig();
             if (i < cierre) Sig();
         }
     }
@@ -241,15 +296,15 @@ private:
         }
         if (EsC(Clave::Order)) {
             Sig();
-            if (!EsP("BY")) throw NoLeido{};
+            if (!EsC(Clave::By)) throw NoLeido{};
             Sig();
             for (;;) {
                 Expresion(primero);
-                if (EsP("ASC") || EsP("DESC")) Sig();
+                if (EsC(Clave::Asc) || EsC(Clave::Desc)) Sig();
                 if (!EsT(T::Coma)) break;
                 Sig();
             }
-            if (EsP("OFFSET") || EsP("FOR") || EsP("OPTION")) throw NoLeido{};
+            if (EsC(Clave::Offset) || EsC(Clave::For) || EsC(Clave::Option)) throw NoLeido{};
         }
         return primero;
     }
@@ -278,7 +333,7 @@ private:
             if (EsT(T::Abre)) i = L.Sig(L.Cierre(i));
             else EsperarT(T::Numero);
             if (EsC(Clave::Percent)) Sig();
-            if (EsC(Clave::With) && L.EsPal(L.Sig(i), "TIES")) i = L.Sig(L.Sig(i));
+            if (EsC(Clave::With) && L.EsClave(L.Sig(i), Clave::Ties)) i = L.Sig(L.Sig(i));
         }
         QVarLengthArray<Salida, 16> salidas;
         for (;;) {
@@ -302,7 +357,7 @@ private:
         }
         if (EsC(Clave::Group)) {
             Sig();
-            if (!EsP("BY")) throw NoLeido{};
+            if (!EsC(Clave::By)) throw NoLeido{};
             Sig();
             for (;;) {
                 Expresion(b);
@@ -328,17 +383,17 @@ private:
             int j = i;
             while (L.EsTipo(L.Sig(j), T::Punto) && L.EnRango(L.Sig(L.Sig(j)))) {
                 const int k = L.Sig(L.Sig(j));
-                if (EsSimbolo(L[k], "*")) {
+                if (L.EsSimbolo(k, "*")) {
                     B(b).estrella = true;
                     i = L.Sig(k);
                     return s;
                 }
-                if (!(L[k].tipo == T::Nombre || L[k].tipo == T::Palabra)) break;
+                if (!(L[k].clase == T::Nombre || L[k].clase == T::Palabra)) break;
                 j = k;
             }
         }
         // name = expression
-        if (EsNombre() && L.EnRango(L.Sig(i)) && EsSimbolo(L[L.Sig(i)], "=")) {
+        if (EsNombre() && L.EnRango(L.Sig(i)) && L.EsSimbolo(L.Sig(i), "=")) {
             s.nombre = i;
             i = L.Sig(L.Sig(i));
             s.expr = Expresion(b);
@@ -389,7 +444,7 @@ private:
             Esperar(Clave::On);
             Expresion(b);
         }
-        if (EsC(Clave::Outer) || EsP("APPLY")) throw NoLeido{};
+        if (EsC(Clave::Outer) || EsC(Clave::Apply)) throw NoLeido{};
     }
     // A source after JOIN (itself a reference, joins nested without parentheses are read
     // by the caller's loop).
@@ -478,9 +533,9 @@ private:
 
     // A source named `f.nombre`: a CTE, a table or view of the schema, or not known.
     void Resolver(Fuente& f) {
-        const QStringView nombre = L[f.nombre].texto.Vista();
+        const QStringView nombre = L.Escrito(f.nombre);
         for (size_t k = 0; k < A.ctes.size(); ++k)
-            if (MismoNombre(L[A.ctes[k].nombre].texto.Vista(), nombre)) {
+            if (MismoNombre(L.Escrito(A.ctes[k].nombre), nombre)) {
                 f.cte = static_cast<int>(k);
                 f.consulta = A.ctes[k].consulta;
                 return;
@@ -519,7 +574,7 @@ private:
                     nombre = i;
                     Sig();
                 }
-                columnas.push_back(A.objetivo ? ColumnaDeNombre(*A.objetivo, L[nombre].texto.Vista()) : nullptr);
+                columnas.push_back(A.objetivo ? ColumnaDeNombre(*A.objetivo, L.Escrito(nombre)) : nullptr);
                 if (!EsT(T::Coma)) break;
                 Sig();
             }
@@ -630,7 +685,7 @@ private:
         const Fuente* deDesde = nullptr;
         for (const Fuente& f : fuentes) {
             const int nombre = f.alias >= 0 ? f.alias : f.nombre;
-            if (nombre >= 0 && MismoNombre(L[nombre].texto.Vista(), L[objetivo.nombre].texto.Vista())) {
+            if (nombre >= 0 && MismoNombre(L.Escrito(nombre), L.Escrito(objetivo.nombre))) {
                 deDesde = &f;
                 A.objetivoEnDesde = static_cast<int>(&f - fuentes.begin());
                 break;
@@ -644,7 +699,7 @@ private:
             fuentes.push_back(objetivo);
         }
         for (const auto& [columna, valor] : sets)
-            A.asignaciones.push_back({A.objetivo ? ColumnaDeNombre(*A.objetivo, L[columna].texto.Vista()) : nullptr, valor, 0});
+            A.asignaciones.push_back({A.objetivo ? ColumnaDeNombre(*A.objetivo, L.Escrito(columna)) : nullptr, valor, 0});
     }
 
     // DELETE [FROM] table [FROM ...] [WHERE ...]
@@ -699,9 +754,9 @@ private:
         Enlazar(n, {x});
         return n;
     }
-    static bool EsComparacionTok(const Tok& t) {
-        if (t.tipo != T::Simbolo) return false;
-        const QStringView v = t.texto.Vista();
+    bool EsComparacionTok(int k) const {
+        if (!L.EsTipo(k, T::Simbolo)) return false;
+        const QStringView v = L.Escrito(k);
         if (v.size() == 1) return v[0] == QLatin1Char('=') || v[0] == QLatin1Char('<') || v[0] == QLatin1Char('>');
         return v == QLatin1String("<>") || v == QLatin1String("<=") || v == QLatin1String(">=") || v == QLatin1String("!=") ||
                v == QLatin1String("!<") || v == QLatin1String("!>");
@@ -720,10 +775,10 @@ private:
             return n;
         }
         const int x = Suma(b);
-        if (L.EnRango(i) && EsComparacionTok(L[i])) {
+        if (EsComparacionTok(i)) {
             const int op = i;
             Sig();
-            if (EsP("ANY") || EsP("SOME") || EsC(Clave::All)) throw NoLeido{};
+            if (EsC(Clave::Any) || EsC(Clave::Some) || EsC(Clave::All)) throw NoLeido{};
             return Binario(ClaseNodo::Comparacion, x, Suma(b), op, b);
         }
         bool negado = false;
@@ -789,7 +844,7 @@ private:
             Sig();
             const int y = Suma(b);
             int z = -1;
-            if (EsP("ESCAPE")) {
+            if (EsC(Clave::Escape)) {
                 Sig();
                 z = Suma(b);
             }
@@ -806,12 +861,12 @@ private:
         while (L.EsTipo(k, T::Abre)) k = L.Sig(k);
         return L.EsClave(k, Clave::Select);
     }
-    static bool EsSumaTok(const Tok& t) {
-        return EsSimbolo(t, "+") || EsSimbolo(t, "-") || EsSimbolo(t, "&") || EsSimbolo(t, "|") || EsSimbolo(t, "^");
+    bool EsSumaTok(int k) const {
+        return L.EsSimbolo(k, "+") || L.EsSimbolo(k, "-") || L.EsSimbolo(k, "&") || L.EsSimbolo(k, "|") || L.EsSimbolo(k, "^");
     }
     int Suma(int b) {
         int x = Producto(b);
-        while (L.EnRango(i) && EsSumaTok(L[i])) {
+        while (EsSumaTok(i)) {
             const int op = i;
             Sig();
             x = Binario(ClaseNodo::Operacion, x, Producto(b), op, b);
@@ -820,7 +875,7 @@ private:
     }
     int Producto(int b) {
         int x = Unario(b);
-        while (L.EnRango(i) && (EsSimbolo(L[i], "*") || EsSimbolo(L[i], "/") || EsSimbolo(L[i], "%"))) {
+        while (L.EsSimbolo(i, "*") || L.EsSimbolo(i, "/") || L.EsSimbolo(i, "%")) {
             const int op = i;
             Sig();
             x = Binario(ClaseNodo::Operacion, x, Unario(b), op, b);
@@ -849,9 +904,9 @@ private:
 
     int Primario(int b) {
         if (!L.EnRango(i)) throw NoLeido{};
-        const Tok& t = L[i];
+        const Token& t = L[i];
         const int ini = i;
-        switch (t.tipo) {
+        switch (t.clase) {
             case T::Cadena: Sig(); return Nuevo(ClaseNodo::Literal, ini, ini, b);
             case T::Numero: Sig(); return Nuevo(ClaseNodo::Numero, ini, ini, b);
             case T::Variable: {
@@ -879,7 +934,7 @@ private:
             case T::Nombre: break;
             default: throw NoLeido{};
         }
-        if (t.tipo == T::Palabra) {
+        if (t.clase == T::Palabra) {
             switch (t.clave) {
                 case Clave::Null: Sig(); return Nuevo(ClaseNodo::Nulo, ini, ini, b);
                 case Clave::Default: Sig(); return Nuevo(ClaseNodo::Defecto, ini, ini, b);
@@ -896,14 +951,15 @@ private:
                     N(n).op = ini;
                     return n;
                 }
-                case Clave::Ninguna:
                 case Clave::Left:
                 case Clave::Right:
                 case Clave::Isnull:
                 case Clave::Coalesce: break;
-                default: throw NoLeido{};
+                default:
+                    if (EsReservada(t.clave)) throw NoLeido{};  // (no value begins so)
+                    break;
             }
-            if (t.texto.startsWith(QLatin1Char('#'))) throw NoLeido{};
+            if (L.Escrito(ini).startsWith(QLatin1Char('#'))) throw NoLeido{};
         }
         // name(...), a.b.name(...), or a column
         int ultimo = i;
@@ -917,7 +973,7 @@ private:
             ultimo = i;
             Sig();
         }
-        if (EsT(T::Abre) && L[ultimo].tipo == T::Palabra) return Llamada(b, ini, ultimo);
+        if (EsT(T::Abre) && L[ultimo].clase == T::Palabra) return Llamada(b, ini, ultimo);
         const int n = Nuevo(ClaseNodo::Columna, ini, ultimo, b);
         N(n).op = ultimo;
         N(n).calificador = calificador;
@@ -930,9 +986,8 @@ private:
         N(n).op = nombre;
         Sig();
         QVarLengthArray<int, 8> args;
-        const QStringView v = L[nombre].texto.Vista();
-        const bool parte = IgualPalabra(v, "DATEADD") || IgualPalabra(v, "DATEDIFF") || IgualPalabra(v, "DATEPART") ||
-                           IgualPalabra(v, "DATENAME");
+        const Clave f = L[nombre].clave;
+        const bool parte = f == Clave::Dateadd || f == Clave::Datediff || f == Clave::Datepart || f == Clave::Datename;
         if (!EsT(T::Cierra)) {
             if (EsC(Clave::Distinct) || EsC(Clave::All)) Sig();
             for (bool primero = true;; primero = false) {
@@ -952,7 +1007,7 @@ private:
         N(n).fin = i;
         EsperarT(T::Cierra);
         EnlazarTodos(n, args);
-        if (EsP("OVER")) {
+        if (EsC(Clave::Over)) {
             Sig();
             if (!EsT(T::Abre)) throw NoLeido{};
             const int c = L.Cierre(i);
@@ -994,14 +1049,11 @@ private:
 
     // A type's name and arguments: its provider type.
     int Tipo() {
-        if (!EsT(T::Palabra) && !EsT(T::Nombre)) throw NoLeido{};
         TipoSql t;
-        try {
-            i = LeerTipo(L, i, &t);
-        } catch (const Falla&) {
-            throw NoLeido{};
-        }
-        return TipoDeTipoSql(t);
+        const int despues = LeerTipo(L, i, &t);
+        if (despues < 0) throw NoLeido{};
+        i = despues;
+        return t.Proveedor();
     }
 
     int Caso(int b) {
@@ -1035,10 +1087,11 @@ private:
 
 }  // namespace
 
-void LeerArbol(const Lista& L, const Esquema* esquema, Arbol& a) {
+void LeerArbol(const TokensLeidos& L, const Esquema* esquema, Arbol& a, bool condicion) {
     a.Vaciar();
     try {
-        Lector(L, esquema, a).Sentencia();
+        if (condicion) Lector(L, esquema, a).Condicion();
+        else Lector(L, esquema, a).Sentencia();
     } catch (const NoLeido&) {
         a.completo = false;
     }

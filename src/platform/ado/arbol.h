@@ -4,7 +4,7 @@
 // their select lists, and the expressions under them, each over the tokens it was
 // read from. Read from the tokens as written, before any rewrite; what it cannot read
 // leaves the tree incomplete (nothing is then known of the statement's types).
-#include "platform/ado/dialecto.h"
+#include "platform/ado/esquema.h"
 #include "platform/ado/lexico.h"
 
 #include <QStringView>
@@ -13,8 +13,6 @@
 #include <vector>
 
 namespace ado::dialecto::interno {
-
-class Lista;
 
 // What an expression node is.
 enum class ClaseNodo : std::uint8_t {
@@ -148,9 +146,20 @@ struct Arbol {
     }
 };
 
-// Reads the statement of `L` into `a` (emptied first). A statement the tree does not
-// read (DDL, transactions, IF) leaves it incomplete.
-void LeerArbol(const Lista& L, const Esquema* esquema, Arbol& a);
+// Reads the statement of `L` into `a` (emptied first): a query, INSERT, UPDATE, DELETE or
+// CREATE VIEW, or (`condicion`) the condition of IF, an expression. What the tree does
+// not read leaves it incomplete (the computed columns of CREATE TABLE are read, nothing
+// else of it).
+void LeerArbol(const TokensLeidos& L, const Esquema* esquema, Arbol& a, bool condicion = false);
+
+// A type at `i` (a word, optionally followed by "(n)", "(p,s)" or "(max)"): the token
+// after it, or -1 with what is wrong in `*error`.
+int LeerTipo(const TokensLeidos& L, int i, TipoSql* t, QString* error = nullptr);
+
+// Whether the word is a table hint (NOLOCK, READUNCOMMITTED ...), and whether the
+// tokens between a parenthesis pair are hints only.
+bool EsSugerencia(Clave c);
+bool SoloSugerencias(const TokensLeidos& L, int abre, int cierre);
 
 // Whether the name a token holds (as written: any letter case, delimited or not) is
 // the name another token holds.

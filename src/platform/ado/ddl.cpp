@@ -1,17 +1,17 @@
 // The schema statements: CREATE TABLE / VIEW / INDEX, ALTER TABLE and DROP, written for
 // the embedded engine (types, IDENTITY, constraints, declared lengths, collations).
-#include "platform/ado/dialecto_interno.h"
+#include "platform/ado/ddl.h"
 
-namespace ado::dialecto {
+#include <algorithm>
+#include <cstring>
 
-using namespace interno;
-namespace interno {
+namespace ado::dialecto::interno {
 // Name of an object as written after CREATE TABLE, ALTER TABLE (without quotes).
 QString NombreObjeto(const Lista& L, int i, int* siguiente) {
     QString nombre;
     int j = i;
-    while (EsNombreOPalabra(L, j)) {
-        nombre = SinDelimitar(L[j].texto);
+    while (L.EsNombreOPalabra(j)) {
+        nombre = SinDelimitar(L.Cadena(j));
         const int p = L.Sig(j);
         if (L.EsTipo(p, T::Punto)) j = L.Sig(p);
         else {
@@ -22,6 +22,8 @@ QString NombreObjeto(const Lista& L, int i, int* siguiente) {
     if (siguiente) *siguiente = j;
     return nombre;
 }
+
+namespace {
 
 // One column definition, [a, b] inclusive, written for the embedded engine.
 struct Columna {
@@ -34,13 +36,13 @@ struct Columna {
 
 Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
     Columna col;
-    col.nombre = SinDelimitar(L[a].texto);
+    col.nombre = SinDelimitar(L.Cadena(a));
     const QString nombreSql = NombreSqlite(col.nombre);
     int j = L.Sig(a);
     if (L.EsClave(j, Clave::As)) {  // computed column
         QString r = nombreSql;
         for (int x = j; x <= b; x = L.Sig(x)) {
-            if (Es(L[x], "PERSISTED")) continue;
+            if (L.EsClave(x, Clave::Persisted)) continue;
             r += ' ' + L.Texto(x, x).trimmed();
         }
         // A text result compares as the text columns do (numbers are not affected).
@@ -48,7 +50,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
         return col;
     }
     TipoSql tipo;
-    const int trasTipo = LeerTipo(L, j, &tipo);
+    const int trasTipo = LeerTipoOFallar(L, j, &tipo);
     QString declarado = L.Texto(j, L.Ant(trasTipo)).trimmed();
     if (declarado.contains(QLatin1Char('"')) || std::any_of(declarado.cbegin(), declarado.cend(), [](QChar c) { return c.isSpace(); })) {
         // blanks in a row become one, and the quotes around the whole go
@@ -64,62 +66,61 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
     }
     bool texto = tipo.Texto();
     int largo = tipo.Largo();
-    if (tipo.Fecha()) declarado = tipo.nombre == QLatin1String("SMALLDATETIME") ? tipo.nombre : QStringLiteral("DATETIME");
+    if (tipo.Fecha()) declarado = tipo.clave == Clave::Smalldatetime ? tipo.nombre : QStringLiteral("DATETIME");
     else if (tipo.Binario()) declarado = QStringLiteral("BLOB");
-    else if (tipo.nombre == QLatin1String("SYSNAME")) declarado = QStringLiteral("NVARCHAR(128)");
+    else if (tipo.clave == Clave::Sysname) declarado = QStringLiteral("NVARCHAR(128)");
     else if (tipo.max) declarado = tipo.nombre.startsWith('N') ? QStringLiteral("NTEXT") : QStringLiteral("TEXT");
-    else if (texto && tipo.a < 0 && (tipo.nombre == QLatin1String("CHAR") || tipo.nombre == QLatin1String("VARCHAR") ||
-                                      tipo.nombre == QLatin1String("NCHAR") || tipo.nombre == QLatin1String("NVARCHAR")))
+    else if (texto && tipo.a < 0 && (tipo.clave == Clave::Char || tipo.clave == Clave::Varchar ||
+                                      tipo.clave == Clave::Nchar || tipo.clave == Clave::Nvarchar))
         declarado += QStringLiteral("(1)");
     QStringList partes;
     QLatin1String colacion = texto ? QLatin1String(kColacion) : QLatin1String();
     for (int x = trasTipo; x <= b && x < L.size(); x = L.Sig(x)) {
-        const Tok& t = L[x];
-        if (Es(t, "IDENTITY")) {
+        if (L.EsClave(x, Clave::Identity)) {
             col.identidad = true;
             const int p = L.Sig(x);
             if (L.EsTipo(p, T::Abre)) {
                 const int c = L.Cierre(p);
                 QStringList args;
                 for (int k = L.Sig(p); k < c; k = L.Sig(k))
-                    if (L[k].tipo != T::Coma) args << L[k].texto;
+                    if (L.ClaseDe(k) != T::Coma) args << L.Cadena(k);
                 if (args.size() == 2 && (args[0] != QLatin1String("1") || args[1] != QLatin1String("1")))
                     Fallar(QStringLiteral("IDENTITY(%1) is not supported: only IDENTITY(1,1)").arg(args.join(',')));
                 x = c;
             }
             continue;
         }
-        if (Es(t, "CLUSTERED") || Es(t, "NONCLUSTERED") || Es(t, "ROWGUIDCOL") || Es(t, "SPARSE") || Es(t, "FILESTREAM"))
+        if (L.EsClave(x, Clave::Clustered) || L.EsClave(x, Clave::Nonclustered) || L.EsClave(x, Clave::Rowguidcol) || L.EsClave(x, Clave::Sparse) || L.EsClave(x, Clave::Filestream))
             continue;
-        if (EsClave(t, Clave::Not) && L.EsPal(L.Sig(x), "FOR")) {  // NOT FOR REPLICATION
+        if (L.EsClave(x, Clave::Not) && L.EsClave(L.Sig(x), Clave::For)) {  // NOT FOR REPLICATION
             x = L.Sig(L.Sig(x));
             continue;
         }
-        if (EsClave(t, Clave::Not) && L.EsClave(L.Sig(x), Clave::Null)) {
+        if (L.EsClave(x, Clave::Not) && L.EsClave(L.Sig(x), Clave::Null)) {
             col.noNulo = true;
             partes << QStringLiteral("NOT NULL");
             x = L.Sig(x);
             continue;
         }
-        if (EsClave(t, Clave::Null)) continue;  // nullable is the default
-        if (Es(t, "PRIMARY") && L.EsPal(L.Sig(x), "KEY")) {
+        if (L.EsClave(x, Clave::Null)) continue;  // nullable is the default
+        if (L.EsClave(x, Clave::Primary) && L.EsClave(L.Sig(x), Clave::Key)) {
             col.clavePrimaria = true;
             x = L.Sig(x);
             continue;
         }
-        if (EsClave(t, Clave::Collate)) {
+        if (L.EsClave(x, Clave::Collate)) {
             const int n = L.Sig(x);
-            const QString c = L.EnRango(n) ? SinDelimitar(L[n].texto).toUpper() : QString();
+            const QString c = L.EnRango(n) ? SinDelimitar(L.Cadena(n)).toUpper() : QString();
             if (!texto) Fallar(QStringLiteral("COLLATE on a column that is not text"));
             colacion = c.contains(QLatin1String("_CI")) ? QLatin1String(kColacion) : QLatin1String("BINARY");
             x = n;
             continue;
         }
-        if (EsClave(t, Clave::Default)) {
+        if (L.EsClave(x, Clave::Default)) {
             const int e = L.Sig(x);
             int finE = e;
             if (L.EsTipo(e, T::Abre)) finE = L.Cierre(e);
-            else if (L.EsTipo(e, T::Simbolo) && (L[e].texto == QLatin1String("-") || L[e].texto == QLatin1String("+")))
+            else if (L.EsTipo(e, T::Simbolo) && (L.Cadena(e) == QLatin1String("-") || L.Cadena(e) == QLatin1String("+")))
                 finE = L.Sig(e);
             else if (L.EsTipo(e, T::Palabra) && L.EsTipo(L.Sig(e), T::Abre))
                 finE = L.Cierre(L.Sig(e));
@@ -131,27 +132,27 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
             x = finE;
             continue;
         }
-        if (Es(t, "CONSTRAINT")) {
+        if (L.EsClave(x, Clave::Constraint)) {
             const int n = L.Sig(x);
             const int sig = L.Sig(n);
             // A named PRIMARY KEY is kept as a plain one (SQLite keeps no name for it).
-            if (L.EsPal(sig, "PRIMARY")) {
+            if (L.EsClave(sig, Clave::Primary)) {
                 x = n;
                 continue;
             }
-            partes << QStringLiteral("CONSTRAINT ") + NombreSqlite(SinDelimitar(L[n].texto));
+            partes << QStringLiteral("CONSTRAINT ") + NombreSqlite(SinDelimitar(L.Cadena(n)));
             x = n;
             continue;
         }
-        if (Es(t, "CHECK") || Es(t, "REFERENCES") || Es(t, "UNIQUE") || Es(t, "FOREIGN")) {
+        if (L.EsClave(x, Clave::Check) || L.EsClave(x, Clave::References) || L.EsClave(x, Clave::Unique) || L.EsClave(x, Clave::Foreign)) {
             // copy up to the next column constraint keyword
             int y = L.Sig(x);
-            QString r = t.texto;
-            while (y <= b && y < L.size() && !Es(L[y], "CONSTRAINT") && !EsClave(L[y], Clave::Default) && !(EsClave(L[y], Clave::Not) && L.EsClave(L.Sig(y), Clave::Null)) &&
-                   !EsClave(L[y], Clave::Null) && !Es(L[y], "PRIMARY") && !Es(L[y], "IDENTITY") && !EsClave(L[y], Clave::Collate) &&
-                   !(y != L.Sig(x) && (Es(L[y], "CHECK") || Es(L[y], "UNIQUE") || Es(L[y], "REFERENCES")))) {
-                if (!Es(L[y], "CLUSTERED") && !Es(L[y], "NONCLUSTERED")) {
-                    if (L[y].tipo == T::Abre) {
+            QString r = L.Cadena(x);
+            while (y <= b && y < L.size() && !L.EsClave(y, Clave::Constraint) && !L.EsClave(y, Clave::Default) && !(L.EsClave(y, Clave::Not) && L.EsClave(L.Sig(y), Clave::Null)) &&
+                   !L.EsClave(y, Clave::Null) && !L.EsClave(y, Clave::Primary) && !L.EsClave(y, Clave::Identity) && !L.EsClave(y, Clave::Collate) &&
+                   !(y != L.Sig(x) && (L.EsClave(y, Clave::Check) || L.EsClave(y, Clave::Unique) || L.EsClave(y, Clave::References)))) {
+                if (!L.EsClave(y, Clave::Clustered) && !L.EsClave(y, Clave::Nonclustered)) {
+                    if (L.ClaseDe(y) == T::Abre) {
                         const int c = L.Cierre(y);
                         r += ' ' + L.Texto(y, c).trimmed();
                         y = L.Sig(c);
@@ -165,7 +166,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
             x = L.Ant(y);
             continue;
         }
-        Fallar(QStringLiteral("column %1: cannot translate \"%2\"").arg(col.nombre, t.texto));
+        Fallar(QStringLiteral("column %1: cannot translate \"%2\"").arg(col.nombre, L.Cadena(x)));
     }
     if (col.identidad && !tipo.Entero() && !((tipo.Decimal()) && tipo.b <= 0))
         Fallar(QStringLiteral("IDENTITY on a column that is not a whole number"));
@@ -211,7 +212,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
 QStringList ColumnasDeLista(const Lista& L, int abre, int cierre) {
     QStringList r;
     for (int x = L.Sig(abre); x < cierre; x = L.Sig(x))
-        if ((L[x].tipo == T::Palabra || L[x].tipo == T::Nombre) && !Es(L[x], "ASC") && !Es(L[x], "DESC")) r << SinDelimitar(L[x].texto);
+        if ((L.ClaseDe(x) == T::Palabra || L.ClaseDe(x) == T::Nombre) && !L.EsClave(x, Clave::Asc) && !L.EsClave(x, Clave::Desc)) r << SinDelimitar(L.Cadena(x));
     return r;
 }
 
@@ -219,15 +220,15 @@ QStringList ColumnasDeLista(const Lista& L, int abre, int cierre) {
 QString TraducirRestriccion(const Lista& L, int a, int b, QStringList* clave) {
     QString nombre;
     int x = a;
-    if (Es(L[x], "CONSTRAINT")) {
-        nombre = SinDelimitar(L[L.Sig(x)].texto);
+    if (L.EsClave(x, Clave::Constraint)) {
+        nombre = SinDelimitar(L.Cadena(L.Sig(x)));
         x = L.Sig(L.Sig(x));
     }
     QString r = nombre.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + NombreSqlite(nombre) + ' ';
-    if (Es(L[x], "PRIMARY") || Es(L[x], "UNIQUE")) {
-        const bool primaria = Es(L[x], "PRIMARY");
+    if (L.EsClave(x, Clave::Primary) || L.EsClave(x, Clave::Unique)) {
+        const bool primaria = L.EsClave(x, Clave::Primary);
         int y = primaria ? L.Sig(L.Sig(x)) : L.Sig(x);
-        while (L.EsPal(y, "CLUSTERED") || L.EsPal(y, "NONCLUSTERED")) y = L.Sig(y);
+        while (L.EsClave(y, Clave::Clustered) || L.EsClave(y, Clave::Nonclustered)) y = L.Sig(y);
         if (!L.EsTipo(y, T::Abre)) Fallar(QStringLiteral("a key needs its column list"));
         const int c = L.Cierre(y);
         const QStringList cols = ColumnasDeLista(L, y, c);
@@ -235,10 +236,10 @@ QString TraducirRestriccion(const Lista& L, int a, int b, QStringList* clave) {
         r += (primaria ? QStringLiteral("PRIMARY KEY ") : QStringLiteral("UNIQUE ")) + L.Texto(y, c).trimmed();
         return r;  // WITH (...) and ON [filegroup] after it are storage options
     }
-    if (Es(L[x], "FOREIGN") || Es(L[x], "CHECK")) {
+    if (L.EsClave(x, Clave::Foreign) || L.EsClave(x, Clave::Check)) {
         QString resto;
         for (int y = x; y <= b; y = L.Sig(y)) {
-            if (EsClave(L[y], Clave::Not) && L.EsPal(L.Sig(y), "FOR")) {
+            if (L.EsClave(y, Clave::Not) && L.EsClave(L.Sig(y), Clave::For)) {
                 y = L.Sig(L.Sig(y));
                 continue;
             }
@@ -246,23 +247,23 @@ QString TraducirRestriccion(const Lista& L, int a, int b, QStringList* clave) {
         }
         return r + resto.trimmed();
     }
-    if (EsClave(L[x], Clave::Default)) Fallar(QStringLiteral("a table-level DEFAULT constraint is not supported"));
+    if (L.EsClave(x, Clave::Default)) Fallar(QStringLiteral("a table-level DEFAULT constraint is not supported"));
     Fallar(QStringLiteral("cannot translate the constraint \"%1\"").arg(L.Texto(a, b).trimmed()));
 }
 
 bool EsInicioRestriccion(const Lista& L, int x) {
-    return L.EsPal(x, "CONSTRAINT") || L.EsPal(x, "PRIMARY") || L.EsPal(x, "UNIQUE") || L.EsPal(x, "FOREIGN") || L.EsPal(x, "CHECK");
+    return L.EsClave(x, Clave::Constraint) || L.EsClave(x, Clave::Primary) || L.EsClave(x, Clave::Unique) || L.EsClave(x, Clave::Foreign) || L.EsClave(x, Clave::Check);
 }
 
 // Storage options after a closing parenthesis: ON [PRIMARY], TEXTIMAGE_ON ..., WITH (...).
 bool SoloAlmacenamiento(const Lista& L, int desde) {
     for (int x = desde; x < L.size(); x = L.Sig(x)) {
-        if (L[x].tipo == T::PuntoComa) continue;
-        if ((EsClave(L[x], Clave::On) || Es(L[x], "TEXTIMAGE_ON")) && EsNombreOPalabra(L, L.Sig(x))) {
+        if (L.ClaseDe(x) == T::PuntoComa) continue;
+        if ((L.EsClave(x, Clave::On) || L.EsClave(x, Clave::TextimageOn)) && L.EsNombreOPalabra(L.Sig(x))) {
             x = L.Sig(x);
             continue;
         }
-        if (EsClave(L[x], Clave::With) && L.EsTipo(L.Sig(x), T::Abre)) {
+        if (L.EsClave(x, Clave::With) && L.EsTipo(L.Sig(x), T::Abre)) {
             x = L.Cierre(L.Sig(x));
             continue;
         }
@@ -270,6 +271,8 @@ bool SoloAlmacenamiento(const Lista& L, int desde) {
     }
     return true;
 }
+
+}  // namespace
 
 QString CrearTabla(Lista& L, int tabla) {
     int abre = 0;
@@ -326,8 +329,8 @@ QString CrearIndice(Lista& L, int crear) {
     bool unico = false;
     int x = L.Sig(crear);
     while (!L.EsClave(x, Clave::Index)) {
-        if (L.EsPal(x, "UNIQUE")) unico = true;
-        else if (!L.EsPal(x, "CLUSTERED") && !L.EsPal(x, "NONCLUSTERED")) Fallar(QStringLiteral("CREATE INDEX: unexpected word"));
+        if (L.EsClave(x, Clave::Unique)) unico = true;
+        else if (!L.EsClave(x, Clave::Clustered) && !L.EsClave(x, Clave::Nonclustered)) Fallar(QStringLiteral("CREATE INDEX: unexpected word"));
         x = L.Sig(x);
     }
     const int nombre = L.Sig(x);
@@ -338,11 +341,11 @@ QString CrearIndice(Lista& L, int crear) {
     if (!L.EsTipo(abre, T::Abre)) Fallar(QStringLiteral("CREATE INDEX without its columns"));
     const int cierre = L.Cierre(abre);
     int resto = L.Sig(cierre);
-    if (L.EsPal(resto, "INCLUDE") && L.EsTipo(L.Sig(resto), T::Abre)) resto = L.Sig(L.Cierre(L.Sig(resto)));
+    if (L.EsClave(resto, Clave::Include) && L.EsTipo(L.Sig(resto), T::Abre)) resto = L.Sig(L.Cierre(L.Sig(resto)));
     if (L.EsClave(resto, Clave::Where)) Fallar(QStringLiteral("filtered indexes are not supported"));
     if (!SoloAlmacenamiento(L, resto)) Fallar(QStringLiteral("CREATE INDEX: unexpected text after the columns"));
     return QStringLiteral("CREATE %1INDEX %2 ON %3 %4")
-        .arg(unico ? QStringLiteral("UNIQUE ") : QString(), NombreSqlite(SinDelimitar(L[nombre].texto)), NombreSqlite(tabla),
+        .arg(unico ? QStringLiteral("UNIQUE ") : QString(), NombreSqlite(SinDelimitar(L.Cadena(nombre))), NombreSqlite(tabla),
              L.Texto(abre, cierre).trimmed());
 }
 
@@ -358,7 +361,7 @@ QString CrearVista(Lista& L, int vista) {
     }
     if (L.EsClave(x, Clave::With)) {  // SCHEMABINDING, ENCRYPTION, VIEW_METADATA
         x = L.Sig(x);
-        while (L.EsTipo(x, T::Palabra) && !EsClave(L[x], Clave::As)) x = L.Sig(x);
+        while (L.EsTipo(x, T::Palabra) && !L.EsClave(x, Clave::As)) x = L.Sig(x);
         while (L.EsTipo(x, T::Coma)) x = L.Sig(L.Sig(x));
     }
     if (!L.EsClave(x, Clave::As)) Fallar(QStringLiteral("CREATE VIEW without AS"));
@@ -366,30 +369,30 @@ QString CrearVista(Lista& L, int vista) {
     // WITH CHECK OPTION at the end
     int u = L.Ant(L.size());
     if (L.EsTipo(u, T::PuntoComa)) u = L.Ant(u);
-    if (L.EsPal(u, "OPTION") && L.EsPal(L.Ant(u), "CHECK") && L.EsPal(L.Ant(L.Ant(u)), "WITH")) fin = L.Ant(L.Ant(L.Ant(u)));
+    if (L.EsClave(u, Clave::Option) && L.EsClave(L.Ant(u), Clave::Check) && L.EsClave(L.Ant(L.Ant(u)), Clave::With)) fin = L.Ant(L.Ant(L.Ant(u)));
     return QStringLiteral("CREATE VIEW %1%2 AS %3").arg(NombreSqlite(nombre), columnas, L.Texto(L.Sig(x), fin).trimmed());
 }
 
 QString AlterarTabla(Lista& L, int alter) {
     int x = 0;
     const QString tabla = NombreObjeto(L, L.Sig(L.Sig(alter)), &x);
-    if (L.EsClave(x, Clave::With) || L.EsPal(x, "NOCHECK") || L.EsPal(x, "CHECK")) Fallar(QStringLiteral("ALTER TABLE ... CHECK is not supported"));
-    if (L.EsPal(x, "ADD")) {
+    if (L.EsClave(x, Clave::With) || L.EsClave(x, Clave::Nocheck) || L.EsClave(x, Clave::Check)) Fallar(QStringLiteral("ALTER TABLE ... CHECK is not supported"));
+    if (L.EsClave(x, Clave::Add)) {
         const int c = L.Sig(x);
         if (EsInicioRestriccion(L, c)) Fallar(QStringLiteral("ALTER TABLE ... ADD CONSTRAINT is not supported"));
         int fin = L.size() - 1;
-        while (fin >= 0 && !Significativo(L[fin])) --fin;
+        while (fin >= 0 && !L.Significativo(fin)) --fin;
         if (L.EsTipo(fin, T::PuntoComa)) fin = L.Ant(fin);
         for (int y = c; y <= fin; y = L.Sig(y))
-            if (L[y].tipo == T::Coma && L[y].prof == 0) Fallar(QStringLiteral("ALTER TABLE ... ADD of several columns is not supported"));
+            if (L.ClaseDe(y) == T::Coma && L.Prof(y) == 0) Fallar(QStringLiteral("ALTER TABLE ... ADD of several columns is not supported"));
         Columna col = TraducirColumna(L, c, fin, tabla);
         if (col.identidad || col.clavePrimaria) Fallar(QStringLiteral("ALTER TABLE cannot add an IDENTITY or PRIMARY KEY column"));
         return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(NombreSqlite(tabla), col.texto);
     }
-    if (L.EsClave(x, Clave::Drop) && L.EsPal(L.Sig(x), "COLUMN")) {
+    if (L.EsClave(x, Clave::Drop) && L.EsClave(L.Sig(x), Clave::Column)) {
         const int c = L.Sig(L.Sig(x));
         if (L.Sig(c) < L.size() && !L.EsTipo(L.Sig(c), T::PuntoComa)) Fallar(QStringLiteral("ALTER TABLE ... DROP of several columns is not supported"));
-        return QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(NombreSqlite(tabla), NombreSqlite(SinDelimitar(L[c].texto)));
+        return QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(NombreSqlite(tabla), NombreSqlite(SinDelimitar(L.Cadena(c))));
     }
     Fallar(QStringLiteral("this ALTER TABLE is not supported"));
 }
@@ -397,7 +400,7 @@ QString AlterarTabla(Lista& L, int alter) {
 QString Eliminar(Lista& L, int drop) {
     const int que = L.Sig(drop);
     if (!L.EsClave(que, Clave::Table) && !L.EsClave(que, Clave::View) && !L.EsClave(que, Clave::Index))
-        Fallar(QStringLiteral("DROP %1 is not supported").arg(L.EnRango(que) ? L[que].texto.toUpper() : QString()));
+        Fallar(QStringLiteral("DROP %1 is not supported").arg(L.EnRango(que) ? L.Cadena(que).toUpper() : QString()));
     int x = L.Sig(que);
     QString siExiste;
     if (L.EsClave(x, Clave::If) && L.EsClave(L.Sig(x), Clave::Exists)) {
@@ -412,9 +415,7 @@ QString Eliminar(Lista& L, int drop) {
     if (L.EsTipo(despues, T::PuntoComa)) despues = L.Sig(despues);
     if (despues < L.size()) Fallar(QStringLiteral("DROP of several objects is not supported"));
     if (nombre.isEmpty()) Fallar(QStringLiteral("DROP without a name"));
-    return QStringLiteral("DROP %1 %2%3").arg(L[que].texto.toUpper(), siExiste, NombreSqlite(nombre));
+    return QStringLiteral("DROP %1 %2%3").arg(L.Cadena(que).toUpper(), siExiste, NombreSqlite(nombre));
 }
 
-}  // namespace interno
-
-}  // namespace ado::dialecto
+}  // namespace ado::dialecto::interno

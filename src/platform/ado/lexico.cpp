@@ -2,6 +2,7 @@
 #include "platform/ado/lexico.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <array>
 #include <cstring>
@@ -46,13 +47,14 @@ public:
             while (p[n]) ++n;
             size_t r = Ranura(n, static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[n - 1]));
             while (ranuras_[r] != 0) r = (r + 1) & (kRanuras - 1);
-            ranuras_[r] = static_cast<std::uint8_t>(k);
+            ranuras_[r] = static_cast<std::uint16_t>(k);
         }
     }
+    static constexpr size_t kLargoMaximo = 23;  // the longest word
     // `w` holds ASCII characters only.
     Clave Buscar(QStringView w) const {
         const size_t n = static_cast<size_t>(w.size());
-        if (n < 2 || n > 17) return Clave::Ninguna;
+        if (n < 1 || n > kLargoMaximo) return Clave::Ninguna;
         for (size_t r = Ranura(n, Mayuscula(w.front().unicode()), Mayuscula(w.back().unicode())); ranuras_[r] != 0;
              r = (r + 1) & (kRanuras - 1))
             if (IgualPalabra(w, kTexto[ranuras_[r]])) return static_cast<Clave>(ranuras_[r]);
@@ -61,19 +63,42 @@ public:
 
     static constexpr const char* kTexto[] = {
         "",
-        "SELECT", "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "ALL", "DISTINCT", "TOP", "PERCENT",
-        "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "ON", "AS", "WITH", "EXISTS", "IN", "NOT", "AND", "OR", "LIKE",
-        "BETWEEN", "IS", "NULL", "CASE", "WHEN", "THEN", "ELSE", "END", "INSERT", "INTO", "VALUES", "UPDATE", "SET", "DELETE",
-        "OUTPUT", "DEFAULT", "LIMIT", "COLLATE", "CAST", "CONVERT", "TRY_CAST", "TRY_CONVERT", "CURRENT_TIMESTAMP", "IF", "BEGIN",
-        "TRAN", "TRANSACTION", "COMMIT", "ROLLBACK", "CREATE", "ALTER", "DROP", "TRUNCATE", "TABLE", "VIEW", "INDEX",
-        "ISNULL", "COALESCE",
+        "SELECT", "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "ALL", "DISTINCT", "TOP",
+        "PERCENT", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "ON", "AS", "WITH", "EXISTS", "IN",
+        "NOT", "AND", "OR", "LIKE", "BETWEEN", "IS", "NULL", "CASE", "WHEN", "THEN", "ELSE", "END", "INSERT", "INTO",
+        "VALUES", "UPDATE", "SET", "DELETE", "OUTPUT", "DEFAULT", "LIMIT", "COLLATE", "CAST", "CONVERT", "TRY_CAST",
+        "TRY_CONVERT", "CURRENT_TIMESTAMP", "IF", "BEGIN", "TRAN", "TRANSACTION", "COMMIT", "ROLLBACK", "CREATE",
+        "ALTER", "DROP", "TRUNCATE", "TABLE", "VIEW", "INDEX", "ISNULL", "COALESCE", "ABS", "ADD", "ANSI_NULLS",
+        "ANSI_NULL_DFLT_ON", "ANSI_PADDING", "ANSI_WARNINGS", "ANY", "APPLY", "ARITHABORT", "ASC", "ASCII", "AVG",
+        "BACKUP", "BIGINT", "BINARY", "BIT", "BLOB", "BOOL", "BOOLEAN", "BULK", "BY", "CEILING", "CHANGES", "CHAR",
+        "CHARACTER", "CHARINDEX", "CHECK", "CLOB", "CLOSE", "CLUSTERED", "COLUMN", "CONCAT", "CONCAT_NULL_YIELDS_NULL",
+        "CONSTRAINT", "COUNT", "COUNT_BIG", "CUBE", "D", "DATALENGTH", "DATE", "DATEADD", "DATEDIFF", "DATEFIRST",
+        "DATEFORMAT", "DATENAME", "DATEPART", "DATETIME", "DATETIME2", "DATETIMEOFFSET", "DAY", "DAYOFYEAR", "DBCC",
+        "DBO", "DD", "DEADLOCK_PRIORITY", "DEALLOCATE", "DECIMAL", "DECLARE", "DENSE_RANK", "DENY", "DESC", "DOUBLE",
+        "DW", "DY", "ENCRYPTION", "ESCAPE", "EXEC", "EXECUTE", "FALSE", "FASTFIRSTROW", "FETCH", "FILESTREAM",
+        "FILLFACTOR", "FLOAT", "FLOOR", "FN_SOLO_FECHA", "FOR", "FOREIGN", "FORMAT", "GETDATE", "GO", "GOTO", "GRANT",
+        "GROUPING", "HH", "HOLDLOCK", "HOUR", "IDENTITY", "IDENTITY_INSERT", "IDENT_CURRENT", "IIF", "IMAGE",
+        "IMPLICIT_TRANSACTIONS", "INCLUDE", "INT", "INTEGER", "ISOLATION", "KEY", "LANGUAGE", "LAST_INSERT_ROWID",
+        "LEN", "LEVEL", "LOCK_TIMEOUT", "LOWER", "LTRIM", "M", "MAX", "MERGE", "MI", "MILLISECOND", "MIN", "MINUTE",
+        "MM", "MONEY", "MONTH", "MS", "N", "NATIONAL", "NCHAR", "NEWID", "NOCHECK", "NOCOUNT", "NOEXPAND", "NOLOCK",
+        "NONCLUSTERED", "NOWAIT", "NTEXT", "NULLIF", "NUMERIC", "NUMERIC_ROUNDABORT", "NVARCHAR", "OBJECT_ID", "OFFSET",
+        "OPEN", "OPTION", "OVER", "PAD_INDEX", "PAGLOCK", "PATINDEX", "PERSISTED", "PIVOT", "POWER", "PRECISION",
+        "PRIMARY", "PRINT", "Q", "QQ", "QUARTER", "QUOTED_IDENTIFIER", "QUOTENAME", "RAISERROR", "RANK",
+        "READCOMMITTED", "READCOMMITTEDLOCK", "READPAST", "READUNCOMMITTED", "REAL", "REFERENCES", "REPEATABLEREAD",
+        "REPLACE", "REPLICATE", "RESTORE", "RETURN", "REVERSE", "REVOKE", "ROLLUP", "ROUND", "ROWGUIDCOL", "ROWLOCK",
+        "ROWVERSION", "ROW_NUMBER", "RTRIM", "S", "SAVE", "SCHEMABINDING", "SCOPE_IDENTITY", "SECOND", "SERIALIZABLE",
+        "SIGN", "SMALLDATETIME", "SMALLINT", "SMALLMONEY", "SOME", "SPACE", "SPARSE", "SQRT", "SS", "STR", "STUFF",
+        "SUBSTRING", "SUM", "SYSDATETIME", "SYSNAME", "TABLESAMPLE", "TABLOCK", "TABLOCKX", "TEXT", "TEXTIMAGE_ON",
+        "TEXTSIZE", "THROW", "TIES", "TIMESTAMP", "TINYINT", "TRIM", "TRUE", "UNICODE", "UNIQUE", "UNIQUEIDENTIFIER",
+        "UNPIVOT", "UPDLOCK", "UPPER", "USE", "USING", "VARBINARY", "VARCHAR", "VIEW_METADATA", "WAITFOR", "WEEK",
+        "WEEKDAY", "WHILE", "WK", "WORK", "WW", "XACT_ABORT", "XLOCK", "XML", "Y", "YEAR", "YY", "YYYY",
     };
 
 private:
-    static constexpr size_t kRanuras = 256;
+    static constexpr size_t kRanuras = 1024;
     static constexpr size_t Ranura(size_t n, char16_t primera, char16_t ultima) { return (n * 31 + primera * 7 + ultima) & (kRanuras - 1); }
     static constexpr char16_t Mayuscula(char16_t c) { return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c; }
-    std::uint8_t ranuras_[kRanuras] = {};
+    std::uint16_t ranuras_[kRanuras] = {};
 };
 static_assert(sizeof(TablaClaves::kTexto) / sizeof(TablaClaves::kTexto[0]) == static_cast<size_t>(Clave::Cuantas));
 
@@ -103,6 +128,14 @@ const char* const* const kTextoClaves = TablaClaves::kTexto;
 qsizetype FinDeLiteral(QStringView texto, qsizetype desde, bool* abierto) {
     *abierto = false;
     return Hasta(texto.data(), texto.size(), desde, '\'', abierto);
+}
+
+ConjuntoClaves::ConjuntoClaves(std::initializer_list<const char*> palabras) {
+    for (const char* p : palabras) {
+        const auto k = static_cast<unsigned>(kClaves.Buscar(QString::fromLatin1(p)));
+        Q_ASSERT(k != 0);  // (a word of the table)
+        bits_[k / 64] |= std::uint64_t{1} << (k % 64);
+    }
 }
 
 Clave ClaveDe(QStringView w) {
@@ -327,6 +360,32 @@ inline Inicio InicioDe(QChar c) {
                 simbolo(u);
                 break;
         }
+    }
+}
+
+}  // namespace ado::dialecto
+
+namespace ado::dialecto {
+
+void Enlazar(const std::vector<Token>& tokens, std::vector<Enlace>& enlaces) {
+    const int n = static_cast<int>(tokens.size());
+    enlaces.resize(static_cast<size_t>(n));
+    int prof = 0;
+    for (int j = 0; j < n; ++j) {
+        const Clase c = tokens[static_cast<size_t>(j)].clase;
+        if (c == Clase::Cierra && prof > 0) --prof;
+        enlaces[static_cast<size_t>(j)].prof = prof;
+        if (c == Clase::Abre) ++prof;
+    }
+    for (int j = n - 1, sig = n; j >= 0; --j) {
+        const Clase c = tokens[static_cast<size_t>(j)].clase;
+        if (c != Clase::Espacio && c != Clase::Comentario) sig = j;
+        enlaces[static_cast<size_t>(j)].sig = sig;
+    }
+    for (int j = 0, ant = -1; j < n; ++j) {
+        const Clase c = tokens[static_cast<size_t>(j)].clase;
+        if (c != Clase::Espacio && c != Clase::Comentario) ant = j;
+        enlaces[static_cast<size_t>(j)].ant = ant;
     }
 }
 

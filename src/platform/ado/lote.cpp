@@ -1,43 +1,30 @@
 // The split of a batch into its statements: at ";" and at the line breaks where a
 // statement starts, outside literals, [names], comments, parentheses, CASE and BEGIN ... END.
-#include "platform/ado/dialecto_interno.h"
+#include "platform/ado/lote.h"
 
 namespace ado::dialecto {
 
-using namespace interno;
 namespace interno {
 
-}  // namespace interno
+namespace {
 
-namespace interno {
-
-// The words the batch split looks at, by their codes (a word's code is 0 when it is
-// none of them; words that are none of them are told apart from no word at all).
-enum PalabraLote {
-    kNinguna = 0,
-    // the words that begin a statement, in the order of PalabrasSentencia()
-    kInsert, kUpdate, kDelete, kBegin, kCommit, kRollback, kSet, kIf, kCreate, kDrop, kAlter, kDeclare, kExec, kExecute,
-    kTruncate, kSelect, kPrint, kWhile, kGrant, kRevoke, kUse, kWith,
-    // others
-    kCase, kEnd, kElse, kValues, kAs, kUnion, kAll, kExcept, kIntersect
-};
-const Palabras& PalabrasLote() {
-    static const Palabras p = {"INSERT",  "UPDATE", "DELETE", "BEGIN", "COMMIT",   "ROLLBACK", "SET",   "IF",    "CREATE",
-                               "DROP",    "ALTER",  "DECLARE", "EXEC", "EXECUTE",  "TRUNCATE", "SELECT", "PRINT", "WHILE",
-                               "GRANT",   "REVOKE", "USE",    "WITH",  "CASE",     "END",      "ELSE",  "VALUES", "AS",
-                               "UNION",   "ALL",    "EXCEPT", "INTERSECT"};
-    return p;
+// The words that begin a statement.
+bool EsSentencia(Clave c) {
+    static const ConjuntoClaves p = {"INSERT", "UPDATE", "DELETE",  "BEGIN", "COMMIT", "ROLLBACK", "SET",   "IF",
+                                     "CREATE", "DROP",   "ALTER",   "DECLARE", "EXEC", "EXECUTE",  "TRUNCATE", "SELECT",
+                                     "PRINT",  "WHILE",  "GRANT",   "REVOKE", "USE",   "WITH"};
+    return p.Contiene(c);
 }
-bool EsSentencia(int codigo) { return codigo >= kInsert && codigo <= kWith; }
 
-Division Dividir(const Lista& L, bool conTextos) {
-    const QString& lote = L.Fuente();
+}  // namespace
+
+Division Dividir(const TokensLeidos& L, bool conTextos) {
     Division division;
     QStringList& piezas = division.textos;
     int inicio = -1;           // first token of the current piece
     bool lineaNueva = true;    // a line break since the last significant token
     // State of the current piece.
-    int primera = kNinguna;    // its first word
+    Clave primera = Clave::Ninguna;    // its first word
     bool insertEsperando = false;
     bool updateSinSet = false;
     bool vistaSinAs = false;
@@ -45,59 +32,61 @@ Division Dividir(const Lista& L, bool conTextos) {
     bool alterTabla = false;
     bool cteEsperando = false;  // WITH name AS (...) before its SELECT
     int casos = 0, bloques = 0;
-    int anterior = kNinguna;   // previous significant word
+    Clave anterior = Clave::Ninguna;   // previous significant word
 
     auto cerrar = [&](int hasta) {  // hasta: exclusive
         if (inicio >= 0) {
             // drop pieces that are only comments
             bool significativa = false;
-            for (int k = inicio; k < hasta && !significativa; ++k) significativa = Significativo(L[k]);
+            for (int k = inicio; k < hasta && !significativa; ++k) significativa = L.Significativo(k);
             if (significativa) {
-                if (conTextos) piezas << L.Original(lote, inicio, hasta - 1).trimmed();
+                if (conTextos) piezas << L.Original(inicio, hasta - 1).trimmed();
                 division.rangos.emplace_back(inicio, hasta - 1);
             }
         }
         inicio = -1;
-        primera = kNinguna;
+        primera = Clave::Ninguna;
         insertEsperando = updateSinSet = vistaSinAs = alterTabla = cteEsperando = false;
         si = 0;
         casos = bloques = 0;
-        anterior = kNinguna;
+        anterior = Clave::Ninguna;
     };
     // Sub-state of the statement now being read (the IF body restarts it).
-    auto empezarSentencia = [&](int w) {
-        insertEsperando = w == kInsert;
-        updateSinSet = w == kUpdate;
+    auto empezarSentencia = [&](Clave w) {
+        insertEsperando = w == Clave::Insert;
+        updateSinSet = w == Clave::Update;
         vistaSinAs = false;
-        alterTabla = w == kAlter;
-        cteEsperando = w == kWith;
+        alterTabla = w == Clave::Alter;
+        cteEsperando = w == Clave::With;
     };
-    const Palabras& palabras = PalabrasLote();
+    // BEGIN that opens a block (not BEGIN TRAN[SACTION]).
+    auto abreBloque = [&](int i) {
+        return L.EsClave(i, Clave::Begin) && !L.EsClave(L.Sig(i), Clave::Tran) && !L.EsClave(L.Sig(i), Clave::Transaction);
+    };
     for (int i = 0; i < L.size(); ++i) {
-        const Tok& t = L[i];
-        if (t.tipo == T::Espacio || t.tipo == T::Comentario) {
-            if (t.saltoLinea) lineaNueva = true;
+        const Token& t = L[i];
+        if (t.clase == Clase::Espacio || t.clase == Clase::Comentario) {
+            if (t.marcas & kSaltoLinea) lineaNueva = true;
             continue;
         }
         // GO on a line of its own
-        if (lineaNueva && Es(t, "GO") && t.prof == 0) {
+        if (lineaNueva && L.EsClave(i, Clave::Go) && L.Prof(i) == 0) {
             int n = i + 1;
-            while (n < L.size() && L[n].tipo == T::Espacio && !L[n].saltoLinea) ++n;
-            if (n < L.size() && L[n].tipo == T::Numero) {
+            while (n < L.size() && L[n].clase == Clase::Espacio && !(L[n].marcas & kSaltoLinea)) ++n;
+            if (n < L.size() && L[n].clase == Clase::Numero) {
                 ++n;
-                while (n < L.size() && L[n].tipo == T::Espacio && !L[n].saltoLinea) ++n;
+                while (n < L.size() && L[n].clase == Clase::Espacio && !(L[n].marcas & kSaltoLinea)) ++n;
             }
-            if (n >= L.size() || L[n].saltoLinea || (L[n].tipo == T::Comentario)) {
+            if (n >= L.size() || (L[n].marcas & kSaltoLinea) || L[n].clase == Clase::Comentario) {
                 cerrar(i);
                 i = n - 1;
                 lineaNueva = false;
                 continue;
             }
         }
-        if (t.tipo == T::PuntoComa && t.prof == 0 && casos == 0 && bloques == 0) {
+        if (t.clase == Clase::PuntoComa && L.Prof(i) == 0 && casos == 0 && bloques == 0) {
             // "IF ... stmt; ELSE ..." stays one piece
-            const int n = L.Sig(i);
-            if (si == 2 && L.EsClave(n, Clave::Else)) {
+            if (si == 2 && L.EsClave(L.Sig(i), Clave::Else)) {
                 lineaNueva = false;
                 continue;
             }
@@ -105,81 +94,77 @@ Division Dividir(const Lista& L, bool conTextos) {
             lineaNueva = false;
             continue;
         }
-        const bool palabra = t.tipo == T::Palabra;
-        const int w = palabra ? palabras.Codigo(t.texto.Vista()) : kNinguna;
+        const bool palabra = t.clase == Clase::Palabra;
+        const Clave w = palabra ? t.clave : Clave::Ninguna;
         if (inicio < 0) {
             inicio = i;
             primera = w;
             empezarSentencia(w);
-            if (w == kIf) si = 1;
-            if (w == kCreate) {
-                const int n = L.Sig(i);
-                vistaSinAs = L.EsClave(n, Clave::View);
-            }
-            if (w == kBegin && !L.EsClave(L.Sig(i), Clave::Tran) && !L.EsClave(L.Sig(i), Clave::Transaction)) ++bloques;
+            if (w == Clave::If) si = 1;
+            if (w == Clave::Create) vistaSinAs = L.EsClave(L.Sig(i), Clave::View);
+            if (abreBloque(i)) ++bloques;
             anterior = w;
             lineaNueva = false;
             continue;
         }
-        if (t.prof == 0 && palabra) {
+        if (L.Prof(i) == 0 && palabra) {
             // Blocks and CASE
-            if (w == kCase) ++casos;
-            else if (w == kEnd) {
+            if (w == Clave::Case) ++casos;
+            else if (w == Clave::End) {
                 if (casos > 0) --casos;
                 else if (bloques > 0) --bloques;
             }
-            const bool bloqueNuevo = w == kBegin && !L.EsClave(L.Sig(i), Clave::Tran) && !L.EsClave(L.Sig(i), Clave::Transaction);
+            const bool bloqueNuevo = abreBloque(i);
             if (casos == 0 && bloques == 0) {
-                if (w == kElse && (si == 2)) {
+                if (w == Clave::Else && si == 2) {
                     si = 3;
                     anterior = w;
                     lineaNueva = false;
                     continue;
                 }
-                if (EsSentencia(w) && w != kWith) {
+                if (EsSentencia(w) && w != Clave::With) {
                     bool parte = false;
                     if (si == 1 || si == 3) {  // the body of IF / ELSE starts
-                        si = w == kIf ? 1 : (si == 1 ? 2 : 4);  // a nested IF takes the ELSE that follows
+                        si = w == Clave::If ? 1 : (si == 1 ? 2 : 4);  // a nested IF takes the ELSE that follows
                         empezarSentencia(w);
                         if (bloqueNuevo) ++bloques;
                         anterior = w;
                         lineaNueva = false;
                         continue;
                     }
-                    if (w == kSelect) {
-                        if (insertEsperando || vistaSinAs || cteEsperando || anterior == kUnion || anterior == kAll ||
-                            anterior == kExcept || anterior == kIntersect || anterior == kAs)
+                    if (w == Clave::Select) {
+                        if (insertEsperando || vistaSinAs || cteEsperando || anterior == Clave::Union || anterior == Clave::All ||
+                            anterior == Clave::Except || anterior == Clave::Intersect || anterior == Clave::As)
                             parte = true;
                         insertEsperando = false;
                         cteEsperando = false;
-                    } else if (w == kSet && updateSinSet) {
+                    } else if (w == Clave::Set && updateSinSet) {
                         parte = true;
                         updateSinSet = false;
-                    } else if (alterTabla && (w == kDrop || w == kAlter) &&
-                               (L.EsPal(L.Sig(i), "COLUMN") || L.EsPal(L.Sig(i), "CONSTRAINT"))) {
+                    } else if (alterTabla && (w == Clave::Drop || w == Clave::Alter) &&
+                               (L.EsClave(L.Sig(i), Clave::Column) || L.EsClave(L.Sig(i), Clave::Constraint))) {
                         parte = true;
-                    } else if (w == kSelect) {
-                        parte = false;
                     }
-                    const bool trasTransaccion = primera == kCommit || primera == kRollback || (primera == kBegin && bloques == 0);
+                    const bool trasTransaccion =
+                        primera == Clave::Commit || primera == Clave::Rollback || (primera == Clave::Begin && bloques == 0);
                     if (!parte && (lineaNueva || trasTransaccion)) {
                         cerrar(i);
                         inicio = i;
                         primera = w;
                         empezarSentencia(w);
-                        if (w == kIf) si = 1;
-                        if (w == kCreate) vistaSinAs = L.EsClave(L.Sig(i), Clave::View);
+                        if (w == Clave::If) si = 1;
+                        if (w == Clave::Create) vistaSinAs = L.EsClave(L.Sig(i), Clave::View);
                         if (bloqueNuevo) ++bloques;
                         anterior = w;
                         lineaNueva = false;
                         continue;
                     }
-                    if (w == kSet) updateSinSet = false;
-                } else if (w == kValues) {
+                    if (w == Clave::Set) updateSinSet = false;
+                } else if (w == Clave::Values) {
                     insertEsperando = false;
-                } else if (w == kAs && vistaSinAs) {
+                } else if (w == Clave::As && vistaSinAs) {
                     vistaSinAs = false;
-                    anterior = kAs;
+                    anterior = Clave::As;
                     lineaNueva = false;
                     continue;
                 }
@@ -188,7 +173,7 @@ Division Dividir(const Lista& L, bool conTextos) {
             }
         }
         if (palabra) anterior = w;
-        else if (t.tipo != T::Abre && t.tipo != T::Cierra) anterior = kNinguna;
+        else if (t.clase != Clase::Abre && t.clase != Clase::Cierra) anterior = Clave::Ninguna;
         lineaNueva = false;
     }
     cerrar(L.size());
@@ -196,5 +181,13 @@ Division Dividir(const Lista& L, bool conTextos) {
 }
 
 }  // namespace interno
+
+QStringList DividirLote(const QString& lote) {
+    std::vector<Token> tokens;
+    std::vector<Enlace> enlaces;
+    Lexear(lote, tokens);
+    Enlazar(tokens, enlaces);
+    return interno::Dividir(TokensLeidos(lote, tokens, enlaces), true).textos;
+}
 
 }  // namespace ado::dialecto

@@ -3,7 +3,10 @@
 // precedence); then top-down, what each literal meets.
 #include "platform/ado/tipos.h"
 
-#include "platform/ado/dialecto_interno.h"
+#include "platform/ado/ado.h"
+
+#include <algorithm>
+
 
 namespace ado::dialecto::interno {
 
@@ -74,7 +77,7 @@ bool Desconocido(const Tipo& t) { return t.ad == adEmpty && !t.numerico && !t.te
 
 class Tipador {
 public:
-    Tipador(const Lista& l, const Arbol& a, Tipado& t) : L(l), A(a), T(t) {
+    Tipador(const TokensLeidos& l, const Arbol& a, Tipado& t) : L(l), A(a), T(t) {
         tipos_.assign(A.nodos.size(), Tipo{});
         hechos_.assign(A.nodos.size(), 0);
     }
@@ -113,7 +116,7 @@ public:
     }
 
 private:
-    const Lista& L;
+    const TokensLeidos& L;
     const Arbol& A;
     Tipado& T;
     std::vector<Tipo> tipos_;
@@ -123,7 +126,7 @@ private:
     const interno::Salida& SalidaDe(int b, int k) const {
         return A.salidas[static_cast<size_t>(A.bloques[static_cast<size_t>(b)].salidas0 + k)];
     }
-    QStringView Texto(int tok) const { return L[tok].texto.Vista(); }
+    QStringView Texto(int tok) const { return L.Escrito(tok); }
     bool EsMiembroNoPrimero(int b) const {
         for (const Bloque& x : A.bloques)
             if (x.siguiente == b) return true;
@@ -176,7 +179,7 @@ private:
             case ClaseNodo::Conversion: return DeProveedor(x.tipoDestino);
             case ClaseNodo::Caso: return DeCaso(n);
             case ClaseNodo::Signo: {
-                if (EsSimbolo(L[x.op], "~")) return DeProveedor(adInteger);
+                if (L.EsSimbolo(x.op, "~")) return DeProveedor(adInteger);
                 return De(x.hijo);
             }
             case ClaseNodo::Operacion: return DeOperacion(n);
@@ -225,7 +228,7 @@ private:
         if (b.estrella) return Hallada::NoSeSabe;
         for (int k = 0; k < b.nsalidas; ++k) {
             const int s = SalidaDe(f.consulta, k).nombre;
-            if (s >= 0 && L[s].tipo != T::Cadena && MismoNombre(Texto(s), Texto(nombre))) {
+            if (s >= 0 && L[s].clase != Clase::Cadena && MismoNombre(Texto(s), Texto(nombre))) {
                 *t = DeSalida(f.consulta, k);
                 return Hallada::Si;
             }
@@ -334,18 +337,17 @@ private:
 
     Tipo DeLlamada(int n) {
         const Nodo& x = N(n);
-        const NombreMayusculas nombre(Texto(x.op));
-        const QStringView f = nombre.Vista();
+        const Clave f = L[x.op].clave;
         int h[16];
         const int k = Hijos(n, h, 16);
-        static const Palabras enteros = {"COUNT", "LEN", "DATALENGTH", "CHARINDEX", "PATINDEX", "DATEDIFF", "DATEPART", "YEAR",
+        static const ConjuntoClaves enteros = {"COUNT", "LEN", "DATALENGTH", "CHARINDEX", "PATINDEX", "DATEDIFF", "DATEPART", "YEAR",
                                          "MONTH", "DAY", "ASCII", "UNICODE", "ROW_NUMBER", "RANK", "DENSE_RANK", "OBJECT_ID"};
-        static const Palabras textos = {"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "SUBSTRING", "LEFT", "RIGHT", "REPLACE",
+        static const ConjuntoClaves textos = {"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "SUBSTRING", "LEFT", "RIGHT", "REPLACE",
                                         "REPLICATE", "SPACE", "STR", "CHAR", "NCHAR", "REVERSE", "STUFF", "QUOTENAME", "DATENAME",
                                         "CONCAT", "FORMAT"};
-        static const Palabras mismos = {"SUM", "MIN", "MAX", "AVG", "ABS", "ROUND", "FLOOR", "CEILING", "SIGN"};
-        static const Palabras fechas = {"GETDATE", "SYSDATETIME", "CURRENT_TIMESTAMP", "DATEADD", "FN_SOLO_FECHA"};
-        if (f == QLatin1String("ISNULL")) {
+        static const ConjuntoClaves mismos = {"SUM", "MIN", "MAX", "AVG", "ABS", "ROUND", "FLOOR", "CEILING", "SIGN"};
+        static const ConjuntoClaves fechas = {"GETDATE", "SYSDATETIME", "CURRENT_TIMESTAMP", "DATEADD", "FN_SOLO_FECHA"};
+        if (f == Clave::Isnull) {
             // the first argument's type; the second's when the first is a bare NULL (or,
             // when the first is not known, what the second says)
             const Tipo a = k > 0 ? De(h[0]) : Tipo{};
@@ -356,9 +358,9 @@ private:
             r.nulo = false;
             return r;
         }
-        if (f == QLatin1String("COALESCE") || f == QLatin1String("IIF") || f == QLatin1String("NULLIF")) {
-            const int desde = f == QLatin1String("IIF") ? 1 : 0;
-            const int hasta = f == QLatin1String("NULLIF") ? std::min(k, 1) : k;
+        if (f == Clave::Coalesce || f == Clave::Iif || f == Clave::Nullif) {
+            const int desde = f == Clave::Iif ? 1 : 0;
+            const int hasta = f == Clave::Nullif ? std::min(k, 1) : k;
             Tipo r;
             bool primero = true, todos = true;
             Tipo primeroConocido;
@@ -370,21 +372,21 @@ private:
                 r = primero ? t : Precedencia(r, t);
                 primero = false;
             }
-            if (!todos && primeroConocido.ad != adEmpty && f == QLatin1String("COALESCE")) return primeroConocido;
+            if (!todos && primeroConocido.ad != adEmpty && f == Clave::Coalesce) return primeroConocido;
             return r;
         }
         if (fechas.Contiene(f)) return DeProveedor(adDBTimeStamp);
         if (enteros.Contiene(f)) return DeProveedor(adInteger);
-        if (f == QLatin1String("COUNT_BIG")) return DeProveedor(adBigInt);
+        if (f == Clave::CountBig) return DeProveedor(adBigInt);
         if (textos.Contiene(f)) return DeProveedor(adVarWChar);
         if (mismos.Contiene(f)) {
             const Tipo a = k > 0 ? De(h[0]) : Tipo{};
-            if ((f == QLatin1String("SUM") || f == QLatin1String("AVG")) &&
+            if ((f == Clave::Sum || f == Clave::Avg) &&
                 (a.ad == adSmallInt || a.ad == adTinyInt || a.ad == adBoolean))
                 return DeProveedor(adInteger);
             return a.nulo ? Tipo{} : a;
         }
-        if (f == QLatin1String("SCOPE_IDENTITY") || f == QLatin1String("LAST_INSERT_ROWID")) {
+        if (f == Clave::ScopeIdentity || f == Clave::LastInsertRowid) {
             Tipo r;
             r.numerico = true;
             return r;
@@ -425,27 +427,42 @@ private:
         int h[64];
         const int k = Hijos(n, h, 64);
         switch (x.clase) {
-            case ClaseNodo::Comparacion:
+            case ClaseNodo::Comparacion: {
                 if (k != 2) return;
                 Compara(h[0], h[1]);
                 Compara(h[1], h[0]);
                 FechaConTexto(h[0], h[1]);
                 FechaConTexto(h[1], h[0]);
+                // a literal written next to the operator
+                const int antes = L.Ant(x.op), despues = L.Sig(x.op);
+                if (L.EsTipo(antes, Clase::Cadena)) T.comparados.emplace_back(antes, LecturaDeTipo(De(h[1])));
+                if (L.EsTipo(despues, Clase::Cadena)) T.comparados.emplace_back(despues, LecturaDeTipo(De(h[0])));
                 return;
+            }
             case ClaseNodo::Entre:
                 if (k != 3) return;
                 Compara(h[1], h[0]);
                 Compara(h[2], h[0]);
                 if (EsLiteral(h[0])) Encuentra(h[0], De(h[1]).ad != adEmpty ? De(h[1]) : De(h[2]), false);
+                for (int j = 1; j < 3; ++j)
+                    if (N(h[j]).clase == ClaseNodo::Literal) T.comparados.emplace_back(N(h[j]).ini, LecturaDeTipo(De(h[0])));
                 return;
-            case ClaseNodo::En:
+            case ClaseNodo::En: {
                 if (k < 1) return;
                 if (x.consulta >= 0) {
                     if (EsLiteral(h[0])) Encuentra(h[0], DeSalida(x.consulta, 0), false);
                     return;
                 }
-                for (int j = 1; j < k; ++j) Compara(h[j], h[0]);
+                bool literales = false;
+                for (int j = 1; j < k; ++j) {
+                    Compara(h[j], h[0]);
+                    literales = literales || N(h[j]).clase == ClaseNodo::Literal;
+                }
+                const Lectura izquierda = LecturaDeTipo(De(h[0]));
+                T.lecturas[static_cast<size_t>(x.op)] = izquierda;
+                if (literales) T.comparados.emplace_back(N(h[0]).fin, izquierda);
                 return;
+            }
             case ClaseNodo::Como:
                 for (int j = 1; j < k; ++j)
                     if (EsLiteral(h[j])) Encuentra(h[j], DeProveedor(adVarWChar), j == 1 && !EsLiteral(h[0]));
@@ -484,46 +501,45 @@ private:
     }
 
     void VisitarLlamada(int n, const int* h, int k) {
-        const NombreMayusculas nombre(Texto(N(n).op));
-        const QStringView f = nombre.Vista();
+        const Clave f = L[N(n).op].clave;
         const Tipo fecha = DeProveedor(adDBTimeStamp);
-        static const Palabras textos = {"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "SUBSTRING", "LEFT", "RIGHT", "REPLACE",
+        static const ConjuntoClaves textos = {"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "SUBSTRING", "LEFT", "RIGHT", "REPLACE",
                                         "REPLICATE", "REVERSE", "STUFF", "QUOTENAME", "CONCAT", "LEN", "DATALENGTH", "CHARINDEX",
                                         "PATINDEX", "ASCII", "UNICODE", "OBJECT_ID", "CHAR", "NCHAR", "SPACE", "STR"};
-        if (f == QLatin1String("ISNULL")) {
+        if (f == Clave::Isnull) {
             if (k < 2) return;
             const Tipo a = De(h[0]);
             if (!a.nulo) Encuentra(h[1], a, false);
             return;
         }
-        if (f == QLatin1String("COALESCE") || f == QLatin1String("NULLIF")) {
+        if (f == Clave::Coalesce || f == Clave::Nullif) {
             const Tipo t = De(n);
             for (int j = 0; j < k; ++j) Encuentra(h[j], t, false);
-            if (f == QLatin1String("NULLIF") && k == 2) Compara(h[1], h[0]);
+            if (f == Clave::Nullif && k == 2) Compara(h[1], h[0]);
             return;
         }
-        if (f == QLatin1String("IIF")) {
+        if (f == Clave::Iif) {
             const Tipo t = De(n);
             for (int j = 1; j < k; ++j) Encuentra(h[j], t, false);
             return;
         }
-        if (f == QLatin1String("DATEADD")) {
+        if (f == Clave::Dateadd) {
             if (k == 3) {
                 Encuentra(h[1], DeProveedor(adInteger), false);
                 Encuentra(h[2], fecha, false);
             }
             return;
         }
-        if (f == QLatin1String("DATEDIFF")) {
+        if (f == Clave::Datediff) {
             for (int j = 1; j < k; ++j) Encuentra(h[j], fecha, false);
             return;
         }
-        if (f == QLatin1String("DATEPART") || f == QLatin1String("DATENAME")) {
+        if (f == Clave::Datepart || f == Clave::Datename) {
             if (k == 2) Encuentra(h[1], fecha, false);
             return;
         }
-        if (f == QLatin1String("YEAR") || f == QLatin1String("MONTH") || f == QLatin1String("DAY") ||
-            f == QLatin1String("FN_SOLO_FECHA")) {
+        if (f == Clave::Year || f == Clave::Month || f == Clave::Day ||
+            f == Clave::FnSoloFecha) {
             if (k == 1) Encuentra(h[0], fecha, false);
             return;
         }
@@ -597,7 +613,7 @@ int TipoDeOperacion(int x, int y, bool suma) {
     return adEmpty;
 }
 
-void Tipar(const Lista& L, const Arbol& a, Tipado& t) {
+void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t) {
     const size_t n = static_cast<size_t>(L.size());
     t.completo = a.completo;
     t.lecturas.assign(n, a.completo ? Lectura::Texto : Lectura::FechaSiParece);
@@ -605,6 +621,7 @@ void Tipar(const Lista& L, const Arbol& a, Tipado& t) {
     t.sumas.assign(n, Suma::Ninguna);
     t.guardados.clear();
     t.fechasDeTexto.clear();
+    t.comparados.clear();
     t.resultado.clear();
     Tipador(L, a, t).Todo();
 }

@@ -7,7 +7,8 @@
 // values), what a value going into a column needs to be kept as the column keeps it,
 // and the types of the columns the statement returns.
 #include "platform/ado/arbol.h"
-#include "platform/ado/dialecto.h"
+#include "platform/ado/esquema.h"
+#include "platform/ado/valores.h"
 
 #include <cstdint>
 #include <vector>
@@ -51,12 +52,16 @@ struct Tipado {
     std::vector<Guardado> guardados;
     // Comparisons of a date with a text that is no literal: the text's tokens, read as a date.
     std::vector<std::pair<int, int>> fechasDeTexto;
+    // The tokens a comparison's collation goes after: a literal next to a comparison's
+    // operator, a bound of BETWEEN, the left side of IN (a list of literals); each with
+    // how what it is compared with is read.
+    std::vector<std::pair<int, Lectura>> comparados;
     std::vector<int> resultado;  // the provider type of each column returned (empty: not known)
     bool completo = false;       // the tree was read whole: what is not set above is known not to be
 };
 
 // Types the tree `a` of the statement of `L` into `t`.
-void Tipar(const Lista& L, const Arbol& a, Tipado& t);
+void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t);
 
 // How a literal that meets a value of type `t` is read.
 Lectura LecturaDeTipo(const Tipo& t);

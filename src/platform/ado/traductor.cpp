@@ -1,5 +1,8 @@
 // The rewrite of one connection: its schema and its cache of statement forms.
-#include "platform/ado/dialecto_interno.h"
+#include "platform/ado/traductor.h"
+
+#include "platform/ado/lote.h"
+#include "platform/ado/reglas.h"
 
 #include <QHash>
 #include <array>
@@ -121,12 +124,6 @@ QString TextoDePieza(const QString& texto, const std::vector<Token>& tokens, int
     return texto.mid(x.ini, y.fin() - x.ini).trimmed();
 }
 
-// The value a parameter takes from the literal as written (false: the server would
-// not convert it into what it meets).
-bool ValorDeParametro(QStringView escrito, Lectura lectura, QString* valor, ErrorConversion* error) {
-    return ConvertirLiteral(escrito, lectura, valor, error);
-}
-
 Traduccion TraducirParametrizada(Lista& L, Plantilla* plantilla) {
     L.parametrizar = plantilla != nullptr;
     Traduccion r = TraducirLista(L);
@@ -139,16 +136,6 @@ Traduccion TraducirParametrizada(Lista& L, Plantilla* plantilla) {
 }
 
 }  // namespace interno
-
-Traduccion TraducirSqlite(const QString& sentencia, const Esquema* esquema) {
-    Lista L(sentencia, esquema);
-    return TraducirLista(L);
-}
-
-QStringList DividirLote(const QString& lote) {
-    Lista L(lote);
-    return Dividir(L).textos;
-}
 
 // The forms a connection keeps.
 constexpr qsizetype kFormas = 1024;
@@ -186,10 +173,17 @@ struct LoteLeido {
     std::vector<int> indices;  // a text read whole: the token of each literal
     // The batch's tokens as the rewrite edits them, read when a statement must be
     // worked out.
-    std::vector<Tok> editables;
+    // The links of the batch's tokens and what they hold, read when a statement must be
+    // worked out.
+    std::vector<Enlace> enlaces;
     Presentes presentes;
     bool leidos = false;
-    std::vector<bool> rescritos;  // the statements whose tokens were rewritten
+    void Leer() {
+        if (leidos) return;
+        Enlazar(Tokens(), enlaces);
+        presentes = PresentesDe(texto, Tokens());
+        leidos = true;
+    }
     // The rewrites this batch handed out (each stays while the batch is held): the
     // first `entregadas`. Those after them were handed out by the batch read before in
     // this room; they stay until their place is taken.
@@ -262,7 +256,6 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         anterior = std::move(l->forma);
         l->tokensLeidos = false;
         l->leidos = false;
-        l->rescritos.clear();
         l->entregadas = 0;
     } else {
         l = std::make_shared<LoteLeido>();
@@ -304,12 +297,8 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     if (!l->forma) {
         ++calculadas_;
         l->forma = std::make_shared<Forma>();
-        Tokenizar(l->texto, l->tokens, l->editables, &l->presentes);
-        l->leidos = true;
-        {
-            const Lista L(l->texto, std::span<Tok>(l->editables), 0, nullptr, l->presentes);
-            l->forma->rangos = ado::dialecto::Dividir(L, false).rangos;
-        }
+        l->Leer();
+        l->forma->rangos = interno::Dividir(TokensLeidos(l->texto, l->tokens, l->enlaces), false).rangos;
         l->forma->plantillas.resize(l->forma->rangos.size());
         Forma& f = *l->forma;
         f.literales = literales;
@@ -361,7 +350,7 @@ Traduccion Traductor::Lote::Traducir(int i) {
     for (const ParametroEscrito& p : escritos) {
         QString valor;
         ErrorConversion error;
-        if (!interno::ValorDeParametro(p.escrito, p.lectura, &valor, &error)) {
+        if (!ConvertirLiteral(p.escrito, p.lectura, &valor, &error)) {
             Traduccion e;
             e.tipo = Traduccion::Error;
             e.error = error.mensaje;
@@ -413,21 +402,11 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
     std::shared_ptr<const Plantilla>& guardada = forma.plantillas[static_cast<size_t>(i)];
     if (guardada && guardada->traduccion.huella == huella && !dueno_->d_->enLinea && valores(*guardada)) return entregar(guardada);
     // Worked out with its values as parameters, and kept for the statements of its form.
-    // Each statement's tokens are rewritten where they are, once: a statement rewritten
-    // before in this reading reads the batch again.
-    if (l.rescritos.size() != forma.rangos.size()) l.rescritos.assign(forma.rangos.size(), false);
-    auto tokensDe = [&]() {
-        if (!l.leidos || l.rescritos[static_cast<size_t>(i)]) {
-            Tokenizar(l.texto, l.Tokens(), l.editables, &l.presentes);
-            l.leidos = true;
-            l.rescritos.assign(forma.rangos.size(), false);
-        }
-        l.rescritos[static_cast<size_t>(i)] = true;
-        return std::span<Tok>(l.editables.data() + a, static_cast<size_t>(b - a + 1));
-    };
+    l.Leer();
+    const TokensLeidos leidos(l.texto, l.Tokens(), l.enlaces, a, b - a + 1);
     if (dueno_->d_->enLinea) {
         ++dueno_->calculadas_;
-        Lista M(l.texto, tokensDe(), a, dueno_->esquema_.get(), l.presentes);
+        Lista M(leidos, dueno_->esquema_.get(), l.presentes);
         auto sola = std::make_shared<Plantilla>();
         sola->traduccion = TraducirParametrizada(M, nullptr);
         sola->traduccion.huella = huella;
@@ -437,7 +416,7 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
     }
     auto p = std::make_shared<Plantilla>();
     {
-        Lista L(l.texto, tokensDe(), a, dueno_->esquema_.get(), l.presentes);
+        Lista L(leidos, dueno_->esquema_.get(), l.presentes);
         p->traduccion = TraducirParametrizada(L, p.get());
     }
     p->traduccion.parametros.clear();
@@ -455,7 +434,7 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
     if (!valores(*p)) {
         // (Cannot happen: the literals are the rewrite's own.) Worked out again with its
         // literals left in the text, not kept.
-        Lista M(l.texto, tokensDe(), a, dueno_->esquema_.get(), l.presentes);
+        Lista M(leidos, dueno_->esquema_.get(), l.presentes);
         auto sola = std::make_shared<Plantilla>();
         sola->traduccion = TraducirParametrizada(M, nullptr);
         sola->traduccion.huella = huella;
@@ -467,7 +446,7 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
 }
 
 bool ValorDeParametro(const ParametroEscrito& p, QString* valor, ErrorConversion* error) {
-    return interno::ValorDeParametro(p.escrito, p.lectura, valor, error);
+    return ConvertirLiteral(p.escrito, p.lectura, valor, error);
 }
 
 }  // namespace ado::dialecto

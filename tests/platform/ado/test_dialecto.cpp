@@ -348,7 +348,7 @@ TEST(Dialecto, Condicional) {
     Traduccion t = TraducirSqlite(s);
     ASSERT_EQ(t.tipo, Traduccion::Condicional) << t.error.toStdString();
     EXPECT_EQ(Normal(SinColacion(t.sql)).toStdString(),
-              "SELECT NOT EXISTS (select Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION from Aux_MV_Cpte where Usuario = 'PC|OP' and "
+              "SELECT not exists(select Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION from Aux_MV_Cpte where Usuario = 'PC|OP' and "
               "TC = 'FC  ' and Tipo = 'XX' and SECCION = 'L1')");
     EXPECT_EQ(t.entonces.toStdString(),
               "INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION) VALUES ('PC|OP','FC  ','000100000001A','0','XX','L1')");

@@ -47,7 +47,7 @@ TEST(Lexico, TokensDeCadaTexto) {
         {"a = 'abierto", "pal:a sim:= cad:'abierto!abierto"},
         {"/* abierto", "com:/* abierto!abierto"},
         {"[abierto", "nom:[abierto!abierto"},
-        {"x<>1.5e3 OR y>=.5 OR z!=0x1F", "pal:x sim:<> num:1.5e3 pal:OR#OR pal:y sim:>= num:.5 pal:OR#OR pal:z sim:!= num:0x1F"},
+        {"x<>1.5e3 OR y>=.5 OR z!=0x1F", "pal:x sim:<> num:1.5e3 pal:OR#OR pal:y#Y sim:>= num:.5 pal:OR#OR pal:z sim:!= num:0x1F"},
         {"@@IDENTITY, @v; #tmp.c", "var:@@IDENTITY , var:@v ; pal:#tmp . pal:c"},
         // words beyond ASCII: read whole, and a keyword in any letters is told by Qt's upper case
         {"SELECT Año, Ñandú FROM Señales", "pal:SELECT#SELECT pal:Año , pal:Ñandú pal:FROM#FROM pal:Señales"},

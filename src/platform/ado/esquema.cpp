@@ -1,11 +1,17 @@
 // The schema the rewrite reads: the declared kind and type of each column of the
 // database's tables and views, and a column found by its name as written.
-#include "platform/ado/dialecto_interno.h"
+#include "platform/ado/esquema.h"
+
+#include "platform/ado/ado.h"
+#include "platform/ado/motor.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <algorithm>
 
 namespace ado::dialecto {
-
-using namespace interno;
-namespace interno {
 
 const Esquema::Columna* ColumnaEn(const std::vector<Esquema::Columna>& columnas, QStringView nombre) {
     for (const Esquema::Columna& c : columnas)
@@ -33,33 +39,53 @@ const Esquema::Columna* ColumnaDeNombre(const std::vector<Esquema::Columna>& col
     return nullptr;
 }
 
-int TipoDeTipoSql(const TipoSql& t) {
-    if (t.Texto()) return adVarWChar;
-    if (t.Fecha()) return adDBTimeStamp;
-    if (t.Entero()) return adInteger;
-    if (t.Decimal()) return adNumeric;
-    if (t.Moneda()) return adCurrency;
-    if (t.Flotante()) return adDouble;
-    if (t.Bit()) return adBoolean;
+bool TipoSql::Texto() const {
+    static const ConjuntoClaves t = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "SYSNAME", "UNIQUEIDENTIFIER", "XML"};
+    return t.Contiene(clave);
+}
+bool TipoSql::Fecha() const {
+    static const ConjuntoClaves t = {"DATETIME", "SMALLDATETIME", "DATE", "DATETIME2", "DATETIMEOFFSET"};
+    return t.Contiene(clave);
+}
+bool TipoSql::Entero() const {
+    static const ConjuntoClaves t = {"INT", "INTEGER", "SMALLINT", "TINYINT", "BIGINT"};
+    return t.Contiene(clave);
+}
+bool TipoSql::Binario() const {
+    static const ConjuntoClaves t = {"IMAGE", "VARBINARY", "BINARY", "TIMESTAMP", "ROWVERSION"};
+    return t.Contiene(clave);
+}
+int TipoSql::Largo() const {
+    if (clave == Clave::Sysname) return 128;
+    if (clave == Clave::Char || clave == Clave::Varchar || clave == Clave::Nchar || clave == Clave::Nvarchar)
+        return max ? -1 : (a < 0 ? 1 : a);
+    return -1;
+}
+int TipoSql::Proveedor() const {
+    if (Texto()) return adVarWChar;
+    if (Fecha()) return adDBTimeStamp;
+    if (Entero()) return adInteger;
+    if (Decimal()) return adNumeric;
+    if (Moneda()) return adCurrency;
+    if (Flotante()) return adDouble;
+    if (Bit()) return adBoolean;
     return adEmpty;
 }
 
-}  // namespace interno
-
-namespace interno {
 // A declared type's kind: the first word of the type, upper case.
 ClaseColumna ClaseDeTipo(const char* declarado) {
     if (!declarado) return ClaseColumna::Otra;
     QByteArray base;
     for (const char* p = declarado; *p; ++p) {
         const char c = *p;
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) base += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) base += c;
         else if (!base.isEmpty()) break;
     }
-    static const QSet<QByteArray> textos = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "CHARACTER", "CLOB", "SYSNAME"};
-    static const QSet<QByteArray> fechas = {"DATETIME", "SMALLDATETIME", "DATE", "DATETIME2"};
-    if (textos.contains(base)) return ClaseColumna::Texto;
-    if (fechas.contains(base)) return ClaseColumna::Fecha;
+    static const ConjuntoClaves textos = {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT", "CHARACTER", "CLOB", "SYSNAME"};
+    static const ConjuntoClaves fechas = {"DATETIME", "SMALLDATETIME", "DATE", "DATETIME2"};
+    const Clave c = ClaveDe(QString::fromLatin1(base));
+    if (textos.Contiene(c)) return ClaseColumna::Texto;
+    if (fechas.Contiene(c)) return ClaseColumna::Fecha;
     return ClaseColumna::Otra;
 }
 
@@ -78,8 +104,6 @@ void EscalaDeTipo(const char* declarado, Esquema::Columna* c) {
         c->minuto = true;
     }
 }
-
-}  // namespace interno
 
 Esquema LeerEsquema(sqlite3* db) {
     Esquema e;

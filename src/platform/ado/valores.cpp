@@ -1,11 +1,15 @@
-// Literals and dates: the server's date forms read into the embedded engine's, and each
-// literal left as written, read as a date, or made a parameter of the rewrite.
-#include "platform/ado/dialecto_interno.h"
+// Values as the server reads them: its date forms read into the embedded engine's, and
+// a text converted into a date or a number, or refused with the server's error.
+#include "platform/ado/valores.h"
+
+#include "platform/ado/lexico.h"
+
+#include <QDate>
+#include <QRegularExpression>
 
 namespace ado::dialecto {
 
-using namespace interno;
-namespace interno {
+namespace {
 // ---------------------------------------------------------------------------
 // Dates
 // ---------------------------------------------------------------------------
@@ -35,7 +39,7 @@ QString Iso(int a, int m, int d, int h, int mi, int s) {
 
 bool HoraValida(int h, int mi, int s) { return h >= 0 && h < 24 && mi >= 0 && mi < 60 && s >= 0 && s < 60; }
 
-}  // namespace interno
+}  // namespace
 
 QString FechaIso(const QString& texto, bool diaPrimero) {
     {  // one or two digits and "/", or four digits and "-" or "/", after the blanks, or it is none
@@ -120,27 +124,7 @@ QString FechaIso(const QString& texto, bool diaPrimero) {
     return Iso(a, m, d, h, mi, s);
 }
 
-namespace interno {
-// --- Literals ---------------------------------------------------------------
 
-// The literal at `i` is the expression of CONVERT(type, expr, style).
-bool ArgumentoDeConvertConEstilo(const Lista& L, int i) {
-    const int coma = L.Ant(i);
-    if (!L.EsTipo(coma, T::Coma)) return false;
-    int abre = -1;
-    for (int j = coma; j >= 0; --j)
-        if (L[j].tipo == T::Abre && L[j].prof == L[i].prof - 1) {
-            abre = j;
-            break;
-        }
-    if (abre < 0 || !L.EsClave(L.Ant(abre), Clave::Convert)) return false;
-    const int cierre = L.Cierre(abre);
-    return cierre < L.size() && L.Comas(abre, cierre).size() == 2;
-}
-
-// The date a literal's text (with its quotes) looks like, or an empty text: d/m/yyyy
-// [h:mm[:ss]] and yyyy-mm-dd[Thh:mm:ss] (how a literal is read where the type it meets
-// is not known).
 QString FechaDeLiteral(QStringView texto) {
     if (texto.size() < 10 || texto.size() > 40) return QString();
     const QStringView cuerpo = texto.mid(1, texto.size() - 2);
@@ -148,102 +132,6 @@ QString FechaDeLiteral(QStringView texto) {
     if (cuerpo.contains(QLatin1Char('\''))) return QString();
     return FechaIso(cuerpo.toString(), true);
 }
-
-// The tokens of the statement's main select lists (their literals name result columns).
-std::vector<std::pair<int, int>> ListasPrincipales(const Lista& L) {
-    std::vector<std::pair<int, int>> r;
-    const int p = L.Primero();
-    if (L.EsClave(p, Clave::Insert)) return r;
-    for (int i = p; i < L.size(); i = L.Sig(i)) {
-        if (L[i].prof != L[p].prof || !EsClave(L[i], Clave::Select)) continue;
-        int fin = L.size();
-        for (int j = L.Sig(i); j < L.size(); j = L.Sig(j))
-            if (L[j].prof == L[i].prof && EsClave(L[j], Clave::From)) {
-                fin = j;
-                break;
-            }
-        r.emplace_back(i, fin);
-    }
-    return r;
-}
-
-// "?n", the mark of the parameter n in the text (the first ones written once).
-QString MarcaDeParametro(int n) {
-    // "?1" to "?99" written once; each mark a text over them (nothing counted or copied)
-    static const struct Marcas {
-        char16_t texto[99 * 3];
-        qsizetype ini[100], largo[100];
-        Marcas() {
-            qsizetype k = 0;
-            for (int m = 1; m < 100; ++m) {
-                ini[m] = k;
-                texto[k++] = u'?';
-                if (m >= 10) texto[k++] = static_cast<char16_t>(u'0' + m / 10);
-                texto[k++] = static_cast<char16_t>(u'0' + m % 10);
-                largo[m] = k - ini[m];
-            }
-        }
-    } marcas;
-    if (n >= 1 && n < 100) return QString::fromRawData(reinterpret_cast<const QChar*>(marcas.texto + marcas.ini[n]), marcas.largo[n]);
-    return QStringLiteral("?") + QString::number(n);
-}
-
-void Literales(Lista& L) {
-    // A statement the tree read whole says of each literal whether it is a value and how
-    // it is read; of another, the main select lists' literals (they name the columns)
-    // and the text of CONVERT with a style stay as written.
-    const bool completo = L.analisis && L.analisis->tipado.completo;
-    std::vector<std::pair<int, int>> listas;
-    if (L.parametrizar) {
-        if (!completo) listas = ListasPrincipales(L);
-        int literales = 0;
-        for (int i = 0; i < L.size(); ++i) literales += L[i].tipo == T::Cadena ? 1 : 0;
-        L.parametros.reserve(static_cast<size_t>(literales));
-    }
-    for (int i = 0; i < L.size(); ++i) {
-        Tok& t = L[i];
-        if (t.tipo != T::Cadena || t.borrado) continue;
-        if (t.nacional) {
-            t.nacional = false;
-            t.texto = t.texto;  // already without the N
-        }
-        const bool conEstilo = !completo && t.lectura != Lectura::Texto && ArgumentoDeConvertConEstilo(L, i);
-        if (L.parametrizar && t.ordinal >= 0) {
-            bool enLista = false;
-            for (const auto& [a, b] : listas) enLista = enLista || (i > a && i < b);
-            if (t.valor && !enLista && !conEstilo) {
-                L.parametros.push_back({t.ordinal, t.lectura});
-                t.texto = MarcaDeParametro(static_cast<int>(L.parametros.size()));
-                continue;
-            }
-            L.fijos.emplace_back(t.ordinal, t.texto);
-        }
-        if (conEstilo) continue;  // read with its own style
-        switch (t.lectura) {
-            case Lectura::Texto: break;  // as written
-            case Lectura::FechaSiParece: {
-                const QString iso = FechaDeLiteral(t.texto.Vista());
-                if (!iso.isEmpty()) t.texto = '\'' + iso + '\'';
-                break;
-            }
-            default: {
-                QString valor;
-                ErrorConversion error;
-                if (!ConvertirLiteral(t.texto.Vista(), t.lectura, &valor, &error)) throw Falla{error.mensaje, error};
-                t.texto = t.lectura == Lectura::Fecha ? '\'' + valor + '\'' : valor;
-                break;
-            }
-        }
-    }
-}
-
-}  // namespace interno
-
-}  // namespace ado::dialecto
-
-namespace ado::dialecto {
-
-using namespace interno;
 
 namespace {
 

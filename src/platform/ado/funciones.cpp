@@ -3,7 +3,9 @@
 // rules (LEN ignores trailing blanks, CHARINDEX and REPLACE ignore letter case,
 // CONVERT styles...), the workstation clock as GETDATE(), a LIKE that ignores
 // letter case beyond ASCII and knows [character classes], and the collation CI_AS.
-#include "platform/ado/dialecto.h"
+#include "platform/ado/funciones.h"
+
+#include "platform/ado/valores.h"
 #include "platform/entorno.h"
 
 #include <QDateTime>

@@ -1,0 +1,82 @@
+#pragma once
+// The schema the rewrite reads: the declared kind and type of each column of the
+// database's tables and views, a column found by its name as written, and the model of
+// a declared type (its name, arguments and what kind of value it holds).
+#include "platform/ado/lexico.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+struct sqlite3;
+
+namespace ado::dialecto {
+
+// The declared kind of each column of the database's tables and views, read once per
+// connection (and again after a change of the schema), so the rewrite treats a
+// literal as the server would.
+enum class ClaseColumna : std::uint8_t {
+    Otra,   // numbers, binaries, and view columns computed from expressions (no declared type)
+    Texto,  // char, varchar, nchar, nvarchar, text, ntext
+    Fecha   // datetime, smalldatetime, date
+};
+struct Esquema {
+    struct Columna {
+        QString nombre;  // upper case
+        ClaseColumna clase = ClaseColumna::Otra;
+        bool identidad = false;  // the table's IDENTITY column (not given by INSERT without a column list)
+        std::int8_t escala = -1;  // decimal and money: the decimals its values are kept with
+        bool minuto = false;      // smalldatetime: kept to the minute
+        int tipo = 0;             // the provider type of its declared type (adEmpty: none)
+    };
+    // By the table's or view's name in upper case, the columns in order.
+    QHash<QString, std::vector<Columna>> tablas;
+    // A fingerprint of the definitions it was read from: two schemas that differ have
+    // different ones, whatever their version numbers (a change rolled back, another
+    // connection's change).
+    std::uint64_t huella = 0;
+    const std::vector<Columna>* Tabla(const QString& nombreMayusculas) const {
+        auto it = tablas.constFind(nombreMayusculas);
+        return it == tablas.constEnd() ? nullptr : &*it;
+    }
+};
+// Reads the declared kinds of every table's and view's columns of a SQLite database
+// (a view column gives the type of the table column it names; an expression has none).
+Esquema LeerEsquema(sqlite3* db);
+
+// The column of `columnas` named `nombre` (upper case, as the schema keeps it).
+const Esquema::Columna* ColumnaEn(const std::vector<Esquema::Columna>& columnas, QStringView nombre);
+// The column a name token names, as written (any letter case, delimited or not).
+const Esquema::Columna* ColumnaDeNombre(const std::vector<Esquema::Columna>& columnas, QStringView escrito);
+
+// A declared type: its name and arguments.
+struct TipoSql {
+    QString nombre;  // upper case, no arguments
+    Clave clave = Clave::Ninguna;  // the name's code
+    QString args;    // "50", "18,2", "MAX" or empty
+    int a = -1, b = -1;
+    bool max = false;
+    bool Texto() const;
+    bool Fecha() const;
+    bool Entero() const;
+    bool Decimal() const { return clave == Clave::Decimal || clave == Clave::Numeric; }
+    bool Moneda() const { return clave == Clave::Money || clave == Clave::Smallmoney; }
+    bool Flotante() const { return clave == Clave::Float || clave == Clave::Real || clave == Clave::Double; }
+    bool Bit() const { return clave == Clave::Bit; }
+    bool Binario() const;
+    // Declared length of a text type (-1 when unbounded).
+    int Largo() const;
+    // The provider type of its values (adEmpty: none known).
+    int Proveedor() const;
+};
+
+// A declared type's kind (from the text the engine keeps).
+ClaseColumna ClaseDeTipo(const char* declarado);
+// What a declared type says of how its values are kept: the scale of a decimal or
+// money, a smalldatetime.
+void EscalaDeTipo(const char* declarado, Esquema::Columna* c);
+
+}  // namespace ado::dialecto

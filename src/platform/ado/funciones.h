@@ -1,0 +1,32 @@
+#pragma once
+// The functions and the collation the rewritten statements rely on, registered on each
+// SQLite connection, and the names the rewrite writes them with.
+#include <QString>
+
+struct sqlite3;
+
+namespace ado::dialecto {
+
+// Name of the registered collation that compares text as SQL Server's default
+// collation does: letter case ignored (Unicode-aware), trailing blanks ignored.
+inline constexpr const char* kColacion = "CI_AS";
+// Prefix of the column constraints that stand for a declared text length; a
+// violation is reported as SQL Server's truncation error (native 8152).
+inline constexpr const char* kPrefijoLargo = "TRUNC_";
+
+// Registers the functions and the collation on a SQLite connection: getdate (the
+// workstation clock of plataforma::Entorno), len, charindex, substring, upper,
+// lower, replace, str, space, replicate, ascii, year, month, day, fn_solo_fecha,
+// object_id, the kal_* helpers of the rewrite (kal_left, kal_right, kal_suma, kal_resta,
+// kal_texto, kal_fecha, kal_dateadd, kal_datediff, kal_datepart, kal_redondear,
+// kal_minuto, kal_convertir), like (letter case ignored beyond ASCII, [a-z] and [^...]
+// classes, the value's trailing blanks ignored) and the collation CI_AS. Double-quoted
+// text is always a name on the connection.
+// Returns false (and leaves a message in *error) when SQLite refuses one.
+bool RegistrarExtensiones(sqlite3* db, QString* error = nullptr);
+
+// Makes joins on CI_AS keys give the rows the collation says match (called by
+// RegistrarExtensiones): the engine's Bloom filter of automatic indexes is turned off.
+void ProtegerUnionesConColacion(sqlite3* db);
+
+}  // namespace ado::dialecto

@@ -1,0 +1,292 @@
+// The rewrite of one statement as a whole: its kind by its first words (a query or a
+// change of rows, a schema statement, a transaction, an option, IF), the checks of what
+// the engine cannot run, and the rules that kind takes.
+#include "platform/ado/sentencia.h"
+
+#include "platform/ado/ddl.h"
+#include "platform/ado/reglas.h"
+
+namespace ado::dialecto {
+
+namespace interno {
+
+namespace {
+
+// UPDATE with FROM: the engine's UPDATE names its columns without qualifier, and its
+// target with its alias (UPDATE t SET t.X = 1 FROM XA t → UPDATE XA AS t SET X = 1);
+// the target is not repeated in its FROM.
+void ActualizacionConDesde(Lista& L, const Arbol& a) {
+    for (const auto& [x, y] : a.calificadores) L.Borrar(x, y);
+    if (a.desde < 0 || a.objetivoEnDesde < 0) return;
+    const Fuente& f = a.fuentes[static_cast<size_t>(a.bloques[0].fuentes0 + a.objetivoEnDesde)];
+    const int despues = L.Sig(f.fin);
+    if (f.ini == L.Sig(a.desde) && (despues >= L.size() || L.EsClave(despues, Clave::Where) || L.EsTipo(despues, T::PuntoComa)))
+        L.Borrar(a.desde, f.fin);  // FROM names the target alone
+    else if (L.EsTipo(despues, T::Coma) && f.ini == L.Sig(a.desde))
+        L.Borrar(f.ini, despues);  // the target first, other sources after it
+    else
+        Fallar(QStringLiteral("UPDATE ... FROM with its target joined to other sources is not supported"));
+    if (f.alias >= 0)
+        L.Reemplazar(a.nombreObjetivo, NombreSqlite(SinDelimitar(L.Cadena(f.nombre))) + QStringLiteral(" AS ") +
+                                           NombreSqlite(SinDelimitar(L.Cadena(f.alias))));
+}
+
+// DELETE name WHERE ... → DELETE FROM name WHERE ...; INSERT name → INSERT INTO name.
+void Dml(Lista& L) {
+    const int p = L.Primero();
+    if (L.EsClave(p, Clave::Delete)) {
+        const int a = L.Sig(p);
+        if (L.EsClave(a, Clave::Top)) Fallar(QStringLiteral("DELETE TOP is not supported"));
+        if (!L.EsClave(a, Clave::From)) {
+            // DELETE alias FROM table ... is a joined delete.
+            int x = L.Sig(a);
+            while (L.EsTipo(x, T::Punto)) x = L.Sig(L.Sig(x));
+            if (L.EsClave(x, Clave::From)) Fallar(QStringLiteral("DELETE with a joined FROM is not supported"));
+            L.Agregar(p, QStringLiteral(" FROM"));
+        }
+    } else if (L.EsClave(p, Clave::Insert)) {
+        const int a = L.Sig(p);
+        if (!L.EsClave(a, Clave::Into)) L.Agregar(p, QStringLiteral(" INTO"));
+        for (int x = a; L.presentes.ejecucion && x < L.size(); x = L.Sig(x))
+            if (L.Prof(x) == 0 && (L.EsClave(x, Clave::Exec) || L.EsClave(x, Clave::Execute) || L.EsClave(x, Clave::Output)))
+                Fallar(QStringLiteral("INSERT ... %1 is not supported").arg(L.Cadena(x).toUpper()));
+    } else if (L.EsClave(p, Clave::Update)) {
+        if (L.EsClave(L.Sig(p), Clave::Top)) Fallar(QStringLiteral("UPDATE TOP is not supported"));
+        if (L.analisis && L.analisis->arbol.completo) ActualizacionConDesde(L, L.analisis->arbol);
+    } else if (L.EsClave(p, Clave::Select)) {
+        for (int x = p; x < L.size(); x = L.Sig(x)) {
+            if (L.Prof(x) != 0) continue;
+            if (L.EsClave(x, Clave::From)) break;
+            if (L.EsClave(x, Clave::Into)) Fallar(QStringLiteral("SELECT ... INTO is not supported"));
+        }
+    }
+}
+
+// IF <condition> <statement> [ELSE <statement>]: the condition rewritten from its own
+// tokens as a query giving 1 or 0; each branch kept as the server's text, rewritten
+// when it runs.
+Traduccion Condicion(Lista& L, int si) {
+    Traduccion r;
+    // The condition runs up to the first statement word at depth 0.
+    int cuerpo = -1;
+    for (int x = L.Sig(si); x < L.size(); x = L.Sig(x)) {
+        if (L.Prof(x) == 0 && EsPalabraSentencia(L, x) && !L.EsClave(x, Clave::With)) {
+            cuerpo = x;
+            break;
+        }
+    }
+    if (cuerpo < 0) Fallar(QStringLiteral("IF without a statement"));
+    const int c0 = L.Sig(si);
+    const int c1 = L.Ant(cuerpo);
+    if (c1 < c0) Fallar(QStringLiteral("IF without a condition"));
+    // ELSE at depth 0 outside CASE, blocks and nested IFs.
+    auto abreBloque = [&](int x) {
+        return L.EsClave(x, Clave::Begin) && !L.EsClave(L.Sig(x), Clave::Tran) && !L.EsClave(L.Sig(x), Clave::Transaction);
+    };
+    int sino = -1;
+    int casos = 0, bloques = 0, ifs = 0;
+    for (int x = cuerpo; x < L.size(); x = L.Sig(x)) {
+        if (L.Prof(x) != 0) continue;
+        if (L.EsClave(x, Clave::Case)) ++casos;
+        else if (abreBloque(x)) ++bloques;
+        else if (L.EsClave(x, Clave::End)) {
+            if (casos > 0) --casos;
+            else if (bloques > 0) --bloques;
+        } else if (casos == 0 && bloques == 0 && L.EsClave(x, Clave::If)) ++ifs;
+        else if (casos == 0 && bloques == 0 && L.EsClave(x, Clave::Else)) {
+            if (ifs > 0) --ifs;
+            else {
+                sino = x;
+                break;
+            }
+        }
+    }
+    auto rama = [&](int a, int b) -> QString {
+        if (a > b || a >= L.size()) return QString();
+        int fin = b;
+        if (L.EsTipo(fin, T::PuntoComa)) fin = L.Ant(fin);
+        // BEGIN ... END around the statements
+        if (abreBloque(a) && L.EsClave(fin, Clave::End)) return L.Original(L.Sig(a), L.Ant(fin)).trimmed();
+        return L.Original(a, fin).trimmed();
+    };
+    int finTodo = L.size() - 1;
+    while (finTodo >= 0 && !L.Significativo(finTodo)) --finTodo;
+    r.entonces = rama(cuerpo, sino < 0 ? finTodo : L.Ant(sino));
+    if (sino >= 0) r.sino = rama(L.Sig(sino), finTodo);
+    if (r.entonces.isEmpty()) Fallar(QStringLiteral("IF without a statement"));
+    if (sino >= 0 && r.sino.isEmpty()) Fallar(QStringLiteral("ELSE without a statement"));
+    // The condition: [NOT] EXISTS (...) alone is the query's value, else CASE WHEN.
+    Lista condicion(L.Leidos().Tramo(c0, c1), L.esquema, L.presentes);
+    condicion.condicion = true;
+    int e = condicion.Primero();
+    if (condicion.EsClave(e, Clave::Not)) e = condicion.Sig(e);
+    const bool soloExiste = condicion.EsClave(e, Clave::Exists) && condicion.EsTipo(condicion.Sig(e), T::Abre) &&
+                            condicion.Cierre(condicion.Sig(e)) == condicion.Ant(condicion.size());
+    Generales(condicion);
+    const QString texto = condicion.Texto().trimmed();
+    r.tipo = Traduccion::Condicional;
+    r.sql = soloExiste ? QStringLiteral("SELECT ") + texto : QStringLiteral("SELECT CASE WHEN ") + texto + QStringLiteral(" THEN 1 ELSE 0 END");
+    return r;
+}
+
+bool EsSetSinEfecto(const Lista& L, int set) {
+    const int o = L.Sig(set);
+    if (!L.EsTipo(o, T::Palabra)) return false;
+    static const ConjuntoClaves opciones = {"NOCOUNT",    "ANSI_NULLS",  "ANSI_WARNINGS",     "ANSI_PADDING",      "QUOTED_IDENTIFIER",
+                                            "ARITHABORT", "CONCAT_NULL_YIELDS_NULL", "NUMERIC_ROUNDABORT", "XACT_ABORT",
+                                            "LOCK_TIMEOUT", "DEADLOCK_PRIORITY", "ANSI_NULL_DFLT_ON", "IMPLICIT_TRANSACTIONS",
+                                            "LANGUAGE",   "IDENTITY_INSERT", "DATEFIRST", "TEXTSIZE"};
+    const Clave u = L.Codigo(o);
+    if (opciones.Contiene(u)) return true;
+    if (u == Clave::Transaction && L.EsClave(L.Sig(o), Clave::Isolation)) return true;
+    if (u == Clave::Dateformat) {
+        const int f = L.Sig(o);
+        if (L.EnRango(f) && SinDelimitar(L.Cadena(f)).compare(QLatin1String("dmy"), Qt::CaseInsensitive) == 0) return true;
+        Fallar(QStringLiteral("only SET DATEFORMAT dmy is supported: dates are read day first"));
+    }
+    return false;
+}
+
+Traduccion Traducir(Lista& L) {
+    Traduccion r;
+    const int p = L.Primero();
+    if (p >= L.size()) {
+        r.tipo = Traduccion::Nada;
+        return r;
+    }
+    // A trailing ";" is not part of the statement; one inside it means a batch, which
+    // must be split first (the engine runs one statement and would drop the rest).
+    {
+        int u = L.Ant(L.size());
+        while (L.EsTipo(u, T::PuntoComa)) {
+            L.Borrar(u, u);
+            u = L.Ant(u);
+        }
+        for (int i = 0; i < L.size(); ++i)
+            if (L.EsTipo(i, T::PuntoComa) && L.Prof(i) == 0 && !L.EsClave(p, Clave::If))
+                Fallar(QStringLiteral("several statements in one: split the batch first"));
+    }
+    // The first two words.
+    const Clave u = L.Codigo(p);
+    const int s1 = L.Sig(p);
+    const Clave u1 = L.Codigo(s1);
+    auto palabra = [&](int i) { return L.EsTipo(i, T::Palabra) ? L.Cadena(i).toUpper() : QString(); };
+    // BEGIN TRAN[SACTION] [name], COMMIT / ROLLBACK [TRAN[SACTION] | WORK] [name]: nothing
+    // else may follow, or it would be lost.
+    auto soloTransaccion = [&](int desde, bool palabraObligatoria) {
+        int x = desde;
+        const bool conPalabra = L.EsClave(x, Clave::Tran) || L.EsClave(x, Clave::Transaction) || L.EsClave(x, Clave::Work);
+        if (palabraObligatoria && !conPalabra) return false;
+        if (conPalabra) x = L.Sig(x);
+        if (L.EsNombreOPalabra(x) && !EsPalabraSentencia(L, x)) x = L.Sig(x);
+        return x >= L.size();
+    };
+    switch (u) {
+        case Clave::Begin:
+            if (u1 == Clave::Tran || u1 == Clave::Transaction) {
+                if (!soloTransaccion(s1, true)) Fallar(QStringLiteral("unexpected text after BEGIN TRANSACTION"));
+                r.tipo = Traduccion::IniciarTransaccion;
+                return r;
+            }
+            Fallar(QStringLiteral("BEGIN ... END blocks are supported only as the body of IF"));
+        case Clave::Commit:
+        case Clave::Rollback:
+            if (!soloTransaccion(s1, false)) Fallar(QStringLiteral("unexpected text after %1").arg(palabra(p)));
+            r.tipo = u == Clave::Commit ? Traduccion::ConfirmarTransaccion : Traduccion::DeshacerTransaccion;
+            return r;
+        case Clave::Set:
+            if (EsSetSinEfecto(L, p)) {
+                r.tipo = Traduccion::Nada;
+                return r;
+            }
+            Fallar(QStringLiteral("SET %1 is not supported").arg(palabra(s1)));
+        case Clave::Print: r.tipo = Traduccion::Nada; return r;
+        case Clave::If: return Condicion(L, p);
+        default: break;
+    }
+    static const ConjuntoClaves noSoportadas = {"DECLARE", "EXEC",  "EXECUTE", "WHILE",      "RETURN", "GOTO",  "RAISERROR", "THROW",
+                                                "OPEN",    "CLOSE", "FETCH",   "DEALLOCATE", "USE",    "GRANT", "REVOKE",    "DENY",
+                                                "MERGE",   "BULK",  "BACKUP",  "RESTORE",    "DBCC",   "WAITFOR", "SAVE",    "ELSE", "END"};
+    if (L.EsTipo(p, T::Palabra) && noSoportadas.Contiene(u))
+        Fallar(QStringLiteral("%1 is not supported by the embedded engine").arg(palabra(p)));
+    if (u == Clave::Truncate) {
+        if (u1 != Clave::Table) Fallar(QStringLiteral("TRUNCATE without TABLE"));
+        QuitarPrefijos(L);
+        Delimitadores(L);
+        int x = 0;
+        const QString t = NombreObjeto(L, L.Sig(s1), &x);
+        r.sql = QStringLiteral("DELETE FROM ") + NombreSqlite(t);
+        return r;
+    }
+    if (u == Clave::Create || u == Clave::Alter || u == Clave::Drop) {
+        L.parametrizar = false;  // a schema's text keeps its literals
+        QuitarPrefijos(L);
+        if (u == Clave::Create) {
+            if (u1 == Clave::Table) {
+                AplicarTipos(L);  // "+" of computed columns (SUCURSAL + NUMERO + LETRA)
+                Variables(L);
+                Funciones(L);
+                Literales(L);
+                Delimitadores(L);
+                Concatenaciones(L);
+                r.sql = CrearTabla(L, s1);
+                return r;
+            }
+            if (u1 == Clave::View) {
+                r.sql = CrearVista(L, s1);
+                return r;
+            }
+            if (u1 == Clave::Index || u1 == Clave::Unique || u1 == Clave::Clustered || u1 == Clave::Nonclustered) {
+                Delimitadores(L);
+                r.sql = CrearIndice(L, p);
+                return r;
+            }
+            Fallar(QStringLiteral("CREATE %1 is not supported").arg(palabra(s1)));
+        }
+        if (u == Clave::Alter) {
+            if (u1 != Clave::Table) Fallar(QStringLiteral("ALTER %1 is not supported").arg(palabra(s1)));
+            Variables(L);
+            Funciones(L);
+            Literales(L);
+            Delimitadores(L);
+            r.sql = AlterarTabla(L, p);
+            return r;
+        }
+        r.sql = Eliminar(L, p);
+        return r;
+    }
+    if (u == Clave::Select || u == Clave::Insert || u == Clave::Update || u == Clave::Delete || u == Clave::With ||
+        L.ClaseDe(p) == T::Abre) {
+        AplicarTipos(L);
+        r.tipos = L.analisis->tipado.resultado;
+        Dml(L);
+        Generales(L);
+        r.sql = L.Texto().trimmed();
+        return r;
+    }
+    Fallar(QStringLiteral("cannot translate a statement that begins with \"%1\"").arg(L.Cadena(p)));
+}
+
+}  // namespace
+
+Traduccion TraducirLista(Lista& L) {
+    try {
+        return Traducir(L);
+    } catch (const Falla& f) {
+        Traduccion r;
+        r.tipo = Traduccion::Error;
+        r.error = f.mensaje;
+        r.errorNativo = f.conversion.nativo;
+        r.estado = f.conversion.estado;
+        return r;
+    }
+}
+
+}  // namespace interno
+
+Traduccion TraducirSqlite(const QString& sentencia, const Esquema* esquema) {
+    interno::Lista L(sentencia, esquema);
+    return interno::TraducirLista(L);
+}
+
+}  // namespace ado::dialecto

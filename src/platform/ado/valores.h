@@ -1,0 +1,47 @@
+#pragma once
+// Values as the server reads them: a text read into a date or a number (the server's
+// forms, day first, and its refusals), and how a literal is read by what it meets.
+// Used by the rewrite, by the values bound to its parameters and by the registered
+// conversions alike.
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+
+namespace ado::dialecto {
+
+// How a literal is read, by the type of what it meets: as the text written (a text,
+// or nothing: a select list, a text function), as a date when it looks like one (what
+// it meets has a type that is not known), or converted as the server converts a text
+// into a date or a number (refused with the server's error when it is none).
+enum class Lectura : std::uint8_t { Texto, FechaSiParece, Fecha, Entero, Decimal, Moneda, Flotante, Bit };
+// Whether a reading gives a number.
+constexpr bool EsLecturaNumerica(Lectura l) { return l >= Lectura::Entero; }
+
+// The server's refusal of a conversion: its error number, SQL state and message.
+struct ErrorConversion {
+    int nativo = 0;
+    QString estado;
+    QString mensaje;
+};
+
+// A literal's contents (from its opening quote) converted as `lectura` reads them: the
+// value as the engine keeps it (a date as "yyyy-MM-dd hh:mm:ss", a number as its digits).
+bool ConvertirLiteral(QStringView escrito, Lectura lectura, QString* valor, ErrorConversion* error = nullptr);
+// The same for a text (a value, no literal).
+bool ConvertirTexto(QStringView texto, Lectura lectura, QString* valor, ErrorConversion* error = nullptr);
+// A text read as the server reads it into a datetime (day first): "yyyy-MM-dd hh:mm:ss",
+// or 0 with the error (241: no date; 242: a date out of range).
+int LeerFechaServidor(QStringView texto, QString* iso);
+
+// A date as the embedded database stores it, "yyyy-MM-dd hh:mm:ss", from the text of
+// a date literal: d/m/yyyy (day first unless `diaPrimero` is false) or yyyy-mm-dd,
+// each optionally followed by a time h:mm[:ss] (and a.m./p.m. after the first
+// form). Returns an empty text when the text is not a valid date.
+QString FechaIso(const QString& texto, bool diaPrimero = true);
+// The date a literal's text (with its quotes) looks like, or an empty text: d/m/yyyy
+// [h:mm[:ss]] and yyyy-mm-dd[Thh:mm:ss] (how a literal is read where the type it meets
+// is not known).
+QString FechaDeLiteral(QStringView texto);
+
+}  // namespace ado::dialecto
