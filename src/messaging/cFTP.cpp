@@ -634,10 +634,12 @@ size_t LeerSubida(char* buf, size_t tam, size_t n, void* usuario) {
         const qint64 leidos = u->archivo->read(buf, static_cast<qint64>(max));
         return leidos < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(leidos);
     }
-    const size_t pedir = std::min<size_t>(max, kBloque);
+    // As many whole blocks as the library takes at once (one block per call would
+    // make it send 255 bytes at a time); each whole block is reported.
+    const size_t pedir = max >= kBloque ? max / kBloque * kBloque : max;
     const qint64 leidos = u->archivo->read(buf, static_cast<qint64>(pedir));
     if (leidos < 0) return CURL_READFUNC_ABORT;
-    if (leidos == kBloque) {
+    for (qint64 b = kBloque; b <= leidos; b += kBloque) {
         u->enviados += kBloque;
         if (u->avance) u->avance->Avisar(u->enviados, u->total);
     }
@@ -805,7 +807,11 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
                                 .arg(b.recibidos));
         return false;
     }
-    if (!destino.Confirmar()) {
+    // Made safe on disk beside the window: a large file takes a while.
+    bool confirmado = false;
+    plataforma::EjecutarAparte([&] { confirmado = destino.Confirmar(); },
+                               QStringLiteral("Guardando ") + local + QStringLiteral("…"));
+    if (!confirmado) {
         RegistrarErrorLocal(QStringLiteral("InternetReadFile"),
                             QStringLiteral("No se pudo escribir el archivo local (¿disco lleno?) ") + local);
         return false;
@@ -867,7 +873,10 @@ bool cFTP::SimpleFTPGetFile(const QString& sLocal, const QString& sRemote) {
         RegistrarErrorFTP(r, contexto, &s);
         return false;
     }
-    if (!destino.Confirmar()) {
+    bool confirmado = false;
+    plataforma::EjecutarAparte([&] { confirmado = destino.Confirmar(); },
+                               QStringLiteral("Guardando ") + sLocal + QStringLiteral("…"));
+    if (!confirmado) {
         RegistrarErrorLocal(contexto, QStringLiteral("No se pudo escribir el archivo local (¿disco lleno?) ") + sLocal);
         return false;
     }

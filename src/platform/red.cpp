@@ -395,6 +395,12 @@ CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera) {
     return resultado;
 }
 
+void EjecutarAparte(const std::function<void()>& trabajo, const QString& texto) {
+    EsperaRed espera;
+    espera.texto = texto;
+    EnHilo(trabajo, espera, {});
+}
+
 void CerrarCurl(CURL* h) {
     if (h) LaRed().despedidas.Despedir(h);
 }

@@ -80,6 +80,12 @@ private:
 // is dropped without a goodbye (the next operation connects anew).
 CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera = {});
 
+// Local work of a network operation that may take a while (a large download made
+// safe on disk) run as the operations are: on a worker thread while the calling
+// thread handles its events, with a box saying `texto` after a moment (no "Cancelar":
+// the work ends by itself). In place without a QApplication or off its thread.
+void EjecutarAparte(const std::function<void()>& trabajo, const QString& texto);
+
 // Hands the handle to the goodbye thread, which cleans it up (curl_easy_cleanup: the
 // QUIT of a connection still open, its answer waited for no longer than the limit).
 // Returns at once; the handle is gone afterwards.
