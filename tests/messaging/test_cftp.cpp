@@ -313,6 +313,21 @@ TEST(ListadoFtp, LineasDeListUnixYDos) {
          QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
         {"03-15-24  10:30AM   123456789012345678901234 enorme.bin", "enorme.bin", false, -1,
          QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        // A negative size is unknown, the entry listed.
+        {"-rw-r--r-- 1 u g -1 Mar 15 10:30 negativo.txt", "negativo.txt", false, -1,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        {"03-15-24  10:30AM                   -5 negativo.bin", "negativo.bin", false, -1,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        // Blanks at a name's ends are part of it: after the one blank that ends the
+        // field before it, to the end of the line.
+        {"-rw-r--r-- 1 u g 5 Mar 15 10:30   delante y detras.txt  ", "  delante y detras.txt  ", false, 5,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        {"12-31-2023  11:59PM                    7  delante.xls ", " delante.xls ", false, 7,
+         QDateTime(QDate(2023, 12, 31), QTime(23, 59), Qt::UTC)},
+        // A folder's name starts where the size column ends (IIS), or after its blanks.
+        {"03-15-24  10:30AM       <DIR>           delante", " delante", true, 0,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        {"03-15-24  10:30AM  <DIR>  corto", "corto", true, 0, QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
         // Lines that are no entry.
         {"total 24", nullptr, false, 0, {}},
         {"drwxr-xr-x 2 u g 4096 Mar 15 10:30 .", nullptr, false, 0, {}},
@@ -337,11 +352,51 @@ TEST(ListadoFtp, LineasDeMlsd) {
         {"type=file;size=99999999999999999999999;modify=20240315103000; enorme.bin", "enorme.bin", false, -1,
          QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
         {"type=file;size=-7;modify=99999999999999; raro.bin", "raro.bin", false, -1, {}},
+        {"type=file;size=5;modify=20240315103000;  delante y detras.txt ", " delante y detras.txt ", false, 5,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
         {"type=cdir;modify=20240315103000; .", nullptr, false, 0, {}},
         {"type=pdir;modify=20240315103000; ..", nullptr, false, 0, {}},
         {"sin-datos", nullptr, false, 0, {}},
     };
     for (const LineaListada& c : casos) ComprobarLinea(c, EntradaDeMlsd(QString::fromUtf8(c.linea)), false);
+}
+
+TEST(ListadoFtp, LosBytesDelServidorSeLeenYVuelvenEnteros) {
+    // UTF-8 when the bytes are UTF-8, else Windows-1252; either reading gives the same
+    // bytes back, every byte value included.
+    QByteArray todos;
+    for (int b = 1; b < 256; ++b) todos += static_cast<char>(b);
+    struct Caso {
+        QByteArray bytes;
+        QString texto;  // null: not checked
+        bool utf8;
+    };
+    const std::vector<Caso> casos = {
+        {"a\xf1o.txt", QStringLiteral("año.txt"), false},
+        {"se\xc3\xb1" "al.txt", QStringLiteral("señal.txt"), true},
+        {"\x80 \x9f", QStringLiteral("€ Ÿ"), false},
+        // A byte-order mark is a character of the name.
+        {"\xef\xbb\xbf" "bom.txt", QChar(0xFEFF) + QStringLiteral("bom.txt"), true},
+        {"\xc3", QStringLiteral("Ã"), false},
+        {todos, QString(), false},
+    };
+    for (const Caso& c : casos) {
+        bool utf8 = !c.utf8;
+        const QString t = TextoDelServidor(c.bytes, &utf8);
+        EXPECT_EQ(utf8, c.utf8) << c.bytes.toHex().toStdString();
+        if (!c.texto.isNull()) EXPECT_EQ(t, c.texto) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(BytesDelServidor(t, utf8), c.bytes) << c.bytes.toHex().toStdString();
+    }
+    // A line's entry keeps its name's bytes.
+    const auto e = EntradaDeListado(QByteArrayView("-rw-r--r-- 1 u g -1 Mar 15 10:30  a\xf1o.txt"),
+                                    QDateTime(QDate(2024, 3, 20), QTime(12, 0), Qt::UTC));
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->Filename, QStringLiteral(" año.txt"));
+    EXPECT_EQ(e->NombreServidor, QByteArray(" a\xf1o.txt"));
+    EXPECT_EQ(e->FileSize, -1);
+    const auto m = EntradaDeMlsd(QByteArrayView("type=file;size=3;modify=20240315103000; a\xf1o.txt "));
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->NombreServidor, QByteArray("a\xf1o.txt "));
 }
 
 TEST(ListadoFtp, NombresQueSirvenComoArchivoLocal) {
