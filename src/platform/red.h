@@ -74,7 +74,8 @@ private:
 // thread, the transfer runs on a worker thread while events are handled; otherwise it
 // runs in place with the same limits. The handle's callbacks run on the worker
 // thread: they must touch no window. The connection a handle made is kept for its
-// next operation (logged in) until the handle is closed (CerrarCurl). Returns the
+// next operation (logged in) until the handle is closed with CerrarCurl (as
+// ManijaCurl does): a handle run here is never cleaned up by curl_easy_cleanup alone. Returns the
 // library's code: CURLE_OPERATION_TIMEDOUT after the limit without progress,
 // CURLE_ABORTED_BY_CALLBACK when the operator cancelled. After either, the connection
 // is dropped without a goodbye (the next operation connects anew).
