@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QLatin1String>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QStringView>
 
 #include <vector>
@@ -13,6 +15,25 @@ bool NombreArchivoSimple(const QString& nombre) {
     // "C:x" names a drive on the workstations that share these folders.
     if (nombre.size() >= 2 && nombre.at(1) == u':' && nombre.at(0).isLetter()) return false;
     return true;
+}
+
+QString TextoDelServidor(QByteArrayView bytes, bool* utf8) {
+    // An initial byte-order mark is read as a character: the bytes read back whole.
+    QStringDecoder u(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString t = u(bytes);
+    const bool esUtf8 = !u.hasError();
+    if (utf8) *utf8 = esUtf8;
+    if (esUtf8) return t;
+    // Windows-1252 gives every byte a character of its own (the five it leaves out are
+    // read as the control characters of the same number), so its text reads back whole.
+    QStringDecoder w("windows-1252", QStringConverter::Flag::Stateless);
+    return w(bytes);
+}
+
+QByteArray BytesDelServidor(const QString& texto, bool utf8) {
+    if (utf8) return texto.toUtf8();
+    QStringEncoder w("windows-1252", QStringConverter::Flag::Stateless);
+    return w(texto);
 }
 
 namespace {
@@ -42,6 +63,10 @@ bool SoloDigitos(QStringView v) {
         if (c < u'0' || c > u'9') return false;
     return true;
 }
+
+// A size field: digits, or a negative number (which some servers write for sizes they
+// cannot tell, and which leaves the size unknown).
+bool CampoTamanio(QStringView v) { return SoloDigitos(v.startsWith(u'-') ? v.mid(1) : v); }
 
 // A listing's number of at most 9 digits (hours, days, years...); -1 for a longer one
 // or one with other characters, which makes the date it belongs to unknown.
@@ -122,7 +147,7 @@ std::optional<cDirItem> EntradaUnix(const QString& l, const std::vector<Tramo>& 
     // The month follows the size: after the group, or after the owner when the group is left out.
     for (size_t m = 3; m + 2 < t.size() && m <= 6; ++m) {
         const int mes = Mes(tramo(m));
-        if (!mes || !SoloDigitos(tramo(m - 1))) continue;
+        if (!mes || !CampoTamanio(tramo(m - 1))) continue;
         const QStringView dia = tramo(m + 1), horaOAnio = tramo(m + 2);
         if (!SoloDigitos(dia) || dia.size() > 2) continue;
         QDateTime fecha;
@@ -161,13 +186,23 @@ std::optional<cDirItem> EntradaDos(const QString& l, const std::vector<Tramo>& t
     const bool pm = ampm.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0;
     if (!pm && ampm.compare(QLatin1String("AM"), Qt::CaseInsensitive) != 0) return std::nullopt;
     const bool carpeta = tam.compare(QLatin1String("<DIR>"), Qt::CaseInsensitive) == 0;
-    if (!carpeta && !SoloDigitos(tam)) return std::nullopt;
+    if (!carpeta && !CampoTamanio(tam)) return std::nullopt;
     int anio = Numero(f.mid(6));
     if (f.size() == 8 && anio >= 0) anio += anio < 70 ? 2000 : 1900;
     int hora = Numero(h.left(2)) % 12;
     if (pm) hora += 12;
     const QDateTime fecha = FechaUtc(anio, Numero(f.left(2)), Numero(f.mid(3, 2)), hora, Numero(h.mid(3, 2)), 0);
-    const QString nombre = l.mid(t[3].inicio);
+    // The name follows the size's one separating blank; a folder's "<DIR>" is followed
+    // by ten blanks where the size column ends (IIS), or by any run of blanks.
+    qsizetype inicio = t[2].fin + 1;
+    if (carpeta) {
+        constexpr qsizetype kRelleno = 10;
+        const bool columna = l.size() > t[2].fin + kRelleno &&
+                             QStringView(l).mid(t[2].fin, kRelleno).count(u' ') == kRelleno;
+        inicio = columna ? t[2].fin + kRelleno : t[3].inicio;
+    }
+    const QString nombre = l.mid(inicio);
+    if (nombre.isEmpty()) return std::nullopt;
     if (nombre == u"." || nombre == u"..") return std::nullopt;
     return Entrada(nombre, carpeta, carpeta ? 0 : TamanioListado(tam), fecha);
 }
@@ -210,3 +245,22 @@ std::optional<cDirItem> EntradaDeListado(const QString& linea, const QDateTime& 
     return std::nullopt;
 }
 
+
+namespace {
+// An entry read from a line of the server's bytes, with its name's bytes.
+template <typename Leer>
+std::optional<cDirItem> DesdeBytes(QByteArrayView linea, Leer leer) {
+    bool utf8 = true;
+    std::optional<cDirItem> e = leer(TextoDelServidor(linea, &utf8));
+    if (e) e->NombreServidor = BytesDelServidor(e->Filename, utf8);
+    return e;
+}
+}  // namespace
+
+std::optional<cDirItem> EntradaDeListado(QByteArrayView linea, const QDateTime& ahora) {
+    return DesdeBytes(linea, [&](const QString& l) { return EntradaDeListado(l, ahora); });
+}
+
+std::optional<cDirItem> EntradaDeMlsd(QByteArrayView linea) {
+    return DesdeBytes(linea, [](const QString& l) { return EntradaDeMlsd(l); });
+}

@@ -251,7 +251,8 @@ bool SubirTodos(Trabajo& t) {
 
 bool DescargarTodos(Trabajo& t) {
     struct Remoto {
-        QString nombre;
+        QString nombre;  // as listed: asked for so, blanks and all
+        QString local;   // the local file's name: the listed one, trimmed
         int64_t tam = 0;
     };
     std::vector<Remoto> remotos;
@@ -261,7 +262,7 @@ bool DescargarTodos(Trabajo& t) {
                    listado = d || !t.ftp->ListadoFallido();
                    if (d)
                        for (const cDirItem& e : *d)
-                           if (!e.Directory) remotos.push_back({e.Filename.trimmed(), e.FileSize});
+                           if (!e.Directory) remotos.push_back({e.Filename, e.Filename.trimmed(), e.FileSize});
                })}))
         return false;
     if (!listado) {
@@ -270,7 +271,7 @@ bool DescargarTodos(Trabajo& t) {
     }
     bool todos = true;
     for (const Remoto& r : remotos) {
-        t.archivo = r.nombre;
+        t.archivo = r.local;
         const auto fallo = [&](const QString& motivo) {
             todos = false;
             t.error = motivo;
@@ -280,12 +281,12 @@ bool DescargarTodos(Trabajo& t) {
         if (!Pasos(t, {Paso([&] {
                        // A name of the server's listing becomes a local path only when it is a
                        // plain file name: "../x" or "/x" would be written outside DIRDESTINO.
-                       if (!NombreArchivoSimple(r.nombre)) {
+                       if (!NombreArchivoSimple(r.local)) {
                            fallo(QStringLiteral("El nombre \"") + Visible(r.nombre) +
                                  QStringLiteral("\" del servidor no es un nombre de archivo válido"));
                            return;
                        }
-                       const QString local = t.dirDestino + r.nombre;
+                       const QString local = t.dirDestino + r.local;
                        // An empty remote file is written as an empty local file (the block
                        // download takes only files of some size).
                        if (r.tam == 0 && t.ftp->GetFTPFileSize(r.nombre) == 0) {

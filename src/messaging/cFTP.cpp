@@ -18,9 +18,11 @@
 
 #include <curl/curl.h>
 
+#include <climits>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <unistd.h>
 
 int16_t gModoLote = 0;
 
@@ -38,6 +40,7 @@ struct cFTP::Sesion {
     CURL* h = nullptr;
     curl_slist* ordenes = nullptr;
     std::vector<QString> respuestas;
+    std::vector<QByteArray> crudas;  // the same answers, as the server's bytes
     char error[CURL_ERROR_SIZE] = {};
     ~Sesion() {
         // The handle outlives the exchange: nothing of it may point here any more (the
@@ -45,7 +48,8 @@ struct cFTP::Sesion {
         if (h) curl_easy_reset(h);
         if (ordenes) curl_slist_free_all(ordenes);
     }
-    void Orden(const QString& o) { ordenes = curl_slist_append(ordenes, o.toUtf8().constData()); }
+    // A command as the server's bytes (a name of its listing goes back as it came).
+    void Orden(const QByteArray& o) { ordenes = curl_slist_append(ordenes, o.constData()); }
     // The last answer of the server that reports a failure (4xx or 5xx), or "".
     QString UltimoRechazo() const {
         for (auto it = respuestas.rbegin(); it != respuestas.rend(); ++it)
@@ -57,25 +61,29 @@ struct cFTP::Sesion {
 namespace {
 size_t AlRecibirRespuesta(char* datos, size_t tam, size_t n, void* usuario) {
     auto* s = static_cast<cFTP::Sesion*>(usuario);
-    s->respuestas.push_back(QString::fromUtf8(datos, static_cast<qsizetype>(tam * n)).trimmed());
+    const QByteArray cruda = QByteArray(datos, static_cast<qsizetype>(tam * n)).trimmed();
+    s->respuestas.push_back(TextoDelServidor(cruda));
+    s->crudas.push_back(cruda);
     return tam * n;
 }
 
-QString Encerrar(const QString& ruta) {
-    // Path segments percent-encoded, "/" kept; "%2F" makes the path absolute.
-    QStringList partes = ruta.split(u'/', Qt::SkipEmptyParts);
-    for (QString& p : partes) p = QString::fromLatin1(QUrl::toPercentEncoding(p));
-    return QStringLiteral("/%2F") + partes.join(u'/');
+// A path of the server's bytes in a URL: its segments percent-encoded, "/" kept; "%2F"
+// makes the path absolute. The library asks for the path's bytes as they were.
+QString Encerrar(const QByteArray& ruta) {
+    QByteArrayList partes = ruta.split('/');
+    partes.removeAll(QByteArray());
+    for (QByteArray& p : partes) p = p.toPercentEncoding();
+    return QStringLiteral("/%2F") + QString::fromLatin1(partes.join('/'));
 }
 
-// Folder name out of a "257" answer to PWD.
-QString DirectorioDeRespuesta(const QString& r) {
-    int i = r.indexOf(u'"');
+// Folder out of a "257" answer to PWD, as the server's bytes.
+QByteArray DirectorioDeRespuesta(const QByteArray& r) {
+    const qsizetype i = r.indexOf('"');
     if (i < 0) return {};
-    QString dir;
-    for (int k = i + 1; k < r.size(); ++k) {
-        if (r[k] == u'"') {
-            if (k + 1 < r.size() && r[k + 1] == u'"') { dir += u'"'; ++k; continue; }
+    QByteArray dir;
+    for (qsizetype k = i + 1; k < r.size(); ++k) {
+        if (r[k] == '"') {
+            if (k + 1 < r.size() && r[k + 1] == '"') { dir += '"'; ++k; continue; }
             break;
         }
         dir += r[k];
@@ -134,8 +142,6 @@ QProgressBar* BarraDeProgreso() { return gModoLote ? VentanaNotificacion().pb : 
 
 void cDirList::Add(int32_t lAttrib, const QDateTime& dtCreationTime, const QDateTime& dtLastAccessTime,
                    const QDateTime& dtLastWriteTime, int64_t lFileSize, const QString& sFilename) {
-    const QString clave = sFilename.toCaseFolded();
-    if (indice_.contains(clave)) throw std::invalid_argument("cDirList: nombre repetido");
     cDirItem e;
     e.ReadOnly = lAttrib & 0x1;
     e.Hidden = lAttrib & 0x2;
@@ -151,6 +157,12 @@ void cDirList::Add(int32_t lAttrib, const QDateTime& dtCreationTime, const QDate
     e.LastWriteTime = dtLastWriteTime;
     e.FileSize = lFileSize;
     e.Filename = sFilename;
+    Agregar(std::move(e));
+}
+
+void cDirList::Agregar(cDirItem e) {
+    const QString clave = e.Filename.toCaseFolded();
+    if (indice_.contains(clave)) throw std::invalid_argument("cDirList: nombre repetido");
     indice_.insert(clave, static_cast<int>(items_.size()));
     items_.push_back(std::move(e));
 }
@@ -264,11 +276,8 @@ QString Marco(const QString& contexto, int codigo, const QString& texto) {
 }
 
 // Whether a text given for a server command would break the command's line.
-bool CortaLaOrden(const QString& t) {
-    for (const QChar c : t)
-        if (c == u'\r' || c == u'\n' || c == QChar(0)) return true;
-    return false;
-}
+bool CortaLaOrden(QByteArrayView t) { return t.contains('\r') || t.contains('\n') || t.contains('\0'); }
+bool CortaLaOrden(const QString& t) { return CortaLaOrden(QByteArrayView(t.toUtf8())); }
 }  // namespace
 
 void cFTP::RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* s) {
@@ -297,12 +306,36 @@ int cFTP::Ejecutar(Sesion& s, const QString& texto) {
     return plataforma::EjecutarCurl(s.h, espera);
 }
 
-QString cFTP::RutaAbsoluta(const QString& remoto) const {
-    QString r = remoto.trimmed();
-    if (r.startsWith(u'/')) return r;
-    QString base = dirActual_;
-    if (!base.endsWith(u'/')) base += u'/';
+QByteArray cFTP::BytesRemotos(const QString& nombre, bool recortar) const {
+    if (directorio_ && dirListado_ == dirActual_ && directorio_->Contiene(nombre)) {
+        const cDirItem& e = directorio_->Item(nombre);
+        if (e.Filename == nombre && !e.NombreServidor.isEmpty()) return e.NombreServidor;
+    }
+    return (recortar ? nombre.trimmed() : nombre).toUtf8();
+}
+
+QByteArray cFTP::RutaAbsoluta(const QString& remoto) const {
+    const QByteArray r = BytesRemotos(remoto, true);
+    if (r.startsWith('/')) return r;
+    QByteArray base = dirActual_;
+    if (!base.endsWith('/')) base += '/';
     return base + r;
+}
+
+bool cFTP::NombreLocalAdmitido(const QString& local, const QString& contexto) {
+    const QFileInfo info(local);
+    const QByteArray nombre = QFile::encodeName(info.fileName());
+    // The limit of the folder's file system, in bytes; NAME_MAX when the folder does
+    // not tell (it may not exist yet: writing there fails later, with its own reason).
+    long limite = ::pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
+    if (limite <= 0) limite = NAME_MAX;
+    if (nombre.size() <= limite) return true;
+    RegistrarErrorLocal(contexto, QStringLiteral("El nombre del archivo local es demasiado largo (%1 bytes; la carpeta "
+                                                 "admite hasta %2): ")
+                                          .arg(nombre.size())
+                                          .arg(limite) +
+                                      local);
+    return false;
 }
 
 QString cFTP::UrlArchivo(const QString& remoto) const {
@@ -339,8 +372,11 @@ bool Preparar(cFTP::Sesion& s, CURL* h, const QString& url, const QString& usuar
 }
 
 // Progress of a transfer raised on the calling thread. The worker thread's callbacks
-// queue the counts; a timer of the calling thread hands them on while the transfer
-// runs (the network wait keeps handling events), and what is left when it ends.
+// leave their counts here; a timer of the calling thread hands them on while the
+// transfer runs (the network wait keeps handling events), and what is left when it
+// ends. Counts the calling thread has not handed on yet are merged: it gets the latest
+// one only, so a fast transfer never piles up work for the window (one count per
+// block of 255 bytes would keep it busy long after the transfer ended).
 class Avance {
 public:
     using Aviso = std::function<void(int64_t, int64_t)>;
@@ -361,16 +397,16 @@ public:
             return;
         }
         std::lock_guard<std::mutex> l(m_);
-        pendientes_.emplace_back(actual, total);
+        pendiente_ = std::make_pair(actual, total);
     }
-    // On the calling thread: the counts not handed on yet.
+    // On the calling thread: the latest count not handed on yet, if any.
     void Vaciar() {
-        std::vector<std::pair<int64_t, int64_t>> v;
+        std::optional<std::pair<int64_t, int64_t>> p;
         {
             std::lock_guard<std::mutex> l(m_);
-            v.swap(pendientes_);
+            p.swap(pendiente_);
         }
-        for (const auto& [a, b] : v) aviso_(a, b);
+        if (p) aviso_(p->first, p->second);
     }
     void Terminar() {
         if (reloj_) reloj_->stop();
@@ -383,7 +419,7 @@ private:
     QThread* hilo_;
     std::unique_ptr<QTimer> reloj_;
     std::mutex m_;
-    std::vector<std::pair<int64_t, int64_t>> pendientes_;
+    std::optional<std::pair<int64_t, int64_t>> pendiente_;
 };
 
 }  // namespace
@@ -414,10 +450,10 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
         RegistrarErrorFTP(r, QStringLiteral("InternetConnect"), &s);
         return false;
     }
-    dirActual_ = QStringLiteral("/");
-    for (const QString& l : s.respuestas)
-        if (l.startsWith(u"257")) {
-            const QString d = DirectorioDeRespuesta(l);
+    dirActual_ = QByteArrayLiteral("/");
+    for (const QByteArray& l : s.crudas)
+        if (l.startsWith("257")) {
+            const QByteArray d = DirectorioDeRespuesta(l);
             if (!d.isEmpty()) dirActual_ = d;
         }
     conectado_ = true;
@@ -434,24 +470,24 @@ void cFTP::Limpiar() {
     cancelado_ = false;
 }
 
-// Runs the given commands in the current remote folder.
-bool cFTP::Comando(const QStringList& ordenes, const QString& contexto) {
+// Runs the given commands (the server's bytes) in the current remote folder.
+bool cFTP::Comando(const QByteArrayList& ordenes, const QString& contexto) {
     Limpiar();
     if (!conectado_) {
         cancelado_ = false;
         ultimoError_ = Marco(contexto, CURLE_COULDNT_CONNECT, QStringLiteral("No hay conexión con el servidor"));
         return false;
     }
-    for (const QString& o : ordenes + QStringList{dirActual_})
-        if (CortaLaOrden(o)) {
+    for (const QByteArray& o : ordenes + QByteArrayList{dirActual_})
+        if (CortaLaOrden(QByteArrayView(o))) {
             RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
             return false;
         }
     Sesion s;
     if (!KAL_PREPARAR(s, QStringLiteral("ftp://%1:%2/").arg(servidor_).arg(puerto_))) return false;
     curl_easy_setopt(s.h, CURLOPT_NOBODY, 1L);
-    s.Orden(QStringLiteral("CWD ") + dirActual_);
-    for (const QString& o : ordenes) s.Orden(o);
+    s.Orden("CWD " + dirActual_);
+    for (const QByteArray& o : ordenes) s.Orden(o);
     curl_easy_setopt(s.h, CURLOPT_QUOTE, s.ordenes);
     const int r = Ejecutar(s, QStringLiteral("Esperando la respuesta del servidor…"));
     if (r != CURLE_OK) {
@@ -461,21 +497,23 @@ bool cFTP::Comando(const QStringList& ordenes, const QString& contexto) {
     return true;
 }
 
+// Names of the current folder's listing go back as the server's bytes; new names
+// (RNTO, MKD) in UTF-8.
 bool cFTP::RenameFTPFile(const QString& sExisting, const QString& sNewName) {
-    return Comando({QStringLiteral("RNFR ") + sExisting, QStringLiteral("RNTO ") + sNewName},
+    return Comando({"RNFR " + BytesRemotos(sExisting, false), "RNTO " + sNewName.toUtf8()},
                    QStringLiteral("RenameFTPFile"));
 }
 
 bool cFTP::CreateFTPDirectory(const QString& sDirectory) {
-    return Comando({QStringLiteral("MKD ") + sDirectory}, QStringLiteral("CreateFTPDirectory"));
+    return Comando({"MKD " + sDirectory.toUtf8()}, QStringLiteral("CreateFTPDirectory"));
 }
 
 bool cFTP::RemoveFTPDirectory(const QString& sDirectory) {
-    return Comando({QStringLiteral("RMD ") + sDirectory}, QStringLiteral("RemoveFTPDirectory"));
+    return Comando({"RMD " + BytesRemotos(sDirectory, false)}, QStringLiteral("RemoveFTPDirectory"));
 }
 
 bool cFTP::DeleteFTPFile(const QString& sRemote) {
-    return Comando({QStringLiteral("DELE ") + sRemote}, QStringLiteral("DeleteFTPFile"));
+    return Comando({"DELE " + BytesRemotos(sRemote, false)}, QStringLiteral("DeleteFTPFile"));
 }
 
 bool cFTP::CambiarDirectorio(const QString& sDir, bool registrar) {
@@ -485,25 +523,27 @@ bool cFTP::CambiarDirectorio(const QString& sDir, bool registrar) {
         if (registrar) Comando({}, contexto);
         return false;
     }
-    if (CortaLaOrden(sDir)) {
+    // A folder of the listing is entered by the server's bytes of its name.
+    const QByteArray dir = BytesRemotos(sDir, false);
+    if (CortaLaOrden(QByteArrayView(dir))) {
         if (registrar) RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
         return false;
     }
     Sesion s;
     if (!KAL_PREPARAR(s, QStringLiteral("ftp://%1:%2/").arg(servidor_).arg(puerto_))) return false;
     curl_easy_setopt(s.h, CURLOPT_NOBODY, 1L);
-    s.Orden(QStringLiteral("CWD ") + dirActual_);
-    s.Orden(QStringLiteral("CWD ") + sDir);
-    s.Orden(QStringLiteral("PWD"));
+    s.Orden("CWD " + dirActual_);
+    s.Orden("CWD " + dir);
+    s.Orden("PWD");
     curl_easy_setopt(s.h, CURLOPT_QUOTE, s.ordenes);
     const int r = Ejecutar(s, QStringLiteral("Esperando la respuesta del servidor…"));
     if (r != CURLE_OK) {
         if (registrar) RegistrarErrorFTP(r, contexto, &s);
         return false;
     }
-    for (auto it = s.respuestas.rbegin(); it != s.respuestas.rend(); ++it)
-        if (it->startsWith(u"257")) {
-            const QString d = DirectorioDeRespuesta(*it);
+    for (auto it = s.crudas.rbegin(); it != s.crudas.rend(); ++it)
+        if (it->startsWith("257")) {
+            const QByteArray d = DirectorioDeRespuesta(*it);
             if (!d.isEmpty()) dirActual_ = d;
             break;
         }
@@ -518,7 +558,7 @@ QString cFTP::GetFTPDirectory() {
         Comando({}, QStringLiteral("FtpGetCurrentDirectory"));
         return {};
     }
-    return dirActual_;
+    return TextoDelServidor(dirActual_);
 }
 
 void cFTP::FtpCreaArbolDirectorios(const QString& sDir) {
@@ -541,7 +581,7 @@ int64_t cFTP::Tamanio(const QString& sFile) {
         Comando({}, contexto);
         return -2;
     }
-    if (CortaLaOrden(sFile)) {
+    if (CortaLaOrden(QByteArrayView(RutaAbsoluta(sFile)))) {
         RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
         return -2;
     }
@@ -594,18 +634,20 @@ size_t LeerSubida(char* buf, size_t tam, size_t n, void* usuario) {
         const qint64 leidos = u->archivo->read(buf, static_cast<qint64>(max));
         return leidos < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(leidos);
     }
-    const size_t pedir = std::min<size_t>(max, kBloque);
+    // As many whole blocks as the library takes at once (one block per call would
+    // make it send 255 bytes at a time); each whole block is reported.
+    const size_t pedir = max >= kBloque ? max / kBloque * kBloque : max;
     const qint64 leidos = u->archivo->read(buf, static_cast<qint64>(pedir));
     if (leidos < 0) return CURL_READFUNC_ABORT;
-    if (leidos == kBloque) {
+    for (qint64 b = kBloque; b <= leidos; b += kBloque) {
         u->enviados += kBloque;
         if (u->avance) u->avance->Avisar(u->enviados, u->total);
     }
     return static_cast<size_t>(leidos);
 }
 
-// Download target (on the worker thread): writes what arrives and reports every full
-// block of 255 bytes.
+// Download target (on the worker thread): reports every full block of 255 bytes as it
+// arrives, then writes it.
 struct Bajada {
     QFile* archivo = nullptr;
     int64_t total = 0;
@@ -618,15 +660,16 @@ struct Bajada {
 size_t EscribirBajada(char* datos, size_t tam, size_t n, void* usuario) {
     auto* b = static_cast<Bajada*>(usuario);
     const size_t largo = tam * n;
-    if (b->archivo->write(datos, static_cast<qint64>(largo)) != static_cast<qint64>(largo)) return 0;
-    b->recibidos += static_cast<int64_t>(largo);
+    const int64_t recibidos = b->recibidos + static_cast<int64_t>(largo);
     if (b->porBloques) {
         const int64_t completos = (b->total / kBloque) * kBloque;
-        while (b->avisados + kBloque <= std::min<int64_t>(b->recibidos, completos)) {
+        while (b->avisados + kBloque <= std::min<int64_t>(recibidos, completos)) {
             b->avisados += kBloque;
             if (b->avance) b->avance->Avisar(b->avisados, b->total);
         }
     }
+    if (b->archivo->write(datos, static_cast<qint64>(largo)) != static_cast<qint64>(largo)) return 0;
+    b->recibidos = recibidos;
     return largo;
 }
 
@@ -645,8 +688,9 @@ struct Escala {
 
 bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {
     Limpiar();
-    const QString local = sLocal.trimmed(), remoto = sRemote.trimmed();
-    if (local.isEmpty() || remoto.isEmpty()) return false;
+    // A name of the folder's listing is kept as listed (UrlArchivo); any other is trimmed.
+    const QString local = sLocal.trimmed(), remoto = sRemote;
+    if (local.isEmpty() || remoto.trimmed().isEmpty()) return false;
     const QString contexto = QStringLiteral("FtpOpenFile:PutFile");
     if (!conectado_) return Comando({}, contexto);
     QFile archivo(local);
@@ -695,9 +739,13 @@ bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {
 
 bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
     Limpiar();
-    const QString local = sLocal.trimmed(), remoto = sRemote.trimmed();
-    if (local.isEmpty() || remoto.isEmpty()) return false;
+    // A name of the folder's listing is asked for as listed, blanks and all (UrlArchivo);
+    // any other is trimmed.
+    const QString local = sLocal.trimmed(), remoto = sRemote;
+    if (local.isEmpty() || remoto.trimmed().isEmpty()) return false;
     const QString contexto = QStringLiteral("FtpOpenFile:GetFile");
+    // A local name the folder cannot hold is refused before the server is asked anything.
+    if (!NombreLocalAdmitido(local, contexto)) return false;
     // Missing, refused or failed: the reason is in the last error text.
     const int64_t tam = Tamanio(remoto);
     if (tam < 0) return false;
@@ -759,7 +807,11 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
                                 .arg(b.recibidos));
         return false;
     }
-    if (!destino.Confirmar()) {
+    // Made safe on disk beside the window: a large file takes a while.
+    bool confirmado = false;
+    plataforma::EjecutarAparte([&] { confirmado = destino.Confirmar(); },
+                               QStringLiteral("Guardando ") + local + QStringLiteral("…"));
+    if (!confirmado) {
         RegistrarErrorLocal(QStringLiteral("InternetReadFile"),
                             QStringLiteral("No se pudo escribir el archivo local (¿disco lleno?) ") + local);
         return false;
@@ -801,6 +853,7 @@ bool cFTP::SimpleFTPGetFile(const QString& sLocal, const QString& sRemote) {
     Limpiar();
     const QString contexto = QStringLiteral("SimpleFtpGetFile");
     if (!conectado_) return Comando({}, contexto);
+    if (!NombreLocalAdmitido(sLocal, contexto)) return false;
     // Received into a new file beside the local one: a failed transfer leaves the local file as it was.
     EscrituraSegura destino(sLocal);
     if (!destino.Abrir()) {
@@ -820,7 +873,10 @@ bool cFTP::SimpleFTPGetFile(const QString& sLocal, const QString& sRemote) {
         RegistrarErrorFTP(r, contexto, &s);
         return false;
     }
-    if (!destino.Confirmar()) {
+    bool confirmado = false;
+    plataforma::EjecutarAparte([&] { confirmado = destino.Confirmar(); },
+                               QStringLiteral("Guardando ") + sLocal + QStringLiteral("…"));
+    if (!confirmado) {
         RegistrarErrorLocal(contexto, QStringLiteral("No se pudo escribir el archivo local (¿disco lleno?) ") + sLocal);
         return false;
     }
@@ -842,12 +898,12 @@ bool OrdenDesconocida(const QString& rechazo) {
 
 int cFTP::Listar(Sesion& s, const char* orden, QByteArray& texto) {
     if (!KAL_PREPARAR(s, QStringLiteral("ftp://%1:%2/").arg(servidor_).arg(puerto_))) return CURLE_FAILED_INIT;
-    s.Orden(QStringLiteral("CWD ") + dirActual_);
+    s.Orden("CWD " + dirActual_);
     curl_easy_setopt(s.h, CURLOPT_QUOTE, s.ordenes);
     curl_easy_setopt(s.h, CURLOPT_CUSTOMREQUEST, orden);
     curl_easy_setopt(s.h, CURLOPT_WRITEFUNCTION, &AcumularTexto);
     curl_easy_setopt(s.h, CURLOPT_WRITEDATA, &texto);
-    return Ejecutar(s, QStringLiteral("Leyendo la carpeta ") + dirActual_ + QStringLiteral("…"));
+    return Ejecutar(s, QStringLiteral("Leyendo la carpeta ") + TextoDelServidor(dirActual_) + QStringLiteral("…"));
 }
 
 cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
@@ -860,7 +916,7 @@ cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
         listadoFallido_ = true;
         return nullptr;
     }
-    if (CortaLaOrden(dirActual_)) {
+    if (CortaLaOrden(QByteArrayView(dirActual_))) {
         RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
         listadoFallido_ = true;
         return nullptr;
@@ -902,16 +958,17 @@ cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
         if (hasta < 0) hasta = texto.size();
         qsizetype fin = hasta;
         if (fin > desde && texto.at(fin - 1) == '\r') --fin;
-        const QString linea = QString::fromUtf8(texto.constData() + desde, fin - desde);
+        // Each line as the server's bytes: every entry keeps its name's own.
+        const QByteArrayView linea(texto.constData() + desde, fin - desde);
         desde = hasta + 1;
-        const std::optional<cDirItem> e = mlsd ? EntradaDeMlsd(linea) : EntradaDeListado(linea, ahora);
+        std::optional<cDirItem> e = mlsd ? EntradaDeMlsd(linea) : EntradaDeListado(linea, ahora);
         if (!e || !filtro.Coincide(e->Filename)) continue;
         // Names that differ only in letter case share one key: the first one is kept.
         if (lista->Contiene(e->Filename)) continue;
-        lista->Add(e->Directory ? 0x10 : 0x80, e->CreationTime, e->LastAccessTime, e->LastWriteTime, e->FileSize,
-                   e->Filename);
+        lista->Agregar(std::move(*e));
     }
     if (lista->Count() == 0) return nullptr;
     directorio_ = std::move(lista);
+    dirListado_ = dirActual_;
     return directorio_.get();
 }

@@ -60,6 +60,8 @@ public:
     // Adds an entry; a name already held (letter case ignored) throws std::invalid_argument.
     void Add(int32_t lAttrib, const QDateTime& dtCreationTime, const QDateTime& dtLastAccessTime,
              const QDateTime& dtLastWriteTime, int64_t lFileSize, const QString& sFilename);
+    // Adds an entry as read from a listing (its name's bytes kept), as Add.
+    void Agregar(cDirItem e);
     // Room for `n` entries (a listing whose length is known).
     void Reservar(int n) {
         items_.reserve(static_cast<size_t>(std::max(0, n)));
@@ -155,9 +157,16 @@ private:
     int Ejecutar(Sesion& s, const QString& texto);
     int Listar(Sesion& s, const char* orden, QByteArray& texto);
     bool CambiarDirectorio(const QString& sDir, bool registrar);
-    bool Comando(const QStringList& ordenes, const QString& contexto);
-    QString RutaAbsoluta(const QString& remoto) const;
+    bool Comando(const QByteArrayList& ordenes, const QString& contexto);
+    // The server's bytes of a remote name: a name of the current folder's last listing,
+    // given as it was listed, is the server's own (blanks and all); any other is the
+    // name's UTF-8, trimmed when `recortar`.
+    QByteArray BytesRemotos(const QString& nombre, bool recortar) const;
+    QByteArray RutaAbsoluta(const QString& remoto) const;
     QString UrlArchivo(const QString& remoto) const;
+    // Whether the last part of a local path fits its folder's file names (NAME_MAX of
+    // the folder); when it does not, the reason is recorded.
+    bool NombreLocalAdmitido(const QString& local, const QString& contexto);
 
     plataforma::ManijaCurl conexion_;  // the control connection OpenConnection made
     QString servidor_, usuario_, clave_;
@@ -166,7 +175,8 @@ private:
     bool pasivoConexion_ = false;
     bool pasivo_ = false;
     int tipoTransferencia_ = 1;
-    QString dirActual_ = QStringLiteral("/");
+    QByteArray dirActual_ = QByteArrayLiteral("/");  // the server's bytes
+    QByteArray dirListado_;  // the folder directorio_ lists
     QString ultimoError_;
     std::unique_ptr<cDirList> directorio_;
     bool listadoFallido_ = false;

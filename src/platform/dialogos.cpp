@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDatabase>
+#include <QIdentityProxyModel>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -139,18 +141,61 @@ QString FiltroQt(const QString& filtro) {
         filtros << partes[i].trimmed() + " (" + QString(partes[i + 1]).replace(';', ' ') + ")";
     return filtros.join(";;");
 }
+
+// The list of a file dialog with its sizes and dates in the program's form: Qt's own
+// list writes them in the workstation's locale ("16 Dec 2024 10:30:00" under C.UTF-8),
+// not in the program's.
+class ListaDeArchivos : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& indice, int rol) const override {
+        const auto* archivos = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (rol != Qt::DisplayRole || !archivos || !indice.isValid())
+            return QIdentityProxyModel::data(indice, rol);
+        const QModelIndex i = mapToSource(indice);
+        switch (indice.column()) {
+            case 1:  // size (a folder's is left blank, as Qt leaves it)
+                if (archivos->isDir(i)) return QString();
+                return QLocale().formattedDataSize(archivos->size(i));
+            case 3: {  // last change
+                const QDateTime d = archivos->lastModified(i);
+                return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
+            }
+            default: return QIdentityProxyModel::data(indice, rol);
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<QFileDialog> CrearDialogoArchivo(const QString& titulo, const QString& filtro, const QString& carpeta,
+                                                 bool guardar) {
+    auto d = std::make_unique<QFileDialog>(QApplication::activeWindow(), titulo, carpeta, FiltroQt(filtro));
+    // The desktop's dialog would speak the workstation's language.
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    d->setLocale(LocalePrograma());
+    d->setProxyModel(new ListaDeArchivos(d.get()));
+    d->setAcceptMode(guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d->setFileMode(guardar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    return d;
+}
+
+namespace {
+std::optional<QString> ElegirArchivo(const QString& tit, const QString& filtro, const QString& carpeta, bool guardar) {
+    const std::unique_ptr<QFileDialog> d = CrearDialogoArchivo(tit, filtro, carpeta, guardar);
+    if (d->exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList elegidos = d->selectedFiles();
+    if (elegidos.isEmpty() || elegidos.first().isEmpty()) return std::nullopt;
+    return elegidos.first();
+}
 }  // namespace
 
 std::optional<QString> DialogosQt::AbrirArchivo(const QString& tit, const QString& filtro, const QString& carpeta) {
-    QString r = QFileDialog::getOpenFileName(QApplication::activeWindow(), tit, carpeta, FiltroQt(filtro));
-    if (r.isEmpty()) return std::nullopt;
-    return r;
+    return ElegirArchivo(tit, filtro, carpeta, false);
 }
 
 std::optional<QString> DialogosQt::GuardarArchivo(const QString& tit, const QString& filtro, const QString& carpeta) {
-    QString r = QFileDialog::getSaveFileName(QApplication::activeWindow(), tit, carpeta, FiltroQt(filtro));
-    if (r.isEmpty()) return std::nullopt;
-    return r;
+    return ElegirArchivo(tit, filtro, carpeta, true);
 }
 
 std::optional<QDate> DialogosQt::ElegirFecha(const QDate& inicial, const QString& tit) {

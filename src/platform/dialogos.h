@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+class QFileDialog;
+
 namespace plataforma {
 
 // Answer codes.
@@ -57,6 +59,13 @@ int MsgBox(const QString& texto, int estilo = vbOKOnly, const QString& titulo = 
 // VB style: the empty text on cancel.
 QString InputBox(const QString& texto, const QString& titulo = QString(),
                  const QString& porDefecto = QString());
+
+// The program's open (or, with `guardar`, save) dialog: Qt's own dialog, never the
+// desktop's, so it speaks the program's Spanish whatever the workstation's locale: the
+// texts of Qt's Spanish translations (InstalarIdioma) and the list's dates and sizes
+// in the program's form (dd/mm/yyyy hh:mm; "1,50 KiB"). DialogosQt shows it.
+std::unique_ptr<QFileDialog> CrearDialogoArchivo(const QString& titulo, const QString& filtro,
+                                                 const QString& carpeta, bool guardar);
 
 // Qt dialogs for the running program.
 class DialogosQt : public ServicioDialogos {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -32,6 +33,27 @@ QLocale FijarLocalePrograma(const QLocale& sistema) {
     return programa;
 }
 
+namespace {
+
+// Texts of Qt's own windows that its Spanish translations leave in English: the kinds
+// of entry in the file dialogs' list (a folder showed as "Folder").
+class TextosQueFaltan : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* contexto, const char* texto, const char*, int) const override {
+        static const QHash<QByteArray, QString> textos = {
+            {"QAbstractFileIconProvider|Folder", QStringLiteral("Carpeta")},
+            {"QAbstractFileIconProvider|Drive", QStringLiteral("Unidad")},
+            {"QAbstractFileIconProvider|Shortcut", QStringLiteral("Acceso directo")},
+            {"QAbstractFileIconProvider|Unknown", QStringLiteral("Desconocido")},
+        };
+        return textos.value(QByteArray(contexto) + '|' + texto);
+    }
+};
+
+}  // namespace
+
 bool InstalarIdioma() {
     const QLocale locale = LocalePrograma();
     auto* app = QCoreApplication::instance();
@@ -47,6 +69,8 @@ bool InstalarIdioma() {
             delete t;
         }
     }
+    // Consulted first (the last installed is): it answers only the texts above.
+    if (base) QCoreApplication::installTranslator(new TextosQueFaltan(app));
     return base;
 }
 

@@ -25,8 +25,9 @@ QLocale LocalePrograma(const QLocale& sistema = QLocale::system());
 QLocale FijarLocalePrograma(const QLocale& sistema = QLocale::system());
 
 // Installs Qt's Spanish translations (of `LocalePrograma()`) into the running
-// application. True when the translation of Qt's base windows was
-// found and installed; without it the standard windows stay in English.
+// application, with the few texts of Qt's windows they lack (a folder's kind in the
+// file dialogs). True when the translation of Qt's base windows was found and
+// installed; without it the standard windows stay in English.
 bool InstalarIdioma();
 
 // The font of the windows, whose layouts are drawn in twips for the suite's small

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace plataforma {
 
@@ -23,6 +24,54 @@ namespace {
 
 QPointer<QProgressDialog> cajaActual;
 std::atomic<int64_t> adelantoReloj{0};  // seconds the tests moved the clock forward
+
+// The multi stack each handle runs in. The connection a handle's operation made stays
+// in its stack, logged in, for the handle's next operation; the stack goes with the
+// handle's goodbye, which says the QUIT of that connection. `socket` is the connection
+// kept after the last operation (CURL_SOCKET_BAD when none was).
+struct Pila {
+    CURLM* m = nullptr;
+    curl_socket_t socket = CURL_SOCKET_BAD;
+};
+
+class Pilas {
+public:
+    // The stack of `h`, made on its first operation.
+    CURLM* De(CURL* h) {
+        std::lock_guard<std::mutex> l(m_);
+        Pila& p = pilas_[h];
+        if (!p.m) p.m = curl_multi_init();
+        return p.m;
+    }
+    void Conexion(CURL* h, curl_socket_t s) {
+        std::lock_guard<std::mutex> l(m_);
+        const auto it = pilas_.find(h);
+        if (it != pilas_.end()) it->second.socket = s;
+    }
+    curl_socket_t Conexion(CURL* h) {
+        std::lock_guard<std::mutex> l(m_);
+        const auto it = pilas_.find(h);
+        return it != pilas_.end() ? it->second.socket : CURL_SOCKET_BAD;
+    }
+    // Takes the stack of `h` out (an empty one when it never ran).
+    Pila Tomar(CURL* h) {
+        std::lock_guard<std::mutex> l(m_);
+        const auto it = pilas_.find(h);
+        if (it == pilas_.end()) return {};
+        const Pila p = it->second;
+        pilas_.erase(it);
+        return p;
+    }
+
+private:
+    std::mutex m_;
+    std::unordered_map<CURL*, Pila> pilas_;
+};
+
+Pilas& LasPilas() {
+    static Pilas p;
+    return p;
+}
 
 // Owns the threads that say goodbye to servers: each handle is cleaned up on a thread
 // of its own (a server silent at the goodbye delays no other), and every thread is
@@ -35,8 +84,9 @@ public:
         // A second descriptor of the connection's socket: the end of the program shuts
         // the connection down through it (the goodbye then ends at once); held until
         // the thread is joined, it keeps the number from naming any other file.
-        curl_socket_t s = CURL_SOCKET_BAD;
-        if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK) s = CURL_SOCKET_BAD;
+        const Pila pila = LasPilas().Tomar(h);
+        curl_socket_t s = pila.socket;
+        if (!pila.m && curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK) s = CURL_SOCKET_BAD;
         auto d = std::make_unique<Despedida>();
         d->copia = s != CURL_SOCKET_BAD ? ::fcntl(s, F_DUPFD_CLOEXEC, 0) : -1;
         // The handle's callbacks and buffers point into objects of its owner, which is
@@ -47,8 +97,10 @@ public:
         Recoger();
         Despedida* p = d.get();
         despedidas_.push_back(std::move(d));
-        p->hilo = std::thread([this, p, h] {
+        p->hilo = std::thread([this, p, h, m = pila.m] {
             curl_easy_cleanup(h);
+            // The stack's connection says its QUIT here.
+            if (m) curl_multi_cleanup(m);
             std::lock_guard<std::mutex> l(m_);
             p->terminada = true;
             cv_.notify_all();
@@ -117,10 +169,10 @@ Red& LaRed() {
     return red;
 }
 
-// What the callbacks watch (on the worker thread): the cancel flag and the last time
-// anything moved on the connections, a command or an answer (the library's debug
-// stream) or data (its progress counts). The limit counts from the start of the
-// operation, and again from every movement.
+// What the worker thread watches: the cancel flag and the last time anything moved on
+// the connections, a command or an answer (the library's debug stream) or data (its
+// progress counts). The limit counts from the start of the operation, and again from
+// every movement.
 struct Vigilancia {
     std::atomic<bool>* cancelar = nullptr;
     std::chrono::steady_clock::duration limite = std::chrono::seconds(30);
@@ -128,22 +180,25 @@ struct Vigilancia {
     std::chrono::steady_clock::time_point desde = AhoraRed();
     bool estancado = false;
     const EsperaRed* espera = nullptr;
+
+    // Whether the limit has passed since the last movement (once passed, it stays so).
+    bool Vencido() {
+        if (!estancado && AhoraRed() - desde >= limite) estancado = true;
+        return estancado;
+    }
 };
 
+// Called by the library at every step of the operation, and about once a second in
+// the waits it makes on its own (the answer after a transfer, a goodbye): those end
+// too once stalled or cancelled.
 int XferInfo(void* p, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
     auto* v = static_cast<Vigilancia*>(p);
     if (v->cancelar->load()) return 1;
-    // Once stalled, the library's own goodbye after the failure ends at once too.
-    if (v->estancado) return 1;
-    const auto ahora = AhoraRed();
-    if (dlnow + ulnow != v->movido) {
+    if (dlnow + ulnow != v->movido && !v->estancado) {
         v->movido = dlnow + ulnow;
-        v->desde = ahora;
-    } else if (ahora - v->desde >= v->limite) {
-        v->estancado = true;
-        return 1;
+        v->desde = AhoraRed();
     }
-    return 0;
+    return v->Vencido() ? 1 : 0;
 }
 
 int Depuracion(CURL*, curl_infotype tipo, char* datos, size_t tam, void* p) {
@@ -262,6 +317,55 @@ void EnHilo(const std::function<void()>& trabajo, const EsperaRed& espera, const
 
 }  // namespace
 
+namespace {
+
+// Runs `h` in its stack `m` (on the worker thread), looking at it after every step of
+// the library and at least every IntervaloMirada: a stall or a cancel seen at a look
+// takes the handle out of the stack at once, which drops its connection without a
+// goodbye (the library says none for a transfer taken out half way).
+CURLcode Correr(CURLM* m, CURL* h, Vigilancia& v) {
+    if (curl_multi_add_handle(m, h) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode resultado = CURLE_OK;
+    bool terminada = false;
+    for (;;) {
+        int corriendo = 0;
+        if (curl_multi_perform(m, &corriendo) != CURLM_OK) {
+            resultado = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (corriendo == 0) {
+            int quedan = 0;
+            resultado = CURLE_GOT_NOTHING;
+            while (CURLMsg* msg = curl_multi_info_read(m, &quedan))
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) resultado = msg->data.result;
+            terminada = true;
+            break;
+        }
+        if (v.espera->alMirar) v.espera->alMirar(IntervaloMirada);
+        if (v.cancelar->load()) {
+            resultado = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (v.Vencido()) {
+            resultado = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        if (curl_multi_poll(m, nullptr, 0, static_cast<int>(IntervaloMirada.count()), nullptr) != CURLM_OK) {
+            resultado = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+    }
+    // The connection kept for the next operation, if any (known only while in the
+    // stack); one taken out half way is dropped.
+    curl_socket_t s = CURL_SOCKET_BAD;
+    if (!terminada || curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK) s = CURL_SOCKET_BAD;
+    LasPilas().Conexion(h, s);
+    curl_multi_remove_handle(m, h);
+    return resultado;
+}
+
+}  // namespace
+
 CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera) {
     FijarLimitesCurl(h, espera.limiteSegundos);
     std::atomic<bool> cancelar{false};
@@ -275,19 +379,26 @@ CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera) {
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Depuracion);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, &vigilancia);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    CURLM* m = LasPilas().De(h);
     CURLcode resultado = CURLE_OK;
     vigilancia.desde = AhoraRed();
-    EnHilo([&] { resultado = curl_easy_perform(h); }, espera, [&] { cancelar = true; });
+    EnHilo([&] { resultado = Correr(m, h, vigilancia); }, espera, [&] {
+        cancelar = true;
+        curl_multi_wakeup(m);
+    });
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, nullptr);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, nullptr);
     if (resultado == CURLE_ABORTED_BY_CALLBACK && vigilancia.estancado) resultado = CURLE_OPERATION_TIMEDOUT;
-    // A stalled or cancelled exchange leaves a connection of no further use: it goes
-    // without a goodbye, which would cost another limit.
-    if (resultado == CURLE_OPERATION_TIMEDOUT || resultado == CURLE_ABORTED_BY_CALLBACK) SoltarConexionCurl(h);
     return resultado;
+}
+
+void EjecutarAparte(const std::function<void()>& trabajo, const QString& texto) {
+    EsperaRed espera;
+    espera.texto = texto;
+    EnHilo(trabajo, espera, {});
 }
 
 void CerrarCurl(CURL* h) {
@@ -295,9 +406,10 @@ void CerrarCurl(CURL* h) {
 }
 
 void SoltarConexionCurl(CURL* h) {
-    curl_socket_t s = CURL_SOCKET_BAD;
-    if (h && curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) == CURLE_OK && s != CURL_SOCKET_BAD)
-        ::shutdown(s, SHUT_RDWR);
+    if (!h) return;
+    curl_socket_t s = LasPilas().Conexion(h);
+    if (s == CURL_SOCKET_BAD && curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK) s = CURL_SOCKET_BAD;
+    if (s != CURL_SOCKET_BAD) ::shutdown(s, SHUT_RDWR);
 }
 
 int DespedidasPendientes() { return LaRed().despedidas.Pendientes(); }

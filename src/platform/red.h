@@ -3,7 +3,9 @@
 // limit: the transfer runs on a worker thread while the calling thread goes on handling
 // its events; after a moment a box offers to cancel. An operation ends when nothing
 // has moved on its connections (no command, no answer, no byte of data, either way)
-// for the limit; a transfer that keeps moving, however slowly, is never cut.
+// for the limit; a transfer that keeps moving, however slowly, is never cut. The
+// operation is looked at every IntervaloMirada at the latest (and at every movement),
+// so a stall or a cancel ends it within that interval.
 //
 // The goodbye to a server (the QUIT when a handle is cleaned up) never holds the
 // window: it is said on a thread of its own, which the program waits for at its end
@@ -27,6 +29,10 @@ int LimiteSinProgreso();
 std::chrono::steady_clock::time_point AhoraRed();
 void AdelantarRelojRed(std::chrono::seconds s);
 
+// The longest time an operation runs without being looked at (its stall and its cancel
+// are seen at the first look).
+inline constexpr std::chrono::milliseconds IntervaloMirada{250};
+
 struct EsperaRed {
     // What the box says while the operation runs.
     QString texto = QStringLiteral("Esperando la respuesta del servidor…");
@@ -36,6 +42,9 @@ struct EsperaRed {
     int demoraCaja = 400;
     // What the library tells of the exchange (its debug stream), on the worker thread.
     std::function<void(curl_infotype, const char*, size_t)> alDepurar;
+    // At each look at the operation (on the worker thread), before its limit and its
+    // cancel are checked: the longest wait the layer then sets before the next look.
+    std::function<void(std::chrono::milliseconds)> alMirar;
 };
 
 // libcurl's global set-up, done once for the program (every handle below does it).
@@ -64,11 +73,19 @@ private:
 // Applies the limits to `h` and performs it. With a QApplication and called from its
 // thread, the transfer runs on a worker thread while events are handled; otherwise it
 // runs in place with the same limits. The handle's callbacks run on the worker
-// thread: they must touch no window. Returns the library's code:
-// CURLE_OPERATION_TIMEDOUT after the limit without progress, CURLE_ABORTED_BY_CALLBACK
-// when the operator cancelled. After either, the connection is dropped without a
-// goodbye (the next operation connects anew).
+// thread: they must touch no window. The connection a handle made is kept for its
+// next operation (logged in) until the handle is closed with CerrarCurl (as
+// ManijaCurl does): a handle run here is never cleaned up by curl_easy_cleanup alone. Returns the
+// library's code: CURLE_OPERATION_TIMEDOUT after the limit without progress,
+// CURLE_ABORTED_BY_CALLBACK when the operator cancelled. After either, the connection
+// is dropped without a goodbye (the next operation connects anew).
 CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera = {});
+
+// Local work of a network operation that may take a while (a large download made
+// safe on disk) run as the operations are: on a worker thread while the calling
+// thread handles its events, with a box saying `texto` after a moment (no "Cancelar":
+// the work ends by itself). In place without a QApplication or off its thread.
+void EjecutarAparte(const std::function<void()>& trabajo, const QString& texto);
 
 // Hands the handle to the goodbye thread, which cleans it up (curl_easy_cleanup: the
 // QUIT of a connection still open, its answer waited for no longer than the limit).

@@ -3,14 +3,20 @@
 drops a transfer half way, serves a listing given to it (hostile names, DOS form, a
 listing of many entries), does not know MLSD, never answers QUIT ("mudo-quit"), or
 answers SIZE with a size other than the one it sends ("size-menor", "size-mayor").
-Files are held in memory; a file of n bytes holds the bytes (i * 7 + 3) % 256. Each
-time it goes silent on purpose it writes the line "MUDO" to its standard output; with
---registro every command it receives is written, one per line, to that file.
+Files are held in memory, under their names' bytes; a file of n bytes holds the bytes
+(i * 7 + 3) % 256. Each time it goes silent on purpose it writes the line "MUDO" to its
+standard output; with --registro every command it receives is written, one per line,
+to that file, and with --lineas every command line as it came (its bytes).
+
+"pausa-bajada" sends half of a file, "pausa-subida" reads the first MiB of an upload;
+then each writes "PAUSA" and waits for a line on its standard input before it goes on
+(an upload it has read whole writes "RECIBIDO").
 
   servidor_ftp_guion.py PORT [--modo normal|estanca-bajada|estanca-subida|corta-bajada|estanca-listado|
-                                     mudo-quit|size-menor|size-mayor]
-                             [--archivo NAME:SIZE ...] [--listado FILE] [--mlsd FILE]
-                             [--sin-mlsd] [--generar N] [--registro FILE]
+                                     mudo-quit|size-menor|size-mayor|pausa-bajada|pausa-subida]
+                             [--archivo NAME:SIZE ...] [--archivo-hex HEXNAME:SIZE ...]
+                             [--listado FILE] [--mlsd FILE]
+                             [--sin-mlsd] [--generar N] [--registro FILE] [--lineas FILE]
 """
 import argparse
 import os
@@ -33,7 +39,10 @@ class Estado:
         self.archivos = {}
         for par in a.archivo or []:
             nombre, tam = par.rsplit(":", 1)
-            self.archivos[nombre] = contenido(int(tam))
+            self.archivos[nombre.encode("utf-8", "surrogateescape")] = contenido(int(tam))
+        for par in a.archivo_hex or []:
+            nombre, tam = par.rsplit(":", 1)
+            self.archivos[bytes.fromhex(nombre)] = contenido(int(tam))
         self.listado = None
         self.mlsd = None
         if a.listado:
@@ -52,21 +61,30 @@ class Estado:
             self.mlsd = "".join(lineas_mlsd).encode()
         self.sin_mlsd = a.sin_mlsd or (self.listado is not None and self.mlsd is None)
         self.registro = open(a.registro, "a", encoding="utf-8") if a.registro else None
+        self.lineas = open(a.lineas, "ab") if a.lineas else None
         self.cerrojo = threading.Lock()
 
-    def registrar(self, orden):
-        if self.registro:
-            with self.cerrojo:
+    def registrar(self, orden, linea):
+        with self.cerrojo:
+            if self.registro:
                 self.registro.write(orden + "\n")
                 self.registro.flush()
+            if self.lineas:
+                self.lineas.write(linea + b"\n")
+                self.lineas.flush()
 
 
 def mudo():
     print("MUDO", flush=True)
 
 
+def pausa():
+    print("PAUSA", flush=True)
+    sys.stdin.readline()
+
+
 def nombre_de(arg):
-    return arg.rsplit("/", 1)[-1]
+    return arg.rsplit(b"/", 1)[-1]
 
 
 class Sesion(threading.Thread):
@@ -75,10 +93,12 @@ class Sesion(threading.Thread):
         self.c = conexion
         self.e = estado
         self.pasivo = None
-        self.dir = "/"
+        self.dir = b"/"
 
     def responder(self, texto):
-        self.c.sendall((texto + "\r\n").encode())
+        if isinstance(texto, str):
+            texto = texto.encode()
+        self.c.sendall(texto + b"\r\n")
 
     def datos(self):
         if self.pasivo is None:
@@ -119,10 +139,10 @@ class Sesion(threading.Thread):
                 linea = f.readline()
                 if not linea:
                     return
-                linea = linea.decode("utf-8", "replace").rstrip("\r\n")
-                orden, _, arg = linea.partition(" ")
-                orden = orden.upper()
-                self.e.registrar(orden)
+                linea = linea.rstrip(b"\r\n")
+                orden, _, arg = linea.partition(b" ")
+                orden = orden.decode("latin-1").upper()
+                self.e.registrar(orden, linea)
                 if not self.atender(orden, arg):
                     return
         except (OSError, ConnectionError):
@@ -142,9 +162,9 @@ class Sesion(threading.Thread):
         elif orden == "SYST":
             self.responder("215 UNIX Type: L8")
         elif orden == "PWD":
-            self.responder('257 "%s" is the current directory' % self.dir)
+            self.responder(b'257 "%s" is the current directory' % self.dir)
         elif orden == "CWD":
-            if arg.startswith("/"):
+            if arg.startswith(b"/"):
                 self.dir = arg
             self.responder("250 Directory successfully changed.")
         elif orden in ("TYPE", "OPTS", "NOOP", "MODE", "STRU"):
@@ -152,10 +172,10 @@ class Sesion(threading.Thread):
         elif orden == "FEAT":
             self.responder("211-Features:\r\n EPSV\r\n PASV\r\n SIZE\r\n" + ("" if e.sin_mlsd else " MLST type*;size*;modify*;\r\n") + "211 End")
         elif orden == "EPSV":
-            p = self.pasivo_nuevo(e.modo == "estanca-subida")
+            p = self.pasivo_nuevo(e.modo in ("estanca-subida", "pausa-subida"))
             self.responder("229 Entering Extended Passive Mode (|||%d|)" % p)
         elif orden == "PASV":
-            p = self.pasivo_nuevo(e.modo == "estanca-subida")
+            p = self.pasivo_nuevo(e.modo in ("estanca-subida", "pausa-subida"))
             self.responder("227 Entering Passive Mode (127,0,0,1,%d,%d)." % (p // 256, p % 256))
         elif orden == "SIZE":
             datos = e.archivos.get(nombre_de(arg))
@@ -171,7 +191,7 @@ class Sesion(threading.Thread):
         elif orden == "MDTM":
             self.responder("550 Could not get file modification time.")
         elif orden == "REST":
-            self.responder("350 Restart position accepted (%s)." % arg)
+            self.responder(b"350 Restart position accepted (%s)." % arg)
         elif orden == "RETR":
             datos = e.archivos.get(nombre_de(arg))
             if datos is None:
@@ -179,6 +199,13 @@ class Sesion(threading.Thread):
                 return True
             self.responder("150 Opening BINARY mode data connection (%d bytes)." % len(datos))
             d = self.datos()
+            if e.modo == "pausa-bajada":
+                d.sendall(datos[: len(datos) // 2])
+                pausa()
+                d.sendall(datos[len(datos) // 2:])
+                d.close()
+                self.responder("226 Transfer complete.")
+                return True
             if e.modo == "estanca-bajada":
                 d.sendall(datos[: len(datos) // 2])
                 mudo()
@@ -201,12 +228,18 @@ class Sesion(threading.Thread):
                 while True:  # reads nothing more
                     time.sleep(1)
             recibido = bytearray()
+            pausado = e.modo != "pausa-subida"
             while True:
+                if not pausado and len(recibido) >= 1024 * 1024:
+                    pausado = True
+                    pausa()
                 b = d.recv(65536)
                 if not b:
                     break
                 recibido += b
             d.close()
+            if e.modo == "pausa-subida":
+                print("RECIBIDO", flush=True)
             e.archivos[nombre_de(arg)] = bytes(recibido)
             self.responder("226 Transfer complete.")
         elif orden == "MLSD":
@@ -215,18 +248,18 @@ class Sesion(threading.Thread):
             elif e.mlsd is not None:
                 self.enviar_listado(e.mlsd)
             else:
-                texto = "".join("type=file;size=%d;modify=20240315103000; %s\r\n" % (len(v), k)
-                                for k, v in e.archivos.items())
-                self.enviar_listado(texto.encode())
+                texto = b"".join(b"type=file;size=%d;modify=20240315103000; %s\r\n" % (len(v), k)
+                                 for k, v in e.archivos.items())
+                self.enviar_listado(texto)
         elif orden in ("LIST", "NLST"):
             if e.listado is not None:
                 self.enviar_listado(e.listado)
             else:
-                texto = "".join("-rw-r--r--    1 ftp      ftp      %8d Mar 15 10:30 %s\r\n" % (len(v), k)
-                                for k, v in e.archivos.items())
-                self.enviar_listado(texto.encode())
+                texto = b"".join(b"-rw-r--r--    1 ftp      ftp      %8d Mar 15 10:30 %s\r\n" % (len(v), k)
+                                 for k, v in e.archivos.items())
+                self.enviar_listado(texto)
         elif orden == "MKD":
-            self.responder('257 "%s" created' % arg)
+            self.responder(b'257 "%s" created' % arg)
         elif orden in ("DELE", "RMD", "RNTO"):
             self.responder("250 OK.")
         elif orden == "RNFR":
@@ -248,11 +281,13 @@ def main():
     p.add_argument("puerto", type=int)
     p.add_argument("--modo", default="normal")
     p.add_argument("--archivo", action="append")
+    p.add_argument("--archivo-hex", action="append")
     p.add_argument("--listado")
     p.add_argument("--mlsd")
     p.add_argument("--sin-mlsd", action="store_true")
     p.add_argument("--generar", type=int, default=0)
     p.add_argument("--registro")
+    p.add_argument("--lineas")
     a = p.parse_args()
     estado = Estado(a)
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

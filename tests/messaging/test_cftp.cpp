@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -21,6 +22,7 @@
 #include <sys/resource.h>
 
 #include <arpa/inet.h>
+#include <climits>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,6 +37,23 @@ using servidor_ftp::kClave;
 using servidor_ftp::kUsuario;
 
 using Avisos = std::vector<std::pair<int32_t, int32_t>>;
+
+// The progress a transfer of `tam` bytes reported: counts of full blocks of 255 bytes,
+// growing, each with the total (the counts the window had not handled yet merge into
+// the latest, so any of them may be missing), then (tam, tam).
+void ComprobarAvisos(const Avisos& vistos, int32_t tam) {
+    ASSERT_FALSE(vistos.empty()) << tam;
+    EXPECT_EQ(vistos.back(), std::make_pair(tam, tam)) << tam;
+    int32_t antes = 0;
+    for (size_t i = 0; i + 1 < vistos.size(); ++i) {
+        const auto [actual, total] = vistos[i];
+        EXPECT_EQ(total, tam) << tam << " #" << i;
+        EXPECT_EQ(actual % 255, 0) << tam << " #" << i;
+        EXPECT_GT(actual, antes) << tam << " #" << i;
+        EXPECT_LE(actual, tam) << tam << " #" << i;
+        antes = actual;
+    }
+}
 
 TEST_F(FtpReal, ConexionConClaveBuenaYMala) {
     cFTP f;
@@ -62,23 +81,16 @@ TEST_F(FtpReal, ConexionConClaveBuenaYMala) {
 }
 
 TEST_F(FtpReal, SubidaPorBloquesAvisaCadaBloque) {
-    struct Caso { int tam; Avisos avisos; };
-    const std::vector<Caso> casos = {
-        {510, {{255, 510}, {510, 510}, {510, 510}}},
-        {600, {{255, 600}, {510, 600}, {600, 600}}},
-        {100, {{100, 100}}},
-        {0, {{0, 0}}},
-    };
     cFTP f;
     ASSERT_TRUE(Conectar(f));
-    for (const Caso& c : casos) {
-        const QString nombre = QStringLiteral("sube%1.bin").arg(c.tam);
-        Escribir(Local(nombre), Bytes(c.tam));
+    for (const int tam : {510, 600, 100, 0}) {
+        const QString nombre = QStringLiteral("sube%1.bin").arg(tam);
+        Escribir(Local(nombre), Bytes(tam));
         Avisos vistos;
         f.FileTransferProgress = [&](int32_t& a, int32_t& b) { vistos.emplace_back(a, b); };
         EXPECT_TRUE(f.FTPUploadFile(Local(nombre), nombre)) << f.GetLastErrorMessage().toStdString();
-        EXPECT_EQ(vistos, c.avisos) << c.tam;
-        EXPECT_EQ(soporte::LeerArchivo(EnServidor(nombre)), Bytes(c.tam)) << c.tam;
+        ComprobarAvisos(vistos, tam);
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor(nombre)), Bytes(tam)) << tam;
     }
 }
 
@@ -91,7 +103,7 @@ TEST_F(FtpReal, BajadaPorBloquesYArchivoVacio) {
     Avisos vistos;
     f.FileTransferProgress = [&](int32_t& a, int32_t& b) { vistos.emplace_back(a, b); };
     EXPECT_TRUE(f.FTPDownloadFile(Local("baja.bin"), QStringLiteral("/baja.bin")));
-    EXPECT_EQ(vistos, (Avisos{{255, 600}, {510, 600}, {600, 600}}));
+    ComprobarAvisos(vistos, 600);
     EXPECT_EQ(soporte::LeerArchivo(Local("baja.bin")), Bytes(600));
 
     // An empty file is not taken, nor a missing one; each says why, and a later
@@ -301,6 +313,21 @@ TEST(ListadoFtp, LineasDeListUnixYDos) {
          QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
         {"03-15-24  10:30AM   123456789012345678901234 enorme.bin", "enorme.bin", false, -1,
          QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        // A negative size is unknown, the entry listed.
+        {"-rw-r--r-- 1 u g -1 Mar 15 10:30 negativo.txt", "negativo.txt", false, -1,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        {"03-15-24  10:30AM                   -5 negativo.bin", "negativo.bin", false, -1,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        // Blanks at a name's ends are part of it: after the one blank that ends the
+        // field before it, to the end of the line.
+        {"-rw-r--r-- 1 u g 5 Mar 15 10:30   delante y detras.txt  ", "  delante y detras.txt  ", false, 5,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        {"12-31-2023  11:59PM                    7  delante.xls ", " delante.xls ", false, 7,
+         QDateTime(QDate(2023, 12, 31), QTime(23, 59), Qt::UTC)},
+        // A folder's name starts where the size column ends (IIS), or after its blanks.
+        {"03-15-24  10:30AM       <DIR>           delante", " delante", true, 0,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
+        {"03-15-24  10:30AM  <DIR>  corto", "corto", true, 0, QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
         // Lines that are no entry.
         {"total 24", nullptr, false, 0, {}},
         {"drwxr-xr-x 2 u g 4096 Mar 15 10:30 .", nullptr, false, 0, {}},
@@ -325,11 +352,51 @@ TEST(ListadoFtp, LineasDeMlsd) {
         {"type=file;size=99999999999999999999999;modify=20240315103000; enorme.bin", "enorme.bin", false, -1,
          QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
         {"type=file;size=-7;modify=99999999999999; raro.bin", "raro.bin", false, -1, {}},
+        {"type=file;size=5;modify=20240315103000;  delante y detras.txt ", " delante y detras.txt ", false, 5,
+         QDateTime(QDate(2024, 3, 15), QTime(10, 30), Qt::UTC)},
         {"type=cdir;modify=20240315103000; .", nullptr, false, 0, {}},
         {"type=pdir;modify=20240315103000; ..", nullptr, false, 0, {}},
         {"sin-datos", nullptr, false, 0, {}},
     };
     for (const LineaListada& c : casos) ComprobarLinea(c, EntradaDeMlsd(QString::fromUtf8(c.linea)), false);
+}
+
+TEST(ListadoFtp, LosBytesDelServidorSeLeenYVuelvenEnteros) {
+    // UTF-8 when the bytes are UTF-8, else Windows-1252; either reading gives the same
+    // bytes back, every byte value included.
+    QByteArray todos;
+    for (int b = 1; b < 256; ++b) todos += static_cast<char>(b);
+    struct Caso {
+        QByteArray bytes;
+        QString texto;  // null: not checked
+        bool utf8;
+    };
+    const std::vector<Caso> casos = {
+        {"a\xf1o.txt", QStringLiteral("año.txt"), false},
+        {"se\xc3\xb1" "al.txt", QStringLiteral("señal.txt"), true},
+        {"\x80 \x9f", QStringLiteral("€ Ÿ"), false},
+        // A byte-order mark is a character of the name.
+        {"\xef\xbb\xbf" "bom.txt", QChar(0xFEFF) + QStringLiteral("bom.txt"), true},
+        {"\xc3", QStringLiteral("Ã"), false},
+        {todos, QString(), false},
+    };
+    for (const Caso& c : casos) {
+        bool utf8 = !c.utf8;
+        const QString t = TextoDelServidor(c.bytes, &utf8);
+        EXPECT_EQ(utf8, c.utf8) << c.bytes.toHex().toStdString();
+        if (!c.texto.isNull()) EXPECT_EQ(t, c.texto) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(BytesDelServidor(t, utf8), c.bytes) << c.bytes.toHex().toStdString();
+    }
+    // A line's entry keeps its name's bytes.
+    const auto e = EntradaDeListado(QByteArrayView("-rw-r--r-- 1 u g -1 Mar 15 10:30  a\xf1o.txt"),
+                                    QDateTime(QDate(2024, 3, 20), QTime(12, 0), Qt::UTC));
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->Filename, QStringLiteral(" año.txt"));
+    EXPECT_EQ(e->NombreServidor, QByteArray(" a\xf1o.txt"));
+    EXPECT_EQ(e->FileSize, -1);
+    const auto m = EntradaDeMlsd(QByteArrayView("type=file;size=3;modify=20240315103000; a\xf1o.txt "));
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->NombreServidor, QByteArray("a\xf1o.txt "));
 }
 
 TEST(ListadoFtp, NombresQueSirvenComoArchivoLocal) {
@@ -659,6 +726,170 @@ TEST_F(FtpGuion, UnaBajadaDiceLaVerdad) {
         ASSERT_NE(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
         EXPECT_EQ(f.GetLastErrorMessage(), "");
     }
+}
+
+TEST_F(FtpGuion, LoQueLaVentanaNoAtendioLlegaEnUnAvisoConLaUltimaCuenta) {
+    // The server stops half way ("PAUSA") until it is told to go on; it is told so by
+    // the window's thread, which then stays busy until the worker has moved the whole
+    // file. The counts of that time reach the window as one call with the latest, and
+    // the transfer's last call carries the whole size.
+    constexpr int32_t kTam = 16 * 1024 * 1024 + 100;
+    constexpr int32_t kUltimoBloque = kTam / 255 * 255;
+    Escribir(Ruta("sube.bin"), Bytes(kTam));
+    struct Caso {
+        const char* modo;
+        bool bajada;
+    };
+    for (const Caso& c : {Caso{"pausa-bajada", true}, Caso{"pausa-subida", false}}) {
+        SCOPED_TRACE(c.modo);
+        Iniciar({"--modo", c.modo, "--archivo", QStringLiteral("grande.bin:%1").arg(kTam)});
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        Avisos vistos;
+        f.FileTransferProgress = [&](int32_t& a, int32_t& b) { vistos.emplace_back(a, b); };
+        QByteArray salida;
+        bool ocupada = false, movido = false;
+        size_t antes = 0;  // calls before the busy time
+        // Whether the worker has moved the whole file: written whole beside the local
+        // one, or read whole by the server.
+        const auto todoMovido = [&] {
+            if (!c.bajada) return salida.contains("RECIBIDO");
+            for (const QFileInfo& i : QDir(Ruta("local")).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+                if (i.size() == kTam) return true;
+            return false;
+        };
+        const auto alPausar = QObject::connect(&servidor_, &QProcess::readyReadStandardOutput, [&] {
+            if (ocupada) return;  // what follows is read by the wait below
+            salida += servidor_.readAllStandardOutput();
+            if (!salida.contains("PAUSA")) return;
+            ocupada = true;
+            antes = vistos.size();
+            servidor_.write("SIGUE\n");
+            servidor_.waitForBytesWritten(30000);  // the window's thread will not get to write it
+            // Busy (within a bound for a server that hangs, not a measure).
+            const QDeadlineTimer limite(120000);
+            while (!todoMovido() && !limite.hasExpired()) {
+                if (c.bajada)
+                    QThread::msleep(2);
+                else if (servidor_.waitForReadyRead(100))
+                    salida += servidor_.readAllStandardOutput();
+            }
+            movido = todoMovido();
+        });
+        const bool ok = c.bajada ? f.FTPDownloadFile(Ruta("local/grande.bin"), QStringLiteral("grande.bin"))
+                                 : f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("grande.bin"));
+        QObject::disconnect(alPausar);
+        ASSERT_TRUE(ok) << f.GetLastErrorMessage().toStdString();
+        ASSERT_TRUE(movido);
+        EXPECT_EQ(Avisos(vistos.begin() + static_cast<std::ptrdiff_t>(antes), vistos.end()),
+                  (Avisos{{kUltimoBloque, kTam}, {kTam, kTam}}));
+        ComprobarAvisos(vistos, kTam);
+        if (c.bajada) EXPECT_EQ(soporte::LeerArchivo(Ruta("local/grande.bin")), Bytes(kTam));
+    }
+}
+
+TEST_F(FtpGuion, CadaNombreListadoSePideComoLoDioElServidor) {
+    // Names with blanks at either end, one in Windows-1252 (not UTF-8) and one in UTF-8,
+    // in either listing; a negative size in LIST is unknown, as in MLSD.
+    struct Nombre {
+        QByteArray bytes;  // as the server lists them
+        QString visto;
+        int tam;
+    };
+    const std::vector<Nombre> nombres = {
+        {" delante.txt", QStringLiteral(" delante.txt"), 11},
+        {"detras.txt  ", QStringLiteral("detras.txt  "), 12},
+        {"a\xf1o 2024.txt", QStringLiteral("año 2024.txt"), 13},
+        {"se\xc3\xb1" "al.txt", QStringLiteral("señal.txt"), 14},
+    };
+    struct Forma {
+        const char* orden;
+        const char* linea;  // size, name
+        const char* negativo;
+    };
+    const Forma formas[] = {
+        {"LIST", "-rw-r--r-- 1 u g %1 Mar 15 10:30 ", "-rw-r--r-- 1 u g -1 Mar 15 10:30 negativo.txt\r\n"},
+        {"MLSD", "type=file;size=%1;modify=20240315103000; ", "type=file;size=-1;modify=20240315103000; negativo.txt\r\n"},
+    };
+    for (const Forma& forma : formas) {
+        SCOPED_TRACE(forma.orden);
+        const bool list = qstrcmp(forma.orden, "LIST") == 0;
+        QByteArray listado;
+        QStringList argumentos{list ? "--listado" : "--mlsd", Ruta("listado.txt")};
+        if (list) argumentos << "--sin-mlsd";
+        for (const Nombre& n : nombres) {
+            listado += QString::fromLatin1(forma.linea).arg(n.tam).toLatin1() + n.bytes + "\r\n";
+            argumentos << "--archivo-hex" << QString::fromLatin1(n.bytes.toHex()) + ":" + QString::number(n.tam);
+        }
+        listado += forma.negativo;
+        Escribir(Ruta("listado.txt"), listado);
+        const QString lineas = Ruta(QStringLiteral("lineas-%1.txt").arg(forma.orden));
+        Iniciar(argumentos + QStringList{"--archivo", "negativo.txt:5", "--lineas", lineas});
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
+        ASSERT_NE(l, nullptr) << f.GetLastErrorMessage().toStdString();
+        QStringList vistos;
+        for (const cDirItem& e : *l) vistos << e.Filename;
+        QStringList esperados;
+        for (const Nombre& n : nombres) esperados << n.visto;
+        EXPECT_EQ(vistos, esperados + QStringList{"negativo.txt"});
+        EXPECT_EQ(l->Item(QStringLiteral("negativo.txt")).FileSize, -1);
+        for (size_t i = 0; i < nombres.size(); ++i) {
+            const Nombre& n = nombres[i];
+            const QString local = Ruta(QStringLiteral("local/%1-%2.bin").arg(forma.orden).arg(i));
+            EXPECT_TRUE(f.FTPDownloadFile(local, n.visto)) << f.GetLastErrorMessage().toStdString();
+            EXPECT_EQ(soporte::LeerArchivo(local), Bytes(n.tam)) << n.visto.toStdString();
+        }
+        f.CloseConnection();
+        const QByteArrayList pedidas = soporte::LeerArchivo(lineas).split('\n');
+        for (const Nombre& n : nombres) {
+            EXPECT_TRUE(pedidas.contains("SIZE /" + n.bytes)) << n.bytes.toStdString();
+            EXPECT_TRUE(pedidas.contains("RETR /" + n.bytes)) << n.bytes.toStdString();
+        }
+    }
+}
+
+TEST_F(FtpGuion, UnNombreLocalMasLargoQueElLimiteNoPideNadaAlServidor) {
+    const long limite = ::pathconf(QFile::encodeName(Ruta("local")).constData(), _PC_NAME_MAX);
+    ASSERT_GT(limite, 0);
+    const QString registro = Ruta("ordenes.txt");
+    Iniciar({"--archivo", "a.bin:300", "--registro", registro});
+    struct Caso {
+        QString nombre;
+        bool admitido;
+    };
+    const int largo = static_cast<int>(limite);
+    const std::vector<Caso> casos = {
+        {QString(largo + 1, u'a'), false},
+        // The limit counts bytes: fewer letters than the limit, two bytes each.
+        {QString(largo / 2 + 1, QChar(0xF1)), false},
+        {QString(largo, u'b'), true},
+    };
+    cFTP f;
+    ASSERT_TRUE(Conectar(f));
+    const auto pedidos = [&] {
+        const QStringList o = QString::fromUtf8(soporte::LeerArchivo(registro)).split(u'\n');
+        return o.count(QStringLiteral("SIZE")) + o.count(QStringLiteral("RETR"));
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre.size());
+        const QString local = Ruta("local/") + c.nombre;
+        const qsizetype antes = pedidos();
+        for (int simple = 0; simple < 2; ++simple) {
+            const bool ok = simple ? f.SimpleFTPGetFile(local, QStringLiteral("a.bin"))
+                                   : f.FTPDownloadFile(local, QStringLiteral("a.bin"));
+            EXPECT_EQ(ok, c.admitido) << simple << f.GetLastErrorMessage().toStdString();
+            if (c.admitido) continue;
+            EXPECT_TRUE(f.GetLastErrorMessage().contains(
+                QStringLiteral("error code: 0 Message: El nombre del archivo local es demasiado largo")))
+                << f.GetLastErrorMessage().toStdString();
+            EXPECT_EQ(pedidos(), antes) << "the server was asked";
+        }
+        EXPECT_EQ(QFileInfo::exists(local), c.admitido);
+        if (c.admitido) EXPECT_EQ(soporte::LeerArchivo(local), Bytes(300));
+    }
+    EXPECT_EQ(Locales().size(), 1);
 }
 
 // ---- the local side of downloads ---------------------------------------------------------

@@ -353,6 +353,41 @@ TEST_F(VentanaFtp, NombresHostilesSeListanPeroNoSeBajan) {
     servidor_ftp::Detener(guionFtp);
 }
 
+TEST_F(VentanaFtp, CadaNombreSeBajaComoLoListaElServidor) {
+    // A name that begins with a blank, one in Windows-1252 (not UTF-8), and a negative
+    // size, which is left blank.
+    const QByteArray delante = " delante.txt", anio = "a\xf1o.txt";
+    Escribir(Ruta("listado.txt"), "-rw-r--r-- 1 u g 11 Mar 15 10:30 " + delante + "\r\n" +
+                                      "-rw-r--r-- 1 u g 9 Mar 15 10:30 " + anio + "\r\n" +
+                                      "-rw-r--r-- 1 u g -1 Mar 15 10:30 negativo.txt\r\n");
+    QProcess guionFtp;
+    int puerto = 0;
+    ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(
+        guionFtp,
+        {"--listado", Ruta("listado.txt"), "--archivo-hex", QString::fromLatin1(delante.toHex()) + ":11",
+         "--archivo-hex", QString::fromLatin1(anio.toHex()) + ":9", "--archivo", "negativo.txt:5"},
+        puerto));
+    plataforma::GuionDialogos guion;
+    auto v = Abrir();
+    v->Puerto = puerto;
+    v->cmdConnect->click();
+    EXPECT_EQ(Filas(*v), (QStringList{"..|", " delante.txt|11", QStringLiteral("año.txt|9"), "negativo.txt|"}));
+    struct Caso {
+        QString nombre;
+        int tam;
+    };
+    for (const Caso& c : {Caso{" delante.txt", 11}, Caso{QStringLiteral("año.txt"), 9}, Caso{"negativo.txt", 5}}) {
+        SCOPED_TRACE(c.nombre.toStdString());
+        Elegir(*v, c.nombre);
+        const QString local = Local(QStringLiteral("bajado%1.bin").arg(c.tam));
+        guion->ResponderArchivo(local);
+        v->cmdDownload->click();
+        EXPECT_TRUE(Ultimo(guion).startsWith("Bajada completada en ")) << Ultimo(guion).toStdString();
+        EXPECT_EQ(soporte::LeerArchivo(local), Bytes(c.tam));
+    }
+    servidor_ftp::Detener(guionFtp);
+}
+
 TEST_F(VentanaFtp, ArchivoDeClaveDanadoConectaSinGuardarLaClave) {
     Escribir(cifrado::ArchivoClave(), "no es una clave");
     Escribir(EnServidor("a.txt"), "hola");

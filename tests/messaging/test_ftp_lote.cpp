@@ -387,6 +387,41 @@ TEST_F(LoteFtp, TodosNoEscribeFueraDeLaCarpetaConUnListadoHostil) {
     EXPECT_TRUE(guion->mostrados.empty());
 }
 
+TEST_F(LoteFtp, TodosPideCadaNombreComoLoListaElServidor) {
+    // A name with blanks at its ends and one in Windows-1252 (not UTF-8): each is asked
+    // for as listed and written under its name, trimmed.
+    const QByteArray delante = "  delante.txt ", anio = "a\xf1o.txt";
+    Escribir(Ruta("mlsd.txt"), "type=file;size=7;modify=20240315103000; " + delante + "\r\n" +
+                                   "type=file;size=9;modify=20240315103000; " + anio + "\r\n");
+    Escribir(Ruta("list.txt"), "-rw-r--r-- 1 u g 7 Mar 15 10:30 " + delante + "\r\n" +
+                                   "-rw-r--r-- 1 u g 9 Mar 15 10:30 " + anio + "\r\n");
+    struct Caso {
+        const char* nombre;
+        QStringList argumentos;
+    };
+    const std::vector<Caso> casos = {
+        {"MLSD", {"--mlsd", Ruta("mlsd.txt")}},
+        {"LIST", {"--listado", Ruta("list.txt"), "--sin-mlsd"}},
+    };
+    plataforma::GuionDialogos guion;
+    for (const Caso& c : casos) {
+        QProcess guionFtp;
+        int puerto = 0;
+        // The server has each file under its bytes only.
+        ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(
+            guionFtp,
+            c.argumentos + QStringList{"--archivo-hex", QString::fromLatin1(delante.toHex()) + ":7", "--archivo-hex",
+                                       QString::fromLatin1(anio.toHex()) + ":9"},
+            puerto));
+        const QString destino = Ruta(QStringLiteral("bajada/") + c.nombre + "/");
+        EXPECT_EQ(Correr(Bajada(puerto, "u", "ARCHIVO=TODOS;DIRWEB=/web;DIRDESTINO=" + destino + ";")), 0) << c.nombre;
+        servidor_ftp::Detener(guionFtp);
+        EXPECT_EQ(soporte::LeerArchivo(destino + "delante.txt"), Bytes(7)) << c.nombre;
+        EXPECT_EQ(soporte::LeerArchivo(destino + QStringLiteral("año.txt")), Bytes(9)) << c.nombre;
+    }
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
 TEST_F(LoteFtp, TodosInformaElListadoYLasBajadasFallidas) {
     plataforma::GuionDialogos guion;
     struct Caso {

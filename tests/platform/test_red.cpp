@@ -162,6 +162,59 @@ TEST(EsperaRed, ServidorMudoTerminaAlCumplirseElLimiteSinDetenerLosEventos) {
     EXPECT_EQ(plataforma::CajaEsperaRed(), nullptr);
 }
 
+TEST(EsperaRed, ElEstancamientoSeVeEnLaPrimeraMiradaPasadoElLimite) {
+    // A server silent while the client waits for its answer, and one silent half way
+    // through its data. Once silent, the look that finds the limit's clock moved past
+    // the limit ends the operation (no further look), and no look waits for the next
+    // longer than a quarter of a second.
+    struct Caso {
+        const char* nombre;
+        const char* url;
+        Servidor::Guion guion;
+    };
+    std::atomic<bool> callado{false};
+    const Caso casos[] = {
+        {"respuesta", "ftp://127.0.0.1:%1/a.txt",
+         [&](int c, Servidor& s) {
+             Servidor::Enviar(c, "220 listo\r\n");
+             Servidor::Linea(c);
+             callado = true;
+             s.Esperar();
+         }},
+        {"datos", "http://127.0.0.1:%1/",
+         [&](int c, Servidor& s) {
+             Servidor::Linea(c);
+             Servidor::Enviar(c, "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
+             callado = true;
+             s.Esperar();
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        callado = false;
+        int miradas = 0, miradaDelLimite = 0;
+        std::chrono::milliseconds mayorEspera{0};
+        Servidor servidor(c.guion);
+        plataforma::ManijaCurl m;
+        curl_easy_setopt(m.get(), CURLOPT_URL, QString::fromLatin1(c.url).arg(servidor.puerto()).toUtf8().constData());
+        curl_easy_setopt(m.get(), CURLOPT_WRITEFUNCTION, &Descartar);
+        plataforma::EsperaRed espera;
+        espera.alMirar = [&](std::chrono::milliseconds hastaLaProxima) {
+            ++miradas;
+            mayorEspera = std::max(mayorEspera, hastaLaProxima);
+            if (callado && !miradaDelLimite) {
+                miradaDelLimite = miradas;
+                plataforma::AdelantarRelojRed(std::chrono::seconds(plataforma::LimiteSinProgreso()));
+            }
+        };
+        EXPECT_EQ(plataforma::EjecutarCurl(m.get(), espera), CURLE_OPERATION_TIMEDOUT);
+        EXPECT_GT(miradaDelLimite, 0);
+        EXPECT_EQ(miradas, miradaDelLimite) << "looked again after the limit had passed";
+        EXPECT_LE(mayorEspera, 250ms);
+        servidor.Detener();
+    }
+}
+
 TEST(EsperaRed, UnaTransferenciaQueSigueMoviendoseNuncaSeCorta) {
     // Ten bytes, each sent after the clock moved forward by half the limit: five times
     // the limit passes in all, never the limit without a byte.
