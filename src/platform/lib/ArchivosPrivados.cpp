@@ -76,7 +76,8 @@ int CrearExclusivo(const QByteArray& ruta, const QString& nombre, int banderas, 
                 return -1;
             }
             if (::unlink(ruta.constData()) != 0 && errno != ENOENT) {
-                Motivo(motivo, nombre, ": en su lugar hay un enlace o un archivo ajeno que no se puede quitar");
+                Motivo(motivo, nombre,
+                       ": lo que está en su lugar (un enlace, un archivo de otro usuario) no se puede quitar");
                 return -1;
             }
         }

@@ -223,15 +223,15 @@ TEST_F(Texto1252, LoQueNoSePuedeQuitarSeRechazaNombrandoElArchivo) {
     EXPECT_EXIT(
         {
             if (::setgid(4343) != 0 || ::setuid(4343) != 0) std::_Exit(2);
-            for (const auto modo : {Escritor::Crear, Escritor::Agregar}) {
+            for (const auto modo : {Escritor::Crear, Escritor::Agregar, Escritor::Reemplazar}) {
                 try {
                     Escritor e(ajeno, modo);
                     std::_Exit(3);  // opened
                 } catch (const plataforma::ErrorVB& e) {
                     if (e.Number != ErrAccesoRuta) std::_Exit(4);
                     if (e.Description != QStringLiteral("No se puede escribir el archivo ") + ajeno +
-                                             QStringLiteral(": en su lugar hay un enlace o un archivo ajeno que no se "
-                                                            "puede quitar"))
+                                             QStringLiteral(": lo que está en su lugar (un enlace, un archivo de "
+                                                            "otro usuario) no se puede quitar"))
                         std::_Exit(5);
                 }
             }
