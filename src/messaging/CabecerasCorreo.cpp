@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -111,11 +112,75 @@ bool EsAtomo(const QString& palabra) {
     return true;
 }
 
-// A display name as a phrase. An ASCII name: its plain words as they are, or, with
-// special characters (a comma, a dot, "@"...), the whole as a quoted string. A name
-// beyond ASCII: its plain words as they are and each run of the other words as
-// encoded words, so that the blanks between them stay where they were.
-QString Frase(QString nombre) {
+// No header line passes 998 octets (RFC 5322). A mailbox header is folded between its
+// pieces, so no piece is longer than a line leaves after the longest header name this
+// module writes before a mailbox ("Reply-To: ").
+constexpr qsizetype kLineaMaxima = 998;
+constexpr qsizetype kPiezaMaxima = kLineaMaxima - 10;
+
+// A text as a quoted string.
+QString Comillas(const QString& t) {
+    QString q = t;
+    q.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    q.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// What a character costs in a Q encoded word: 1 for a letter, a digit or a blank
+// ("_"), 3 for every other byte ("=XX").
+qsizetype CostoQ(const QByteArray& caracter) {
+    qsizetype costo = 0;
+    for (const char b : caracter) {
+        const auto u = static_cast<unsigned char>(b);
+        costo += ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' ') ? 1 : 3;
+    }
+    return costo;
+}
+
+// Words of a display name that must be encoded, as they are joined by blanks, as Q
+// encoded words that carry whole words. Readers disagree on two encoded words side by
+// side in a name: some (RFC 2047, GMime) drop the blank between them, others (Python's
+// email) read one there. So the whole run goes into one encoded word whenever a line
+// holds it (longer than RFC 2047's 75 characters if need be), and both read it alike.
+// A run too long for a line is cut after a blank, which stays inside the word before
+// the cut (as RFC 2047 has it); a single word too long for a line is cut between its
+// characters. The Q form has no padding, so readers that join the words of a header
+// before decoding them (GMime) read every cut right too.
+QStringList PalabrasDeUnaCorrida(const QStringList& palabras) {
+    const QString texto = palabras.join(QLatin1Char(' '));
+    std::vector<QByteArray> caracteres;
+    for (int i = 0; i < texto.size(); ++i) {
+        QString c = texto.mid(i, 1);
+        if (texto.at(i).isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate())
+            c = texto.mid(i++, 2);
+        caracteres.push_back(c.toUtf8());
+    }
+    // "=?UTF-8?Q?" and "?=" around the encoded text.
+    constexpr qsizetype kCostoMaximo = kPiezaMaxima - 12;
+    QStringList r;
+    size_t i = 0;
+    while (i < caracteres.size()) {
+        size_t j = i, trasBlanco = i;
+        qsizetype costo = 0;
+        while (j < caracteres.size() && costo + CostoQ(caracteres[j]) <= kCostoMaximo) {
+            costo += CostoQ(caracteres[j]);
+            if (caracteres[j] == " ") trasBlanco = j + 1;
+            ++j;
+        }
+        const size_t fin = (j < caracteres.size() && trasBlanco > i) ? trasBlanco : j;
+        r << PalabraQ(caracteres, i, fin);
+        i = fin;
+    }
+    return r;
+}
+
+// A display name as the pieces of a phrase. An ASCII name: its plain words as they
+// are, or, with special characters (a comma, a dot, "@"...), the whole as a quoted
+// string (each word quoted alone when the whole is too long for a line). A name beyond
+// ASCII, or one a reader could take for encoded words (it holds "=?"): its plain words
+// as they are and each run of the other words as encoded words, so that the blanks
+// between them stay where they were.
+QStringList Frase(QString nombre) {
     if (nombre.size() >= 2 && nombre.startsWith(QLatin1Char('"')) && nombre.endsWith(QLatin1Char('"'))) {
         // Already quoted: taken as the name it quotes.
         QString sinComillas;
@@ -126,37 +191,39 @@ QString Frase(QString nombre) {
         }
         nombre = sinComillas.trimmed();
     }
-    if (nombre.isEmpty()) return nombre;
-    // Readers decode what looks like an encoded word, even inside quotes.
-    if (PareceCodificada(nombre)) return PalabrasCodificadas(nombre);
     const QStringList palabras = nombre.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (EsAscii(nombre)) {
-        bool simple = true;
-        for (const QString& p : palabras) simple = simple && EsAtomo(p);
-        if (simple) return palabras.join(QLatin1Char(' '));
-        QString q = nombre;
-        q.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-        q.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        // A quoted string is one line: one too long for it is encoded instead.
-        if (q.size() <= 600) return QLatin1Char('"') + q + QLatin1Char('"');
-        return PalabrasCodificadas(nombre);
+    if (palabras.isEmpty()) return {};
+    auto llana = [](const QString& p) { return EsAtomo(p) && !PareceCodificada(p) && p.size() <= kPiezaMaxima; };
+    if (EsAscii(nombre) && !PareceCodificada(nombre)) {
+        if (std::all_of(palabras.begin(), palabras.end(), llana)) return palabras;
+        // Readers decode what looks like an encoded word even inside quotes: no such
+        // text gets here.
+        const QString q = Comillas(nombre);
+        if (q.size() <= kPiezaMaxima) return {q};
+        QStringList r;
+        for (const QString& p : palabras) {
+            if (llana(p)) r << p;
+            else if (Comillas(p).size() <= kPiezaMaxima) r << Comillas(p);
+            else r << PalabrasDeUnaCorrida({p});
+        }
+        return r;
     }
-    QStringList partes, corrida;
+    QStringList r, corrida;
     auto cerrar = [&] {
         if (corrida.isEmpty()) return;
-        partes << PalabrasCodificadas(corrida.join(QLatin1Char(' ')));
+        r << PalabrasDeUnaCorrida(corrida);
         corrida.clear();
     };
     for (const QString& p : palabras) {
-        if (EsAscii(p) && EsAtomo(p)) {
+        if (EsAscii(p) && llana(p)) {
             cerrar();
-            partes << p;
+            r << p;
         } else {
             corrida << p;
         }
     }
     cerrar();
-    return partes.join(QLatin1Char(' '));
+    return r;
 }
 
 // The address part of "Name <address>", or the text itself.
@@ -168,26 +235,58 @@ QString Direccion(const QString& t) {
     return s;
 }
 
+// An address every reader reads alike in the envelope and in the headers: a local part
+// of ASCII words (letters, digits and !#$%&'*+-/=?^_`{|}~) joined by single dots, "@",
+// and a domain of labels of letters, digits, "-" and "_" joined by single dots. Nothing
+// beyond ASCII (no encoding can carry it in an address), no blank, quote, bracket or
+// comment, and nothing a reader could take for an encoded word.
 bool DireccionValida(const QString& d) {
-    if (d.isEmpty() || d.size() > 254) return false;
+    if (d.isEmpty() || d.size() > 254 || PareceCodificada(d)) return false;
     const int arroba = d.indexOf(QLatin1Char('@'));
     if (arroba <= 0 || arroba != d.lastIndexOf(QLatin1Char('@')) || arroba == d.size() - 1) return false;
-    for (QChar c : d)
-        if (c.unicode() <= 32 || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char(',') ||
-            c == QLatin1Char(';') || c == QLatin1Char('"') || c.unicode() == 127)
-            return false;
-    return true;
+    auto puntos = [](QStringView t, auto valido) {
+        if (t.isEmpty() || t.startsWith(u'.') || t.endsWith(u'.') || t.contains(u"..")) return false;
+        for (QChar c : t)
+            if (c != QLatin1Char('.') && !valido(c)) return false;
+        return true;
+    };
+    const QStringView local = QStringView(d).left(arroba);
+    const QStringView dominio = QStringView(d).mid(arroba + 1);
+    return puntos(local, [](QChar c) { return c != QLatin1Char(' ') && EsAtext(c); }) &&
+           puntos(dominio, [](QChar c) {
+               return c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'));
+           });
 }
 
-// A mailbox header: an address, or a display name (quoted or encoded when needed) and
-// the address.
-QString Buzon(const QString& t) {
+// Pieces of a header joined by blanks, folded before a piece that would take the line
+// past 78 characters; a line starts after a header name of `inicio` characters.
+QString Plegar(const QStringList& piezas, qsizetype inicio) {
+    QString r;
+    qsizetype linea = inicio;
+    for (int i = 0; i < piezas.size(); ++i) {
+        if (i > 0) {
+            if (linea + 1 + piezas[i].size() > 78) {
+                r += QStringLiteral("\r\n");
+                linea = 0;
+            }
+            r += QLatin1Char(' ');
+            ++linea;
+        }
+        r += piezas[i];
+        linea += piezas[i].size();
+    }
+    return r;
+}
+
+// A mailbox header: an address, or a display name (plain, quoted or encoded) and the
+// address, folded so that no line grows long.
+QString Buzon(const QString& t, qsizetype largoNombre) {
     const QString s = UnaLinea(t);
     const int a = s.lastIndexOf(QLatin1Char('<'));
     if (a < 0) return s;
-    const QString nombre = Frase(s.left(a).trimmed());
-    const QString direccion = QStringLiteral("<") + Direccion(s) + QStringLiteral(">");
-    return nombre.isEmpty() ? direccion : nombre + QStringLiteral(" ") + direccion;
+    QStringList piezas = Frase(s.left(a).trimmed());
+    piezas << QStringLiteral("<") + Direccion(s) + QStringLiteral(">");
+    return Plegar(piezas, largoNombre);
 }
 
 // Addresses of a header, folded onto new lines so that no line grows long.
@@ -242,7 +341,7 @@ namespace cabeceras_correo {
 
 QString UnaLinea(const QString& t) { return ::UnaLinea(t); }
 QString Asunto(const QString& motivo) { return Codificar(::UnaLinea(motivo)); }
-QString Buzon(const QString& buzon) { return ::Buzon(buzon); }
+QString Buzon(const QString& buzon, qsizetype largoNombre) { return ::Buzon(buzon, largoNombre); }
 QString Direccion(const QString& t) { return ::Direccion(t); }
 bool DireccionValida(const QString& d) { return ::DireccionValida(d); }
 QString ListaDirecciones(const QStringList& direcciones, qsizetype largoNombre) {

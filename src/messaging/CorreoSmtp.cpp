@@ -245,8 +245,8 @@ QByteArray CorreoSmtp::Componer() const {
     QByteArray m;
     auto linea = [&m](const QString& t) { m += t.toUtf8() + "\r\n"; };
     linea(QStringLiteral("Date: ") + QDateTime::currentDateTime().toString(Qt::RFC2822Date));
-    linea(QStringLiteral("From: ") + Buzon(Remitente));
-    if (!UnaLinea(ResponderA).isEmpty()) linea(QStringLiteral("Reply-To: ") + Buzon(ResponderA));
+    linea(QStringLiteral("From: ") + Buzon(Remitente, 6));
+    if (!UnaLinea(ResponderA).isEmpty()) linea(QStringLiteral("Reply-To: ") + Buzon(ResponderA, 10));
     linea(QStringLiteral("To: ") + ListaDirecciones(destinatarios_, 4));
     linea(QStringLiteral("Subject: ") + Asunto(Motivo));
     const QString dominio = Direccion(UnaLinea(Remitente)).section(QLatin1Char('@'), 1);
@@ -294,6 +294,17 @@ bool CorreoSmtp::Enviar() {
         error_ = QStringLiteral("El correo no tiene destinatarios");
         return false;
     }
+    // The sender and the reply address pass the checks of the recipients' addresses.
+    const auto invalida = [this](const QString& buzon, const char* que) {
+        const QString t = UnaLinea(buzon);
+        if (DireccionValida(Direccion(t))) return false;
+        error_ = t.isEmpty() ? QStringLiteral("Falta la dirección del remitente (De)")
+                             : QString::fromUtf8(que) + (t.size() > 80 ? t.left(80) + QStringLiteral("…") : t);
+        return true;
+    };
+    if (invalida(Remitente, "La dirección del remitente (De) no es válida: ")) return false;
+    if (!UnaLinea(ResponderA).isEmpty() && invalida(ResponderA, "La dirección de respuesta (De) no es válida: "))
+        return false;
     CURL* c = curl_.get();
     const QByteArray de = QByteArray("<") + Direccion(UnaLinea(Remitente)).toUtf8() + ">";
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, de.constData());

@@ -183,8 +183,10 @@ void SubirAdjuntoWeb(const QString& archivoOriginal, QString& NombreArchivo, QSt
 }
 
 bool TieneOtrosDigitos(const QString& telefono) {
+    // Every number character (decimal digits of any script, superscripts, circled
+    // digits, fractions, Roman numerals...) outside 0-9.
     for (const char32_t c : telefono.toUcs4())
-        if (QChar::isDigit(c) && (c < U'0' || c > U'9')) return true;
+        if (QChar::isNumber(c) && (c < U'0' || c > U'9')) return true;
     return false;
 }
 

@@ -56,8 +56,10 @@ void crearArchivo(const QString& Ruta, const QString& dato, bool NoAgrega);
 void SubirAdjuntoWeb(const QString& archivoOriginal, QString& NombreArchivo, QString& ext, bool MantenerNombre,
                      QString& LinkDocumento);
 
-// Whether the telephone holds a decimal digit of any script other than 0-9 (an
-// Arabic-Indic "٥", a full-width "５"...): such a number is refused, never read.
+// Whether the telephone holds a number character other than 0-9: a decimal digit of
+// another script (an Arabic-Indic "٥", a full-width "５"), a superscript "²", a circled
+// "①", a fraction "½", a Roman numeral "Ⅻ"... (Unicode categories Nd, Nl and No). Such
+// a number is refused, never read: dropping the character would give another number.
 bool TieneOtrosDigitos(const QString& telefono);
 // The telephone as the send page takes it: its digits only, "549" in front when they do
 // not start with it, then "+".

@@ -40,10 +40,42 @@ QByteArray NombreAparte(const QString& nombre, quint64 azar, qsizetype maximo) {
 
 // The mode a file we replace passes on: its permission bits, never set-user-ID,
 // set-group-ID or sticky, and only when it is ours; otherwise none (nullopt), and the
-// new file keeps what the process's mask gave it.
+// new file keeps what the process's mask gives.
 std::optional<mode_t> ModoHeredado(const struct stat& st) {
     if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return std::nullopt;
     return st.st_mode & 0777;
+}
+
+// What the process's mask gives a new file (read from the process's status, since
+// asking the system for the mask changes it for every thread meanwhile).
+mode_t ModoDeLaMascara() {
+    mode_t mascara = 022;
+    QFile estado(QStringLiteral("/proc/self/status"));
+    if (estado.open(QIODevice::ReadOnly))
+        for (const QByteArray& linea : estado.readAll().split('\n'))
+            if (linea.startsWith("Umask:")) {
+                bool ok = false;
+                const uint m = linea.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) mascara = static_cast<mode_t>(m & 0777);
+                break;
+            }
+    return 0666 & ~mascara;
+}
+
+// The mode the target is to have: the replaced file's when it is ours, else the mask's.
+mode_t ModoFinal(const QString& destino) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(destino).constData(), &st) == 0)
+        if (const std::optional<mode_t> modo = ModoHeredado(st)) return *modo;
+    return ModoDeLaMascara();
+}
+
+// Gives the open file exactly `modo` (only when it has another).
+bool FijarModo(int fd, mode_t modo) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if ((st.st_mode & 07777) == modo) return true;
+    return ::fchmod(fd, modo) == 0;
 }
 
 }  // namespace
@@ -59,17 +91,22 @@ bool EscrituraSegura::Abrir() {
     const QFileInfo info(destino_);
     const QString carpeta = info.path();
     const qsizetype maximo = LargoMaximoNombre(QFile::encodeName(carpeta));
+    const mode_t modo = ModoFinal(destino_);
     for (int intento = 0; intento < 16; ++intento) {
         const QByteArray nombre = NombreAparte(info.fileName(), QRandomGenerator::system()->generate64(), maximo);
         const QByteArray nativa = QFile::encodeName(carpeta) + '/' + nombre;
         const QString ruta = QFile::decodeName(nativa);
-        // O_EXCL with O_CREAT never opens an existing name, a link included.
-        const int fd = ::open(nativa.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // O_EXCL with O_CREAT never opens an existing name, a link included. The file is
+        // created with the mode it is to end with (the mask may take bits away; those
+        // are given back at once, before anything is written), so no one else can open
+        // it meanwhile unless the target allowed them to.
+        const int fd = ::open(nativa.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return false;
         }
-        if (!archivo_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        if (!FijarModo(fd, modo) ||
+            !archivo_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
             ::unlink(nativa.constData());
             return false;
@@ -84,12 +121,11 @@ bool EscrituraSegura::Confirmar() {
     if (!archivo_.isOpen() || temporal_.isEmpty()) return false;
     bool ok = archivo_.flush() && archivo_.error() == QFileDevice::NoError;
     if (ok) {
-        // A file of ours that it replaces passes on its permissions (never the special
-        // bits); another user's file passes on nothing.
-        struct stat st {};
-        if (::lstat(QFile::encodeName(destino_).constData(), &st) == 0)
-            if (const std::optional<mode_t> modo = ModoHeredado(st)) ok = ::fchmod(archivo_.handle(), *modo) == 0;
-        ok = ::fsync(archivo_.handle()) == 0;
+        // The target may have changed meanwhile: a file of ours passes on its
+        // permissions (never the special bits), anything else the mask's. A mode that
+        // cannot be given fails the write.
+        ok = FijarModo(archivo_.handle(), ModoFinal(destino_));
+        ok = ok && ::fsync(archivo_.handle()) == 0;
     }
     archivo_.close();
     ok = ok && archivo_.error() == QFileDevice::NoError;

@@ -6,8 +6,9 @@
 // name (or under any temporary name) is never followed: the rename replaces the link
 // itself. A file of ours that was there passes its permission bits on (never
 // set-user-ID, set-group-ID or sticky); a new file, or one that belonged to another
-// user, gets those the process's mask allows. The name written aside fits the
-// folder's limit on names for every target name that fits it.
+// user, gets those the process's mask allows. The file written aside has that mode
+// from its creation on, never a wider one. The name written aside fits the folder's
+// limit on names for every target name that fits it.
 #include <QFile>
 #include <QString>
 
@@ -20,12 +21,15 @@ public:
     EscrituraSegura(const EscrituraSegura&) = delete;
     EscrituraSegura& operator=(const EscrituraSegura&) = delete;
 
-    // Creates the temporary file beside the target (owner's umask rights); false when
-    // the folder is missing or not writable.
+    // Creates the temporary file beside the target with the mode the target is to end
+    // with; false when the folder is missing or not writable, or that mode cannot be
+    // given.
     bool Abrir();
     QFile& Archivo() { return archivo_; }
-    // Flushes, closes and renames the temporary file over the target; false (and the
-    // temporary file removed) on any failure.
+    // Gives the file the target's mode again (the target may have changed meanwhile),
+    // flushes, closes and renames it over the target; false (the temporary file
+    // removed, the target as it was) on any failure, a mode that cannot be given
+    // included.
     bool Confirmar();
     // Closes and removes the temporary file; the target is not touched.
     void Descartar();

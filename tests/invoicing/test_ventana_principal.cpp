@@ -137,6 +137,76 @@ TEST_F(VentanaPrincipal, EnlacesPlantadosEnTempYTmpCompartidosQuedanIntactos) {
     else qunsetenv("TMP");
 }
 
+// The private folder inside a shared TEMP was left open to all, and another user
+// planted the list page's name in it: a hard link to a file of his own (or of this
+// user), or a file of his own that anyone may write. The window closes the folder
+// again, and F9 writes the list into a file of its own: the planted file, which its
+// owner reads at his own path or through a handle he keeps open, stays as it was.
+TEST_F(VentanaPrincipal, F9NoEscribeLaListaEnLoPlantadoEnLaCarpetaDeTrabajo) {
+    w.reset();
+    const bool root = ::geteuid() == 0;
+    const QString compartida = Carpeta() + QStringLiteral("compartida/");
+    ASSERT_TRUE(QDir().mkpath(compartida));
+    ASSERT_EQ(::chmod(QFile::encodeName(compartida).constData(), 01777), 0);
+    const QString propia = compartida + QStringLiteral("kaldorine-") + QString::number(::geteuid()) + QStringLiteral("/");
+    const QString suyo = Carpeta() + QStringLiteral("suyo.htm");
+    const QByteArray contenido = "del otro usuario";
+    enum Plantado { DuroAjeno, DuroPropio, Ajeno };
+    const struct {
+        const char* nombre;
+        Plantado plantado;
+    } casos[] = {{"enlace duro a un archivo ajeno", DuroAjeno},
+                 {"enlace duro a un archivo propio", DuroPropio},
+                 {"archivo ajeno abierto a todos", Ajeno}};
+    qputenv("TEMP", QFile::encodeName(compartida));
+    for (const auto& c : casos) {
+        // Another user's file is made only as root (chown).
+        if (c.plantado != DuroPropio && !root) continue;
+        SCOPED_TRACE(c.nombre);
+        w.reset();
+        QDir(propia).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(propia));
+        ASSERT_EQ(::chmod(QFile::encodeName(propia).constData(), 0777), 0);
+        QFile::remove(suyo);
+        {
+            QFile f(suyo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(contenido);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(suyo).constData(), 0666), 0);
+        if (c.plantado != DuroPropio) {
+            ASSERT_EQ(::chown(QFile::encodeName(suyo).constData(), 4242, 4242), 0);
+        }
+        const QString lista = propia + QStringLiteral("CtrlDIFF.htm");
+        if (c.plantado == Ajeno) {
+            ASSERT_TRUE(QFile::rename(suyo, lista));
+        } else {
+            ASSERT_EQ(::link(QFile::encodeName(suyo).constData(), QFile::encodeName(lista).constData()), 0);
+        }
+        QFile abierto(c.plantado == Ajeno ? lista : suyo);
+        ASSERT_TRUE(abierto.open(QIODevice::ReadOnly));
+
+        w = std::make_unique<FrmKaldorine>();
+        w->show();
+        ASSERT_EQ(w->CarpetaTrabajo(), propia);
+        EXPECT_EQ(QFileInfo(propia).permissions() & (QFile::WriteGroup | QFile::WriteOther | QFile::ExeOther),
+                  QFileDevice::Permissions());
+        QSignalSpy cargada(w->wbExplorer, &QWebEngineView::loadFinished);
+        QTest::keyClick(w->txtFields[0], Qt::Key_F9);
+        ASSERT_TRUE(Esperar([&] { return !cargada.isEmpty() && w->wbExplorer->url() == QUrl::fromLocalFile(lista); }));
+        EXPECT_TRUE(guion->mensajes().empty());
+        EXPECT_EQ(abierto.readAll(), contenido);
+        if (c.plantado != Ajeno) {
+            EXPECT_EQ(soporte::LeerArchivo(suyo), contenido);
+        }
+        EXPECT_TRUE(Pagina(lista).contains(QStringLiteral("<TITLE> CtrlDiff</TITLE>")));
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(lista).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_nlink, 1u);
+    }
+}
+
 TEST_F(VentanaPrincipal, F9MuestraLasOrdenesPendientesEnElNavegador) {
     ASSERT_TRUE(F9YEsperarLista());
     EXPECT_EQ(Ordenes(), (QStringList{"000100000101A", "000100000102A", "000100000105A", "000200000015A"}));

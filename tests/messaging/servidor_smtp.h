@@ -12,6 +12,7 @@
 
 #include "puertos_locales.h"
 
+#include <ostream>
 #include <vector>
 
 namespace servidor_smtp {
@@ -64,6 +65,9 @@ struct Buzon {
     QString nombre, direccion;
     bool operator==(const Buzon&) const = default;
 };
+inline void PrintTo(const Buzon& b, std::ostream* os) {
+    *os << '[' << b.nombre.toStdString() << "] <" << b.direccion.toStdString() << '>';
+}
 
 struct Recibido {
     QString sesion, de, login, datos;
@@ -73,6 +77,7 @@ struct Recibido {
     std::vector<Buzon> from, replyTo, to;
     QString asunto;         // the subject, decoded
     QStringList adjuntos;   // the attachments' file names, decoded
+    QStringList defectos;   // what the strict reader found wrong in the headers
 };
 
 inline std::vector<Recibido> Recibidos(const QString& salida) {
@@ -101,6 +106,7 @@ inline std::vector<Recibido> Recibidos(const QString& salida) {
         x.to = buzones(c["to"]);
         x.asunto = c["subject"].toString();
         for (const auto& a : c["adjuntos"].toArray()) x.adjuntos << a.toString();
+        for (const auto& d : c["defectos"].toArray()) x.defectos << d.toString();
         r.push_back(x);
     }
     return r;

@@ -2,11 +2,11 @@
 implicit TLS. Each accepted message is written as one JSON line to the output file:
 the session (client address and port), whether the session was encrypted, the login,
 the envelope, the message as received, its longest line and its headers as a strict
-reader (Python's email package) understands them. With --mudo the server stops
-answering: at the envelope's sender ("mail") or recipient ("rcpt"), after the
-message's data ("datos": the message is written, the answer never comes) or at the
-goodbye ("quit"); each time it goes silent so it writes the line "MUDO" to its
-standard output."""
+reader (Python's email package, policy strict) understands them, with the defects
+it found in them. With --mudo the server stops answering: at the envelope's sender
+("mail") or recipient ("rcpt"), after the message's data ("datos": the message is
+written, the answer never comes) or at the goodbye ("quit"); each time it goes silent
+so it writes the line "MUDO" to its standard output."""
 import argparse
 import asyncio
 import email
@@ -62,10 +62,17 @@ def main():
         async def handle_DATA(self, server, session, envelope):
             cifrada = server.transport.get_extra_info("ssl_object") is not None or bool(session.ssl)
             mensaje = email.message_from_bytes(envelope.original_content or envelope.content,
-                                               policy=email.policy.default)
+                                               policy=email.policy.strict)
+            defectos = []
+
+            def cabecera(nombre):
+                h = mensaje[nombre]
+                if h is not None:
+                    defectos.extend("%s: %s" % (nombre, d) for d in h.defects)
+                return h
 
             def buzones(nombre):
-                h = mensaje[nombre]
+                h = cabecera(nombre)
                 if h is None:
                     return []
                 return [[d.display_name, d.addr_spec] for d in h.addresses]
@@ -73,8 +80,9 @@ def main():
             escribir({
                 "lineaMasLarga": max(len(l) for l in envelope.content.split(b"\r\n")),
                 "cabeceras": {"from": buzones("From"), "replyTo": buzones("Reply-To"), "to": buzones("To"),
-                              "subject": str(mensaje["Subject"] or ""),
-                              "adjuntos": [p.get_filename() for p in mensaje.iter_attachments()]},
+                              "subject": str(cabecera("Subject") or ""),
+                              "adjuntos": [p.get_filename() for p in mensaje.iter_attachments()],
+                              "defectos": defectos},
                 "sesion": "%s:%s" % (session.peer[0], session.peer[1]),
                 "tls": cifrada,
                 "login": str(session.auth_data or "") if session.authenticated else "",

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <functional>
 #include <netinet/in.h>
@@ -795,6 +796,7 @@ TEST_F(EnvioCorreo, NombreConComaLlegaComoUnSoloBuzon) {
         EXPECT_EQ(x.de, kUsuario);
         EXPECT_EQ(x.asunto, c.asunto);
         EXPECT_LE(x.lineaMasLarga, 998);
+        EXPECT_TRUE(x.defectos.isEmpty()) << x.defectos.join(u'\n').toStdString();
         FrmEnviar::Liberar();
     }
     EXPECT_EQ(Log().size(), std::size(casos));
@@ -851,13 +853,110 @@ TEST_F(EnvioCorreo, EncabezadosLargosPlegados) {
         EXPECT_LE(x.lineaMasLarga, 998);
         EXPECT_EQ(x.asunto, c.asunto);
         ASSERT_EQ(x.from.size(), 1u);
-        // The reference reader puts a blank between two encoded words of a name, which
-        // RFC 2047 says to drop: the name is compared without its blanks.
-        EXPECT_EQ(QString(x.from[0].nombre).remove(QLatin1Char(' ')), QString(c.nombre).remove(QLatin1Char(' ')));
+        EXPECT_EQ(x.from[0].nombre, c.nombre);
         EXPECT_EQ(x.from[0].direccion, kUsuario);
+        EXPECT_TRUE(x.defectos.isEmpty()) << x.defectos.join(u'\n').toStdString();
         ASSERT_EQ(x.to.size(), static_cast<size_t>(c.para.size()));
         for (int i = 0; i < c.para.size(); ++i) EXPECT_EQ(x.to[static_cast<size_t>(i)].direccion, c.para[i]);
     }
+}
+
+// The sender and the reply address, as any caller may give them: long display names,
+// beyond ASCII, with special characters, each different in From and Reply-To. The
+// strict reader (Python's email) reads every name and address as typed, finds no
+// defect, and no line passes 998 octets.
+TEST_F(EnvioCorreo, RemitenteYRespuestaSeLeenComoSeEscribieron) {
+    Iniciar(QStringLiteral("plano"));
+    QString palabras, corrida, comas;
+    for (int i = 0; i < 80; ++i) palabras += QStringLiteral("Ñandú Compras ");
+    for (int i = 0; i < 30; ++i) corrida += QStringLiteral("Núñez Peña ");
+    for (int i = 0; i < 80; ++i) comas += QStringLiteral("Compras, Ventas, ");
+    const struct {
+        QString nombre, respuesta;
+    } casos[] = {
+        // Words beyond ASCII side by side, more than one short encoded word holds.
+        {QStringLiteral("Núñez Peña Muñoz Ibáñez Gómez Pérez Díaz Sáenz Güemes"),
+         QStringLiteral("Ñandú Ñoño Ñandubay Cañuelas Añatuya")},
+        {QStringLiteral("Nombre") + QString(40, QChar(0x00F1)), QStringLiteral("Ñandú")},
+        // A thousand characters and more, beyond ASCII, folded between words.
+        {palabras.trimmed(), corrida.trimmed()},
+        {comas.trimmed(), QStringLiteral("Cobranzas, Pagos y Cía.")},
+        {QStringLiteral("Ventas =?UTF-8?Q?x?= Ñandú"), QStringLiteral("=?UTF-8?B?QmNjOiB4QHkuY29t?= y más")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre.left(40).toStdString());
+        CorreoSmtp correo;
+        ASSERT_TRUE(correo.Conectar(QString(), kUsuario, kClave, 25)) << correo.UltimoError().toStdString();
+        ASSERT_TRUE(correo.Crear());
+        correo.Remitente = c.nombre + " <" + kUsuario + ">";
+        correo.ResponderA = c.respuesta + QStringLiteral(" <cobranzas@ferreteriadelcentro.com.ar>");
+        correo.Motivo = QStringLiteral("Pedido");
+        correo.MensajeTexto = QStringLiteral("Hola");
+        correo.MensajeHTML = QStringLiteral("<P>Hola</P>");
+        ASSERT_TRUE(correo.AgregarDestinatario(QStringLiteral("a@x.test")));
+        ASSERT_TRUE(correo.Enviar()) << correo.UltimoError().toStdString();
+        const auto r = Recibidos();
+        ASSERT_FALSE(r.empty());
+        const Recibido& x = r.back();
+        EXPECT_LE(x.lineaMasLarga, 998);
+        EXPECT_TRUE(x.defectos.isEmpty()) << x.defectos.join(u'\n').toStdString();
+        ASSERT_EQ(x.from.size(), 1u) << x.datos.left(1500).toStdString();
+        EXPECT_EQ(x.from[0], (servidor_smtp::Buzon{c.nombre, kUsuario}));
+        ASSERT_EQ(x.replyTo.size(), 1u);
+        EXPECT_EQ(x.replyTo[0],
+                  (servidor_smtp::Buzon{c.respuesta, QStringLiteral("cobranzas@ferreteriadelcentro.com.ar")}));
+        EXPECT_EQ(x.de, kUsuario);
+        // Header lines are ASCII: whatever is beyond it goes encoded.
+        const QString cabeceras = x.datos.section(QStringLiteral("\r\n\r\n"), 0, 0);
+        EXPECT_TRUE(std::all_of(cabeceras.begin(), cabeceras.end(), [](QChar ch) { return ch.unicode() < 128; }));
+    }
+}
+
+// A sender or a reply address that the recipients' checks would refuse (beyond ASCII,
+// no address, a blank in it, an address five hundred letters long) sends nothing: the
+// failure box with the reason, and a failure row in the send log.
+TEST_F(EnvioCorreo, RemitenteInvalidoNoSeEnvia) {
+    Iniciar(QStringLiteral("plano"));
+    const struct {
+        QString de, motivo;
+    } casos[] = {
+        {QString(500, QChar(0x00F1)), QStringLiteral("La dirección del remitente (De) no es válida: ") +
+                                          QString(80, QChar(0x00F1)) + QStringLiteral("…")},
+        {QStringLiteral("Compras Ñandú"), QStringLiteral("La dirección del remitente (De) no es válida: Compras Ñandú")},
+        {QStringLiteral("Compras <compras@ñandú.test>"),
+         QStringLiteral("La dirección del remitente (De) no es válida: Compras <compras@ñandú.test>")},
+        {QStringLiteral("compras ventas@ferreteriadelcentro.com.ar"),
+         QStringLiteral("La dirección del remitente (De) no es válida: compras ventas@ferreteriadelcentro.com.ar")},
+        {QStringLiteral("   "), QStringLiteral("Falta la dirección del remitente (De)")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.de.left(20).toStdString());
+        guion_->Limpiar();
+        Sql("DELETE FROM V_MA_EMAILMOV");
+        FrmEnviar& f = Preparada("a@x.test");
+        f.FijarCaja("De", c.de);
+        f.cmdSend_Click();
+        EXPECT_TRUE(Recibidos().empty());
+        ASSERT_EQ(guion_->mensajes().size(), 1u);
+        const QStringList lineas = guion_->mensajes()[0].texto.split("\r\n");
+        EXPECT_EQ(lineas.last(), c.motivo);
+        const auto log = Log();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].para, "a@x.test");
+        EXPECT_EQ(log[0].status, "No se pudo enviar el correo, verifique la configuracion de la cuenta");
+        FrmEnviar::Liberar();
+    }
+    // The reply address alone.
+    CorreoSmtp correo;
+    ASSERT_TRUE(correo.Conectar(QString(), kUsuario, kClave, 25));
+    ASSERT_TRUE(correo.Crear());
+    correo.Remitente = kUsuario;
+    correo.ResponderA = QStringLiteral("Cobranzas <cobranzas@ferretería.test>");
+    ASSERT_TRUE(correo.AgregarDestinatario(QStringLiteral("a@x.test")));
+    EXPECT_FALSE(correo.Enviar());
+    EXPECT_EQ(correo.UltimoError(),
+              QStringLiteral("La dirección de respuesta (De) no es válida: Cobranzas <cobranzas@ferretería.test>"));
+    EXPECT_TRUE(Recibidos().empty());
 }
 
 // Attachments: the empty parts between ";" are no file; a file that cannot be read

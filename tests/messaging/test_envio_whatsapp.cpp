@@ -212,17 +212,24 @@ TEST_F(EnvioWhatsapp, UnTelefonoHostilNoCambiaElMensaje) {
     EXPECT_EQ(q.queryItemValue("text", QUrl::FullyDecoded), "Su factura\nLink del documento : http://docs/x.pdf");
 }
 
-TEST_F(EnvioWhatsapp, DigitosDeOtraEscrituraNoSeTomanComoNumero) {
+TEST_F(EnvioWhatsapp, NumerosFueraDe0a9NoSeTomanComoTelefono) {
     F().Cargar();
     F().optMetodoEnvio[1]->click();
     F().txtMensajeWhatsapp->setPlainText(QStringLiteral("hola"));
     const int antes = Registros();
-    // ASCII digits mixed with Arabic-Indic, Extended Arabic-Indic, Devanagari, full-width
-    // and (beyond the first plane) mathematical bold digits.
+    // ASCII digits mixed with any other number character, each of which would be dropped
+    // and leave another person's number: decimal digits of other scripts (Arabic-Indic,
+    // Extended Arabic-Indic, Devanagari, full-width, mathematical bold beyond the first
+    // plane), superscript and subscript digits, circled and parenthesized digits,
+    // fractions, Roman numerals and other letter-like numbers.
     for (const QString& telefono :
          {QStringLiteral("11\u0665\u0665\u0665\u06651234"), QStringLiteral("11 4567-89\u06F0\u06F1"),
           QStringLiteral("\u0967\u0967 4567-8901"), QStringLiteral("11 4567-890\uFF11"),
-          QStringLiteral("11 4567-8901") + QString::fromUcs4(U"\U0001D7CF")}) {
+          QStringLiteral("11 4567-8901") + QString::fromUcs4(U"\U0001D7CF"), QStringLiteral("351\u00B2551234"),
+          QStringLiteral("351\u2082551234"), QStringLiteral("351\u2460551234"), QStringLiteral("351 \u2474 551234"),
+          QStringLiteral("351\u00BD551234"), QStringLiteral("351\u216B551234"), QStringLiteral("351\u3007551234"),
+          QStringLiteral("351551234\u00B9"), QStringLiteral("351\u277F551234"),
+          QStringLiteral("351551234") + QString::fromUcs4(U"\U00010107")}) {
         guion_->Limpiar();
         F().txtParaWhatsapp->setText(telefono);
         F().pSalir = false;

@@ -6,10 +6,48 @@
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <optional>
+
 namespace {
+
+#if defined(__x86_64__)
+constexpr __u32 kArquitectura = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr __u32 kArquitectura = AUDIT_ARCH_AARCH64;
+#else
+constexpr __u32 kArquitectura = 0;
+#endif
+
+// From here on the system refuses this process every change of a file's mode (EPERM),
+// as a file system that keeps no modes, or a policy, would. False where it cannot be
+// set up.
+bool NegarCambiosDeModo() {
+    if (kArquitectura == 0) return false;
+    sock_filter filtro[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArquitectura, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmodat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+    };
+    sock_fprog programa{static_cast<unsigned short>(std::size(filtro)), filtro};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programa) == 0;
+}
 
 class EscrituraAparte : public soporte::PruebaConCarpeta {
 protected:
@@ -100,6 +138,69 @@ TEST_F(EscrituraAparte, UnNombreDelLargoMaximoSeEscribe) {
         }
     }
     // Nothing written aside is left behind.
+    EXPECT_TRUE(QDir(Carpeta()).entryList(QStringList{QStringLiteral(".*.part")}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+// The file written aside has the target's final mode from its creation on: a 0600 file
+// of ours is replaced by one nobody else could open during the transfer.
+TEST_F(EscrituraAparte, ElArchivoAparteTieneSuModoDesdeQueSeCrea) {
+    const bool root = ::geteuid() == 0;
+    struct Caso {
+        const char* nombre;
+        mode_t mascara;
+        std::optional<mode_t> modo;  // none: no target yet
+        bool ajeno;
+        mode_t esperado;
+    };
+    const Caso casos[] = {
+        {"nuestro_0600", 022, 0600, false, 0600},
+        {"nuestro_0640_mascara_077", 077, 0640, false, 0640},
+        {"nuestro_0666", 022, 0666, false, 0666},
+        {"nuestro_setuid", 022, 04700, false, 0700},
+        {"nuevo", 022, std::nullopt, false, 0644},
+        {"nuevo_mascara_077", 077, std::nullopt, false, 0600},
+        {"ajeno_0600", 077, 0600, true, 0600},
+        {"ajeno_0666", 022, 0666, true, 0644},
+    };
+    for (const Caso& c : casos) {
+        if (c.ajeno && !root) continue;
+        SCOPED_TRACE(c.nombre);
+        ::umask(c.mascara);
+        const QString ruta = Ruta(QString::fromLatin1(c.nombre));
+        if (c.modo) Plantar(ruta, *c.modo, c.ajeno ? 4242 : ::geteuid());
+        EscrituraSegura e(ruta);
+        ASSERT_TRUE(e.Abrir());
+        EXPECT_EQ(Estado(e.Temporal()).st_mode & 07777, c.esperado);
+        ASSERT_EQ(e.Archivo().write("nuevo"), 5);
+        ASSERT_TRUE(e.Confirmar());
+        EXPECT_EQ(Estado(ruta).st_mode & 07777, c.esperado);
+        EXPECT_EQ(soporte::LeerArchivo(ruta), QByteArray("nuevo"));
+    }
+}
+
+// A mode the system will not give fails the write: when the file written aside is
+// created (a 0666 file of ours under a 022 mask) and when it is put in place (the
+// target's mode changed during the transfer). The old file stays as it was, and
+// nothing is left aside. (Run in a child process the system refuses every change of
+// mode.)
+TEST_F(EscrituraAparte, UnCambioDeModoRechazadoFallaLaEscrituraYDejaElArchivo) {
+    const QString alCrear = Ruta(QStringLiteral("al_crear"));
+    const QString alConfirmar = Ruta(QStringLiteral("al_confirmar"));
+    Plantar(alCrear, 0666, ::geteuid());
+    Plantar(alConfirmar, 0600, ::geteuid());
+    EXPECT_EXIT(
+        {
+            EscrituraSegura e(alConfirmar);
+            if (!e.Abrir() || e.Archivo().write("nuevo") != 5) std::_Exit(2);
+            ::chmod(QFile::encodeName(alConfirmar).constData(), 0640);
+            if (!NegarCambiosDeModo()) std::_Exit(3);
+            // Each write that went through is told apart in the exit code.
+            const int escritos = (EscribirSinEnlaces(alCrear, "nuevo") ? 4 : 0) | (e.Confirmar() ? 8 : 0);
+            std::_Exit(escritos);
+        },
+        ::testing::ExitedWithCode(0), "");
+    for (const QString& ruta : {alCrear, alConfirmar}) EXPECT_EQ(soporte::LeerArchivo(ruta), QByteArray("de otro"));
+    EXPECT_EQ(Estado(alCrear).st_mode & 07777, 0666u);
     EXPECT_TRUE(QDir(Carpeta()).entryList(QStringList{QStringLiteral(".*.part")}, QDir::Hidden | QDir::Files).isEmpty());
 }
 

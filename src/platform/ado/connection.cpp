@@ -12,9 +12,11 @@ plataforma::ErrorVB ErrorAdo(long numero, const QString& texto) {
     return plataforma::ErrorVB(numero, texto, kOrigenAdo);
 }
 
+// Never destroyed: a connection kept in a static past the end of main is closed by the
+// static destructors, in no known order with this set, and still forgets its engine here.
 std::set<Motor*>& MotoresAbiertos() {
-    static std::set<Motor*> m;
-    return m;
+    static auto* m = new std::set<Motor*>;
+    return *m;
 }
 
 void CerrarMotoresAbiertos() {
@@ -81,6 +83,14 @@ void RegistrarMotorAbierto(Motor* motor) {
         qAddPostRoutine(CerrarMotoresAbiertos);
         registrado = true;
     }
+    // Built at the first engine's opening, after the database drivers' globals, so the
+    // static destructors (std::exit, or the end of a program without an application
+    // object) run it before theirs: the engines still open are closed while the
+    // drivers are there, and a connection held in a static and destroyed later finds
+    // its engine closed already.
+    static struct CierreAlSalir {
+        ~CierreAlSalir() { CerrarMotoresAbiertos(); }
+    } cierre;
     MotoresAbiertos().insert(motor);
 }
 

@@ -52,9 +52,11 @@ public:
     virtual QString TextoMotor(const QString& sentencia) { return sentencia; }
 };
 
-// Engines still open when the application object goes are closed then: the
-// database drivers' own globals do not outlive it, and a connection held by a
-// program-wide object would otherwise be closed after them.
+// Engines still open when the application object goes, or when the static destructors
+// run, are closed then: the database drivers' own globals do not outlive either, and a
+// connection held by a program-wide object would otherwise be closed after them. The
+// set of open engines is never destroyed, so such a connection closed later still
+// forgets its engine there.
 void RegistrarMotorAbierto(Motor* motor);
 void OlvidarMotor(Motor* motor);
 

@@ -46,41 +46,100 @@ QString CarpetaPrivada(const QString& carpetaDada) {
     return sub + QLatin1Char('/');
 }
 
-bool AbrirSinEnlaces(QFile& archivo, bool agregar) {
-    const QByteArray ruta = QFile::encodeName(archivo.fileName());
-    if (ruta.isEmpty()) return false;
-    const int fd = ::open(ruta.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (agregar ? O_APPEND : 0),
-                          0666);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (!agregar && ::ftruncate(fd, 0) != 0)) {
-        ::close(fd);
-        return false;
-    }
-    const int banderas = ::fcntl(fd, F_GETFL);
-    if (banderas >= 0) ::fcntl(fd, F_SETFL, banderas & ~O_NONBLOCK);
-    const QIODevice::OpenMode modo = agregar ? (QIODevice::WriteOnly | QIODevice::Append) : QIODevice::WriteOnly;
-    if (!archivo.open(fd, modo, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
+namespace {
+
+// A file that may be written as it is: a plain file of this user with no other name.
+bool EsPropioYUnico(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
 }
 
-bool CrearDeNuevo(QFile& archivo) {
-    const QByteArray ruta = QFile::encodeName(archivo.fileName());
-    if (ruta.isEmpty()) return false;
-    struct stat st {};
-    if (::lstat(ruta.constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || ::unlink(ruta.constData()) != 0) return false;
+void Motivo(QString* motivo, const QString& ruta, const char* porque) {
+    if (motivo) *motivo = QStringLiteral("No se puede escribir el archivo ") + ruta + QString::fromUtf8(porque);
+}
+
+// Hands the descriptor to the file; closes it when the file does not take it.
+bool Entregar(QFile& archivo, int fd, QIODevice::OpenMode modo, QString* motivo) {
+    if (archivo.open(fd, modo, QFileDevice::AutoCloseHandle)) return true;
+    ::close(fd);
+    Motivo(motivo, archivo.fileName(), "");
+    return false;
+}
+
+// Takes whatever stands under the name out of the folder and creates the file anew,
+// exclusively (a name planted again meanwhile is taken out again, a few times).
+int CrearExclusivo(const QByteArray& ruta, const QString& nombre, int banderas, QString* motivo) {
+    for (int intento = 0; intento < 8; ++intento) {
+        struct stat st {};
+        if (::lstat(ruta.constData(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                Motivo(motivo, nombre, ": en su lugar hay una carpeta");
+                return -1;
+            }
+            if (::unlink(ruta.constData()) != 0 && errno != ENOENT) {
+                Motivo(motivo, nombre,
+                       ": lo que está en su lugar (un enlace, un archivo de otro usuario) no se puede quitar");
+                return -1;
+            }
+        }
+        const int fd = ::open(ruta.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | banderas, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) {
+            Motivo(motivo, nombre, ": no se puede crear");
+            return -1;
+        }
     }
-    const int fd = ::open(ruta.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    if (!archivo.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    Motivo(motivo, nombre, ": otro proceso pone algo en su lugar una y otra vez");
+    return -1;
+}
+
+}  // namespace
+
+bool AbrirSinEnlaces(QFile& archivo, bool agregar, QString* motivo) {
+    const QString nombre = archivo.fileName();
+    const QByteArray ruta = QFile::encodeName(nombre);
+    if (ruta.isEmpty()) {
+        Motivo(motivo, nombre, ": falta el nombre");
         return false;
     }
-    return true;
+    const QIODevice::OpenMode modo = agregar ? (QIODevice::WriteOnly | QIODevice::Append) : QIODevice::WriteOnly;
+    const int anexar = agregar ? O_APPEND : 0;
+    struct stat st {};
+    if (::lstat(ruta.constData(), &st) == 0 && EsPropioYUnico(st)) {
+        // Opened without following a link, and looked at again once open: what was
+        // opened is what may be written.
+        const int fd = ::open(ruta.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | anexar);
+        if (fd < 0 && errno != ENOENT && errno != ELOOP) {
+            Motivo(motivo, nombre, ": no se puede abrir para escribir");
+            return false;
+        }
+        if (fd >= 0) {
+            struct stat abierto {};
+            if (::fstat(fd, &abierto) == 0 && EsPropioYUnico(abierto)) {
+                if (!agregar && ::ftruncate(fd, 0) != 0) {
+                    ::close(fd);
+                    Motivo(motivo, nombre, ": no se puede vaciar");
+                    return false;
+                }
+                const int banderas = ::fcntl(fd, F_GETFL);
+                if (banderas >= 0) ::fcntl(fd, F_SETFL, banderas & ~O_NONBLOCK);
+                return Entregar(archivo, fd, modo, motivo);
+            }
+            ::close(fd);  // changed under the name meanwhile: taken out below
+        }
+    }
+    const int fd = CrearExclusivo(ruta, nombre, anexar, motivo);
+    return fd >= 0 && Entregar(archivo, fd, modo, motivo);
+}
+
+bool CrearDeNuevo(QFile& archivo, QString* motivo) {
+    const QString nombre = archivo.fileName();
+    const QByteArray ruta = QFile::encodeName(nombre);
+    if (ruta.isEmpty()) {
+        Motivo(motivo, nombre, ": falta el nombre");
+        return false;
+    }
+    const int fd = CrearExclusivo(ruta, nombre, 0, motivo);
+    return fd >= 0 && Entregar(archivo, fd, QIODevice::WriteOnly, motivo);
 }
 
 }  // namespace archivos_privados

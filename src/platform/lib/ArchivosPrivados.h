@@ -14,16 +14,21 @@ namespace archivos_privados {
 // such folder can be had.
 QString CarpetaPrivada(const QString& carpeta);
 
-// Opens `archivo` (its file name set) for writing, appending or emptying it, created
-// when missing (rights as umask allows). A link under the name, or anything that is no
-// plain file, is not opened: false. The file is emptied only once it is known to be
-// a plain file.
-bool AbrirSinEnlaces(QFile& archivo, bool agregar);
+// Opens `archivo` (its file name set) for writing, appending or emptying it. Only a
+// plain file of this user that has no other name (no hard link elsewhere) is opened as
+// it is; anything else under the name (a link, a hard link, another user's file, a
+// pipe) is never written through: the name is taken out of the folder (what it names
+// or points at is left as it was) and the file is created anew, with the rights the
+// umask allows. False when that cannot be done (a folder under the name, a name that
+// cannot be removed, a file that cannot be opened), with `motivo`, when given, set to
+// a Spanish text that names the file. The file is emptied only once it is known to be
+// ours.
+bool AbrirSinEnlaces(QFile& archivo, bool agregar, QString* motivo = nullptr);
 
 // Opens `archivo` (its file name set) for writing as a new file: whatever is under the
 // name (a file, a link) is removed first and the file is created exclusively, so no
 // link, hard link or file someone else left there is ever written into. False when
-// the name holds a folder or the file cannot be created.
-bool CrearDeNuevo(QFile& archivo);
+// the name holds a folder or the file cannot be created (`motivo` as above).
+bool CrearDeNuevo(QFile& archivo, QString* motivo = nullptr);
 
 }  // namespace archivos_privados

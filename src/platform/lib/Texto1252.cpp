@@ -115,10 +115,12 @@ void Escritor::Abrir(const QString& ruta, Modo modo, Fuera fuera) {
     if (ruta.isEmpty() || info.isDir()) Fallar(ErrAccesoRuta, ruta);
     if (!info.absoluteDir().exists()) Fallar(ErrRutaNoEncontrada, ruta);
     auto f = std::make_unique<QFile>(ruta);
-    // A link planted under the file's name is never followed.
-    const bool abierto = modo == Reemplazar ? archivos_privados::CrearDeNuevo(*f)
-                                            : archivos_privados::AbrirSinEnlaces(*f, modo == Agregar);
-    if (!abierto) Fallar(ErrAccesoRuta, ruta);
+    // Nothing planted under the file's name (a link, a hard link, another user's file)
+    // is ever written through.
+    QString motivo;
+    const bool abierto = modo == Reemplazar ? archivos_privados::CrearDeNuevo(*f, &motivo)
+                                            : archivos_privados::AbrirSinEnlaces(*f, modo == Agregar, &motivo);
+    if (!abierto) throw plataforma::ErrorVB(ErrAccesoRuta, motivo);
     archivo_ = std::move(f);
     fuera_ = fuera;
 }

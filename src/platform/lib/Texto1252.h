@@ -37,7 +37,10 @@ QString Decodificar(const QByteArray& bytes);
 class Escritor {
 public:
     // Crear empties an existing file; Agregar appends; Reemplazar removes whatever is
-    // under the name and creates the file anew (for work files in shared places).
+    // under the name and creates the file anew (for work files in shared places). Crear
+    // and Agregar open only a plain file of this user with no other name; anything else
+    // under the name is taken out and the file created anew (error 75, naming the file,
+    // when that cannot be done).
     enum Modo { Crear, Agregar, Reemplazar };
     Escritor() = default;
     explicit Escritor(const QString& ruta, Modo modo = Crear, Fuera fuera = Fuera::Interrogacion);
