@@ -277,7 +277,6 @@ QString Marco(const QString& contexto, int codigo, const QString& texto) {
 
 // Whether a text given for a server command would break the command's line.
 bool CortaLaOrden(QByteArrayView t) { return t.contains('\r') || t.contains('\n') || t.contains('\0'); }
-bool CortaLaOrden(const QString& t) { return CortaLaOrden(QByteArrayView(t.toUtf8())); }
 }  // namespace
 
 void cFTP::RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* s) {

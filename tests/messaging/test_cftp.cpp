@@ -384,7 +384,9 @@ TEST(ListadoFtp, LosBytesDelServidorSeLeenYVuelvenEnteros) {
         bool utf8 = !c.utf8;
         const QString t = TextoDelServidor(c.bytes, &utf8);
         EXPECT_EQ(utf8, c.utf8) << c.bytes.toHex().toStdString();
-        if (!c.texto.isNull()) EXPECT_EQ(t, c.texto) << c.bytes.toHex().toStdString();
+        if (!c.texto.isNull()) {
+            EXPECT_EQ(t, c.texto) << c.bytes.toHex().toStdString();
+        }
         EXPECT_EQ(BytesDelServidor(t, utf8), c.bytes) << c.bytes.toHex().toStdString();
     }
     // A line's entry keeps its name's bytes.
@@ -784,7 +786,9 @@ TEST_F(FtpGuion, LoQueLaVentanaNoAtendioLlegaEnUnAvisoConLaUltimaCuenta) {
         EXPECT_EQ(Avisos(vistos.begin() + static_cast<std::ptrdiff_t>(antes), vistos.end()),
                   (Avisos{{kUltimoBloque, kTam}, {kTam, kTam}}));
         ComprobarAvisos(vistos, kTam);
-        if (c.bajada) EXPECT_EQ(soporte::LeerArchivo(Ruta("local/grande.bin")), Bytes(kTam));
+        if (c.bajada) {
+            EXPECT_EQ(soporte::LeerArchivo(Ruta("local/grande.bin")), Bytes(kTam));
+        }
     }
 }
 
@@ -887,7 +891,9 @@ TEST_F(FtpGuion, UnNombreLocalMasLargoQueElLimiteNoPideNadaAlServidor) {
             EXPECT_EQ(pedidos(), antes) << "the server was asked";
         }
         EXPECT_EQ(QFileInfo::exists(local), c.admitido);
-        if (c.admitido) EXPECT_EQ(soporte::LeerArchivo(local), Bytes(300));
+        if (c.admitido) {
+            EXPECT_EQ(soporte::LeerArchivo(local), Bytes(300));
+        }
     }
     EXPECT_EQ(Locales().size(), 1);
 }
