@@ -217,9 +217,9 @@ TEST_F(ImprimirCpte, CadaFamiliaConSuSeleccionDiseniosFormulasImpresoraYDestino)
          "{C_MV_CPTE.CUENTA}= 'PRV001' AND {C_MV_CPTE.IDCOMPROBANTE} = '000100000012A' AND {C_MV_CPTE.TC} = 'FCC'", "",
          {"@FCC-A.rpt"}, E + "|" + F + "||", "-|-|-|-|-", "RP_CPTESER||RP_CpteObs", "||", 2},
     };
-    for (const QString& d : {"FC-A", "OP-A", "IR-OC", "COMANDA", "RP_MV_3ros", "RP_Liq_Com", "OPG-A", "RETIGAN",
+    for (const char* d : {"FC-A", "OP-A", "IR-OC", "COMANDA", "RP_MV_3ros", "RP_Liq_Com", "OPG-A", "RETIGAN",
                              "CBCT-A", "AutOT", "FCC-A", "STK5"})
-        Disenio(d);
+        Disenio(QString::fromLatin1(d));
 
     for (const Familia& c : casos) {
         SCOPED_TRACE((c.tc + " " + c.id + " " + c.tcReporte + (c.unaCopia ? " una copia" : "")).toStdString());

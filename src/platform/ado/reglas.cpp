@@ -44,11 +44,27 @@ Presentes PresentesDe(const QString& s, const std::vector<Token>& tokens) {
     return p;
 }
 
-Lista::Lista(const TokensLeidos& leidos, const Esquema* e, const Presentes& p) : esquema(e), presentes(p), leidos_(leidos) {
+namespace {
+std::shared_ptr<Lista::Memoria> TomarMemoria() {
+    // (each list holds one while it lives; one no list holds any more is taken again)
+    thread_local std::vector<std::shared_ptr<Lista::Memoria>> reserva;
+    for (const std::shared_ptr<Lista::Memoria>& m : reserva)
+        if (m.use_count() == 1) {
+            m->ed.clear();
+            return m;
+        }
+    reserva.push_back(std::make_shared<Lista::Memoria>());
+    return reserva.back();
+}
+}  // namespace
+
+Lista::Lista(const TokensLeidos& leidos, const Esquema* e, const Presentes& p)
+    : esquema(e), presentes(p), leidos_(leidos), memoria_(TomarMemoria()), est_(memoria_->est), ed_(memoria_->ed) {
     Iniciar();
 }
 
-Lista::Lista(const QString& s, const Esquema* e) : esquema(e), propioTexto_(s) {
+Lista::Lista(const QString& s, const Esquema* e)
+    : esquema(e), propioTexto_(s), memoria_(TomarMemoria()), est_(memoria_->est), ed_(memoria_->ed) {
     Lexear(propioTexto_, propios_);
     Enlazar(propios_, enlaces_);
     leidos_ = TokensLeidos(propioTexto_, propios_, enlaces_);

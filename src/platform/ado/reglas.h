@@ -173,12 +173,19 @@ public:
     // The text of tokens [a, b] as written.
     QString Original(int a, int b) const { return leidos_.Original(a, b); }
 
-private:
     struct Edicion {
         QString texto;
         bool propio = false;
         QString antes, despues;
     };
+    // The room of the states and edits, taken from the lists that came before (a list
+    // rewritten for the first time allocates nothing more once one of its size has been).
+    struct Memoria {
+        std::vector<Estado> est;
+        std::vector<Edicion> ed;
+    };
+
+private:
     Edicion& Ed(int i);
     void Iniciar();
 
@@ -187,8 +194,9 @@ private:
     std::vector<Token> propios_;
     std::vector<Enlace> enlaces_;
     TokensLeidos leidos_;
-    std::vector<Estado> est_;
-    std::vector<Edicion> ed_;
+    std::shared_ptr<Memoria> memoria_;
+    std::vector<Estado>& est_;
+    std::vector<Edicion>& ed_;
 };
 
 struct Falla {

@@ -55,21 +55,26 @@ struct Traduccion {
 // What it rewrites: TOP n / TOP (n) / DISTINCT TOP n (also in subqueries and UNION
 // members) into LIMIT n at the end of that SELECT, TOP 100 PERCENT dropped; table
 // hints WITH (NOLOCK ...) and (NOLOCK); dbo., database.dbo. and database..
-// prefixes; [names] into "names"; N'...' into '...'; date literals d/m/yyyy
-// [h:mm[:ss]] and yyyy-mm-dd[Thh:mm:ss] into 'yyyy-mm-dd hh:mm:ss' (dd/mm/yy stays
-// text); text literals compared with something (and the left side of IN (...))
-// carry COLLATE CI_AS; ISNULL → ifnull; LEFT/RIGHT → kal_left/kal_right;
-// CONVERT / CAST into kal_texto (styles), kal_fecha, CAST ... AS INTEGER / REAL,
-// round(...) for decimal and money; DATEADD/DATEDIFF/DATEPART → kal_dateadd/
-// kal_datediff/kal_datepart; @@IDENTITY, SCOPE_IDENTITY() → last_insert_rowid();
-// CURRENT_TIMESTAMP → getdate(); "+" → "||" when an operand is known text, kept
-// between known numbers, kal_suma / kal_resta otherwise; DELETE t → DELETE FROM t;
-// INSERT t → INSERT INTO t; TRUNCATE TABLE → DELETE FROM; CREATE TABLE / VIEW /
-// INDEX, ALTER TABLE ADD / DROP COLUMN, DROP TABLE / VIEW / INDEX.
+// prefixes; [names] into "names"; N'...' into '...'; each literal by the type of what
+// it meets (the statement is read into a tree and typed as the server types it): a
+// date the server's forms read day first ('yyyy-mm-dd hh:mm:ss'), a number, or the
+// text as written (a select list, a text function, a text column); one the server
+// would not convert fails with the server's error (241, 242, 245, 248, 8114, 235); one
+// that meets a value whose type is not known is a date when it looks like one
+// (d/m/yyyy [h:mm[:ss]], yyyy-mm-dd[Thh:mm:ss]); text literals compared with something
+// (and the left side of IN (...)) carry COLLATE CI_AS; ISNULL → ifnull; LEFT/RIGHT →
+// kal_left/kal_right; CONVERT / CAST into kal_texto (styles), kal_fecha, CAST ... AS
+// INTEGER / REAL, round(...) for decimal and money; DATEADD/DATEDIFF/DATEPART →
+// kal_dateadd/kal_datediff/kal_datepart; @@IDENTITY, SCOPE_IDENTITY() →
+// last_insert_rowid(); CURRENT_TIMESTAMP → getdate(); "+" → "||" between texts, kept
+// between numbers, kal_suma / kal_resta otherwise; a value going into a column kept as
+// the column keeps it (kal_convertir, kal_redondear, kal_minuto); DELETE t → DELETE
+// FROM t; INSERT t → INSERT INTO t; UPDATE t ... FROM X t → UPDATE X AS t; TRUNCATE
+// TABLE → DELETE FROM; CREATE TABLE / VIEW / INDEX, ALTER TABLE ADD / DROP COLUMN,
+// DROP TABLE / VIEW / INDEX.
 // Variables, temporary tables, procedures, cursors, loops, SELECT INTO and the
 // like give an Error that says what is not supported.
-// Without a schema (`esquema` null) a literal is read by its look alone: one that
-// looks like a date is a date.
+// Without a schema (`esquema` null) no column's type is known.
 // Always worked out: the connection's Traductor keeps what it rewrote.
 Traduccion TraducirSqlite(const QString& sentencia, const Esquema* esquema = nullptr);
 

@@ -115,9 +115,10 @@ using ColumnasPtr = std::shared_ptr<const Columnas>;
 // recordset still reading it) is out of the cache, so two readers of the same text
 // get two statements. The statement given back last waits apart from the others (a
 // lookup run row after row takes it back at once). Bounded: the least recently
-// used go first. Emptied when the schema changes (the engine prepares a statement
-// again by itself when another connection changed the schema; this covers the
-// statements of a dropped object).
+// used go first. A statement's columns are kept with the schema's fingerprint and the
+// types the rewrite worked out, and read again when either differs (the engine
+// prepares a statement again by itself when the schema changed). Emptied when the
+// schema changes (the statements of a dropped object go).
 class CacheSentencias {
 public:
     explicit CacheSentencias(size_t maximo = 128) : maximo_(maximo) {}

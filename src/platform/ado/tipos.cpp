@@ -78,7 +78,7 @@ bool Desconocido(const Tipo& t) { return t.ad == adEmpty && !t.numerico && !t.te
 class Tipador {
 public:
     Tipador(const TokensLeidos& l, const Arbol& a, Tipado& t) : L(l), A(a), T(t) {
-        tipos_.assign(A.nodos.size(), Tipo{});
+        T.nodos.assign(A.nodos.size(), Tipo{});
         hechos_.assign(A.nodos.size(), 0);
     }
 
@@ -119,8 +119,13 @@ private:
     const TokensLeidos& L;
     const Arbol& A;
     Tipado& T;
-    std::vector<Tipo> tipos_;
-    std::vector<std::uint8_t> hechos_;  // 1 worked out, 2 being worked out
+    std::vector<Tipo>& tipos_ = T.nodos;
+    // 1 worked out, 2 being worked out (its room kept from one statement to the next)
+    std::vector<std::uint8_t>& hechos_ = Hechos();
+    static std::vector<std::uint8_t>& Hechos() {
+        thread_local std::vector<std::uint8_t> h;
+        return h;
+    }
 
     const Nodo& N(int n) const { return A.nodos[static_cast<size_t>(n)]; }
     const interno::Salida& SalidaDe(int b, int k) const {
@@ -548,29 +553,24 @@ private:
         for (int j = 0; j < k; ++j) Encuentra(h[j], Tipo{}, false);
     }
 
+    // The types of the columns the statement returns: each one's type by the precedence
+    // of the UNION's members; where that is not known, the first member that says one.
     void Resultado() {
         std::vector<int>& tipos = T.resultado;
-        bool primero = true;
+        const int n = A.bloques[static_cast<size_t>(A.consulta)].nsalidas;
         for (int m = A.consulta; m >= 0; m = A.bloques[static_cast<size_t>(m)].siguiente) {
             const Bloque& b = A.bloques[static_cast<size_t>(m)];
-            if (b.estrella) {
-                tipos.clear();
-                return;
-            }
-            if (!primero && static_cast<size_t>(b.nsalidas) != tipos.size()) {
-                tipos.clear();
-                return;
-            }
-            for (int k = 0; k < b.nsalidas; ++k) {
-                const int t = De(SalidaDe(m, k).expr).ad;
-                if (primero) tipos.push_back(t);
-                else if (tipos[static_cast<size_t>(k)] == adEmpty) tipos[static_cast<size_t>(k)] = t;
-            }
-            primero = false;
+            if (b.estrella || b.nsalidas != n) return;  // the engine tells
         }
-        for (const int t : tipos)
-            if (t != adEmpty) return;
-        tipos.clear();
+        bool alguno = false;
+        for (int k = 0; k < n; ++k) {
+            int t = DeSalida(A.consulta, k).ad;
+            for (int m = A.consulta; t == adEmpty && m >= 0; m = A.bloques[static_cast<size_t>(m)].siguiente)
+                t = De(SalidaDe(m, k).expr).ad;
+            alguno = alguno || t != adEmpty;
+            tipos.push_back(t);
+        }
+        if (!alguno) tipos.clear();
     }
 };
 

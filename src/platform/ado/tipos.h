@@ -57,6 +57,7 @@ struct Tipado {
     // how what it is compared with is read.
     std::vector<std::pair<int, Lectura>> comparados;
     std::vector<int> resultado;  // the provider type of each column returned (empty: not known)
+    std::vector<Tipo> nodos;     // the type of each node of the tree
     bool completo = false;       // the tree was read whole: what is not set above is known not to be
 };
 

@@ -346,7 +346,10 @@ Traduccion Traductor::Lote::Traducir(int i) {
     Traduccion r = TraducirEscritos(i, escritos);
     if (escritos.empty()) return r;
     r.parametros.reserve(r.parametros.size() + static_cast<qsizetype>(escritos.size()));
-    r.lecturas.assign(static_cast<size_t>(r.parametros.size()), Lectura::Texto);
+    // (how each is read is told only when a number is among them: the others are texts)
+    bool numeros = false;
+    for (const ParametroEscrito& p : escritos) numeros = numeros || EsLecturaNumerica(p.lectura);
+    if (numeros) r.lecturas.assign(static_cast<size_t>(r.parametros.size()), Lectura::Texto);
     for (const ParametroEscrito& p : escritos) {
         QString valor;
         ErrorConversion error;
@@ -359,7 +362,7 @@ Traduccion Traductor::Lote::Traducir(int i) {
             return e;
         }
         r.parametros << valor;
-        r.lecturas.push_back(p.lectura);
+        if (numeros) r.lecturas.push_back(p.lectura);
     }
     return r;
 }

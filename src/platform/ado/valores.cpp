@@ -308,12 +308,20 @@ QString SinMas(QStringView s) { return (s.startsWith(QLatin1Char('+')) ? s.mid(1
 }  // namespace
 
 bool ConvertirLiteral(QStringView escrito, Lectura lectura, QString* valor, ErrorConversion* error) {
-    if (lectura == Lectura::FechaSiParece) {
-        const QString iso = FechaDeLiteral(escrito);
-        *valor = iso.isEmpty() ? ValorDeLiteral(escrito) : iso;
-        return true;
+    switch (lectura) {
+        case Lectura::Texto: *valor = ValorDeLiteral(escrito); return true;
+        case Lectura::FechaSiParece: {
+            const QString iso = FechaDeLiteral(escrito);
+            *valor = iso.isEmpty() ? ValorDeLiteral(escrito) : iso;
+            return true;
+        }
+        default: {
+            // (a date or a number holds no quote: its contents are read where they are)
+            const QStringView cuerpo = CuerpoDeLiteral(escrito);
+            if (!cuerpo.contains(QLatin1Char('\''))) return ConvertirTexto(cuerpo, lectura, valor, error);
+            return ConvertirTexto(ValorDeLiteral(escrito), lectura, valor, error);
+        }
     }
-    return ConvertirTexto(ValorDeLiteral(escrito), lectura, valor, error);
 }
 
 bool ConvertirTexto(QStringView cuerpo, Lectura lectura, QString* valor, ErrorConversion* error) {

@@ -1,0 +1,154 @@
+// The tree of a statement and its types: every statement the program sends is read
+// whole, and each expression gets the type the server gives it (through derived
+// tables, CTEs, CASE, ISNULL, COALESCE, UNION), which decides how each literal is read.
+#include "platform/ado/arbol.h"
+#include "platform/ado/lote.h"
+#include "platform/ado/tipos.h"
+
+#include "platform/ado/ado.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace ado;
+using namespace ado::dialecto;
+using namespace ado::dialecto::interno;
+
+namespace {
+
+struct Leido {
+    QString texto;
+    std::vector<Token> tokens;
+    std::vector<Enlace> enlaces;
+    Arbol arbol;
+    Tipado tipado;
+    explicit Leido(const QString& s, const Esquema* e = nullptr) : texto(s) {
+        Lexear(texto, tokens);
+        Enlazar(tokens, enlaces);
+        const TokensLeidos L(texto, tokens, enlaces);
+        LeerArbol(L, e, arbol);
+        Tipar(L, arbol, tipado);
+    }
+    // How the literal whose text is `literal` is read (the first one so written).
+    Lectura LecturaDe(const QString& literal) const {
+        for (size_t k = 0; k < tokens.size(); ++k)
+            if (tokens[k].clase == Clase::Cadena && QStringView(texto).mid(tokens[k].ini, tokens[k].largo) == literal)
+                return tipado.lecturas[k];
+        ADD_FAILURE() << "no literal " << literal.toStdString();
+        return Lectura::Texto;
+    }
+};
+
+Esquema EsquemaXAXB() {
+    Esquema e;
+    e.tablas.insert("XA", {{"ID", ClaseColumna::Otra, false, -1, false, adInteger}, {"X", ClaseColumna::Texto, false, -1, false, adVarChar}});
+    e.tablas.insert("XB", {{"ID", ClaseColumna::Otra, false, -1, false, adInteger},
+                           {"X", ClaseColumna::Fecha, false, -1, false, adDBTimeStamp},
+                           {"N", ClaseColumna::Otra, false, -1, false, adInteger},
+                           {"D", ClaseColumna::Otra, false, 2, false, adNumeric}});
+    return e;
+}
+
+}  // namespace
+
+// The statements the program sends (the seeds of the rewrite's fuzz harness are the
+// program's own): each query, INSERT, UPDATE, DELETE and CREATE VIEW is read whole,
+// or its literals would be read by their look alone.
+TEST(Arbol, LasSentenciasDelProgramaSeLeenEnteras) {
+    const QString fuente = qEnvironmentVariable("KAL_SOURCE_DIR");
+    ASSERT_FALSE(fuente.isEmpty());
+    QDir carpeta(fuente + QStringLiteral("/fuzz/semillas/formas"));
+    int leidas = 0;
+    for (const QString& nombre : carpeta.entryList(QDir::Files)) {
+        QFile f(carpeta.filePath(nombre));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QString& s : DividirLote(QString::fromUtf8(f.readAll()))) {
+            const Leido l(s);
+            const TokensLeidos L(l.texto, l.tokens, l.enlaces);
+            const Clave c = L[L.Primero()].clave;
+            const bool consulta = c == Clave::Select || c == Clave::Insert || c == Clave::Update || c == Clave::Delete ||
+                                  c == Clave::With || (c == Clave::Create && L.EsClave(L.Sig(L.Primero()), Clave::View));
+            if (!consulta) continue;
+            ++leidas;
+            EXPECT_TRUE(l.arbol.completo) << nombre.toStdString() << ": " << s.toStdString();
+        }
+    }
+    EXPECT_GT(leidas, 50);
+    // what the tree does not read
+    for (const char* s : {"SELECT * INTO #T FROM XA", "SELECT * FROM XA CROSS APPLY (SELECT 1) q", "SELECT 1 FOR XML PATH"})
+        EXPECT_FALSE(Leido(QString::fromLatin1(s)).arbol.completo) << s;
+}
+
+// The type of each column returned and how each literal is read, as the server types
+// the expressions around it.
+TEST(Arbol, CadaExpresionConElTipoDelServidor) {
+    const Esquema e = EsquemaXAXB();
+    struct Caso {
+        const char* sql;
+        std::vector<int> tipos;  // of the columns returned
+        const char* literal;     // and how this literal is read
+        Lectura lectura;
+    };
+    const Caso casos[] = {
+        {"SELECT d.X FROM (SELECT ID, X FROM XA) d WHERE d.X = '31/12/2024'", {adVarChar}, "'31/12/2024'", Lectura::Texto},
+        {"SELECT d.X FROM (SELECT X FROM XB) d WHERE d.X = '20241231'", {adDBTimeStamp}, "'20241231'", Lectura::Fecha},
+        {"WITH t (F) AS (SELECT X FROM XB) SELECT F FROM t WHERE F > '2024'", {adDBTimeStamp}, "'2024'", Lectura::Fecha},
+        {"WITH t AS (SELECT X FROM XA) SELECT X FROM t WHERE X LIKE '3%'", {adVarChar}, "'3%'", Lectura::Texto},
+        // CASE: the precedence of its branches (a date over a text)
+        {"SELECT CASE WHEN ID = 1 THEN '20250102' ELSE X END FROM XB", {adDBTimeStamp}, "'20250102'", Lectura::Fecha},
+        {"SELECT CASE WHEN ID = 1 THEN 'a' ELSE 'b' END FROM XB", {adVarWChar}, "'a'", Lectura::Texto},
+        // ISNULL: its first argument's type, the second's after a bare NULL
+        {"SELECT ISNULL(X, '31/12/2024') FROM XA", {adVarChar}, "'31/12/2024'", Lectura::Texto},
+        {"SELECT ISNULL(X, '31/12/2024') FROM XB", {adDBTimeStamp}, "'31/12/2024'", Lectura::Fecha},
+        {"SELECT ISNULL(NULL, '31/12/2024')", {adVarWChar}, "'31/12/2024'", Lectura::Texto},
+        // COALESCE and arithmetic by precedence; a number met by a text literal
+        {"SELECT COALESCE(N, D) FROM XB WHERE N = '12'", {adNumeric}, "'12'", Lectura::Entero},
+        {"SELECT D * 2 FROM XB WHERE D > '1.5'", {adNumeric}, "'1.5'", Lectura::Decimal},
+        // a literal that meets nothing, or a text function, stays a text
+        {"SELECT '31/12/2024' AS L, LEN('31/12/2024') AS N", {adVarWChar, adInteger}, "'31/12/2024'", Lectura::Texto},
+        {"SELECT CONVERT(varchar(20), '31/12/2024')", {adVarWChar}, "'31/12/2024'", Lectura::Texto},
+        {"SELECT DATEADD(day, 1, '31/12/2024')", {adDBTimeStamp}, "'31/12/2024'", Lectura::Fecha},
+        // UNION: the precedence of its members
+        {"SELECT X FROM XA UNION ALL SELECT X FROM XB", {adDBTimeStamp}, nullptr, Lectura::Texto},
+        {"SELECT '2024' UNION SELECT X FROM XB", {adDBTimeStamp}, "'2024'", Lectura::Fecha},
+        // a table the schema does not know: a literal is read by its look
+        {"SELECT Y FROM NADA WHERE Y = '31/12/2024'", {}, "'31/12/2024'", Lectura::FechaSiParece},
+        // a subquery's, and a correlated name's
+        {"SELECT (SELECT MAX(X) FROM XB b WHERE b.ID = a.ID) FROM XA a WHERE a.X = '1'", {adDBTimeStamp}, "'1'", Lectura::Texto},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        const Leido l(QString::fromLatin1(c.sql), &e);
+        ASSERT_TRUE(l.arbol.completo);
+        EXPECT_EQ(l.tipado.resultado, c.tipos);
+        if (c.literal) {
+            EXPECT_EQ(l.LecturaDe(QString::fromLatin1(c.literal)), c.lectura);
+        }
+    }
+}
+
+// What each "+" and "-" is: addition between numbers, concatenation between texts (a
+// text and a value of no known type join too), a choice made on the values otherwise.
+TEST(Arbol, CadaSumaSegunSusOperandos) {
+    const Esquema e = EsquemaXAXB();
+    struct Caso {
+        const char* sql;
+        Suma suma;
+    };
+    const Caso casos[] = {
+        {"SELECT N + 1 FROM XB", Suma::Nativa},        {"SELECT X + 'a' FROM XA", Suma::Concatenar},
+        {"SELECT Y + 'a' FROM NADA", Suma::Concatenar}, {"SELECT X + 1 FROM XB", Suma::Funcion},
+        {"SELECT X + N FROM XA, XB", Suma::Funcion},    {"SELECT Y + Z FROM NADA", Suma::Funcion},
+        {"SELECT N - D FROM XB", Suma::Nativa},         {"SELECT '1' + 2", Suma::Funcion},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        const Leido l(QString::fromLatin1(c.sql), &e);
+        ASSERT_TRUE(l.arbol.completo);
+        Suma s = Suma::Ninguna;
+        for (size_t k = 0; k < l.tokens.size(); ++k)
+            if (l.tipado.sumas[k] != Suma::Ninguna) s = l.tipado.sumas[k];
+        EXPECT_EQ(static_cast<int>(s), static_cast<int>(c.suma));
+    }
+}
