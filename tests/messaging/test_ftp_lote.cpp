@@ -194,6 +194,17 @@ protected:
         return r;
     }
     void Lista(const QByteArray& contenido) { Escribir(programa_ + "ComandosI.txt", contenido); }
+    // The two listings a scripted server gives of the same files: MLSD, and LIST with
+    // MLSD refused (each its lines written here).
+    struct Listado {
+        const char* nombre;
+        QStringList argumentos;
+    };
+    std::vector<Listado> Listados(const QByteArray& mlsd, const QByteArray& list) {
+        Escribir(Ruta("mlsd.txt"), mlsd);
+        Escribir(Ruta("list.txt"), list);
+        return {{"MLSD", {"--mlsd", Ruta("mlsd.txt")}}, {"LIST", {"--listado", Ruta("list.txt"), "--sin-mlsd"}}};
+    }
     QStringList Infos() const {
         QStringList r;
         for (const auto& p : pasos_) r << p[1] + " | " + p[2];
@@ -348,18 +359,8 @@ TEST_F(LoteFtp, TodosNoEscribeFueraDeLaCarpetaConUnListadoHostil) {
         mlsd += "type=file;size=5;modify=20240315103000; " + h.toUtf8() + "\r\n";
         list += "-rw-r--r-- 1 u g 5 Mar 15 10:30 " + h.toUtf8() + "\r\n";
     }
-    Escribir(Ruta("mlsd.txt"), mlsd);
-    Escribir(Ruta("list.txt"), list);
-    struct Caso {
-        const char* nombre;
-        QStringList argumentos;
-    };
-    const std::vector<Caso> casos = {
-        {"MLSD", {"--mlsd", Ruta("mlsd.txt")}},
-        {"LIST", {"--listado", Ruta("list.txt"), "--sin-mlsd"}},
-    };
     plataforma::GuionDialogos guion;
-    for (const Caso& c : casos) {
+    for (const Listado& c : Listados(mlsd, list)) {
         QProcess guionFtp;
         int puerto = 0;
         // The server would serve every name asked for (it answers by the last part).
@@ -391,20 +392,11 @@ TEST_F(LoteFtp, TodosPideCadaNombreComoLoListaElServidor) {
     // A name with blanks at its ends and one in Windows-1252 (not UTF-8): each is asked
     // for as listed and written under its name, trimmed.
     const QByteArray delante = "  delante.txt ", anio = "a\xf1o.txt";
-    Escribir(Ruta("mlsd.txt"), "type=file;size=7;modify=20240315103000; " + delante + "\r\n" +
-                                   "type=file;size=9;modify=20240315103000; " + anio + "\r\n");
-    Escribir(Ruta("list.txt"), "-rw-r--r-- 1 u g 7 Mar 15 10:30 " + delante + "\r\n" +
-                                   "-rw-r--r-- 1 u g 9 Mar 15 10:30 " + anio + "\r\n");
-    struct Caso {
-        const char* nombre;
-        QStringList argumentos;
-    };
-    const std::vector<Caso> casos = {
-        {"MLSD", {"--mlsd", Ruta("mlsd.txt")}},
-        {"LIST", {"--listado", Ruta("list.txt"), "--sin-mlsd"}},
-    };
+    const std::vector<Listado> listados =
+        Listados("type=file;size=7;modify=20240315103000; " + delante + "\r\n" + "type=file;size=9;modify=20240315103000; " + anio + "\r\n",
+                 "-rw-r--r-- 1 u g 7 Mar 15 10:30 " + delante + "\r\n" + "-rw-r--r-- 1 u g 9 Mar 15 10:30 " + anio + "\r\n");
     plataforma::GuionDialogos guion;
-    for (const Caso& c : casos) {
+    for (const Listado& c : listados) {
         QProcess guionFtp;
         int puerto = 0;
         // The server has each file under its bytes only.

@@ -129,6 +129,14 @@ Traduccion Condicion(Lista& L, int si) {
     return r;
 }
 
+// The rules of a column's definition (its default, a computed column's expression).
+void ReglasDeDefinicion(Lista& L) {
+    Variables(L);
+    Funciones(L);
+    Literales(L);
+    Delimitadores(L);
+}
+
 bool EsSetSinEfecto(const Lista& L, int set) {
     const int o = L.Sig(set);
     if (!L.EsTipo(o, T::Palabra)) return false;
@@ -224,10 +232,7 @@ Traduccion Traducir(Lista& L) {
         if (u == Clave::Create) {
             if (u1 == Clave::Table) {
                 AplicarTipos(L);  // "+" of computed columns (SUCURSAL + NUMERO + LETRA)
-                Variables(L);
-                Funciones(L);
-                Literales(L);
-                Delimitadores(L);
+                ReglasDeDefinicion(L);
                 Concatenaciones(L);
                 r.sql = CrearTabla(L, s1);
                 return r;
@@ -245,10 +250,7 @@ Traduccion Traducir(Lista& L) {
         }
         if (u == Clave::Alter) {
             if (u1 != Clave::Table) Fallar(QStringLiteral("ALTER %1 is not supported").arg(palabra(s1)));
-            Variables(L);
-            Funciones(L);
-            Literales(L);
-            Delimitadores(L);
+            ReglasDeDefinicion(L);
             r.sql = AlterarTabla(L, p);
             return r;
         }
