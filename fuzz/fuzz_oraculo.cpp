@@ -81,6 +81,11 @@ std::vector<Tabla> TablasIniciales() {
     };
 }
 
+// A view of all the columns of one of them: its columns' types follow the table's
+// changes (the view is read anew each time it is used).
+const char* const kVista = "OR_VISTA";
+const char* const kTablaDeVista = "OR_TRES";
+
 QString CrearTabla(const Tabla& t) {
     QString s = "CREATE TABLE " + t.nombre + " (ID int NOT NULL PRIMARY KEY";
     for (const Columna& c : t.columnas) s += ", " + c.nombre + " " + kNombresTipo[c.tipo] + " NULL";
@@ -114,7 +119,8 @@ const char* const kFechas[] = {"31/12/2024", "20241231", "2024-12-31T10:30:00", 
 const char* const kTextos[] = {"", " ", "abc", "ABC  ", "it's", "'", "ñandú", "ÑANDÚ ", "12", "1.5", "0001", "-3", "1e3",
                                "OC", "FCC", "IR", "CB  ", "P001", "000100000001A", "0001", "%", "%a%", "[a-c]%", "a_c", "ana",
                                "TOP_DEFAULT", "x' OR '1'='1", "NULL", "2024", "1,5", " 12 ", "abc   ", "%KALDORINE%",
-                               "9990%", "AC%", "12.50", "0x1F"};
+                               "9990%", "AC%", "12.50", "0x1F", "a--b", "/*x", "a;b", "[a]", "x' + 'y", "N'x'",
+                               "a\r\nSELECT 1", "GO", "😀x", "?1", "@p", "$1", ":a"};
 const char* const kNumeros[] = {"0", "1", "-1", "12", "1.5", "-2.25", "100000", "0.005", "3.14159", "2147483647", "1e3", "0.1"};
 template <size_t N>
 QString De(FuzzedDataProvider& d, const char* const (&lista)[N]) {
@@ -225,6 +231,8 @@ const char* const kCambiosPrograma[] = {
     "INSERT AUX_ERR (Proceso, Fecha, Error, Descripcion) VALUES ({t}, {f}, {n}, {t})",
     "UPDATE TA_CONFIGURACION SET VALOR = {v}, ValorAux = {v} WHERE CLAVE = {t}",
     "INSERT INTO CONTROL_ACCESO (Maquina, Usuario, Formulario, Tarea, Ingreso) VALUES ({t}, {t}, {t}, {t}, {f})",
+    "IF NOT EXISTS (SELECT * FROM TA_CONFIGURACION WHERE CLAVE = {t}) INSERT INTO TA_CONFIGURACION (Grupo, Clave, Valor) VALUES "
+    "({t}, {t}, {v}) ELSE UPDATE TA_CONFIGURACION SET Valor = {v} WHERE CLAVE = {t}",
 };
 
 // The program's application of an order to an invoice: one batch after "BEGIN
@@ -260,6 +268,7 @@ struct Respuesta {
     std::vector<Campo> campos;
     std::vector<QString> valores;  // one text per row (see Clave), in the order read
     std::vector<QString> filas0;   // the first row's values, one by one
+    QString propia;                // what side A's own reading found wrong (see PorNombre)
 };
 
 // A value as a text that keeps its kind apart: a text, a date, a number (by value),
@@ -297,6 +306,20 @@ QString FilaActual(Recordset& rs) {
     return f;
 }
 
+// The current row read again by the fields' names (the first field of a name, letter
+// case ignored, is the one a name finds): what reads otherwise. Empty when the same.
+QString PorNombre(Recordset& rs) {
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+        const QString nombre = rs.Fields(i).Name;
+        int primero = 0;
+        while (rs.Fields(primero).Name.compare(nombre, Qt::CaseInsensitive) != 0) ++primero;
+        if (primero != i) continue;
+        const QString a = Clave(rs.Fields(i).Value()), b = Clave(rs.Fields(nombre).Value());
+        if (a != b) return QStringLiteral("the field %1 reads %2 by its place and %3 by its name").arg(nombre, a, b);
+    }
+    return QString();
+}
+
 void LeerCampos(Recordset& rs, Respuesta& r) {
     r.filas = true;
     r.campos.clear();
@@ -315,17 +338,20 @@ void AnotarError(const plataforma::ErrorVB& e, const ConnectionPtr& cn, Respuest
 
 enum class Lectura { Execute, Estatico, Adelante };
 
-Respuesta Correr(const ConnectionPtr& cn, const QString& sql, Lectura lectura) {
+// A statement through one kind of read. `rs`: the recordset to open (one used before
+// and closed, as the program opens its recordsets again), else a new one. `nombres`:
+// each row is read by the fields' names too (see PorNombre).
+Respuesta Correr(const ConnectionPtr& cn, const QString& sql, Lectura lectura, RecordsetPtr rs = nullptr,
+                 bool nombres = false) {
     Respuesta r;
     cn->errors().Clear();
     try {
-        RecordsetPtr rs;
         if (lectura == Lectura::Execute) {
             long afectadas = kSinContar;
             rs = cn->Execute(sql, &afectadas);
             r.afectadas = afectadas;
         } else {
-            rs = std::make_shared<Recordset>();
+            if (!rs) rs = std::make_shared<Recordset>();
             rs->Open(sql, cn, lectura == Lectura::Estatico ? adOpenStatic : adOpenForwardOnly, adLockReadOnly);
         }
         r.largos = lectura != Lectura::Adelante;
@@ -333,11 +359,15 @@ Respuesta Correr(const ConnectionPtr& cn, const QString& sql, Lectura lectura) {
             LeerCampos(*rs, r);
             if (!rs->Eof())
                 for (int i = 0; i < rs->FieldCount(); ++i) r.filas0.push_back(Clave(rs->Fields(i).Value()));
-            for (; !rs->Eof(); rs->MoveNext()) r.valores.push_back(FilaActual(*rs));
+            for (; !rs->Eof(); rs->MoveNext()) {
+                r.valores.push_back(FilaActual(*rs));
+                if (nombres && r.propia.isEmpty()) r.propia = PorNombre(*rs);
+            }
             rs->Close();
         }
     } catch (const plataforma::ErrorVB& e) {
         AnotarError(e, cn, r);
+        if (rs && rs->State() == adStateOpen) rs->Close();
     }
     return r;
 }
@@ -369,6 +399,7 @@ std::vector<QString> Ordenadas(std::vector<QString> v) {
 // What differs between the two answers (empty when nothing does). The rows are
 // compared as multisets: the harness's statements leave the order open.
 QString QueDifiere(const Respuesta& a, const Respuesta& b) {
+    if (!a.propia.isEmpty()) return a.propia;
     if (a.error != b.error) return QStringLiteral("one side failed");
     if (a.error) {
         if (a.numero != b.numero || a.nativo != b.nativo) return QStringLiteral("the error");
@@ -532,6 +563,7 @@ QString Plantilla() {
                     cn->Execute("INSERT INTO " + t.nombre + " (" + cols + ") VALUES (" + vals + ")");
                 }
             }
+            cn->Execute(QStringLiteral("CREATE VIEW ") + kVista + " AS SELECT * FROM " + kTablaDeVista);
             cn->Close();
         }
         // The planner's statistics are there, so no connection of a run gathers them.
@@ -617,6 +649,7 @@ public:
         Copiar(Plantilla(), a_);
         Copiar(Plantilla(), b_);
         cnA_ = Abrir(a_, false);
+        rsA_ = std::make_shared<Recordset>();
         guion_.clear();
         guion_ << QStringLiteral("-- guion de fuzz_oraculo");
     }
@@ -624,6 +657,7 @@ public:
     // Everything closed (a transaction still open rolled back with it).
     void Terminar() {
         abiertas_.clear();
+        rsA_.reset();
         if (cnA_) cnA_.reset();
         if (cnA2_) cnA2_.reset();
         cnBTx_.reset();
@@ -665,7 +699,7 @@ public:
         if (Traza()) std::fprintf(stderr, "%s\n", qPrintable(linea));
         if (orden == "ab" || orden == "ab-estatico" || orden == "ab-adelante") {
             const Lectura l = orden == "ab" ? Lectura::Execute : orden == "ab-estatico" ? Lectura::Estatico : Lectura::Adelante;
-            Respuesta ra = Correr(cnA_, resto, l);
+            Respuesta ra = Correr(cnA_, resto, l, rsA_, true);
             Respuesta rb = EnB(resto);
             Comparar(ra, rb);
             return true;
@@ -900,6 +934,7 @@ private:
 
     QString a_, b_;
     ConnectionPtr cnA_, cnA2_, cnBTx_;
+    RecordsetPtr rsA_;  // A's recordset, opened again for each read through one
     std::vector<LecturaAbierta> abiertas_;
     QStringList guion_;
 };
@@ -983,11 +1018,12 @@ private:
     void Variantes() {
         QString forma;
         QString orden = QStringLiteral("ab");
-        switch (E(5)) {
+        switch (E(6)) {
             case 0: forma = Consulta(); break;
             case 1: forma = Escritura(); break;
             case 2: forma = DePrograma(kConsultasPrograma); break;
             case 3: forma = Lote(); break;
+            case 4: return PrimerValor(2 + E(3));
             default:
                 forma = Consulta();
                 orden = QStringLiteral("ab-adelante");
@@ -998,15 +1034,15 @@ private:
 
     // The first row's field of a statement ordered by its key, read without a
     // recordset (as the lookups of a value read it).
-    void PrimerValor() {
-        const Tabla& t = UnaTabla();
+    // (`veces`: the same form so many times, with other values and fields.)
+    void PrimerValor(int veces = 1) {
+        const Tabla t = ParaLeer();
         const Contexto c = ContextoDe(t);
         const QString otra = Uno(c.columnas).nombre;
-        static const char* const campos[] = {"ID", "K1", "id", "k1", "NINGUNO"};
-        const QString campo = E(4) ? QString::fromLatin1(campos[E(5)]) : otra;
         const QString forma = "SELECT " + (Moneda() ? QStringLiteral("TOP 1 ") : QString()) + "ID, " + Expresion(c) + " AS K1, " +
                               otra + " FROM " + t.nombre + Donde(c) + " ORDER BY ID" + (Moneda() ? " DESC" : "");
-        Sentencia("primero " + campo, forma);
+        static const char* const campos[] = {"ID", "K1", "id", "k1", "NINGUNO"};
+        for (int i = 0; i < veces; ++i) Sentencia("primero " + (E(4) ? QString::fromLatin1(campos[E(5)]) : otra), forma);
     }
 
     template <size_t N>
@@ -1120,8 +1156,19 @@ private:
     }
     QString Donde(const Contexto& c) { return E(4) ? " WHERE " + Condicion(c) : QString(); }
 
+    // A table to read: one of the harness's, or the view of one.
+    const Tabla& ParaLeer() {
+        if (E(5)) return UnaTabla();
+        for (const Tabla& t : tablas_)
+            if (t.nombre == QLatin1String(kTablaDeVista)) {
+                vista_ = t;
+                vista_.nombre = QString::fromLatin1(kVista);
+            }
+        return vista_;
+    }
+
     QString Consulta() {
-        const Tabla& t = UnaTabla();
+        const Tabla t = ParaLeer();
         const Contexto c = ContextoDe(t);
         const QString distinto = E(6) == 0 ? QStringLiteral("DISTINCT ") : QString();
         switch (E(11)) {
@@ -1214,7 +1261,7 @@ private:
         const Tabla& t = UnaTabla();
         const Contexto c = ContextoDe(t);
         const QString into = Moneda() ? QStringLiteral("INSERT INTO ") : QStringLiteral("INSERT ");
-        switch (E(8)) {
+        switch (E(9)) {
             case 0: case 1: {
                 QString cols = "ID", vals = "{i}";
                 for (const Columna& col : t.columnas)
@@ -1254,7 +1301,15 @@ private:
                 if (Moneda()) s += ", " + Asignacion(c);
                 return s + Donde(c);
             }
-            default: return (Moneda() ? "DELETE FROM " : "DELETE ") + t.nombre + " WHERE " + Condicion(c);
+            case 7: return (Moneda() ? "DELETE FROM " : "DELETE ") + t.nombre + " WHERE " + Condicion(c);
+            default: {
+                // A condition with a statement in each branch (its literals are rewritten
+                // when the branch runs).
+                const QString n = t.columnas.empty() ? QStringLiteral("ID") : Uno(t.columnas).nombre;
+                const int tipo = t.columnas.empty() ? kInt : Uno(t.columnas).tipo;
+                return QStringLiteral("IF %1EXISTS (SELECT 1 FROM %2 WHERE %3) UPDATE %2 SET %4 WHERE ID = {i} ELSE INSERT INTO %2 (ID, %5) VALUES ({i}, %6)")
+                    .arg(Moneda() ? QStringLiteral("NOT ") : QString(), t.nombre, Condicion(c, 1), Asignacion(c), n, Marca(tipo));
+            }
         }
     }
 
@@ -1280,7 +1335,12 @@ private:
         if (E(4) == 0) s << QStringLiteral("SET NOCOUNT ON");
         for (int i = 0, k = 2 + E(3); i < k; ++i) {
             switch (E(5)) {
-                case 0: s << Consulta(); break;
+                case 0: {
+                    // (a CTE after another statement needs the semicolon before it)
+                    const QString c = Consulta();
+                    s << (c.startsWith(QLatin1String("WITH ")) ? ";" + c : c);
+                    break;
+                }
                 case 1: s << DePrograma(kCambiosPrograma); break;
                 default: s << Escritura(); break;
             }
@@ -1451,6 +1511,7 @@ private:
     Banco& banco_;
     std::vector<Tabla> tablas_;
     std::vector<Tabla> antes_;  // the tables when the transaction began
+    Tabla vista_;               // the view, as ParaLeer last gave it
     std::deque<std::pair<QString, QString>> historia_;  // (form, text) of the statements run
     bool vieja_ = false;        // A's open read sees the schema before the last change
     std::vector<Tabla> estables_;  // then: the columns there before and after it
