@@ -661,6 +661,9 @@ public:
         if (cnA_) cnA_.reset();
         if (cnA2_) cnA2_.reset();
         cnBTx_.reset();
+        // (Nothing of the input is left: the fuzzer's leak check counts the memory it
+        // took and gave back.)
+        guion_ = QStringList();
     }
 
     bool EnTransaccion() const { return cnBTx_ != nullptr; }
@@ -1445,10 +1448,20 @@ private:
             }
         }
         const bool leyendo = banco_.Leyendo();
-        // One statement at a time, or all of them as one batch.
+        // One statement at a time, or all of them as one batch; a batch may go on with
+        // statements that read or write the table as changed.
         if (Moneda()) {
             for (const QString& s : sentencias) Hacer(orden + " " + Escapar(s));
         } else {
+            if (Moneda()) {
+                const Tabla guardada = t;
+                t = nueva;
+                for (int i = 0, k = 1 + E(2); i < k; ++i) {
+                    const QString c = E(3) ? Escritura() : Consulta();
+                    sentencias << Llenar(c.startsWith(QLatin1String("WITH ")) ? ";" + c : c, d_);
+                }
+                t = guardada;
+            }
             Hacer(orden + " " + Escapar(sentencias.join(QStringLiteral("\r\n"))));
         }
         // (Both sides agreed, so the change was made, or was not, on both; the tables
