@@ -668,6 +668,16 @@ public:
 
     bool EnTransaccion() const { return cnBTx_ != nullptr; }
 
+    // The schema version of A's file as A's connection sees it (inside its transaction).
+    int VersionA() const {
+        sqlite3_stmt* st = nullptr;
+        int v = -1;
+        if (sqlite3_prepare_v2(Manejador(cnA_), "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return v;
+    }
+
     // The columns of a table in B's file (name, declared type), as B's transaction sees
     // them while one is open.
     std::vector<std::pair<QString, QString>> Columnas(const QString& tabla) {
@@ -971,10 +981,36 @@ private:
     }
 
     void Hacer(const QString& linea) {
+        const bool enTransaccion = banco_.EnTransaccion();
         if (!banco_.Paso(linea)) return;
         // A snapshot held by an open read sees the schema as it was: it is let go
         // before side A reads again.
         if (!banco_.Leyendo()) vieja_ = false;
+        if (!linea.startsWith(QLatin1String("otra ")) && !linea.startsWith(QLatin1String("leer ")) &&
+            !linea.startsWith(QLatin1String("cerrar ")) && !linea.startsWith(QLatin1String("soltar ")))
+            revertido_ = false;  // A has run a statement since
+        if (banco_.EnTransaccion()) versionEnTransaccion_ = banco_.VersionA();
+        if (enTransaccion && !banco_.EnTransaccion()) {
+            // The transaction ended (however it did): the tables as it left them. One
+            // that changed the schema and was rolled back took the schema back (and its
+            // version: `deuda_`, the changes that bring it to the number A saw last).
+            const std::vector<Tabla> antes = tablas_;
+            for (Tabla& t : tablas_) Releer(t);
+            if (!Iguales(antes, tablas_)) {
+                revertido_ = true;
+                deuda_ = versionEnTransaccion_ - banco_.VersionA();
+                foco_ = -1;
+            }
+        }
+    }
+    static bool Iguales(const std::vector<Tabla>& a, const std::vector<Tabla>& b) {
+        auto clave = [](const std::vector<Tabla>& v) {
+            QStringList r;
+            for (const Tabla& t : v)
+                for (const Columna& c : t.columnas) r << t.nombre + "." + c.nombre + ":" + QString::number(c.tipo);
+            return r;
+        };
+        return clave(a) == clave(b);
     }
     void Sentencia(const QString& orden, const QString& forma) {
         const QString texto = Llenar(forma, d_);
@@ -996,6 +1032,10 @@ private:
             }
         }
         vieja_ = false;
+        // Inside a transaction the schema changes more often; after one that changed it
+        // was rolled back, most often another connection changes it next.
+        if (banco_.EnTransaccion() && E(6) == 0) return CambioDeEsquema();
+        if (revertido_ && Moneda()) return CambioDeEsquema(true);
         switch (E(43)) {
             case 0: case 1: case 2: case 3: case 4: return Sentencia(QStringLiteral("ab"), Consulta());
             case 5: case 6: case 7: case 8: case 9: return Sentencia(QStringLiteral("ab"), Escritura());
@@ -1066,7 +1106,11 @@ private:
 
     // --- the harness's tables
 
-    const Tabla& UnaTabla() { return tablas_[static_cast<size_t>(E(static_cast<int>(tablas_.size())))]; }
+    // A table: after a change of the schema, most often the one changed.
+    const Tabla& UnaTabla() {
+        if (foco_ >= 0 && Moneda()) return tablas_[static_cast<size_t>(foco_)];
+        return tablas_[static_cast<size_t>(E(static_cast<int>(tablas_.size())))];
+    }
 
     struct Contexto {
         QString prefijo;               // "" or "d." ...
@@ -1081,9 +1125,15 @@ private:
     // The mark of a literal for a column of type `tipo`.
     QString Marca(int tipo) {
         switch (tipo) {
-            case kVarchar: return E(4) ? QStringLiteral("{t}") : QStringLiteral("{v}");
+            case kVarchar: {
+                static const char* const m[] = {"{t}", "{t}", "{f}", "{v}"};
+                return QString::fromLatin1(m[E(4)]);
+            }
             case kDatetime:
-            case kSmalldatetime: return E(4) ? QStringLiteral("{f}") : QStringLiteral("{v}");
+            case kSmalldatetime: {
+                static const char* const m[] = {"{f}", "{f}", "{t}", "{v}"};
+                return QString::fromLatin1(m[E(4)]);
+            }
             case kInt:
             case kDecimal:
             case kMoney:
@@ -1361,7 +1411,6 @@ private:
 
     void Transaccion() {
         if (!banco_.EnTransaccion()) {
-            antes_ = tablas_;
             switch (E(3)) {
                 case 0: return Hacer(QStringLiteral("tx-api"));
                 case 1: return Hacer(QStringLiteral("tx BEGIN TRANSACTION"));
@@ -1378,33 +1427,40 @@ private:
                 break;
             }
         }
-        if (banco_.EnTransaccion()) return;  // (the end failed)
-        if (deshacer) tablas_ = antes_;
     }
 
     // The program's application: the batch with its BEGIN TRANSACTION, then COMMIT or
     // ROLLBACK sent alone.
     void Aplicacion() {
         if (banco_.EnTransaccion()) return Transaccion();
-        antes_ = tablas_;
         Hacer("tx " + Escapar(Llenar(QString::fromUtf8(kLoteAplicacion), d_)));
         if (!banco_.EnTransaccion()) return;
         const bool deshacer = E(3) == 0;
         Hacer(deshacer ? QStringLiteral("fin ROLLBACK TRANSACTION") : QStringLiteral("fin COMMIT TRANSACTION"));
-        if (!banco_.EnTransaccion() && deshacer) tablas_ = antes_;
     }
 
     // --- changes of the schema
 
-    void CambioDeEsquema() {
+    // (`otra`: by the second connection, as many changes as the rollback took back.)
+    void CambioDeEsquema(bool otra = false) {
         // By A's second connection (as another workstation), or by A's own; inside a
         // transaction only by A's own.
-        const QString orden = !banco_.EnTransaccion() && E(3) ? QStringLiteral("otra") : QStringLiteral("ab");
-        Tabla& t = tablas_[static_cast<size_t>(E(static_cast<int>(tablas_.size())))];
+        const QString orden = !banco_.EnTransaccion() && (otra || E(3)) ? QStringLiteral("otra") : QStringLiteral("ab");
+        // Right after a transaction that changed the schema was rolled back, A runs a
+        // statement before another connection changes it (a known difference, see
+        // SinSaltos): the rollback takes the schema version back, and the next change
+        // can bring it to the number A read inside the transaction, so A would not
+        // read the schema again.
+        if (orden == "otra" && revertido_ && !SinSaltos()) Sentencia(QStringLiteral("ab"), Consulta());
+        foco_ = E(static_cast<int>(tablas_.size()));
+        Tabla& t = tablas_[static_cast<size_t>(foco_)];
         const Tabla antes = t;
         Tabla nueva = t;
         QStringList sentencias;
-        switch (E(4)) {
+        int clase = E(4);
+        if (otra && deuda_ == 1) clase = 2 + E(2);
+        else if (otra && deuda_ == 2) clase = 0;
+        switch (clase) {
             case 0: case 1: {
                 // Dropped and made again with a column of another type (empty, or with a
                 // few rows).
@@ -1523,12 +1579,15 @@ private:
     FuzzedDataProvider& d_;
     Banco& banco_;
     std::vector<Tabla> tablas_;
-    std::vector<Tabla> antes_;  // the tables when the transaction began
     Tabla vista_;               // the view, as ParaLeer last gave it
     std::deque<std::pair<QString, QString>> historia_;  // (form, text) of the statements run
     bool vieja_ = false;        // A's open read sees the schema before the last change
     std::vector<Tabla> estables_;  // then: the columns there before and after it
     bool conLista_ = false;     // (an INSERT names its columns)
+    bool revertido_ = false;    // a rollback took the schema back, and A has run nothing since
+    int foco_ = -1;             // the table changed last
+    int versionEnTransaccion_ = -1;  // the schema version A saw last inside the transaction
+    int deuda_ = 0;             // what a rollback took the version back by
 };
 
 }  // namespace
