@@ -652,6 +652,7 @@ public:
         rsA_ = std::make_shared<Recordset>();
         guion_.clear();
         guion_ << QStringLiteral("-- guion de fuzz_oraculo");
+        pasos_ = 0;
     }
 
     // Everything closed (a transaction still open rolled back with it).
@@ -702,6 +703,7 @@ public:
     }
     bool Leyendo() const { return ::Leyendo(cnA_); }
     int Abiertas() const { return static_cast<int>(abiertas_.size()); }
+    int Pasos() const { return pasos_; }
 
     // Runs one line of a script; false when it is no step this harness knows.
     bool Paso(const QString& linea) {
@@ -709,6 +711,7 @@ public:
         const QString orden = espacio < 0 ? linea : linea.left(espacio);
         const QString resto = espacio < 0 ? QString() : Desescapar(QStringView(linea).mid(espacio + 1));
         guion_ << linea;
+        ++pasos_;
         if (Traza()) std::fprintf(stderr, "%s\n", qPrintable(linea));
         if (orden == "ab" || orden == "ab-estatico" || orden == "ab-adelante") {
             const Lectura l = orden == "ab" ? Lectura::Execute : orden == "ab-estatico" ? Lectura::Estatico : Lectura::Adelante;
@@ -880,21 +883,11 @@ public:
 private:
     // The statement on side B: on the transaction's connection while one is open, else
     // on a connection opened for it.
+    // (A connection that closes inside a transaction, after a batch that failed after
+    // its BEGIN TRANSACTION, rolls it back: see Comparar.)
     Respuesta EnB(const QString& sql) {
         if (cnBTx_) return Correr(cnBTx_, sql, Lectura::Execute);
-        ConnectionPtr b = Abrir(b_, true);
-        Respuesta r = Correr(b, sql, Lectura::Execute);
-        // A connection that closes inside a transaction rolls it back (a batch that
-        // failed after its BEGIN TRANSACTION): so is A's, as the program does.
-        if (!r.error || !::EnTransaccion(b)) return r;
-        if (::EnTransaccion(cnA_)) {
-            guion_ << QStringLiteral("-- (B's connection closes inside the transaction: A rolls it back)");
-            try {
-                cnA_->RollbackTrans();
-            } catch (const plataforma::ErrorVB&) {
-            }
-        }
-        return r;
+        return Correr(Abrir(b_, true), sql, Lectura::Execute);
     }
 
     Respuesta Api(const ConnectionPtr& cn, const std::function<void(Connection&)>& f) {
@@ -925,8 +918,9 @@ private:
         } else if (cnBTx_ && !::EnTransaccion(cnA_)) {
             Diferencia(QStringLiteral("B is still in a transaction"), a, b);
         } else if (!cnBTx_ && ::EnTransaccion(cnA_)) {
-            // A batch run on a connection of B's own left A in a transaction; that
-            // connection rolled B's back when it closed.
+            // A batch run on a connection of B's own left A in a transaction (it failed
+            // after its BEGIN TRANSACTION); that connection rolled B's back when it
+            // closed: A rolls its own back, as the program does after a failure.
             guion_ << QStringLiteral("-- (A left in a transaction that B's connection rolled back: A rolls it back)");
             try {
                 cnA_->RollbackTrans();
@@ -950,6 +944,7 @@ private:
     RecordsetPtr rsA_;  // A's recordset, opened again for each read through one
     std::vector<LecturaAbierta> abiertas_;
     QStringList guion_;
+    int pasos_ = 0;
 };
 
 // ---------------------------------------------------------------------------------
@@ -966,8 +961,10 @@ class Generador {
 public:
     Generador(FuzzedDataProvider& d, Banco& banco) : d_(d), banco_(banco), tablas_(TablasIniciales()) {}
 
-    void Correr(int pasos) {
-        for (int i = 0; i < pasos && d_.remaining_bytes() > 0; ++i) Paso();
+    // At most `pasos` steps drawn, and about `sentencias` statements on each side (a
+    // step may run several): an input runs in well under a second.
+    void Correr(int pasos, int sentencias) {
+        for (int i = 0; i < pasos && banco_.Pasos() < sentencias && d_.remaining_bytes() > 0; ++i) Paso();
         if (banco_.EnTransaccion()) Hacer(QStringLiteral("fin-api rollback"));
         banco_.CerrarAbiertas();
     }
@@ -1325,7 +1322,7 @@ private:
                 return into + t.nombre + " (" + cols + ") VALUES (" + vals + ")";
             }
             case 2: {
-                if (conLista_) return into + t.nombre + " (ID) VALUES ({i})";
+                if (bajoLectura_) return into + t.nombre + " (ID) VALUES ({i})";
                 QString vals = "{i}";
                 for (const Columna& col : t.columnas) vals += ", " + Marca(col.tipo);
                 return into + t.nombre + " VALUES (" + vals + ")";
@@ -1356,6 +1353,7 @@ private:
             }
             case 7: return (Moneda() ? "DELETE FROM " : "DELETE ") + t.nombre + " WHERE " + Condicion(c);
             default: {
+                if (bajoLectura_) return "DELETE FROM " + t.nombre + " WHERE " + Condicion(c);
                 // A condition with a statement in each branch (its literals are rewritten
                 // when the branch runs).
                 const QString n = t.columnas.empty() ? QStringLiteral("ID") : Uno(t.columnas).nombre;
@@ -1366,18 +1364,20 @@ private:
         }
     }
 
-    // A statement that writes, sent while A's open read still sees the schema as it was
-    // before another connection changed it. A statement is prepared before the reads
-    // are let go, against the schema they see: one that names a column the change
-    // added fails on A alone (a known difference, see SinSaltos), so unless told
-    // otherwise it names only the columns there both before and after the change (of
-    // the type they have now), and gives its column list.
+    // A statement that writes, sent while A's open read still sees the database as it
+    // was before another connection changed the schema. What A reads then is read in
+    // that read's snapshot (a known difference, see SinSaltos): a statement is prepared
+    // before the reads are let go, against the schema they see, so one that names a
+    // column the change added fails on A alone; the condition of an IF reads the rows
+    // as they were. So unless told otherwise the statement names only the columns there
+    // both before and after the change (of the type they have now), gives its column
+    // list, and is no IF.
     QString EscrituraBajoLectura() {
         if (SinSaltos()) return Escritura();
         std::swap(tablas_, estables_);
-        conLista_ = true;
+        bajoLectura_ = true;
         QString s = Escritura();
-        conLista_ = false;
+        bajoLectura_ = false;
         std::swap(tablas_, estables_);
         return s;
     }
@@ -1583,7 +1583,7 @@ private:
     std::deque<std::pair<QString, QString>> historia_;  // (form, text) of the statements run
     bool vieja_ = false;        // A's open read sees the schema before the last change
     std::vector<Tabla> estables_;  // then: the columns there before and after it
-    bool conLista_ = false;     // (an INSERT names its columns)
+    bool bajoLectura_ = false;  // (see EscrituraBajoLectura)
     bool revertido_ = false;    // a rollback took the schema back, and A has run nothing since
     int foco_ = -1;             // the table changed last
     int versionEnTransaccion_ = -1;  // the schema version A saw last inside the transaction
@@ -1622,7 +1622,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
     } else {
         FuzzedDataProvider d(datos, n);
         Generador g(d, *banco);
-        g.Correr(48);
+        g.Correr(48, 80);
     }
     banco->Terminar();
     return 0;
