@@ -26,6 +26,18 @@
 //
 // With KAL_ORACULO_GUIONES=1 each input is such a script, run as written: the sequence
 // printed with a difference can be cut down by hand and run again so.
+//
+// Known differences, left out of the sequences unless KAL_ORACULO_SIN_SALTOS=1 (the
+// scripts of fuzz/guiones/oraculo show each one):
+// - While a forward-only read of A's connection is open, A's other statements see the
+//   database as it was when that read began (the engine's snapshot): after another
+//   connection changed the schema under such a read, A only writes (a write lets the
+//   reads go first), naming only columns there before and after the change, with its
+//   column list, and no IF; or it reads on from its open reads.
+// - A transaction that changed the schema and was rolled back takes the schema version
+//   back; the next change by another connection can bring it to the number A read
+//   inside the transaction, so A would not read the schema again: after such a
+//   rollback A runs a statement before another connection changes the schema.
 #include "comun.h"
 #include "demo/demo.h"
 #include "platform/ado/ado.h"
@@ -277,21 +289,21 @@ QString Clave(const QVariant& v) {
     if (v.isNull()) return QStringLiteral("NULL");
     switch (v.typeId()) {
         case QMetaType::QString: return "'" + v.toString() + "'";
-        case QMetaType::QDateTime: return "fecha " + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-        case QMetaType::QDate: return "fecha " + v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-        case QMetaType::Bool: return v.toBool() ? QStringLiteral("verdadero") : QStringLiteral("falso");
+        case QMetaType::QDateTime: return "date " + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        case QMetaType::QDate: return "date " + v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        case QMetaType::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
         case QMetaType::QByteArray: return "bytes " + QString::fromLatin1(v.toByteArray().toHex());
         case QMetaType::Int:
         case QMetaType::LongLong:
         case QMetaType::Short:
         case QMetaType::UInt:
-        case QMetaType::ULongLong: return "número " + QString::number(v.toLongLong());
+        case QMetaType::ULongLong: return "number " + QString::number(v.toLongLong());
         case QMetaType::Double:
         case QMetaType::Float: {
             const double x = v.toDouble();
             if (std::isfinite(x) && x == std::floor(x) && std::fabs(x) < 9.0e15)
-                return "número " + QString::number(static_cast<qlonglong>(x));
-            return "número " + QString::number(x, 'g', 17);
+                return "number " + QString::number(static_cast<qlonglong>(x));
+            return "number " + QString::number(x, 'g', 17);
         }
         default: return QStringLiteral("%1 %2").arg(QString::fromLatin1(v.typeName()), v.toString());
     }
@@ -373,13 +385,13 @@ Respuesta Correr(const ConnectionPtr& cn, const QString& sql, Lectura lectura, R
 }
 
 QString Describir(const Respuesta& r) {
-    if (r.error) return QStringLiteral("error %1 (nativo %2): %3").arg(r.numero).arg(r.nativo).arg(r.mensaje);
+    if (r.error) return QStringLiteral("error %1 (native %2): %3").arg(r.numero).arg(r.nativo).arg(r.mensaje);
     QString s;
-    if (r.afectadas != kSinContar) s += QStringLiteral("filas afectadas %1; ").arg(r.afectadas);
-    if (!r.filas) return s + QStringLiteral("sin filas devueltas");
-    s += QStringLiteral("campos:");
-    for (const Campo& c : r.campos) s += QStringLiteral(" [%1 tipo %2 largo %3]").arg(c.nombre).arg(c.tipo).arg(c.largo);
-    s += QStringLiteral("; %1 filas").arg(r.valores.size());
+    if (r.afectadas != kSinContar) s += QStringLiteral("rows affected %1; ").arg(r.afectadas);
+    if (!r.filas) return s + QStringLiteral("no rows returned");
+    s += QStringLiteral("fields:");
+    for (const Campo& c : r.campos) s += QStringLiteral(" [%1 type %2 size %3]").arg(c.nombre).arg(c.tipo).arg(c.largo);
+    s += QStringLiteral("; %1 rows").arg(r.valores.size());
     int k = 0;
     for (const QString& v : r.valores) {
         if (++k > 24) {
@@ -651,7 +663,7 @@ public:
         cnA_ = Abrir(a_, false);
         rsA_ = std::make_shared<Recordset>();
         guion_.clear();
-        guion_ << QStringLiteral("-- guion de fuzz_oraculo");
+        guion_ << QStringLiteral("-- fuzz_oraculo script");
         pasos_ = 0;
     }
 
@@ -735,7 +747,7 @@ public:
                     ra.campos.push_back({p.campo.Name, p.campo.Type, p.campo.DefinedSize});
                     ra.valores.push_back(Clave(p.valor));
                 } else if (p.estado == PrimerDato::SinCampo) {
-                    ra.valores.push_back(QStringLiteral("(sin ese campo)"));
+                    ra.valores.push_back(QStringLiteral("(no such field)"));
                 }
             } catch (const plataforma::ErrorVB& e) {
                 AnotarError(e, cnA_, ra);
@@ -753,7 +765,7 @@ public:
                     int i = 0;
                     while (i < rs->FieldCount() && rs->Fields(i).Name.compare(campo, Qt::CaseInsensitive) != 0) ++i;
                     if (i == rs->FieldCount()) {
-                        rb.valores.push_back(QStringLiteral("(sin ese campo)"));
+                        rb.valores.push_back(QStringLiteral("(no such field)"));
                     } else {
                         const Field& f = rs->Fields(i);
                         rb.campos.push_back({f.Name, f.Type, f.DefinedSize});
@@ -1021,8 +1033,9 @@ private:
 
     void Paso() {
         // While side A's open read holds a snapshot older than the schema, only
-        // statements that write (which let the reads go first) or the open reads move.
-        if (vieja_ && banco_.Leyendo()) {
+        // statements that write (which let the reads go first) or the open reads move
+        // (a known difference, see EscrituraBajoLectura).
+        if (vieja_ && banco_.Leyendo() && !SinSaltos()) {
             switch (E(4)) {
                 case 0: return LeerAbierta();
                 default: return Sentencia(QStringLiteral("ab"), EscrituraBajoLectura());
