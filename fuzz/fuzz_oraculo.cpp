@@ -662,6 +662,10 @@ public:
         Copiar(Plantilla(), b_);
         cnA_ = Abrir(a_, false);
         rsA_ = std::make_shared<Recordset>();
+        // A connection of the harness's own keeps B's file open between B's connections
+        // (it reads nothing unless asked): the one that closes is not the last, so the
+        // engine does not write the log back into the file and drop it each time.
+        sqlite3_open_v2(b_.toUtf8().constData(), &guardaB_, SQLITE_OPEN_READONLY, nullptr);
         guion_.clear();
         guion_ << QStringLiteral("-- fuzz_oraculo script");
         pasos_ = 0;
@@ -674,6 +678,8 @@ public:
         if (cnA_) cnA_.reset();
         if (cnA2_) cnA2_.reset();
         cnBTx_.reset();
+        if (guardaB_) sqlite3_close(guardaB_);
+        guardaB_ = nullptr;
         // (Nothing of the input is left: the fuzzer's leak check counts the memory it
         // took and gave back.)
         guion_ = QStringList();
@@ -695,12 +701,7 @@ public:
     // them while one is open.
     std::vector<std::pair<QString, QString>> Columnas(const QString& tabla) {
         std::vector<std::pair<QString, QString>> r;
-        sqlite3* db = Manejador(cnBTx_);
-        sqlite3* propia = nullptr;
-        if (!db) {
-            sqlite3_open_v2(b_.toUtf8().constData(), &propia, SQLITE_OPEN_READONLY, nullptr);
-            db = propia;
-        }
+        sqlite3* db = cnBTx_ ? Manejador(cnBTx_) : guardaB_;
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1) ORDER BY cid", -1, &st, nullptr) == SQLITE_OK) {
             const QByteArray t = tabla.toUtf8();
@@ -710,7 +711,6 @@ public:
                                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
         }
         sqlite3_finalize(st);
-        if (propia) sqlite3_close(propia);
         return r;
     }
     bool Leyendo() const { return ::Leyendo(cnA_); }
@@ -954,6 +954,7 @@ private:
     QString a_, b_;
     ConnectionPtr cnA_, cnA2_, cnBTx_;
     RecordsetPtr rsA_;  // A's recordset, opened again for each read through one
+    sqlite3* guardaB_ = nullptr;
     std::vector<LecturaAbierta> abiertas_;
     QStringList guion_;
     int pasos_ = 0;
@@ -995,9 +996,11 @@ private:
         // A snapshot held by an open read sees the schema as it was: it is let go
         // before side A reads again.
         if (!banco_.Leyendo()) vieja_ = false;
-        if (!linea.startsWith(QLatin1String("otra ")) && !linea.startsWith(QLatin1String("leer ")) &&
-            !linea.startsWith(QLatin1String("cerrar ")) && !linea.startsWith(QLatin1String("soltar ")))
-            revertido_ = false;  // A has run a statement since
+        // A has run a statement since (BeginTrans and the end of a transaction through
+        // the connection's calls read no schema).
+        static const char* const sinSentencia[] = {"otra ", "leer ", "cerrar ", "soltar ", "tx-api", "fin-api"};
+        if (std::none_of(std::begin(sinSentencia), std::end(sinSentencia), [&](const char* o) { return linea.startsWith(QLatin1String(o)); }))
+            revertido_ = false;
         if (banco_.EnTransaccion()) versionEnTransaccion_ = banco_.VersionA();
         if (enTransaccion && !banco_.EnTransaccion()) {
             // The transaction ended (however it did): the tables as it left them. One
