@@ -27,17 +27,13 @@
 // With KAL_ORACULO_GUIONES=1 each input is such a script, run as written: the sequence
 // printed with a difference can be cut down by hand and run again so.
 //
-// Known differences, left out of the sequences unless KAL_ORACULO_SIN_SALTOS=1 (the
-// scripts of fuzz/guiones/oraculo show each one):
-// - While a forward-only read of A's connection is open, A's other statements see the
-//   database as it was when that read began (the engine's snapshot): after another
-//   connection changed the schema under such a read, A only writes (a write lets the
-//   reads go first), naming only columns there before and after the change, with its
-//   column list, and no IF; or it reads on from its open reads.
-// - A transaction that changed the schema and was rolled back takes the schema version
-//   back; the next change by another connection can bring it to the number A read
-//   inside the transaction, so A would not read the schema again: after such a
-//   rollback A runs a statement before another connection changes the schema.
+// A known difference, left out of the sequences unless KAL_ORACULO_SIN_SALTOS=1 (the
+// script fuzz/guiones/oraculo/lectura_abierta_lee_lo_anterior.guion shows it): while a
+// forward-only read of A's connection is open, A's other reads see the database as it
+// was when that read began (the engine's snapshot, which the read holds until its last
+// row). So after another connection changed the database under such a read, A only
+// writes (a write, and the condition of IF, let the reads go first) or reads on from
+// its open reads.
 #include "comun.h"
 #include "demo/demo.h"
 #include "platform/ado/ado.h"
@@ -1035,9 +1031,9 @@ private:
     }
 
     void Paso() {
-        // While side A's open read holds a snapshot older than the schema, only
-        // statements that write (which let the reads go first) or the open reads move
-        // (a known difference, see EscrituraBajoLectura).
+        // While side A's open read holds a snapshot older than another connection's
+        // change, only statements that write (which let the reads go first) or the open
+        // reads move (the known difference, see SinSaltos).
         if (vieja_ && banco_.Leyendo() && !SinSaltos()) {
             switch (E(4)) {
                 case 0: return LeerAbierta();
@@ -1338,7 +1334,6 @@ private:
                 return into + t.nombre + " (" + cols + ") VALUES (" + vals + ")";
             }
             case 2: {
-                if (bajoLectura_) return into + t.nombre + " (ID) VALUES ({i})";
                 QString vals = "{i}";
                 for (const Columna& col : t.columnas) vals += ", " + Marca(col.tipo);
                 return into + t.nombre + " VALUES (" + vals + ")";
@@ -1369,7 +1364,6 @@ private:
             }
             case 7: return (Moneda() ? "DELETE FROM " : "DELETE ") + t.nombre + " WHERE " + Condicion(c);
             default: {
-                if (bajoLectura_) return "DELETE FROM " + t.nombre + " WHERE " + Condicion(c);
                 // A condition with a statement in each branch (its literals are rewritten
                 // when the branch runs).
                 const QString n = t.columnas.empty() ? QStringLiteral("ID") : Uno(t.columnas).nombre;
@@ -1380,23 +1374,10 @@ private:
         }
     }
 
-    // A statement that writes, sent while A's open read still sees the database as it
-    // was before another connection changed the schema. What A reads then is read in
-    // that read's snapshot (a known difference, see SinSaltos): a statement is prepared
-    // before the reads are let go, against the schema they see, so one that names a
-    // column the change added fails on A alone; the condition of an IF reads the rows
-    // as they were. So unless told otherwise the statement names only the columns there
-    // both before and after the change (of the type they have now), gives its column
-    // list, and is no IF.
-    QString EscrituraBajoLectura() {
-        if (SinSaltos()) return Escritura();
-        std::swap(tablas_, estables_);
-        bajoLectura_ = true;
-        QString s = Escritura();
-        bajoLectura_ = false;
-        std::swap(tablas_, estables_);
-        return s;
-    }
+    // A statement that writes (or IF), sent while A's open read still sees the database
+    // as it was before another connection changed it: it lets the reads go first, and
+    // is prepared against the database as it is now.
+    QString EscrituraBajoLectura() { return Escritura(); }
 
     // A batch the program sends: statements one per line.
     QString Lote() {
@@ -1462,15 +1443,8 @@ private:
         // By A's second connection (as another workstation), or by A's own; inside a
         // transaction only by A's own.
         const QString orden = !banco_.EnTransaccion() && (otra || E(3)) ? QStringLiteral("otra") : QStringLiteral("ab");
-        // Right after a transaction that changed the schema was rolled back, A runs a
-        // statement before another connection changes it (a known difference, see
-        // SinSaltos): the rollback takes the schema version back, and the next change
-        // can bring it to the number A read inside the transaction, so A would not
-        // read the schema again.
-        if (orden == "otra" && revertido_ && !SinSaltos()) Sentencia(QStringLiteral("ab"), Consulta());
         foco_ = E(static_cast<int>(tablas_.size()));
         Tabla& t = tablas_[static_cast<size_t>(foco_)];
-        const Tabla antes = t;
         Tabla nueva = t;
         QStringList sentencias;
         int clase = E(4);
@@ -1542,13 +1516,6 @@ private:
         Releer(t);
         if (orden == "otra" && leyendo && banco_.Leyendo()) {
             vieja_ = true;
-            estables_ = tablas_;
-            for (Tabla& e : estables_) {
-                if (e.nombre != t.nombre) continue;
-                std::erase_if(e.columnas, [&](const Columna& c) {
-                    return std::none_of(antes.columnas.begin(), antes.columnas.end(), [&](const Columna& x) { return x.nombre == c.nombre; });
-                });
-            }
             return;
         }
         // A batch run before, run again against the new schema.
@@ -1597,9 +1564,7 @@ private:
     std::vector<Tabla> tablas_;
     Tabla vista_;               // the view, as ParaLeer last gave it
     std::deque<std::pair<QString, QString>> historia_;  // (form, text) of the statements run
-    bool vieja_ = false;        // A's open read sees the schema before the last change
-    std::vector<Tabla> estables_;  // then: the columns there before and after it
-    bool bajoLectura_ = false;  // (see EscrituraBajoLectura)
+    bool vieja_ = false;        // A's open read sees the database before another connection's change
     bool revertido_ = false;    // a rollback took the schema back, and A has run nothing since
     int foco_ = -1;             // the table changed last
     int versionEnTransaccion_ = -1;  // the schema version A saw last inside the transaction

@@ -303,6 +303,8 @@ private:
         if (t.tipo != dialecto::Traduccion::Sentencia || EsCambioDeEsquema(t.sql)) return Camino::Lote;
         if (t.sqlUtf8.isEmpty()) p.propia = t.sql.toUtf8();
         else p.rescrita = &t.sqlUtf8;
+        // (one that writes runs as Execute runs it: prepared once the open reads are let go)
+        if (Escribe(p.Sql())) return Camino::Lote;
         int rc = sentencias_.Tomar(db_, p.Sql(), &p.st, &p.columnas, &p.ligados);
         if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, p.Original().Texto())};
         if (!p.st) return Camino::Vacia;
@@ -346,6 +348,14 @@ private:
         int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
         if (err) sqlite3_free(err);
         if (rc != SQLITE_OK && fallar) throw FalloMotor{MapearError(db_, rc, QString::fromUtf8(sql))};
+    }
+
+    // The open reads' rows into memory (their snapshot let go). True when the schema the
+    // rewrite read turns out to have changed meanwhile: what was rewritten is rewritten again.
+    bool SoltarLecturas() {
+        if (cursores_.Vacio()) return false;
+        MaterializarCursores();
+        return vistoLeyendo_ && AsegurarEsquema();
     }
 
     void MaterializarCursores() {
@@ -409,6 +419,9 @@ private:
             case dialecto::Traduccion::Condicional: {
                 if (nivel > 16)
                     throw FalloMotor{ErrorProveedor(DB_E_ERRORSINCOMMAND, 0, "42000", "Conditions nested too deep.")};
+                // What the condition decides is written: it reads the database as it is
+                // now, not as an open read's snapshot holds it.
+                if (SoltarLecturas()) return EjecutarSentencia(original, traductor_.Traducir(original), r, nivel);
                 ResultadoLote c;
                 if (!Paso(t.sql, original, c)) return EjecutarSentencia(original, traductor_.Traducir(original), r, nivel);
                 const bool si = !c.datos.filas.empty() && !c.datos.filas[0].empty() && c.datos.filas[0][0].toLongLong() != 0;
@@ -436,6 +449,9 @@ private:
               const std::vector<int>* tipos = nullptr, const std::vector<dialecto::Lectura>* lecturas = nullptr,
               std::uint64_t huella = 0) {
         const QByteArray u = sql.toUtf8();
+        // A statement that writes is prepared once the open reads are let go: against
+        // the schema as it is now, not as their snapshot holds it.
+        if ((Escribe(u) || EsCambioDeEsquema(sql)) && SoltarLecturas()) return false;
         Sentencia st;
         ColumnasPtr columnas;
         Ligados ligados;
@@ -518,15 +534,20 @@ private:
     // Whether a statement counts the rows it changes (INSERT, UPDATE, DELETE, also after
     // a WITH), by its first word: the engine keeps the count of the last one of them
     // as it stands through every other statement.
-    static bool CuentaFilas(const QByteArray& sql) {
+    static bool CuentaFilas(const QByteArray& sql) { return Escribe(sql) || PrimeraPalabra(sql).compare("WITH", Qt::CaseInsensitive) == 0; }
+    // Whether a statement writes rows, by its first word (INSERT, UPDATE, DELETE, REPLACE).
+    static bool Escribe(const QByteArray& sql) {
+        const QByteArrayView palabra = PrimeraPalabra(sql);
+        for (const char* p : {"INSERT", "UPDATE", "DELETE", "REPLACE"})
+            if (palabra.compare(QByteArrayView(p), Qt::CaseInsensitive) == 0) return true;
+        return false;
+    }
+    static QByteArrayView PrimeraPalabra(const QByteArray& sql) {
         qsizetype i = 0;
         while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n' || sql[i] == '(')) ++i;
         qsizetype fin = i;
         while (fin < sql.size() && ((sql[fin] >= 'A' && sql[fin] <= 'Z') || (sql[fin] >= 'a' && sql[fin] <= 'z'))) ++fin;
-        const QByteArrayView palabra(sql.constData() + i, fin - i);
-        for (const char* p : {"INSERT", "UPDATE", "DELETE", "REPLACE", "WITH"})
-            if (palabra.compare(QByteArrayView(p), Qt::CaseInsensitive) == 0) return true;
-        return false;
+        return QByteArrayView(sql.constData() + i, fin - i);
     }
 
     QString nombre_;

@@ -336,6 +336,35 @@ TEST_F(RespuestasServidor, LoGuardadoSigueAlEsquemaYALosTipos) {
           {'b', "ROLLBACK TRANSACTION"},
           {'a', "ALTER TABLE Q ADD Y2 varchar(20) NULL"}},
          "INSERT INTO Q (ID, Y2) VALUES (2,'31/12/2024')", 1, "SELECT Y2 FROM Q", {adVarChar}, {{Texto("31/12/2024")}}},
+        {"un cambio deshecho y un decimal de otra conexión",
+         {{'b', "CREATE TABLE Q (ID int NOT NULL)"},
+          {'b', "BEGIN TRANSACTION"},
+          {'b', "ALTER TABLE Q ADD Y1 datetime NULL"},
+          {'b', "ROLLBACK TRANSACTION"},
+          {'a', "ALTER TABLE Q ADD Y2 decimal(12,2) NULL"}},
+         "INSERT INTO Q (ID, Y2) VALUES (2, 3.14159)", 1, "SELECT Y2 FROM Q", {adNumeric}, {{3.14}}},
+    });
+}
+
+// A statement that writes, or a condition that decides what is written, sees the
+// database as it is now, also while a read of the same connection holds an older
+// snapshot open (another connection changed it meanwhile).
+TEST_F(RespuestasServidor, LoQueEscribeVeLaBaseComoEsAhora) {
+    const std::vector<PasoPrevio> previos = {
+        {'b', "CREATE TABLE T (ID int NOT NULL)"},
+        {'b', "INSERT INTO T (ID) VALUES (1)"},
+        {'b', "INSERT INTO T (ID) VALUES (2)"},
+        {'b', "CREATE TABLE U (ID int NOT NULL)"},
+        {'b', "INSERT INTO U (ID) VALUES (5)"},
+        {'b', "SELECT ID FROM T ORDER BY ID", true},
+    };
+    ComprobarTodas({
+        {"una columna que otra conexión agregó", Con(previos, {{'a', "ALTER TABLE U ADD X1 money NULL"}}),
+         "INSERT INTO U (ID, X1) VALUES (21, 0.1)", 1, "SELECT ID, X1 FROM U ORDER BY ID", {adInteger, adCurrency},
+         {{Entero(5), kNulo}, {Entero(21), 0.1}}},
+        {"una condición sobre filas que otra conexión borró", Con(previos, {{'a', "DELETE FROM U"}}),
+         "IF EXISTS (SELECT 1 FROM U) UPDATE U SET ID = 0 ELSE INSERT INTO U (ID) VALUES (23)", 1, "SELECT ID FROM U",
+         {adInteger}, {{Entero(23)}}},
     });
 }
 
