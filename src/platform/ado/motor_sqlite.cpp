@@ -87,6 +87,7 @@ public:
         sentencias_.Vaciar();
         versionSt_.Finalizar();
         esquemaLeido_ = false;
+        huellaLeida_ = 0;
         traductor_.FijarEsquema(nullptr);
         if (!nombre_.isEmpty()) {
             // Statistics of the tables this connection's statements used, refreshed
@@ -380,11 +381,16 @@ private:
         vaciadosVistos_ = cursores_.Vaciados();
         if (esquemaLeido_ && version == versionEsquema_) return false;
         const bool antes = esquemaLeido_;
-        if (esquemaLeido_) sentencias_.Vaciar();
-        traductor_.FijarEsquema(std::make_shared<dialecto::Esquema>(dialecto::LeerEsquema(db_)));
+        auto esquema = std::make_shared<dialecto::Esquema>(dialecto::LeerEsquema(db_));
+        const bool otro = esquema->huella != huellaLeida_;
+        // A statement prepared under another schema tells that schema's columns until it
+        // is stepped: none of them is kept.
+        if (otro) sentencias_.Vaciar();
+        huellaLeida_ = esquema->huella;
+        traductor_.FijarEsquema(std::move(esquema));
         versionEsquema_ = version;
         esquemaLeido_ = true;
-        return antes;
+        return antes && otro;
     }
     int VersionEsquema() {
         if (!versionSt_ && versionSt_.Preparar(db_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT) != SQLITE_OK)
@@ -413,7 +419,12 @@ private:
             case dialecto::Traduccion::ConfirmarTransaccion: ConfirmarTransaccion(); return;
             case dialecto::Traduccion::DeshacerTransaccion: DeshacerTransaccion(); return;
             case dialecto::Traduccion::Error:
-                if (t.errorNativo != 0) throw FalloMotor{ErrorDeConversion({t.errorNativo, t.estado, t.error})};
+                if (t.errorNativo != 0) {
+                    // A value refused by the types of a schema an open read's snapshot still
+                    // shows: read against the schema as it is now first.
+                    if (SoltarLecturas()) return EjecutarSentencia(original, traductor_.Traducir(original), r, nivel);
+                    throw FalloMotor{ErrorDeConversion({t.errorNativo, t.estado, t.error})};
+                }
                 throw FalloMotor{ErrorProveedor(DB_E_ERRORSINCOMMAND, 0, "42000",
                                                 "The embedded engine cannot run this statement: " + t.error)};
             case dialecto::Traduccion::Condicional: {
@@ -568,6 +579,7 @@ private:
     std::vector<dialecto::ParametroEscrito> escritos_;  // the parameters of the statement being prepared
     bool esquemaLeido_ = false;
     int versionEsquema_ = -1;
+    std::uint64_t huellaLeida_ = 0;  // the fingerprint of the schema read last
     bool vistoLeyendo_ = false;    // the schema version was last read while a cursor was open,
     unsigned vaciadosVistos_ = 0;  // and the cursor list had become empty so many times then
     Sentencia versionSt_;

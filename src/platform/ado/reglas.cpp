@@ -639,6 +639,13 @@ void Literales(Lista& L) {
         const bool conEstilo = !completo && ArgumentoDeConvertConEstilo(L, i);  // read with its own style
         if (L.parametrizar && e.ordinal >= 0) {
             if (e.valor) {
+                // (a value the server would not convert fails here, in the order of the
+                // text, as it fails when written in the text)
+                if (e.lectura != Lectura::Texto && e.lectura != Lectura::FechaSiParece) {
+                    QString valor;
+                    ErrorConversion error;
+                    if (!ConvertirLiteral(L.Vista(i), e.lectura, &valor, &error)) throw Falla{error.mensaje, error};
+                }
                 L.parametros.push_back({e.ordinal, e.lectura});
                 L.Reemplazar(i, MarcaDeParametro(static_cast<int>(L.parametros.size())));
                 continue;

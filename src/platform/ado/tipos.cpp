@@ -111,8 +111,20 @@ public:
             T.guardados.push_back(Guardado{x.ini, x.fin, a.columna, x.clase == ClaseNodo::Literal, x.clase == ClaseNodo::Numero,
                                            t.ad, t.textual});
         }
-        // the columns returned
-        if (A.clase == ClaseSentencia::Consulta && A.consulta >= 0) Resultado();
+        // the columns returned; a literal in their lists is no value: the engine names
+        // a column after its expression as written, as the text without parameters has it
+        if (A.clase == ClaseSentencia::Consulta && A.consulta >= 0) {
+            Resultado();
+            for (int m = A.consulta; m >= 0; m = A.bloques[static_cast<size_t>(m)].siguiente) {
+                const Bloque& b = A.bloques[static_cast<size_t>(m)];
+                for (int k = 0; k < b.nsalidas; ++k) {
+                    const int e = SalidaDe(m, k).expr;
+                    if (e < 0) continue;
+                    for (int j = N(e).ini; j <= N(e).fin; ++j)
+                        if (L.EsTipo(j, Clase::Cadena)) T.valores[static_cast<size_t>(j)] = 0;
+                }
+            }
+        }
     }
 
 private:

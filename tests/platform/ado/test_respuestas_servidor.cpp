@@ -343,6 +343,14 @@ TEST_F(RespuestasServidor, LoGuardadoSigueAlEsquemaYALosTipos) {
           {'b', "ROLLBACK TRANSACTION"},
           {'a', "ALTER TABLE Q ADD Y2 decimal(12,2) NULL"}},
          "INSERT INTO Q (ID, Y2) VALUES (2, 3.14159)", 1, "SELECT Y2 FROM Q", {adNumeric}, {{3.14}}},
+        {"las columnas de * tras un cambio deshecho",
+         {{'b', "CREATE TABLE Q (ID int NOT NULL)"},
+          {'b', "INSERT INTO Q (ID) VALUES (1)"},
+          {'b', "BEGIN TRANSACTION"},
+          {'b', "ALTER TABLE Q ADD Y1 datetime NULL"},
+          {'b', "SELECT * FROM Q WHERE ID > 0"},
+          {'b', "ROLLBACK TRANSACTION"}},
+         "SELECT * FROM Q WHERE ID > 0", kSinContar, nullptr, {adInteger}, {{Entero(1)}}},
     });
 }
 
