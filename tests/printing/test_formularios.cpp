@@ -60,10 +60,30 @@ protected:
         r.Opcion(QStringLiteral("PrintFileName"), Ruta(archivo));
         r.Opcion(QStringLiteral("PrintFileType"), 31);
         r.Imprimir(l.disenio, l.formulas, l.seleccion, gCadenaODBC, l.f1, l.f2, l.f3, l.f4, l.f5, l.s1, l.s2, l.s3);
+        return TextoPdf(Ruta(archivo));
+    }
+
+    static QString TextoPdf(const QString& ruta) {
         QProcess p;
-        p.start(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", Ruta(archivo), "-"});
+        p.start(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", ruta, "-"});
         EXPECT_TRUE(p.waitForFinished(60000));
         return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // Prints a voucher built by Generar to a PDF through the print driver, as the
+    // program's print button does; whether the driver took it for an entry.
+    bool ImprimirComprobanteAlPdf(const QString& tc, const QString& id, const QString& pdf) {
+        LibReporte& r = gReporte();
+        r.Opcion(QStringLiteral("PrintFileName"), pdf);
+        r.Opcion(QStringLiteral("PrintFileType"), 31);
+        QStringList orden{QString()}, adicionales{QString()};
+        QString seleccion, fecha, formulario;
+        int16_t destino = r.DestinoArchivo();
+        bool sinFiltro = false, esAsiento = false, unaCopia = true;
+        QString tipo = tc;
+        ImprimirComprobante(tipo, id, QStringLiteral("0"), tipo, orden, seleccion, adicionales, destino, sinFiltro,
+                            fecha, formulario, esAsiento, unaCopia);
+        return esAsiento;
     }
 
     // The QR codes zbarimg finds on the PDF's first page.
@@ -262,27 +282,16 @@ TEST_F(Formularios, FacturaDeLaDemoDeExtremoAExtremo) {
     if (HasFatalFailure()) return;
     QString tc = QStringLiteral("FC");
     Generar(tc, QStringLiteral("0005"), QStringLiteral("00000101"), QStringLiteral("A"));
-    LibReporte& r = gReporte();
-    r.Opcion(QStringLiteral("PrintFileName"), Ruta(QStringLiteral("FC-000500000101A.pdf")));
-    r.Opcion(QStringLiteral("PrintFileType"), 31);
-    QStringList orden{QString()}, adicionales{QString()};
-    QString seleccion, fecha, formulario;
-    int16_t destino = r.DestinoArchivo();
-    bool sinFiltro = false, esAsiento = false, unaCopia = true;
     // The driver names the layouts after the type as it is handed over: the configured
     // names are "FC-A", so the type goes without the builder's padding.
-    tc = tc.trimmed();
-    ImprimirComprobante(tc, QStringLiteral("000500000101A"), QStringLiteral("0"), tc, orden, seleccion, adicionales,
-                        destino, sinFiltro, fecha, formulario, esAsiento, unaCopia);
+    EXPECT_FALSE(ImprimirComprobanteAlPdf(tc.trimmed(), QStringLiteral("000500000101A"),
+                                          Ruta(QStringLiteral("FC-000500000101A.pdf"))));
+    LibReporte& r = gReporte();
     EXPECT_EQ(r.UltimoDisenio(), QStringLiteral(":/reportes/eFC-A.json"));
     EXPECT_EQ(r.UltimoArchivo(), Ruta(QStringLiteral("FC-000500000101A.pdf")));
     EXPECT_EQ(r.ParametroCierre, 30);
-    EXPECT_FALSE(esAsiento);
 
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", Ruta(QStringLiteral("FC-000500000101A.pdf")), "-"});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    const QString texto = TextoPdf(Ruta(QStringLiteral("FC-000500000101A.pdf")));
     Contiene(texto, {// company heading
                      "Ferretería Industrial del Centro S.A.",
                      "Bv. Oroño 1450 (2000) Rosario - Santa Fe Tel:0341 440-2020", "IVA:Responsable Inscripto",
@@ -327,21 +336,9 @@ TEST_F(Formularios, TabsEnLosAjustesDelEncabezado) {
         QString tc = QString::fromLatin1(c.tc);
         const QString id = QString::fromLatin1(c.suc) + QString::fromLatin1(c.num) + QString::fromLatin1(c.letra);
         Generar(tc, QString::fromLatin1(c.suc), QString::fromLatin1(c.num), QString::fromLatin1(c.letra));
-        LibReporte& r = gReporte();
         const QString pdf = Ruta(id + QStringLiteral(".pdf"));
-        r.Opcion(QStringLiteral("PrintFileName"), pdf);
-        r.Opcion(QStringLiteral("PrintFileType"), 31);
-        QStringList orden{QString()}, adicionales{QString()};
-        QString seleccion, fecha, formulario;
-        int16_t destino = r.DestinoArchivo();
-        bool sinFiltro = false, esAsiento = false, unaCopia = true;
-        tc = tc.trimmed();
-        ImprimirComprobante(tc, id, QStringLiteral("0"), tc, orden, seleccion, adicionales, destino, sinFiltro, fecha,
-                            formulario, esAsiento, unaCopia);
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", pdf, "-"});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        Contiene(QString::fromUtf8(p.readAllStandardOutput()), c.textos);
+        ImprimirComprobanteAlPdf(tc.trimmed(), id, pdf);
+        Contiene(TextoPdf(pdf), c.textos);
     }
 }
 
