@@ -430,6 +430,14 @@ TEST_F(RespuestasServidor, ConversionesQueElServidorRechaza) {
          kFilasXB, 8114},
         {"un número escrito como texto en un int", kEsquinas, "INSERT INTO XB (ID, N) VALUES (9, ' 12 ')", 1,
          "SELECT N FROM XB WHERE ID = 9", {adInteger}, {{Entero(12)}}},
+        // Of two values refused, the first in the text gives the error, whether the value
+        // is a parameter of the kept form (the comparison) or written into it (a column of
+        // the second member of a UNION).
+        {"dos valores rechazados", kEsquinas, "SELECT X FROM XB WHERE D = 'xyz' UNION ALL SELECT 'abc' FROM XB",
+         kSinContar, nullptr, {}, {}, 8114},
+        {"dos valores rechazados, la forma ya vista",
+         Con(kEsquinas, {{'b', "SELECT X FROM XB WHERE D = '1' UNION ALL SELECT '20241231' FROM XB"}}),
+         "SELECT X FROM XB WHERE D = 'xyz' UNION ALL SELECT 'abc' FROM XB", kSinContar, nullptr, {}, {}, 8114},
     });
 }
 
