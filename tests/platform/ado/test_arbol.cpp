@@ -8,6 +8,7 @@
 #include "platform/ado/ado.h"
 
 #include <QDir>
+#include <QDate>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -150,5 +151,37 @@ TEST(Arbol, CadaSumaSegunSusOperandos) {
         for (size_t k = 0; k < l.tokens.size(); ++k)
             if (l.tipado.sumas[k] != Suma::Ninguna) s = l.tipado.sumas[k];
         EXPECT_EQ(static_cast<int>(s), static_cast<int>(c.suma));
+    }
+}
+
+// However many children a node has (an IN list of a hundred values, a CASE of forty
+// branches, a COALESCE of twenty arguments), each one is typed and each literal read
+// by what it meets, the last as the first.
+TEST(Arbol, NodosDeMuchosHijosSeTipanEnteros) {
+    const Esquema e = EsquemaXAXB();
+    auto repetir = [](int n, const QString& uno) {
+        QStringList r;
+        for (int k = 0; k < n; ++k) r << uno.arg(k + 1);
+        return r;
+    };
+    {
+        QStringList fechas;
+        for (int k = 0; k < 100; ++k) fechas << "'" + QDate(2024, 1, 1).addDays(k).toString(QStringLiteral("yyyyMMdd")) + "'";
+        const Leido l("SELECT ID FROM XB WHERE X IN (" + fechas.join(", ") + ")", &e);
+        ASSERT_TRUE(l.arbol.completo);
+        for (const QString& f : fechas) EXPECT_EQ(l.LecturaDe(f), Lectura::Fecha) << f.toStdString();
+    }
+    {
+        const Leido l("SELECT CASE " + repetir(40, QStringLiteral("WHEN ID = %1 THEN NULL")).join(' ') +
+                          " WHEN ID = 0 THEN '20250102' ELSE X END FROM XB",
+                      &e);
+        ASSERT_TRUE(l.arbol.completo);
+        EXPECT_EQ(l.tipado.resultado, std::vector<int>{adDBTimeStamp});
+        EXPECT_EQ(l.LecturaDe("'20250102'"), Lectura::Fecha);
+    }
+    {
+        const Leido l("SELECT COALESCE(" + repetir(20, QStringLiteral("NULL")).join(", ") + ", X) FROM XB", &e);
+        ASSERT_TRUE(l.arbol.completo);
+        EXPECT_EQ(l.tipado.resultado, std::vector<int>{adDBTimeStamp});
     }
 }
