@@ -9,23 +9,7 @@
 namespace ado::dialecto::interno {
 
 bool MismoNombre(QStringView a, QStringView b) {
-    // (the plain ASCII names, most of them, without a copy)
-    auto simple = [](QStringView v) {
-        if (v.isEmpty() || v.front() == QLatin1Char('[') || v.front() == QLatin1Char('"')) return false;
-        for (const QChar c : v)
-            if (c.unicode() >= 128) return false;
-        return true;
-    };
-    if (simple(a) && simple(b)) {
-        if (a.size() != b.size()) return false;
-        for (qsizetype k = 0; k < a.size(); ++k) {
-            char16_t x = a[k].unicode(), y = b[k].unicode();
-            if (x >= 'a' && x <= 'z') x = static_cast<char16_t>(x - 32);
-            if (y >= 'a' && y <= 'z') y = static_cast<char16_t>(y - 32);
-            if (x != y) return false;
-        }
-        return true;
-    }
+    // (a plain ASCII name is put in upper case into a buffer of its own: no allocation)
     const NombreMayusculas x(a), y(b);
     return x.Vista() == y.Vista();
 }

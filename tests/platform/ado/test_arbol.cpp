@@ -185,3 +185,25 @@ TEST(Arbol, NodosDeMuchosHijosSeTipanEnteros) {
         EXPECT_EQ(l.tipado.resultado, std::vector<int>{adDBTimeStamp});
     }
 }
+
+// A name is the same name in any letter case, delimited or not, however long, and
+// beyond ASCII as the server folds it.
+TEST(Arbol, MismoNombreEnCualquierForma) {
+    const QString largo = QString(60, QLatin1Char('c'));
+    struct Caso {
+        QString a, b;
+        bool mismo;
+    };
+    const Caso casos[] = {
+        {"Cuenta", "CUENTA", true},         {"cuenta", "cuentas", false},     {"[Cuenta]", "cuenta", true},
+        {"\"cUENTA\"", "[CUENTA]", true},   {"[Cuenta x]", "cuenta x", true}, {"[a]]b]", "A]B", true},
+        {"Año", "AÑO", true},               {"año", "ano", false},            {"calle", "Straße", false},
+        {"[straße]", "STRASSE", true},      {largo, largo.toUpper(), true},   {largo, largo + "d", false},
+        {"_x1", "_X1", true},               {"a", "", false},                 {"[]", "", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE((c.a + " / " + c.b).toStdString());
+        EXPECT_EQ(MismoNombre(c.a, c.b), c.mismo);
+        EXPECT_EQ(MismoNombre(c.b, c.a), c.mismo);
+    }
+}
