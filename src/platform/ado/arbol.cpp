@@ -710,24 +710,21 @@ private:
     // --- Expressions, by the server's precedence: OR, AND, NOT, the predicates, + - & | ^,
     // * / %, the signs.
 
-    int Expresion(int b) {
-        int x = Conjuncion(b);
-        while (EsC(Clave::Or)) {
+    // x op y op z ...: the operands read by `operando` (the next level of precedence),
+    // joined from the left while the token at i is one of the level's operators.
+    template <typename Es>
+    int Encadenar(int b, ClaseNodo c, Es esOperador, int (Lector::*operando)(int)) {
+        int x = (this->*operando)(b);
+        while (esOperador()) {
             const int op = i;
             Sig();
-            x = Binario(ClaseNodo::Logica, x, Conjuncion(b), op, b);
+            x = Binario(c, x, (this->*operando)(b), op, b);
         }
         return x;
     }
-    int Conjuncion(int b) {
-        int x = Negacion(b);
-        while (EsC(Clave::And)) {
-            const int op = i;
-            Sig();
-            x = Binario(ClaseNodo::Logica, x, Negacion(b), op, b);
-        }
-        return x;
-    }
+
+    int Expresion(int b) { return Encadenar(b, ClaseNodo::Logica, [&] { return EsC(Clave::Or); }, &Lector::Conjuncion); }
+    int Conjuncion(int b) { return Encadenar(b, ClaseNodo::Logica, [&] { return EsC(Clave::And); }, &Lector::Negacion); }
     int Negacion(int b) {
         if (!EsC(Clave::Not)) return Predicado(b);
         const int op = i;
@@ -848,23 +845,9 @@ private:
     bool EsSumaTok(int k) const {
         return L.EsSimbolo(k, "+") || L.EsSimbolo(k, "-") || L.EsSimbolo(k, "&") || L.EsSimbolo(k, "|") || L.EsSimbolo(k, "^");
     }
-    int Suma(int b) {
-        int x = Producto(b);
-        while (EsSumaTok(i)) {
-            const int op = i;
-            Sig();
-            x = Binario(ClaseNodo::Operacion, x, Producto(b), op, b);
-        }
-        return x;
-    }
+    int Suma(int b) { return Encadenar(b, ClaseNodo::Operacion, [&] { return EsSumaTok(i); }, &Lector::Producto); }
     int Producto(int b) {
-        int x = Unario(b);
-        while (L.EsSimbolo(i, "*") || L.EsSimbolo(i, "/") || L.EsSimbolo(i, "%")) {
-            const int op = i;
-            Sig();
-            x = Binario(ClaseNodo::Operacion, x, Unario(b), op, b);
-        }
-        return x;
+        return Encadenar(b, ClaseNodo::Operacion, [&] { return EsS("*") || EsS("/") || EsS("%"); }, &Lector::Unario);
     }
     int Unario(int b) {
         if (EsS("-") || EsS("+") || EsS("~")) {

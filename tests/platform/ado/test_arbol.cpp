@@ -12,6 +12,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ado;
 using namespace ado::dialecto;
 using namespace ado::dialecto::interno;
@@ -205,5 +207,50 @@ TEST(Arbol, MismoNombreEnCualquierForma) {
         SCOPED_TRACE((c.a + " / " + c.b).toStdString());
         EXPECT_EQ(MismoNombre(c.a, c.b), c.mismo);
         EXPECT_EQ(MismoNombre(c.b, c.a), c.mismo);
+    }
+}
+
+// The operators by the server's precedence: * / % over + - & | ^, over the comparisons,
+// over NOT, over AND, over OR; each level joined from the left.
+TEST(Arbol, OperadoresPorSuPrecedencia) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"a OR b AND c", "(a OR (b AND c))"},
+        {"a AND b OR c AND d", "((a AND b) OR (c AND d))"},
+        {"a OR b OR c", "((a OR b) OR c)"},
+        {"NOT a = 1 AND b = 2", "((NOT (a = 1)) AND (b = 2))"},
+        {"1 + 2 * 3 - 4", "((1 + (2 * 3)) - 4)"},
+        {"1 - 2 - 3", "((1 - 2) - 3)"},
+        {"a * b / c % d", "(((a * b) / c) % d)"},
+        {"a & b | c ^ d + e", "((((a & b) | c) ^ d) + e)"},
+        {"x + 1 > y * 2 OR z = 0", "(((x + 1) > (y * 2)) OR (z = 0))"},
+        {"-a * (b + c)", "((- a) * ((b + c)))"},
+    };
+    for (const auto& [sql, forma] : casos) {
+        SCOPED_TRACE(sql);
+        const QString texto = QString::fromLatin1(sql);
+        std::vector<Token> tokens;
+        std::vector<Enlace> enlaces;
+        Lexear(texto, tokens);
+        Enlazar(tokens, enlaces);
+        const TokensLeidos L(texto, tokens, enlaces);
+        Arbol a;
+        LeerArbol(L, nullptr, a, true);
+        ASSERT_TRUE(a.completo);
+        std::function<QString(int)> escribir = [&](int n) -> QString {
+            const Nodo& x = a.nodos[static_cast<size_t>(n)];
+            QStringList hijos;
+            a.Hijos(n, [&](int h) { hijos << escribir(h); });
+            switch (x.clase) {
+                case ClaseNodo::Logica:
+                case ClaseNodo::Operacion:
+                case ClaseNodo::Comparacion: return "(" + hijos.value(0) + " " + L.Escrito(x.op).toString() + " " + hijos.value(1) + ")";
+                case ClaseNodo::No:
+                case ClaseNodo::Signo: return "(" + L.Escrito(x.op).toString() + " " + hijos.value(0) + ")";
+                case ClaseNodo::Parentesis: return "(" + hijos.value(0) + ")";
+                default: return L.Escrito(x.ini).toString();
+            }
+        };
+        // (the whole expression is the last node read)
+        EXPECT_EQ(escribir(static_cast<int>(a.nodos.size()) - 1).toStdString(), forma);
     }
 }
