@@ -424,21 +424,15 @@ private:
             }
             if (!EsC(Clave::Join)) break;
             Sig();
-            Referencia1(b, fuentes);
+            Primaria(b, fuentes);  // (joins nested without parentheses are read by this loop)
             Esperar(Clave::On);
             Expresion(b);
         }
         if (EsC(Clave::Outer) || EsC(Clave::Apply)) throw NoLeido{};
     }
-    // A source after JOIN (itself a reference, joins nested without parentheses are read
-    // by the caller's loop).
-    template <typename C>
-    void Referencia1(int b, C& fuentes) { Primaria(b, fuentes); }
-
     template <typename C>
     void Primaria(int b, C& fuentes) {
         if (EsT(T::Abre)) {
-            const int abre = i;
             const int dentro = L.Sig(i);
             if (L.EsClave(dentro, Clave::Select) || L.EsTipo(dentro, T::Abre)) {
                 // a derived table, or a reference in parentheses
@@ -462,7 +456,6 @@ private:
                     return;
                 }
             }
-            (void)abre;
             Sig();
             Referencia(b, fuentes);
             EsperarT(T::Cierra);
@@ -604,7 +597,6 @@ private:
     template <typename C, typename V>
     void Asignar(const C& columnas, const V& valores, int fila) {
         QVarLengthArray<const Esquema::Columna*, 32> propias;
-        const C* cl = &columnas;
         auto sinColumnas = [&] {  // (values into columns not known)
             for (qsizetype k = 0; k < valores.size(); ++k) A.asignaciones.push_back({nullptr, valores[k], fila});
         };
@@ -618,8 +610,8 @@ private:
             for (qsizetype k = 0; k < valores.size(); ++k) A.asignaciones.push_back({propias[k], valores[k], fila});
             return;
         }
-        if (cl->size() != valores.size()) return sinColumnas();
-        for (qsizetype k = 0; k < valores.size(); ++k) A.asignaciones.push_back({(*cl)[k], valores[k], fila});
+        if (columnas.size() != valores.size()) return sinColumnas();
+        for (qsizetype k = 0; k < valores.size(); ++k) A.asignaciones.push_back({columnas[k], valores[k], fila});
     }
 
     // UPDATE target SET column = value, ... [FROM ...] [WHERE ...]

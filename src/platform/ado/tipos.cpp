@@ -108,7 +108,7 @@ public:
             }
             const Nodo& x = N(a.expr);
             if (x.clase == ClaseNodo::Defecto || x.clase == ClaseNodo::Nulo) continue;
-            Encuentra(a.expr, DeColumnaEsquema(*a.columna), true);
+            Encuentra(a.expr, TipoDeColumna(*a.columna), true);
             const Tipo t = De(a.expr);
             T.guardados.push_back(Guardado{x.ini, x.fin, a.columna, x.clase == ClaseNodo::Literal, x.clase == ClaseNodo::Numero,
                                            t.ad, t.textual});
@@ -158,8 +158,6 @@ private:
         A.Hijos(n, [&](int c) { h.push_back(c); });
         return h;
     }
-
-    static Tipo DeColumnaEsquema(const Esquema::Columna& c) { return TipoDeColumna(c); }
 
     // --- Types, bottom-up ---------------------------------------------------------
 
@@ -231,7 +229,7 @@ private:
         if (f.tabla) {
             const Esquema::Columna* c = ColumnaDeNombre(*f.tabla, Texto(nombre));
             if (!c) return Hallada::No;
-            *t = DeColumnaEsquema(*c);
+            *t = TipoDeColumna(*c);
             return Hallada::Si;
         }
         if (f.consulta < 0) return Hallada::NoSeSabe;
