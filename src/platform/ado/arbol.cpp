@@ -717,16 +717,18 @@ private:
 
     int Expresion(int b) { return Encadenar(b, ClaseNodo::Logica, [&] { return EsC(Clave::Or); }, &Lector::Conjuncion); }
     int Conjuncion(int b) { return Encadenar(b, ClaseNodo::Logica, [&] { return EsC(Clave::And); }, &Lector::Negacion); }
-    int Negacion(int b) {
-        if (!EsC(Clave::Not)) return Predicado(b);
+    // op x: the operator at i over what `operando` reads (the same level again: NOT NOT x, - -x).
+    int Prefijo(int b, ClaseNodo c, int (Lector::*operando)(int)) {
         const int op = i;
         Sig();
-        const int x = Negacion(b);
-        const int n = Nuevo(ClaseNodo::No, op, N(x).fin, b);
+        const int x = (this->*operando)(b);
+        const int n = Nuevo(c, op, N(x).fin, b);
         N(n).op = op;
         Enlazar(n, {x});
         return n;
     }
+
+    int Negacion(int b) { return EsC(Clave::Not) ? Prefijo(b, ClaseNodo::No, &Lector::Negacion) : Predicado(b); }
     bool EsComparacionTok(int k) const {
         if (!L.EsTipo(k, T::Simbolo)) return false;
         const QStringView v = L.Escrito(k);
@@ -842,15 +844,7 @@ private:
         return Encadenar(b, ClaseNodo::Operacion, [&] { return EsS("*") || EsS("/") || EsS("%"); }, &Lector::Unario);
     }
     int Unario(int b) {
-        if (EsS("-") || EsS("+") || EsS("~")) {
-            const int op = i;
-            Sig();
-            const int x = Unario(b);
-            const int n = Nuevo(ClaseNodo::Signo, op, N(x).fin, b);
-            N(n).op = op;
-            Enlazar(n, {x});
-            return n;
-        }
+        if (EsS("-") || EsS("+") || EsS("~")) return Prefijo(b, ClaseNodo::Signo, &Lector::Unario);
         const int x = Primario(b);
         if (EsC(Clave::Collate)) {
             Sig();

@@ -224,6 +224,7 @@ TEST(Arbol, OperadoresPorSuPrecedencia) {
         {"a & b | c ^ d + e", "((((a & b) | c) ^ d) + e)"},
         {"x + 1 > y * 2 OR z = 0", "(((x + 1) > (y * 2)) OR (z = 0))"},
         {"-a * (b + c)", "((- a) * ((b + c)))"},
+        {"NOT NOT a = - -1", "(NOT (NOT (a = (- (- 1)))))"},
     };
     for (const auto& [sql, forma] : casos) {
         SCOPED_TRACE(sql);
