@@ -9,23 +9,7 @@
 namespace ado::dialecto::interno {
 
 bool MismoNombre(QStringView a, QStringView b) {
-    // (the plain ASCII names, most of them, without a copy)
-    auto simple = [](QStringView v) {
-        if (v.isEmpty() || v.front() == QLatin1Char('[') || v.front() == QLatin1Char('"')) return false;
-        for (const QChar c : v)
-            if (c.unicode() >= 128) return false;
-        return true;
-    };
-    if (simple(a) && simple(b)) {
-        if (a.size() != b.size()) return false;
-        for (qsizetype k = 0; k < a.size(); ++k) {
-            char16_t x = a[k].unicode(), y = b[k].unicode();
-            if (x >= 'a' && x <= 'z') x = static_cast<char16_t>(x - 32);
-            if (y >= 'a' && y <= 'z') y = static_cast<char16_t>(y - 32);
-            if (x != y) return false;
-        }
-        return true;
-    }
+    // (a plain ASCII name is put in upper case into a buffer of its own: no allocation)
     const NombreMayusculas x(a), y(b);
     return x.Vista() == y.Vista();
 }
@@ -440,21 +424,15 @@ private:
             }
             if (!EsC(Clave::Join)) break;
             Sig();
-            Referencia1(b, fuentes);
+            Primaria(b, fuentes);  // (joins nested without parentheses are read by this loop)
             Esperar(Clave::On);
             Expresion(b);
         }
         if (EsC(Clave::Outer) || EsC(Clave::Apply)) throw NoLeido{};
     }
-    // A source after JOIN (itself a reference, joins nested without parentheses are read
-    // by the caller's loop).
-    template <typename C>
-    void Referencia1(int b, C& fuentes) { Primaria(b, fuentes); }
-
     template <typename C>
     void Primaria(int b, C& fuentes) {
         if (EsT(T::Abre)) {
-            const int abre = i;
             const int dentro = L.Sig(i);
             if (L.EsClave(dentro, Clave::Select) || L.EsTipo(dentro, T::Abre)) {
                 // a derived table, or a reference in parentheses
@@ -478,7 +456,6 @@ private:
                     return;
                 }
             }
-            (void)abre;
             Sig();
             Referencia(b, fuentes);
             EsperarT(T::Cierra);
@@ -620,7 +597,6 @@ private:
     template <typename C, typename V>
     void Asignar(const C& columnas, const V& valores, int fila) {
         QVarLengthArray<const Esquema::Columna*, 32> propias;
-        const C* cl = &columnas;
         auto sinColumnas = [&] {  // (values into columns not known)
             for (qsizetype k = 0; k < valores.size(); ++k) A.asignaciones.push_back({nullptr, valores[k], fila});
         };
@@ -634,8 +610,8 @@ private:
             for (qsizetype k = 0; k < valores.size(); ++k) A.asignaciones.push_back({propias[k], valores[k], fila});
             return;
         }
-        if (cl->size() != valores.size()) return sinColumnas();
-        for (qsizetype k = 0; k < valores.size(); ++k) A.asignaciones.push_back({(*cl)[k], valores[k], fila});
+        if (columnas.size() != valores.size()) return sinColumnas();
+        for (qsizetype k = 0; k < valores.size(); ++k) A.asignaciones.push_back({columnas[k], valores[k], fila});
     }
 
     // UPDATE target SET column = value, ... [FROM ...] [WHERE ...]
@@ -726,34 +702,33 @@ private:
     // --- Expressions, by the server's precedence: OR, AND, NOT, the predicates, + - & | ^,
     // * / %, the signs.
 
-    int Expresion(int b) {
-        int x = Conjuncion(b);
-        while (EsC(Clave::Or)) {
+    // x op y op z ...: the operands read by `operando` (the next level of precedence),
+    // joined from the left while the token at i is one of the level's operators.
+    template <typename Es>
+    int Encadenar(int b, ClaseNodo c, Es esOperador, int (Lector::*operando)(int)) {
+        int x = (this->*operando)(b);
+        while (esOperador()) {
             const int op = i;
             Sig();
-            x = Binario(ClaseNodo::Logica, x, Conjuncion(b), op, b);
+            x = Binario(c, x, (this->*operando)(b), op, b);
         }
         return x;
     }
-    int Conjuncion(int b) {
-        int x = Negacion(b);
-        while (EsC(Clave::And)) {
-            const int op = i;
-            Sig();
-            x = Binario(ClaseNodo::Logica, x, Negacion(b), op, b);
-        }
-        return x;
-    }
-    int Negacion(int b) {
-        if (!EsC(Clave::Not)) return Predicado(b);
+
+    int Expresion(int b) { return Encadenar(b, ClaseNodo::Logica, [&] { return EsC(Clave::Or); }, &Lector::Conjuncion); }
+    int Conjuncion(int b) { return Encadenar(b, ClaseNodo::Logica, [&] { return EsC(Clave::And); }, &Lector::Negacion); }
+    // op x: the operator at i over what `operando` reads (the same level again: NOT NOT x, - -x).
+    int Prefijo(int b, ClaseNodo c, int (Lector::*operando)(int)) {
         const int op = i;
         Sig();
-        const int x = Negacion(b);
-        const int n = Nuevo(ClaseNodo::No, op, N(x).fin, b);
+        const int x = (this->*operando)(b);
+        const int n = Nuevo(c, op, N(x).fin, b);
         N(n).op = op;
         Enlazar(n, {x});
         return n;
     }
+
+    int Negacion(int b) { return EsC(Clave::Not) ? Prefijo(b, ClaseNodo::No, &Lector::Negacion) : Predicado(b); }
     bool EsComparacionTok(int k) const {
         if (!L.EsTipo(k, T::Simbolo)) return false;
         const QStringView v = L.Escrito(k);
@@ -864,34 +839,12 @@ private:
     bool EsSumaTok(int k) const {
         return L.EsSimbolo(k, "+") || L.EsSimbolo(k, "-") || L.EsSimbolo(k, "&") || L.EsSimbolo(k, "|") || L.EsSimbolo(k, "^");
     }
-    int Suma(int b) {
-        int x = Producto(b);
-        while (EsSumaTok(i)) {
-            const int op = i;
-            Sig();
-            x = Binario(ClaseNodo::Operacion, x, Producto(b), op, b);
-        }
-        return x;
-    }
+    int Suma(int b) { return Encadenar(b, ClaseNodo::Operacion, [&] { return EsSumaTok(i); }, &Lector::Producto); }
     int Producto(int b) {
-        int x = Unario(b);
-        while (L.EsSimbolo(i, "*") || L.EsSimbolo(i, "/") || L.EsSimbolo(i, "%")) {
-            const int op = i;
-            Sig();
-            x = Binario(ClaseNodo::Operacion, x, Unario(b), op, b);
-        }
-        return x;
+        return Encadenar(b, ClaseNodo::Operacion, [&] { return EsS("*") || EsS("/") || EsS("%"); }, &Lector::Unario);
     }
     int Unario(int b) {
-        if (EsS("-") || EsS("+") || EsS("~")) {
-            const int op = i;
-            Sig();
-            const int x = Unario(b);
-            const int n = Nuevo(ClaseNodo::Signo, op, N(x).fin, b);
-            N(n).op = op;
-            Enlazar(n, {x});
-            return n;
-        }
+        if (EsS("-") || EsS("+") || EsS("~")) return Prefijo(b, ClaseNodo::Signo, &Lector::Unario);
         const int x = Primario(b);
         if (EsC(Clave::Collate)) {
             Sig();

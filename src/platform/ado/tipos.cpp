@@ -5,6 +5,8 @@
 
 #include "platform/ado/ado.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 
@@ -106,7 +108,7 @@ public:
             }
             const Nodo& x = N(a.expr);
             if (x.clase == ClaseNodo::Defecto || x.clase == ClaseNodo::Nulo) continue;
-            Encuentra(a.expr, DeColumnaEsquema(*a.columna), true);
+            Encuentra(a.expr, TipoDeColumna(*a.columna), true);
             const Tipo t = De(a.expr);
             T.guardados.push_back(Guardado{x.ini, x.fin, a.columna, x.clase == ClaseNodo::Literal, x.clase == ClaseNodo::Numero,
                                            t.ad, t.textual});
@@ -149,14 +151,13 @@ private:
             if (x.siguiente == b) return true;
         return false;
     }
-    // The children of n, up to 8 of them.
-    int Hijos(int n, int* h, int maximo) const {
-        int k = 0;
-        for (int c = N(n).hijo; c >= 0 && k < maximo; c = N(c).hermano) h[k++] = c;
-        return k;
+    // The children of n, in order, all of them (an IN list may hold hundreds).
+    using ListaHijos = QVarLengthArray<int, 16>;
+    ListaHijos Hijos(int n) const {
+        ListaHijos h;
+        A.Hijos(n, [&](int c) { h.push_back(c); });
+        return h;
     }
-
-    static Tipo DeColumnaEsquema(const Esquema::Columna& c) { return TipoDeColumna(c); }
 
     // --- Types, bottom-up ---------------------------------------------------------
 
@@ -228,7 +229,7 @@ private:
         if (f.tabla) {
             const Esquema::Columna* c = ColumnaDeNombre(*f.tabla, Texto(nombre));
             if (!c) return Hallada::No;
-            *t = DeColumnaEsquema(*c);
+            *t = TipoDeColumna(*c);
             return Hallada::Si;
         }
         if (f.consulta < 0) return Hallada::NoSeSabe;
@@ -290,8 +291,8 @@ private:
     }
 
     Tipo DeCaso(int n) {
-        int h[64];
-        const int k = Hijos(n, h, 64);
+        const ListaHijos h = Hijos(n);
+        const int k = static_cast<int>(h.size());
         const Nodo& x = N(n);
         Tipo r;
         bool primero = true, algunTexto = false, otro = false;
@@ -318,8 +319,8 @@ private:
 
     Tipo DeOperacion(int n) {
         const Nodo& x = N(n);
-        int h[2];
-        if (Hijos(n, h, 2) != 2) return Tipo{};
+        const ListaHijos h = Hijos(n);
+        if (h.size() != 2) return Tipo{};
         const Tipo a = De(h[0]), b = De(h[1]);
         const QStringView op = Texto(x.op);
         const bool mas = op == QLatin1String("+");
@@ -355,8 +356,8 @@ private:
     Tipo DeLlamada(int n) {
         const Nodo& x = N(n);
         const Clave f = L[x.op].clave;
-        int h[16];
-        const int k = Hijos(n, h, 16);
+        const ListaHijos h = Hijos(n);
+        const int k = static_cast<int>(h.size());
         static const ConjuntoClaves enteros = {"COUNT", "LEN", "DATALENGTH", "CHARINDEX", "PATINDEX", "DATEDIFF", "DATEPART", "YEAR",
                                          "MONTH", "DAY", "ASCII", "UNICODE", "ROW_NUMBER", "RANK", "DENSE_RANK", "OBJECT_ID"};
         static const ConjuntoClaves textos = {"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "SUBSTRING", "LEFT", "RIGHT", "REPLACE",
@@ -441,8 +442,8 @@ private:
 
     void Visitar(int n) {
         const Nodo& x = N(n);
-        int h[64];
-        const int k = Hijos(n, h, 64);
+        const ListaHijos h = Hijos(n);
+        const int k = static_cast<int>(h.size());
         switch (x.clase) {
             case ClaseNodo::Comparacion: {
                 if (k != 2) return;
@@ -512,12 +513,13 @@ private:
             case ClaseNodo::Conversion:
                 if (k > 0 && !x.conEstilo) Encuentra(h[0], DeProveedor(x.tipoDestino), false);
                 return;
-            case ClaseNodo::Llamada: VisitarLlamada(n, h, k); return;
+            case ClaseNodo::Llamada: VisitarLlamada(n, h); return;
             default: return;
         }
     }
 
-    void VisitarLlamada(int n, const int* h, int k) {
+    void VisitarLlamada(int n, const ListaHijos& h) {
+        const int k = static_cast<int>(h.size());
         const Clave f = L[N(n).op].clave;
         const Tipo fecha = DeProveedor(adDBTimeStamp);
         static const ConjuntoClaves textos = {"LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER", "SUBSTRING", "LEFT", "RIGHT", "REPLACE",

@@ -8,8 +8,11 @@
 #include "platform/ado/ado.h"
 
 #include <QDir>
+#include <QDate>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace ado;
 using namespace ado::dialecto;
@@ -150,5 +153,105 @@ TEST(Arbol, CadaSumaSegunSusOperandos) {
         for (size_t k = 0; k < l.tokens.size(); ++k)
             if (l.tipado.sumas[k] != Suma::Ninguna) s = l.tipado.sumas[k];
         EXPECT_EQ(static_cast<int>(s), static_cast<int>(c.suma));
+    }
+}
+
+// However many children a node has (an IN list of a hundred values, a CASE of forty
+// branches, a COALESCE of twenty arguments), each one is typed and each literal read
+// by what it meets, the last as the first.
+TEST(Arbol, NodosDeMuchosHijosSeTipanEnteros) {
+    const Esquema e = EsquemaXAXB();
+    auto repetir = [](int n, const QString& uno) {
+        QStringList r;
+        for (int k = 0; k < n; ++k) r << uno.arg(k + 1);
+        return r;
+    };
+    {
+        QStringList fechas;
+        for (int k = 0; k < 100; ++k) fechas << "'" + QDate(2024, 1, 1).addDays(k).toString(QStringLiteral("yyyyMMdd")) + "'";
+        const Leido l("SELECT ID FROM XB WHERE X IN (" + fechas.join(", ") + ")", &e);
+        ASSERT_TRUE(l.arbol.completo);
+        for (const QString& f : fechas) EXPECT_EQ(l.LecturaDe(f), Lectura::Fecha) << f.toStdString();
+    }
+    {
+        const Leido l("SELECT CASE " + repetir(40, QStringLiteral("WHEN ID = %1 THEN NULL")).join(' ') +
+                          " WHEN ID = 0 THEN '20250102' ELSE X END FROM XB",
+                      &e);
+        ASSERT_TRUE(l.arbol.completo);
+        EXPECT_EQ(l.tipado.resultado, std::vector<int>{adDBTimeStamp});
+        EXPECT_EQ(l.LecturaDe("'20250102'"), Lectura::Fecha);
+    }
+    {
+        const Leido l("SELECT COALESCE(" + repetir(20, QStringLiteral("NULL")).join(", ") + ", X) FROM XB", &e);
+        ASSERT_TRUE(l.arbol.completo);
+        EXPECT_EQ(l.tipado.resultado, std::vector<int>{adDBTimeStamp});
+    }
+}
+
+// A name is the same name in any letter case, delimited or not, however long, and
+// beyond ASCII as the server folds it.
+TEST(Arbol, MismoNombreEnCualquierForma) {
+    const QString largo = QString(60, QLatin1Char('c'));
+    struct Caso {
+        QString a, b;
+        bool mismo;
+    };
+    const Caso casos[] = {
+        {"Cuenta", "CUENTA", true},         {"cuenta", "cuentas", false},     {"[Cuenta]", "cuenta", true},
+        {"\"cUENTA\"", "[CUENTA]", true},   {"[Cuenta x]", "cuenta x", true}, {"[a]]b]", "A]B", true},
+        {"Año", "AÑO", true},               {"año", "ano", false},            {"calle", "Straße", false},
+        {"[straße]", "STRASSE", true},      {largo, largo.toUpper(), true},   {largo, largo + "d", false},
+        {"_x1", "_X1", true},               {"a", "", false},                 {"[]", "", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE((c.a + " / " + c.b).toStdString());
+        EXPECT_EQ(MismoNombre(c.a, c.b), c.mismo);
+        EXPECT_EQ(MismoNombre(c.b, c.a), c.mismo);
+    }
+}
+
+// The operators by the server's precedence: * / % over + - & | ^, over the comparisons,
+// over NOT, over AND, over OR; each level joined from the left.
+TEST(Arbol, OperadoresPorSuPrecedencia) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"a OR b AND c", "(a OR (b AND c))"},
+        {"a AND b OR c AND d", "((a AND b) OR (c AND d))"},
+        {"a OR b OR c", "((a OR b) OR c)"},
+        {"NOT a = 1 AND b = 2", "((NOT (a = 1)) AND (b = 2))"},
+        {"1 + 2 * 3 - 4", "((1 + (2 * 3)) - 4)"},
+        {"1 - 2 - 3", "((1 - 2) - 3)"},
+        {"a * b / c % d", "(((a * b) / c) % d)"},
+        {"a & b | c ^ d + e", "((((a & b) | c) ^ d) + e)"},
+        {"x + 1 > y * 2 OR z = 0", "(((x + 1) > (y * 2)) OR (z = 0))"},
+        {"-a * (b + c)", "((- a) * ((b + c)))"},
+        {"NOT NOT a = - -1", "(NOT (NOT (a = (- (- 1)))))"},
+    };
+    for (const auto& [sql, forma] : casos) {
+        SCOPED_TRACE(sql);
+        const QString texto = QString::fromLatin1(sql);
+        std::vector<Token> tokens;
+        std::vector<Enlace> enlaces;
+        Lexear(texto, tokens);
+        Enlazar(tokens, enlaces);
+        const TokensLeidos L(texto, tokens, enlaces);
+        Arbol a;
+        LeerArbol(L, nullptr, a, true);
+        ASSERT_TRUE(a.completo);
+        std::function<QString(int)> escribir = [&](int n) -> QString {
+            const Nodo& x = a.nodos[static_cast<size_t>(n)];
+            QStringList hijos;
+            a.Hijos(n, [&](int h) { hijos << escribir(h); });
+            switch (x.clase) {
+                case ClaseNodo::Logica:
+                case ClaseNodo::Operacion:
+                case ClaseNodo::Comparacion: return "(" + hijos.value(0) + " " + L.Escrito(x.op).toString() + " " + hijos.value(1) + ")";
+                case ClaseNodo::No:
+                case ClaseNodo::Signo: return "(" + L.Escrito(x.op).toString() + " " + hijos.value(0) + ")";
+                case ClaseNodo::Parentesis: return "(" + hijos.value(0) + ")";
+                default: return L.Escrito(x.ini).toString();
+            }
+        };
+        // (the whole expression is the last node read)
+        EXPECT_EQ(escribir(static_cast<int>(a.nodos.size()) - 1).toStdString(), forma);
     }
 }
