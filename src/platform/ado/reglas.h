@@ -120,14 +120,7 @@ public:
             return leidos_[i].clave == c;
         return ClaveDe(Vista(i)) == c;
     }
-    bool EsSimbolo(int i, const char* s) const {
-        if (!EsTipo(i, T::Simbolo)) return false;
-        const QStringView v = Vista(i);
-        const qsizetype n = v.size();
-        for (qsizetype k = 0; k < n; ++k)
-            if (s[k] == 0 || v[k].unicode() != static_cast<unsigned char>(s[k])) return false;
-        return s[n] == 0;
-    }
+    bool EsSimbolo(int i, const char* s) const { return EsTipo(i, T::Simbolo) && IgualSimbolo(Vista(i), s); }
     bool EsNombreOPalabra(int i) const { return EsTipo(i, T::Palabra) || EsTipo(i, T::Nombre); }
     // Neither a blank nor a comment nor dropped.
     bool Significativo(int i) const {
