@@ -4,6 +4,7 @@
 #include "platform/ado/reglas.h"
 
 #include "platform/ado/ado.h"
+#include "platform/ado/lote.h"
 
 #include <QSet>
 #include <QVarLengthArray>
@@ -218,12 +219,7 @@ void AplicarTipos(Lista& L) {
 // Names, hints, variables
 // ---------------------------------------------------------------------------
 
-bool EsPalabraSentencia(const Lista& L, int i) {
-    static const ConjuntoClaves p = {"INSERT", "UPDATE", "DELETE",  "BEGIN", "COMMIT", "ROLLBACK", "SET",   "IF",
-                                     "CREATE", "DROP",   "ALTER",   "DECLARE", "EXEC", "EXECUTE",  "TRUNCATE", "SELECT",
-                                     "PRINT",  "WHILE",  "GRANT",   "REVOKE", "USE",   "WITH"};
-    return L.EsTipo(i, T::Palabra) && p.Contiene(L.Codigo(i));
-}
+bool EsPalabraSentencia(const Lista& L, int i) { return L.EsTipo(i, T::Palabra) && EsPalabraSentencia(L.Codigo(i)); }
 
 void QuitarSugerencias(Lista& L) {
     for (int i = 0; i < L.size(); ++i) {
