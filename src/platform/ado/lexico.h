@@ -158,7 +158,6 @@ QString ValorDeLiteral(QStringView escrito);
 // other text by Qt's Unicode rules (which may change its length: "ß" gives "SS").
 class Mayusculas {
 public:
-    Mayusculas() = default;
     explicit Mayusculas(QStringView w) { Poner(w); }
     Mayusculas(const Mayusculas&) = delete;
     Mayusculas& operator=(const Mayusculas&) = delete;
@@ -182,9 +181,6 @@ public:
         return vista_;
     }
     QStringView Vista() const { return vista_; }
-    operator QStringView() const { return vista_; }
-    bool operator==(QLatin1String s) const { return vista_ == s; }
-    bool isEmpty() const { return vista_.isEmpty(); }
     QString toString() const { return vista_.toString(); }
 
 private:

@@ -110,22 +110,6 @@ void Lista::Agregar(int i, const QString& texto) {
     if (EnRango(i)) Ed(i).despues += texto;
 }
 
-QString Lista::Antes(int i) const {
-    if (!EnRango(i)) return QString();
-    const std::uint32_t e = est_[static_cast<size_t>(i)].edicion;
-    return e ? ed_[e - 1].antes : QString();
-}
-
-int Lista::Apertura(int i) const {
-    int nivel = 0;
-    for (int j = i; j >= 0; --j) {
-        const T c = leidos_[j].clase;
-        if (c == T::Cierra) ++nivel;
-        else if (c == T::Abre && --nivel == 0) return j;
-    }
-    return -1;
-}
-
 std::vector<int> Lista::Comas(int abre, int cierre) const {
     std::vector<int> r;
     const int p = Prof(abre) + 1;
