@@ -101,6 +101,16 @@ private:
     std::uint16_t ranuras_[kRanuras] = {};
 };
 static_assert(sizeof(TablaClaves::kTexto) / sizeof(TablaClaves::kTexto[0]) == static_cast<size_t>(Clave::Cuantas));
+static_assert(
+    [] {
+        for (const char* p : TablaClaves::kTexto) {
+            size_t n = 0;
+            while (p[n]) ++n;
+            if (n > TablaClaves::kLargoMaximo) return false;
+        }
+        return true;
+    }(),
+    "a word longer than kLargoMaximo would never be found");
 
 constexpr TablaClaves kClaves;
 
@@ -134,7 +144,8 @@ ConjuntoClaves::ConjuntoClaves(std::initializer_list<const char*> palabras) {
     for (const char* p : palabras) {
         const auto k = static_cast<unsigned>(kClaves.Buscar(QString::fromLatin1(p)));
         Q_ASSERT(k != 0);  // (a word of the table)
-        bits_[k / 64] |= std::uint64_t{1} << (k % 64);
+        // (a word missing from the table must not put in the set every word that is none)
+        if (k != 0) bits_[k / 64] |= std::uint64_t{1} << (k % 64);
     }
 }
 

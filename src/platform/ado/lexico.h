@@ -121,6 +121,14 @@ constexpr bool IgualPalabra(QStringView w, const char* mayusculas) {
     return mayusculas[n] == 0;
 }
 
+// The text is the ASCII text `s`, character for character (a symbol, as written).
+constexpr bool IgualSimbolo(QStringView v, const char* s) {
+    const qsizetype n = v.size();
+    for (qsizetype k = 0; k < n; ++k)
+        if (s[k] == 0 || v[k].unicode() != static_cast<unsigned char>(s[k])) return false;
+    return s[n] == 0;
+}
+
 // The literal's text as written, from its opening quote (N'...' without the N).
 inline QStringView TextoLiteral(QStringView texto, const Token& t) {
     const std::uint32_t n = (t.marcas & kNacional) ? 1 : 0;
@@ -150,7 +158,6 @@ QString ValorDeLiteral(QStringView escrito);
 // other text by Qt's Unicode rules (which may change its length: "ß" gives "SS").
 class Mayusculas {
 public:
-    Mayusculas() = default;
     explicit Mayusculas(QStringView w) { Poner(w); }
     Mayusculas(const Mayusculas&) = delete;
     Mayusculas& operator=(const Mayusculas&) = delete;
@@ -174,9 +181,6 @@ public:
         return vista_;
     }
     QStringView Vista() const { return vista_; }
-    operator QStringView() const { return vista_; }
-    bool operator==(QLatin1String s) const { return vista_ == s; }
-    bool isEmpty() const { return vista_.isEmpty(); }
     QString toString() const { return vista_.toString(); }
 
 private:
@@ -280,14 +284,7 @@ public:
     int Primero() const { return Sig(-1); }
     bool EsTipo(int i, Clase c) const { return EnRango(i) && t_[i].clase == c; }
     bool EsClave(int i, Clave c) const { return EnRango(i) && t_[i].clase == Clase::Palabra && t_[i].clave == c; }
-    bool EsSimbolo(int i, const char* s) const {
-        if (!EsTipo(i, Clase::Simbolo)) return false;
-        const QStringView v = Escrito(i);
-        const qsizetype n = v.size();
-        for (qsizetype k = 0; k < n; ++k)
-            if (s[k] == 0 || v[k].unicode() != static_cast<unsigned char>(s[k])) return false;
-        return s[n] == 0;
-    }
+    bool EsSimbolo(int i, const char* s) const { return EsTipo(i, Clase::Simbolo) && IgualSimbolo(Escrito(i), s); }
     // The parenthesis that closes the one at `i` (size() when none does).
     int Cierre(int i) const {
         int nivel = 0;

@@ -6,17 +6,12 @@ namespace ado::dialecto {
 
 namespace interno {
 
-namespace {
-
-// The words that begin a statement.
-bool EsSentencia(Clave c) {
+bool EsPalabraSentencia(Clave c) {
     static const ConjuntoClaves p = {"INSERT", "UPDATE", "DELETE",  "BEGIN", "COMMIT", "ROLLBACK", "SET",   "IF",
                                      "CREATE", "DROP",   "ALTER",   "DECLARE", "EXEC", "EXECUTE",  "TRUNCATE", "SELECT",
                                      "PRINT",  "WHILE",  "GRANT",   "REVOKE", "USE",   "WITH"};
     return p.Contiene(c);
 }
-
-}  // namespace
 
 Division Dividir(const TokensLeidos& L, bool conTextos) {
     Division division;
@@ -122,7 +117,7 @@ Division Dividir(const TokensLeidos& L, bool conTextos) {
                     lineaNueva = false;
                     continue;
                 }
-                if (EsSentencia(w) && w != Clave::With) {
+                if (EsPalabraSentencia(w) && w != Clave::With) {
                     bool parte = false;
                     if (si == 1 || si == 3) {  // the body of IF / ELSE starts
                         si = w == Clave::If ? 1 : (si == 1 ? 2 : 4);  // a nested IF takes the ELSE that follows

@@ -16,6 +16,8 @@ namespace ado::dialecto {
 QStringList DividirLote(const QString& lote);
 
 namespace interno {
+// Whether a word of that code begins a statement (a batch is split before it at a line start).
+bool EsPalabraSentencia(Clave c);
 // A batch's statements: each one's token range (inclusive) and, when asked for, text.
 struct Division {
     QStringList textos;

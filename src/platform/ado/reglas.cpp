@@ -4,6 +4,7 @@
 #include "platform/ado/reglas.h"
 
 #include "platform/ado/ado.h"
+#include "platform/ado/lote.h"
 
 #include <QSet>
 #include <QVarLengthArray>
@@ -109,22 +110,6 @@ void Lista::Agregar(int i, const QString& texto) {
     if (EnRango(i)) Ed(i).despues += texto;
 }
 
-QString Lista::Antes(int i) const {
-    if (!EnRango(i)) return QString();
-    const std::uint32_t e = est_[static_cast<size_t>(i)].edicion;
-    return e ? ed_[e - 1].antes : QString();
-}
-
-int Lista::Apertura(int i) const {
-    int nivel = 0;
-    for (int j = i; j >= 0; --j) {
-        const T c = leidos_[j].clase;
-        if (c == T::Cierra) ++nivel;
-        else if (c == T::Abre && --nivel == 0) return j;
-    }
-    return -1;
-}
-
 std::vector<int> Lista::Comas(int abre, int cierre) const {
     std::vector<int> r;
     const int p = Prof(abre) + 1;
@@ -218,12 +203,7 @@ void AplicarTipos(Lista& L) {
 // Names, hints, variables
 // ---------------------------------------------------------------------------
 
-bool EsPalabraSentencia(const Lista& L, int i) {
-    static const ConjuntoClaves p = {"INSERT", "UPDATE", "DELETE",  "BEGIN", "COMMIT", "ROLLBACK", "SET",   "IF",
-                                     "CREATE", "DROP",   "ALTER",   "DECLARE", "EXEC", "EXECUTE",  "TRUNCATE", "SELECT",
-                                     "PRINT",  "WHILE",  "GRANT",   "REVOKE", "USE",   "WITH"};
-    return L.EsTipo(i, T::Palabra) && p.Contiene(L.Codigo(i));
-}
+bool EsPalabraSentencia(const Lista& L, int i) { return L.EsTipo(i, T::Palabra) && EsPalabraSentencia(L.Codigo(i)); }
 
 void QuitarSugerencias(Lista& L) {
     for (int i = 0; i < L.size(); ++i) {

@@ -91,8 +91,6 @@ public:
     Clase ClaseDe(int i) const { return leidos_[i].clase; }
     int Prof(int i) const { return leidos_.Prof(i); }
     bool Borrado(int i) const { return !EnRango(i) || est_[static_cast<size_t>(i)].borrado; }
-    bool Nacional(int i) const { return (leidos_[i].marcas & kNacional) != 0; }
-    bool SaltoLinea(int i) const { return (leidos_[i].marcas & kSaltoLinea) != 0; }
     Estado& Est(int i) { return est_[static_cast<size_t>(i)]; }
     const Estado& Est(int i) const { return est_[static_cast<size_t>(i)]; }
     // Its text as it now reads: a text of its own, or as written.
@@ -120,14 +118,7 @@ public:
             return leidos_[i].clave == c;
         return ClaveDe(Vista(i)) == c;
     }
-    bool EsSimbolo(int i, const char* s) const {
-        if (!EsTipo(i, T::Simbolo)) return false;
-        const QStringView v = Vista(i);
-        const qsizetype n = v.size();
-        for (qsizetype k = 0; k < n; ++k)
-            if (s[k] == 0 || v[k].unicode() != static_cast<unsigned char>(s[k])) return false;
-        return s[n] == 0;
-    }
+    bool EsSimbolo(int i, const char* s) const { return EsTipo(i, T::Simbolo) && IgualSimbolo(Vista(i), s); }
     bool EsNombreOPalabra(int i) const { return EsTipo(i, T::Palabra) || EsTipo(i, T::Nombre); }
     // Neither a blank nor a comment nor dropped.
     bool Significativo(int i) const {
@@ -149,10 +140,8 @@ public:
         return j;
     }
     int Primero() const { return Sig(-1); }
-    // The parenthesis closing the one at `i` (size() when unbalanced), and opening the
-    // one at `i` (-1).
+    // The parenthesis closing the one at `i` (size() when unbalanced).
     int Cierre(int i) const { return leidos_.Cierre(i); }
-    int Apertura(int i) const;
     // The commas of a parenthesis pair's own depth.
     std::vector<int> Comas(int abre, int cierre) const;
 
@@ -166,7 +155,6 @@ public:
     void FijarAntes(int i, QString texto);
     void Anteponer(int i, const QString& texto);
     void Agregar(int i, const QString& texto);
-    QString Antes(int i) const;
 
     // The text of tokens [a, b] as the rules left it (all of them by default).
     QString Texto(int a = 0, int b = -1) const;

@@ -5,7 +5,10 @@
 #include "platform/ado/reglas.h"
 
 #include <QHash>
+
+#include <algorithm>
 #include <array>
+#include <unordered_map>
 
 namespace ado::dialecto {
 
@@ -171,8 +174,6 @@ struct LoteLeido {
     std::vector<Token> tokens;
     bool tokensLeidos = false;
     std::vector<int> indices;  // a text read whole: the token of each literal
-    // The batch's tokens as the rewrite edits them, read when a statement must be
-    // worked out.
     // The links of the batch's tokens and what they hold, read when a statement must be
     // worked out.
     std::vector<Enlace> enlaces;
@@ -353,7 +354,7 @@ Traduccion Traductor::Lote::Traducir(int i) {
     for (const ParametroEscrito& p : escritos) {
         QString valor;
         ErrorConversion error;
-        if (!ConvertirLiteral(p.escrito, p.lectura, &valor, &error)) {
+        if (!ValorDeParametro(p, &valor, &error)) {
             Traduccion e;
             e.tipo = Traduccion::Error;
             e.error = error.mensaje;
@@ -404,11 +405,10 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
     const std::uint64_t huella = dueno_->esquema_ ? dueno_->esquema_->huella : 0;
     std::shared_ptr<const Plantilla>& guardada = forma.plantillas[static_cast<size_t>(i)];
     if (guardada && guardada->traduccion.huella == huella && !dueno_->d_->enLinea && valores(*guardada)) return entregar(guardada);
-    // Worked out with its values as parameters, and kept for the statements of its form.
     l.Leer();
     const TokensLeidos leidos(l.texto, l.Tokens(), l.enlaces, a, b - a + 1);
-    if (dueno_->d_->enLinea) {
-        ++dueno_->calculadas_;
+    // Worked out with its literals left in the text, not kept.
+    auto enLinea = [&]() -> const Traduccion& {
         Lista M(leidos, dueno_->esquema_.get(), l.presentes);
         auto sola = std::make_shared<Plantilla>();
         sola->traduccion = TraducirParametrizada(M, nullptr);
@@ -416,7 +416,12 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
         if (sola->traduccion.tipo == Traduccion::Sentencia) sola->traduccion.sqlUtf8 = sola->traduccion.sql.toUtf8();
         parametros.clear();
         return entregar(sola);
+    };
+    if (dueno_->d_->enLinea) {
+        ++dueno_->calculadas_;
+        return enLinea();
     }
+    // Worked out with its values as parameters, and kept for the statements of its form.
     auto p = std::make_shared<Plantilla>();
     {
         Lista L(leidos, dueno_->esquema_.get(), l.presentes);
@@ -434,16 +439,7 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
         p->fijos.clear();
         for (int k = 0; k < cuantos; ++k) p->fijos.emplace_back(k, escrito(k).toString());
     }
-    if (!valores(*p)) {
-        // (Cannot happen: the literals are the rewrite's own.) Worked out again with its
-        // literals left in the text, not kept.
-        Lista M(leidos, dueno_->esquema_.get(), l.presentes);
-        auto sola = std::make_shared<Plantilla>();
-        sola->traduccion = TraducirParametrizada(M, nullptr);
-        sola->traduccion.huella = huella;
-        parametros.clear();
-        return entregar(sola);
-    }
+    if (!valores(*p)) return enLinea();  // (cannot happen: the literals are the rewrite's own)
     guardada = p;
     return entregar(guardada);
 }

@@ -566,6 +566,48 @@ TEST(Dialecto, UnTextoLeidoContraSuFormaEsElMismoQueLeidoEntero) {
     EXPECT_EQ(otra.Calculadas(), 2u);
 }
 
+// A connection that writes every literal in its statement's text keeps nothing: each
+// statement, each time, is worked out anew as its text alone, with no parameter, as
+// the same statements are parameters on a connection that keeps its rewrites.
+TEST(Dialecto, ConLiteralesEnLineaCadaSentenciaSeReescribeSinGuardarNada) {
+    using ado::dialecto::ClaseColumna;
+    using ado::dialecto::Esquema;
+    using ado::dialecto::Traductor;
+    auto esquema = std::make_shared<Esquema>();
+    esquema->tablas.insert(QStringLiteral("T"), {{QStringLiteral("A"), ClaseColumna::Texto}, {QStringLiteral("F"), ClaseColumna::Fecha}});
+    const QStringList textos = {
+        QStringLiteral("SELECT A FROM T WHERE A = 'x' AND F >= '01/03/2024'"),
+        QStringLiteral("SELECT A FROM T WHERE A = 'y' AND F >= '02/03/2024'"),
+        QStringLiteral("UPDATE T SET A = 'it''s' WHERE F < '1/1/2020'"),
+        QStringLiteral("SELECT A FROM T WHERE F = 'uno'"),
+    };
+    Traductor guarda;
+    guarda.FijarEsquema(esquema);
+    EXPECT_FALSE(guarda.Traducir(textos[0]).parametros.isEmpty());
+    Traductor conexion;
+    conexion.FijarEsquema(esquema);
+    conexion.FijarEnLinea(true);
+    for (int vez = 0; vez < 2; ++vez)
+        for (const QString& texto : textos) {
+            SCOPED_TRACE(texto.toStdString());
+            const std::uint64_t antes = conexion.Calculadas();
+            Traductor::Lote l = conexion.Dividir(texto);
+            ASSERT_EQ(l.Cantidad(), 1);
+            const Traduccion esperada = TraducirSqlite(texto, esquema.get());
+            const Traduccion t = l.Traducir(0);
+            EXPECT_EQ(t.tipo, esperada.tipo);
+            EXPECT_EQ(t.sql, esperada.sql);
+            EXPECT_EQ(t.error, esperada.error);
+            EXPECT_EQ(t.errorNativo, esperada.errorNativo);
+            EXPECT_TRUE(t.parametros.isEmpty());
+            std::vector<ado::dialecto::ParametroEscrito> escritos(1);
+            const Traduccion& sinValores = l.TraducirEscritos(0, escritos);
+            EXPECT_EQ(sinValores.sql, esperada.sql);
+            EXPECT_TRUE(escritos.empty());
+            EXPECT_EQ(conexion.Calculadas(), antes + 3);  // the split and both rewrites
+        }
+}
+
 TEST(Dialecto, LimitesDeLosElementos) {
     const struct {
         const char* entrada;
