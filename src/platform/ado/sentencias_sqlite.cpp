@@ -39,22 +39,8 @@ Error MapearError(sqlite3* db, int rc, const QString& sentencia) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int prim = ext & 0xff;
     // A value the server would not convert (the registered conversions give its message).
-    if (prim == SQLITE_ERROR) {
-        static const struct {
-            const char* inicio;
-            int nativo;
-            const char* estado;
-        } conversiones[] = {
-            {"Conversion failed when converting date and/or time", 241, "22007"},
-            {"The conversion of a varchar data type to a datetime data type", 242, "22008"},
-            {"Conversion failed when converting the varchar value", 245, "22018"},
-            {"The conversion of the varchar value", 248, "22003"},
-            {"Error converting data type varchar to", 8114, "22018"},
-            {"Cannot convert a char value to money", 235, "22018"},
-        };
-        for (const auto& c : conversiones)
-            if (msg.startsWith(QLatin1String(c.inicio))) return ErrorProveedor(DB_E_CANTCONVERTVALUE, c.nativo, c.estado, msg);
-    }
+    if (dialecto::ErrorConversion conversion; prim == SQLITE_ERROR && dialecto::ErrorDeMensaje(msg, &conversion))
+        return ErrorDeConversion(conversion);
     if (prim == SQLITE_CONSTRAINT) {
         if (ext == SQLITE_CONSTRAINT_CHECK && msg.contains(QLatin1String(dialecto::kPrefijoLargo)))
             return ErrorProveedor(DB_E_DATAOVERFLOW, 8152, "22001", "String or binary data would be truncated.");

@@ -257,10 +257,26 @@ int LeerFechaServidor(QStringView texto, QString* iso) {
 
 namespace {
 
-ErrorConversion Error(int nativo, const char* estado, const QString& mensaje) {
+// The server's refusals of a conversion: its error number, SQL state, and how its
+// message begins (a registered conversion's error is known again by it).
+const struct {
+    int nativo;
+    const char* estado;
+    const char* inicio;
+} kRechazos[] = {
+    {241, "22007", "Conversion failed when converting date and/or time"},
+    {242, "22008", "The conversion of a varchar data type to a datetime data type"},
+    {245, "22018", "Conversion failed when converting the varchar value"},
+    {248, "22003", "The conversion of the varchar value"},
+    {8114, "22018", "Error converting data type varchar to"},
+    {235, "22018", "Cannot convert a char value to money"},
+};
+
+ErrorConversion Error(int nativo, const QString& mensaje) {
     ErrorConversion e;
     e.nativo = nativo;
-    e.estado = QString::fromLatin1(estado);
+    for (const auto& r : kRechazos)
+        if (r.nativo == nativo) e.estado = QString::fromLatin1(r.estado);
     e.mensaje = mensaje;
     return e;
 }
@@ -307,6 +323,15 @@ QString SinMas(QStringView s) { return (s.startsWith(QLatin1Char('+')) ? s.mid(1
 
 }  // namespace
 
+bool ErrorDeMensaje(const QString& mensaje, ErrorConversion* error) {
+    for (const auto& r : kRechazos)
+        if (mensaje.startsWith(QLatin1String(r.inicio))) {
+            *error = Error(r.nativo, mensaje);
+            return true;
+        }
+    return false;
+}
+
 bool ConvertirLiteral(QStringView escrito, Lectura lectura, QString* valor, ErrorConversion* error) {
     switch (lectura) {
         case Lectura::Texto: *valor = ValorDeLiteral(escrito); return true;
@@ -332,8 +357,8 @@ bool ConvertirTexto(QStringView cuerpo, Lectura lectura, QString* valor, ErrorCo
         case Lectura::Fecha: {
             const int n = LeerFechaServidor(cuerpo, valor);
             if (n == 0) return true;
-            e = n == 242 ? Error(242, "22008", QStringLiteral("The conversion of a varchar data type to a datetime data type resulted in an out-of-range value."))
-                         : Error(241, "22007", QStringLiteral("Conversion failed when converting date and/or time from character string."));
+            e = n == 242 ? Error(242, QStringLiteral("The conversion of a varchar data type to a datetime data type resulted in an out-of-range value."))
+                         : Error(241, QStringLiteral("Conversion failed when converting date and/or time from character string."));
             break;
         }
         case Lectura::Entero:
@@ -350,10 +375,10 @@ bool ConvertirTexto(QStringView cuerpo, Lectura lectura, QString* valor, ErrorCo
                 return true;
             }
             if (lectura == Lectura::Entero && LeerDecimal(s, false) && !s.contains(QLatin1Char('.')))
-                e = Error(248, "22003", QStringLiteral("The conversion of the varchar value '%1' overflowed an int column.").arg(cuerpo.toString()));
+                e = Error(248, QStringLiteral("The conversion of the varchar value '%1' overflowed an int column.").arg(cuerpo.toString()));
             else
-                e = Error(245, "22018", QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
-                                            .arg(cuerpo.toString(), lectura == Lectura::Bit ? QStringLiteral("bit") : QStringLiteral("int")));
+                e = Error(245, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
+                                  .arg(cuerpo.toString(), lectura == Lectura::Bit ? QStringLiteral("bit") : QStringLiteral("int")));
             break;
         }
         case Lectura::Decimal: {
@@ -362,7 +387,7 @@ bool ConvertirTexto(QStringView cuerpo, Lectura lectura, QString* valor, ErrorCo
                 *valor = SinMas(s);
                 return true;
             }
-            e = Error(8114, "22018", QStringLiteral("Error converting data type varchar to numeric."));
+            e = Error(8114, QStringLiteral("Error converting data type varchar to numeric."));
             break;
         }
         case Lectura::Flotante: {
@@ -375,7 +400,7 @@ bool ConvertirTexto(QStringView cuerpo, Lectura lectura, QString* valor, ErrorCo
                 *valor = SinMas(s);
                 return true;
             }
-            e = Error(8114, "22018", QStringLiteral("Error converting data type varchar to float."));
+            e = Error(8114, QStringLiteral("Error converting data type varchar to float."));
             break;
         }
         case Lectura::Moneda: {
@@ -391,7 +416,7 @@ bool ConvertirTexto(QStringView cuerpo, Lectura lectura, QString* valor, ErrorCo
                 *valor = SinMas(sinSimbolo);
                 return true;
             }
-            e = Error(235, "22018", QStringLiteral("Cannot convert a char value to money. The char value has incorrect syntax."));
+            e = Error(235, QStringLiteral("Cannot convert a char value to money. The char value has incorrect syntax."));
             break;
         }
     }

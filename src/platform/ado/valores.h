@@ -25,6 +25,11 @@ struct ErrorConversion {
     QString mensaje;
 };
 
+// The server's error that a message of a refused conversion (one of those above, or of
+// the registered conversions) stands for, known by how the message begins; false when
+// the message is no such refusal.
+bool ErrorDeMensaje(const QString& mensaje, ErrorConversion* error);
+
 // A literal's contents (from its opening quote) converted as `lectura` reads them: the
 // value as the engine keeps it (a date as "yyyy-MM-dd hh:mm:ss", a number as its digits).
 bool ConvertirLiteral(QStringView escrito, Lectura lectura, QString* valor, ErrorConversion* error = nullptr);

@@ -430,6 +430,13 @@ TEST_F(RespuestasServidor, ConversionesQueElServidorRechaza) {
          kFilasXB, 8114},
         {"un número escrito como texto en un int", kEsquinas, "INSERT INTO XB (ID, N) VALUES (9, ' 12 ')", 1,
          "SELECT N FROM XB WHERE ID = 9", {adInteger}, {{Entero(12)}}},
+        // The same refusals of a text column's value, converted as the rows are written.
+        {"una columna de texto en un datetime", Con(kEsquinas, {{'b', "INSERT INTO XA (ID, X) VALUES (3, 'abc')"}}),
+         "INSERT INTO XB (ID, X) SELECT ID, X FROM XA WHERE ID = 3", kSinContar, kLeerXB, kTiposXB, kFilasXB, 241},
+        {"una columna de texto en un int", Con(kEsquinas, {{'b', "INSERT INTO XA (ID, X) VALUES (3, 'abc')"}}),
+         "INSERT INTO XB (ID, N) SELECT ID, X FROM XA WHERE ID = 3", kSinContar, kLeerXB, kTiposXB, kFilasXB, 245},
+        {"una columna de texto en un decimal", Con(kEsquinas, {{'b', "INSERT INTO XA (ID, X) VALUES (3, 'abc')"}}),
+         "INSERT INTO XB (ID, D) SELECT ID, X FROM XA WHERE ID = 3", kSinContar, kLeerXB, kTiposXB, kFilasXB, 8114},
         // Of two values refused, the first in the text gives the error, whether the value
         // is a parameter of the kept form (the comparison) or written into it (a column of
         // the second member of a UNION).
