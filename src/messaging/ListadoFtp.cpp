@@ -1,9 +1,10 @@
 #include "messaging/ListadoFtp.h"
 
+#include "platform/lib/Texto1252.h"
+
 #include <QHash>
 #include <QLatin1String>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringView>
 
 #include <vector>
@@ -26,14 +27,11 @@ QString TextoDelServidor(QByteArrayView bytes, bool* utf8) {
     if (esUtf8) return t;
     // Windows-1252 gives every byte a character of its own (the five it leaves out are
     // read as the control characters of the same number), so its text reads back whole.
-    QStringDecoder w("windows-1252", QStringConverter::Flag::Stateless);
-    return w(bytes);
+    return texto1252::Decodificar(bytes.toByteArray());
 }
 
 QByteArray BytesDelServidor(const QString& texto, bool utf8) {
-    if (utf8) return texto.toUtf8();
-    QStringEncoder w("windows-1252", QStringConverter::Flag::Stateless);
-    return w(texto);
+    return utf8 ? texto.toUtf8() : texto1252::Codificar(texto);
 }
 
 namespace {

@@ -593,6 +593,10 @@ TEST_F(FtpGuion, ServidorDetenidoTerminaAlCumplirseElLimiteConLaVentanaViva) {
         // The old local file is whole and no fragment is left beside it.
         EXPECT_EQ(soporte::LeerArchivo(Ruta("local/grande.bin")), viejo) << c.modo;
         EXPECT_EQ(Locales(), (QStringList{"grande.bin", "sube.bin"})) << c.modo;
+        // The stalled connection was dropped: the next operation connects anew and is
+        // answered (the silent session would never answer it).
+        EXPECT_EQ(f.GetFTPFileSize(QStringLiteral("grande.bin")), 3000000) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(f.GetLastErrorMessage(), "") << c.modo;
     }
 }
 
