@@ -21,7 +21,6 @@
 #include "printing/ImprimirComprobante.h"
 #include "support/soporte.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -148,20 +147,11 @@ TEST(FormaRegional, UnaSolaFormaEnCadaDocumento) {
         SCOPED_TRACE(c.entorno);
         QTemporaryDir carpeta;
         ASSERT_TRUE(carpeta.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* v : {"LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MESSAGES", "LANGUAGE"}) env.remove(v);
-        env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.entorno));
-        env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.entorno));
-        env.insert(QString::fromLatin1(kSalida), carpeta.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        QProcess hijo;
-        hijo.setProcessEnvironment(env);
-        hijo.setProcessChannelMode(QProcess::MergedChannels);
-        hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FormaRegionalHijo.*")});
-        ASSERT_TRUE(hijo.waitForFinished(240000));
-        const QString salida = QString::fromUtf8(hijo.readAll());
-        ASSERT_EQ(hijo.exitCode(), 0) << salida.toStdString();
-        ASSERT_TRUE(salida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << salida.toStdString();
+        const soporte::OtraEjecucion hijo = soporte::EjecutarBajoLocale(
+            QStringLiteral("FormaRegionalHijo.*"), QString::fromLatin1(c.entorno), kSalida, carpeta.path());
+        ASSERT_TRUE(hijo.terminada);
+        ASSERT_EQ(hijo.codigo, 0) << hijo.salida.toStdString();
+        ASSERT_TRUE(hijo.salida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << hijo.salida.toStdString();
         EXPECT_EQ(Leer(carpeta.filePath(QStringLiteral("locale.txt"))), QString::fromLatin1(c.locale));
 
         const struct {

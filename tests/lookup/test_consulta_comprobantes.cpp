@@ -635,24 +635,24 @@ private:
     plataforma::GuionDialogos& guion_;
 };
 
-// The program's own message boxes, each left with Escape as soon as it shows.
-class EscapeEnCadaCaja {
+// The program's own message boxes, each left with Escape as soon as it shows (once its
+// modal loop runs).
+class EscapeEnCadaCaja : public QObject {
 public:
-    EscapeEnCadaCaja() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!caja || caja->property("dejada").toBool()) return;
-            caja->setProperty("dejada", true);
-            textos << caja->text();
-            QTest::keyClick(caja, Qt::Key_Escape);
-        });
-        timer_.start();
-    }
+    EscapeEnCadaCaja() { qApp->installEventFilter(this); }
+    ~EscapeEnCadaCaja() override { qApp->removeEventFilter(this); }
     QStringList textos;
 
-private:
-    QTimer timer_;
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        auto* caja = qobject_cast<QMessageBox*>(objeto);
+        if (evento->type() == QEvent::Show && caja && !caja->property("dejada").toBool()) {
+            caja->setProperty("dejada", true);
+            textos << caja->text();
+            QTimer::singleShot(0, caja, [caja] { QTest::keyClick(caja, Qt::Key_Escape); });
+        }
+        return false;
+    }
 };
 
 // A statement run straight on the database file, beside the program's connection.

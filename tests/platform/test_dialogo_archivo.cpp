@@ -15,7 +15,6 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTreeView>
 
@@ -116,18 +115,9 @@ TEST(DialogoArchivo, EnEspanolSinAjustesRegionales) {
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(carpeta.filePath(QString::fromLatin1(n))).constData(),
                               fechas, 0),
                   0);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MESSAGES", "LANGUAGE"}) env.remove(v);
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    env.insert(QString::fromLatin1(kCarpeta), carpeta.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess hijo;
-    hijo.setProcessEnvironment(env);
-    hijo.setProcessChannelMode(QProcess::MergedChannels);
-    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DialogoArchivoHijo.*")});
-    ASSERT_TRUE(hijo.waitForFinished(240000));
-    const QString salida = QString::fromUtf8(hijo.readAll());
-    EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
-    EXPECT_TRUE(salida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << salida.toStdString();
+    const soporte::OtraEjecucion hijo = soporte::EjecutarBajoLocale(
+        QStringLiteral("DialogoArchivoHijo.*"), QStringLiteral("C.UTF-8"), kCarpeta, carpeta.path());
+    ASSERT_TRUE(hijo.terminada);
+    EXPECT_EQ(hijo.codigo, 0) << hijo.salida.toStdString();
+    EXPECT_TRUE(hijo.salida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << hijo.salida.toStdString();
 }

@@ -3,11 +3,13 @@
 #include "platform/ado/dialecto.h"
 #include "platform/entorno.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QProcess>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -59,6 +61,25 @@ bool EsperarArchivo(const QString& ruta, int limiteMs) {
     // Created between the first look and the watch.
     if (!QFileInfo::exists(ruta)) bucle.exec();
     return QFileInfo::exists(ruta);
+}
+
+OtraEjecucion EjecutarBajoLocale(const QString& filtro, const QString& locale, const char* variable,
+                                 const QString& valor, int limiteMs) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MESSAGES", "LANGUAGE"}) env.remove(v);
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    env.insert(QStringLiteral("LANG"), locale);
+    env.insert(QString::fromLatin1(variable), valor);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess hijo;
+    hijo.setProcessEnvironment(env);
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filtro});
+    OtraEjecucion r;
+    r.terminada = hijo.waitForFinished(limiteMs);
+    r.codigo = hijo.exitCode();
+    r.salida = QString::fromUtf8(hijo.readAll());
+    return r;
 }
 
 QByteArray LeerArchivo(const QString& ruta) {

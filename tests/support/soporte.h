@@ -34,6 +34,21 @@ ado::ConnectionPtr AbrirEmbebida(const QString& archivo);
 // data folder and returns the main database's file path.
 QString CrearDemo(const QString& nombre = QStringLiteral("DEMO"));
 
+// How a second run of this test program ended: whether it ended within the bound, its
+// exit code, and what it printed (standard output and errors together).
+struct OtraEjecucion {
+    bool terminada = false;
+    int codigo = -1;
+    QString salida;
+};
+// Runs this test program again, only its tests that `filtro` (a gtest filter) names,
+// under the workstation locale `locale` (LC_ALL and LANG; the other LC_ variables and
+// LANGUAGE taken out), headless, with `variable` set to `valor` (the second run tells by
+// it that it was started so). Waits for its end within `limiteMs`, a bound for a run
+// that hangs, not a measure.
+OtraEjecucion EjecutarBajoLocale(const QString& filtro, const QString& locale, const char* variable,
+                                 const QString& valor, int limiteMs = 240000);
+
 // Reads a whole file as bytes.
 QByteArray LeerArchivo(const QString& ruta);
 
