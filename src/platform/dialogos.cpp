@@ -2,6 +2,8 @@
 
 #include "platform/idioma.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
@@ -12,10 +14,12 @@
 #include <QIdentityProxyModel>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace plataforma {
@@ -170,13 +174,24 @@ public:
 
 std::unique_ptr<QFileDialog> CrearDialogoArchivo(const QString& titulo, const QString& filtro, const QString& carpeta,
                                                  bool guardar) {
-    auto d = std::make_unique<QFileDialog>(QApplication::activeWindow(), titulo, carpeta, FiltroQt(filtro));
+    const QString filtros = FiltroQt(filtro);
+    auto d = std::make_unique<QFileDialog>(QApplication::activeWindow(), titulo, carpeta,
+                                           filtros.isEmpty() ? QStringLiteral("Todos los archivos (*)") : filtros);
     // The desktop's dialog would speak the workstation's language.
     d->setOption(QFileDialog::DontUseNativeDialog);
     d->setLocale(LocalePrograma());
     d->setProxyModel(new ListaDeArchivos(d.get()));
     d->setAcceptMode(guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d->setFileMode(guardar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The program's word for a file, where Qt's Spanish says "fichero".
+    d->setLabelText(QFileDialog::FileName, QStringLiteral("Nombre de archivo:"));
+    d->setLabelText(QFileDialog::FileType, QStringLiteral("Tipo de archivo:"));
+    // Qt's size leaves the date column past the list's right edge once the kinds show
+    // their Spanish names ("documento de texto sencillo"): wide enough for every column,
+    // the last one (its heading "Última modificación" longer than its dates) taking the
+    // rest of the width.
+    d->resize(std::max(d->width(), 800), d->height());
+    if (auto* vista = d->findChild<QTreeView*>(QStringLiteral("treeView"))) vista->header()->setStretchLastSection(true);
     return d;
 }
 

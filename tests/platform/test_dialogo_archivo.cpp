@@ -92,8 +92,20 @@ TEST(DialogoArchivoHijo, TextosYListaEnEspanol) {
         ASSERT_EQ(notas.size(), 4);
         EXPECT_EQ(notas[1], "1,50 KiB");
         EXPECT_EQ(notas[3], "16/12/2024 10:30");
+        // Every column shows whole in the list, the date last of all, without scrolling
+        // (the kinds' Spanish names are longer than Qt's English ones).
+        for (int c = 0; c < 4; ++c) {
+            const int hasta = lista->header()->sectionViewportPosition(c) + lista->columnWidth(c);
+            const QString titulo = lista->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_LE(hasta, lista->viewport()->width()) << titulo.toStdString();
+            EXPECT_GT(lista->columnWidth(c), lista->header()->fontMetrics().horizontalAdvance(titulo)) << titulo.toStdString();
+            const QModelIndex celda = lista->model()->index(0, c, lista->rootIndex());
+            EXPECT_GE(lista->columnWidth(c), lista->sizeHintForIndex(celda).width()) << celda.data().toString().toStdString();
+        }
         const QStringList textos = Textos(*d, *lista);
         EXPECT_TRUE(textos.contains(QStringLiteral("Cancelar"))) << textos.join(" | ").toStdString();
+        EXPECT_TRUE(textos.contains(QStringLiteral("Nombre de archivo:"))) << textos.join(" | ").toStdString();
+        EXPECT_TRUE(textos.contains(QStringLiteral("Tipo de archivo:"))) << textos.join(" | ").toStdString();
         for (const QString& t : textos) EXPECT_FALSE(ingles.match(t).hasMatch()) << t.toStdString();
         d->close();
     }
