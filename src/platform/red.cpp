@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QThread>
@@ -261,6 +262,24 @@ void FijarLimitesCurl(CURL* h, int limiteSegundos) {
 
 namespace {
 
+// Escape and closing the wait box do what its "Cancelar" does, and nothing where it
+// has none: the box itself stays until the work has ended, keeping clicks and keys
+// from the windows (the dialog's own handling would hide it with the work going on).
+class SoloCancela : public QObject {
+public:
+    explicit SoloCancela(std::function<void()> cancelar) : cancelar_(std::move(cancelar)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        const bool escape = e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+        if (!escape && e->type() != QEvent::Close) return false;
+        if (cancelar_) cancelar_();
+        e->ignore();
+        return true;
+    }
+
+private:
+    std::function<void()> cancelar_;
+};
+
 // Runs `trabajo` on a worker thread while the calling (window) thread handles its
 // events; after the delay a modal box shows, with "Cancelar" when `cancelar` is given
 // (called on the window thread; it must make `trabajo` end soon). Without a
@@ -299,15 +318,20 @@ void EnHilo(const std::function<void()>& trabajo, const EsperaRed& espera, const
         caja.setMinimumDuration(0);
         caja.setAutoClose(false);
         caja.setAutoReset(false);
-        if (cancelar) {
-            QObject::connect(&caja, &QProgressDialog::canceled, &caja, [&] {
-                cancelar();
-                caja.setLabelText(QStringLiteral("Cancelando…"));
-                caja.setCancelButton(nullptr);
-            });
-        } else {
+        // The button asks for the cancel and goes; the box shows until the work ends.
+        QObject::disconnect(&caja, SIGNAL(canceled()), &caja, SLOT(cancel()));
+        bool cancelado = false;
+        const auto pedirCancelar = [&] {
+            if (!cancelar || cancelado) return;
+            cancelado = true;
+            cancelar();
+            caja.setLabelText(QStringLiteral("Cancelando…"));
             caja.setCancelButton(nullptr);
-        }
+        };
+        if (cancelar) QObject::connect(&caja, &QProgressDialog::canceled, &caja, pedirCancelar);
+        else caja.setCancelButton(nullptr);
+        SoloCancela filtro(pedirCancelar);
+        caja.installEventFilter(&filtro);
         cajaActual = &caja;
         caja.show();
         while (!terminado) bucle.exec();

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QProgressDialog>
 #include <QTimer>
 #include <algorithm>
@@ -257,12 +258,15 @@ TEST(EsperaRed, LaCajaCancela) {
         Servidor::Enviar(c, "220 listo\r\n");
         s.Esperar();
     });
-    AlMostrarseLaCaja caja([](QProgressDialog* c) {
+    bool sigue = false;
+    AlMostrarseLaCaja caja([&](QProgressDialog* c) {
         EXPECT_TRUE(c->isModal());
         // Clicked once the box is up, as the operator would.
-        EnVentana([c] {
+        EnVentana([&, c] {
             for (QAbstractButton* b : c->findChildren<QAbstractButton*>())
                 if (b->text() == QStringLiteral("Cancelar")) b->click();
+            // (up, saying so, until the operation has ended)
+            sigue = c->isVisible() && c->labelText() == QStringLiteral("Cancelando…");
         });
     });
     plataforma::ManijaCurl m;
@@ -271,6 +275,62 @@ TEST(EsperaRed, LaCajaCancela) {
     plataforma::EsperaRed espera;
     espera.demoraCaja = 0;
     EXPECT_EQ(plataforma::EjecutarCurl(m.get(), espera), CURLE_ABORTED_BY_CALLBACK);
+    EXPECT_TRUE(sigue);
+}
+
+// The box stays up, keeping clicks and keys from the windows, until the work ends:
+// Escape and closing it only ask for the cancel where there is one (a save on disk has
+// none), as its button does.
+TEST(EsperaRed, LaCajaSigueHastaQueTerminaElTrabajo) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool soltar = false;
+    bool visible = false, modal = false;
+    {
+    AlMostrarseLaCaja caja([&](QProgressDialog* c) {
+        EnVentana([&, c] {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(c, &escape);
+            c->close();
+            visible = c->isVisible();
+            modal = QApplication::activeModalWidget() == c;
+            std::lock_guard<std::mutex> l(m);
+            soltar = true;
+            cv.notify_all();
+        });
+    });
+    plataforma::EjecutarAparte(
+        [&] {
+            std::unique_lock<std::mutex> l(m);
+            cv.wait(l, [&] { return soltar; });
+        },
+        QStringLiteral("Guardando…"));
+    }
+    EXPECT_TRUE(visible);
+    EXPECT_TRUE(modal);
+
+    // With a cancel: Escape asks for it, the box stays until the operation has ended.
+    Servidor servidor([](int c, Servidor& s) {
+        Servidor::Enviar(c, "220 listo\r\n");
+        s.Esperar();
+    });
+    visible = modal = false;
+    AlMostrarseLaCaja otra([&](QProgressDialog* c) {
+        EnVentana([&, c] {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(c, &escape);
+            visible = c->isVisible();
+            modal = QApplication::activeModalWidget() == c;
+        });
+    });
+    plataforma::ManijaCurl h;
+    curl_easy_setopt(h.get(), CURLOPT_URL, QStringLiteral("ftp://127.0.0.1:%1/a.txt").arg(servidor.puerto()).toUtf8().constData());
+    curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, &Descartar);
+    plataforma::EsperaRed espera;
+    espera.demoraCaja = 0;
+    EXPECT_EQ(plataforma::EjecutarCurl(h.get(), espera), CURLE_ABORTED_BY_CALLBACK);
+    EXPECT_TRUE(visible);
+    EXPECT_TRUE(modal);
 }
 
 TEST(EsperaRed, UnLimiteFueraDeRangoTomaElPredeterminado) {
