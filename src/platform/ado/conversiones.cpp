@@ -198,19 +198,8 @@ void AFecha(sqlite3_context* c, sqlite3_value* v, int origen) {
 }
 
 void ATexto(sqlite3_context* c, sqlite3_value* v, int largo, int origen) {
-    QString s;
-    switch (sqlite3_value_type(v)) {
-        case SQLITE_TEXT: s = Texto(v); break;
-        case SQLITE_INTEGER: s = QString::number(sqlite3_value_int64(v)); break;
-        case SQLITE_FLOAT: {
-            const double d = sqlite3_value_double(v);
-            if (origen == adCurrency) s = QString::number(d, 'f', 2);  // a money's two decimals
-            else if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) s = QString::number(static_cast<qlonglong>(d));
-            else s = QString::number(d, 'g', 15);
-            break;
-        }
-        default: return sqlite3_result_value(c, v);
-    }
+    if (sqlite3_value_type(v) == SQLITE_BLOB) return sqlite3_result_value(c, v);
+    QString s = TextoDeTipo(v, origen, -1);
     if (largo > 0 && s.size() > largo) s.truncate(largo);
     ResultadoTexto(c, s);
 }
@@ -235,7 +224,7 @@ void AFlotante(sqlite3_context* c, sqlite3_value* v) {
 }
 
 // kal_a(value, type, own type): the value converted into the type (CodigoDeTipo), its
-// own provider type telling how (a money is rounded into a whole number, a decimal cut)
+// own type (CodigoDeTipo, or the bare provider type) telling how (a money is rounded into a whole number, a decimal cut)
 // and which of the server's errors refuses it.
 void FnA(sqlite3_context* c, int, sqlite3_value** v) {
     if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(c);
@@ -243,8 +232,10 @@ void FnA(sqlite3_context* c, int, sqlite3_value** v) {
     const int ad = codigo & 0xff;
     const int medida = (codigo >> 8) & 0xffff;
     const int escala = ((codigo >> 24) & 0x3f) - 1;
-    const int origen = sqlite3_value_int(v[2]);
-    if (EsTipoTextoProveedor(ad)) return ATexto(c, v[0], medida, origen);
+    // (its own type: a CodigoDeTipo code, or the bare provider type)
+    const int codigoOrigen = sqlite3_value_int(v[2]);
+    const int origen = codigoOrigen & 0xff;
+    if (EsTipoTextoProveedor(ad)) return ATexto(c, v[0], medida, codigoOrigen);
     if (EsFecha(ad)) return AFecha(c, v[0], origen);
     if (ad == adBoolean) return ABit(c, v[0]);
     if (EsTipoEntero(ad)) return AEntero(c, v[0], ad, origen);

@@ -5,6 +5,7 @@
 // letter case beyond ASCII and knows [character classes], and the collation CI_AS.
 #include "platform/ado/funciones.h"
 
+#include "platform/ado/ado.h"
 #include "platform/ado/conversiones.h"
 #include "platform/ado/exactos.h"
 #include "platform/ado/valores.h"
@@ -326,18 +327,11 @@ void Aritmetica(sqlite3_context* c, sqlite3_value** v, bool suma) {
 void FnSuma(sqlite3_context* c, int, sqlite3_value** v) { Aritmetica(c, v, true); }
 void FnResta(sqlite3_context* c, int, sqlite3_value** v) { Aritmetica(c, v, false); }
 
-// kal_texto(value, style, length): CONVERT / CAST to a text type.
-void FnTexto(sqlite3_context* c, int, sqlite3_value** v) {
+// kal_texto(value, style, length[, own type]): CONVERT / CAST to a text type, the value
+// written as the server writes its own type (a CodigoDeTipo code; 0 or none: not known).
+void FnTexto(sqlite3_context* c, int n, sqlite3_value** v) {
     if (Nulo(v[0])) return sqlite3_result_null(c);
-    QString s;
-    if (!Nulo(v[1]) && sqlite3_value_type(v[0]) == SQLITE_TEXT) {
-        const QString t = Texto(v[0]);
-        const QDateTime d = t.size() >= 10 && t[4] == '-' ? DeIso(t) : QDateTime();
-        s = d.isValid() ? ConEstilo(d, sqlite3_value_int(v[1])) : t;
-        if (s.isNull()) s = t;
-    } else {
-        s = TextoValor(v[0]);
-    }
+    QString s = TextoDeTipo(v[0], n > 3 ? sqlite3_value_int(v[3]) : 0, Nulo(v[1]) ? -1 : sqlite3_value_int(v[1]));
     if (!Nulo(v[2])) {
         const int n = sqlite3_value_int(v[2]);
         if (n >= 0 && s.size() > n) s.truncate(n);
@@ -765,6 +759,93 @@ QByteArray RedondearDecimal(QByteArray t, int escala) {
 
 namespace {
 
+// A float as the server writes it into text: `cifras` significant digits, in
+// scientific notation when `cientifica` or when the exponent is below -4 or reaches
+// the digits (the exponent with three digits: 1.23457e+006).
+QString FlotanteEnTexto(double d, int cifras, bool cientifica) {
+    if (d == 0) d = 0;  // (no "-0")
+    if (!std::isfinite(d)) return QString::number(d);
+    char b[64];
+    std::snprintf(b, sizeof b, cientifica ? "%.*e" : "%.*g", cientifica ? cifras - 1 : cifras, d);
+    QString r = QString::fromLatin1(b);
+    const qsizetype e = r.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        // the exponent's sign, then its digits to three
+        const QString digitos = r.mid(e + 2);
+        r = r.left(e + 2) + digitos.rightJustified(3, QLatin1Char('0'));
+    }
+    return r;
+}
+
+// A number's digits grouped by thousands with commas (1234567.50 -> 1,234,567.50).
+QString ConMiles(const QString& t) {
+    const qsizetype inicio = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype punto = t.indexOf(QLatin1Char('.'));
+    if (punto < 0) punto = t.size();
+    QString r = t;
+    for (qsizetype i = punto - 3; i > inicio; i -= 3) r.insert(i, QLatin1Char(','));
+    return r;
+}
+
+// A number's digits at `escala` decimals, rounded half away from zero (no "-0.00").
+QString EnEscala(sqlite3_value* v, int escala) {
+    QByteArray texto;
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: texto = QByteArray::number(sqlite3_value_int64(v)); break;
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(v);
+            if (!std::isfinite(d)) return QString::number(d);
+            texto = QByteArray::number(d, 'f', std::max(0, 15 - static_cast<int>(std::floor(std::log10(std::max(std::fabs(d), 1e-300)))) - 1));
+            break;
+        }
+        default: texto = Texto(v).toLatin1(); break;
+    }
+    QByteArray r = RedondearDecimal(texto, escala);
+    if (r.isEmpty()) return Texto(v);
+    if (r.startsWith('-') && r.count('0') + r.count('.') == r.size() - 1) r.remove(0, 1);
+    return QString::fromLatin1(r);
+}
+
+}  // namespace
+
+QString TextoDeTipo(sqlite3_value* v, int origen, int estilo) {
+    const int ad = origen & 0xff;
+    const int escala = ((origen >> 24) & 0x3f) - 1;
+    const int tipo = sqlite3_value_type(v);
+    if (ad == adDBTimeStamp || ad == adDate || ad == adDBDate) {
+        const QDateTime d = Fecha(v);
+        if (!d.isValid()) return TextoValor(v);
+        const QString s = ConEstilo(d, estilo < 0 ? 0 : estilo);
+        return s.isNull() ? ConEstilo(d, 0) : s;
+    }
+    if (tipo == SQLITE_TEXT && ad != adCurrency && ad != adNumeric) {
+        if (ad != adEmpty || estilo < 0) return Texto(v);
+        // (its type not known: a stored date takes the style)
+        const QString t = Texto(v);
+        const QDateTime d = t.size() >= 10 && t[4] == QLatin1Char('-') ? DeIso(t) : QDateTime();
+        const QString s = d.isValid() ? ConEstilo(d, estilo) : QString();
+        return s.isNull() ? t : s;
+    }
+    if (ad == adDouble || ad == adSingle) {
+        const double d = sqlite3_value_double(v);
+        switch (estilo) {
+            case 1: return FlotanteEnTexto(d, 8, true);
+            case 2: return FlotanteEnTexto(d, 16, true);
+            case 3: return FlotanteEnTexto(d, 17, true);
+            default: return FlotanteEnTexto(d, 6, false);
+        }
+    }
+    if (ad == adCurrency) {
+        if (estilo == 2) return EnEscala(v, 4);
+        const QString t = EnEscala(v, 2);
+        return estilo == 1 ? ConMiles(t) : t;
+    }
+    if (ad == adNumeric && escala >= 0) return EnEscala(v, escala);
+    return TextoValor(v);
+}
+
+namespace {
+
 // kal_redondear(value, scale): a value as a DECIMAL(p, scale) or MONEY column keeps it.
 // An integer stays one; a text that is no number is left as it is.
 void FnRedondear(sqlite3_context* c, int, sqlite3_value** v) {
@@ -863,6 +944,7 @@ const Funcion kFunciones[] = {
     {"kal_suma", 2, true, FnSuma},
     {"kal_resta", 2, true, FnResta},
     {"kal_texto", 3, true, FnTexto},
+    {"kal_texto", 4, true, FnTexto},
     {"kal_fecha", 2, true, FnFecha},
     {"kal_dateadd", 3, true, FnDateadd},
     {"kal_datediff", 3, true, FnDatediff},

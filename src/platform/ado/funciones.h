@@ -5,6 +5,7 @@
 #include <QString>
 
 struct sqlite3;
+struct sqlite3_value;
 
 namespace ado::dialecto {
 
@@ -34,5 +35,14 @@ void ProtegerUnionesConColacion(sqlite3* db);
 // A number's decimal digits rounded to `escala` decimals, half away from zero, as the
 // server rounds a value into DECIMAL(p, s) or MONEY; empty when the text is no number.
 QByteArray RedondearDecimal(QByteArray t, int escala);
+
+// A value written as text the way the server writes a value of its type (`origen`, a
+// CodigoDeTipo code; 0: not known, the value as it is) into a character type, with the
+// CONVERT style `estilo` (< 0: none given): a date by the style (0 when none), a float
+// or real in at most six significant digits (style 1: eight, 2: sixteen, 3: seventeen,
+// always in scientific notation), a money with two decimals (style 1: with thousands
+// commas; 2: four decimals), a decimal at its scale, a bit as 1 or 0. A text stays as
+// it is whatever the style. Null when the value is one the type cannot hold.
+QString TextoDeTipo(sqlite3_value* v, int origen, int estilo);
 
 }  // namespace ado::dialecto

@@ -328,9 +328,9 @@ namespace {
 // The conversion the types ask for of the CAST or CONVERT at `i` (null: none).
 const Tipado::Explicita* Explicita(const Lista& L, int i) {
     if (!L.analisis || !L.analisis->tipado.completo) return nullptr;
-    for (const Tipado::Explicita& x : L.analisis->tipado.explicitas)
-        if (x.token == i) return &x;
-    return nullptr;
+    const auto& v = L.analisis->tipado.explicitas;  // (by token)
+    const auto x = std::lower_bound(v.begin(), v.end(), i, [](const Tipado::Explicita& e, int t) { return e.token < t; });
+    return x != v.end() && x->token == i ? &*x : nullptr;
 }
 }  // namespace
 
@@ -383,7 +383,10 @@ void Conversiones(Lista& L) {
             L.Reemplazar(i, QStringLiteral("kal_texto"));
             int n = tipo.Largo();
             if (n >= 0 && tipo.a < 0 && tipo.clave != Clave::Sysname) n = 30;  // no length: 30
-            L.Agregar(exprFin, QStringLiteral(", %1, %2").arg(estilo, n < 0 ? QStringLiteral("NULL") : QString::number(n)));
+            // (the value's own type, where the types know it, tells how it is written)
+            const Tipado::Explicita* e = Explicita(L, i);
+            L.Agregar(exprFin, QStringLiteral(", %1, %2").arg(estilo, n < 0 ? QStringLiteral("NULL") : QString::number(n)) +
+                                   (e ? QStringLiteral(", %1").arg(e->origen) : QString()));
         } else if (tipo.Fecha()) {
             L.Reemplazar(i, QStringLiteral("kal_fecha"));
             L.Agregar(exprFin, QStringLiteral(", %1").arg(estilo));

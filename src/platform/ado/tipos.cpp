@@ -563,6 +563,13 @@ private:
             if (x.hijo < 0) return;
             int d = x.hijo;
             while (d >= 0 && N(d).clase == ClaseNodo::Parentesis) d = N(d).hijo;
+            if (EsTipoTextoProveedor(x.tipoDestino)) {
+                // into a text: the value written as its own type is written (a date by
+                // the style, a float in six digits, a money with two decimals ...)
+                const Tipo o = De(x.hijo);
+                if (o.ad != adEmpty || o.textual) T.explicitas.push_back({x.op, CodigoDeTipo(DeProveedor(x.tipoDestino)), CodigoDeOrigen(o)});
+                return;
+            }
             if (d >= 0 && (x.tipoDestino == adNumeric || x.tipoDestino == adCurrency)) {
                 // a text into a decimal or money: read and checked against its range
                 const Tipo o = De(x.hijo);
@@ -620,7 +627,7 @@ private:
         r.ini = N(c).ini;
         r.fin = N(c).fin;
         r.destino = t;
-        r.origen = o.ad != adEmpty ? o.ad : (o.textual ? adVarWChar : adEmpty);
+        r.origen = CodigoDeOrigen(o);
         r.nombre = nombre;
         r.nombrar = siempre || nombre >= 0;
         T.ramas.push_back(r);
@@ -943,7 +950,7 @@ bool NecesitaConversion(const Tipo& o, const Tipo& d) {
     if (o.ad == adEmpty && !texto) return false;
     if (EsTipoTextoProveedor(d.ad)) {
         if (texto) return d.largo > 0 && (o.largo == 0 || o.largo > d.largo);
-        return EsNumeroProveedor(o.ad);  // a number written as a text
+        return EsNumeroProveedor(o.ad) || EsFechaProveedor(o.ad);  // a number or a date written as a text
     }
     if (texto) return EsFechaProveedor(d.ad) || EsNumeroProveedor(d.ad);
     if (EsFechaProveedor(d.ad)) return EsNumeroProveedor(o.ad);  // days from 1900-01-01
@@ -959,6 +966,12 @@ bool NecesitaConversion(const Tipo& o, const Tipo& d) {
         return flotante;
     }
     return false;
+}
+
+int CodigoDeOrigen(const Tipo& o) {
+    if (o.ad == adEmpty) return o.textual ? adVarWChar : adEmpty;
+    if (o.ad == adNumeric && o.precision <= 0) return adNumeric;  // (its decimals not known)
+    return CodigoDeTipo(o);
 }
 
 int CodigoDeTipo(const Tipo& t) {
@@ -982,6 +995,8 @@ void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t) {
     t.comparados.clear();
     t.resultado.clear();
     Tipador(L, a, t).Todo();
+    // (found by their token)
+    std::sort(t.explicitas.begin(), t.explicitas.end(), [](const Tipado::Explicita& x, const Tipado::Explicita& y) { return x.token < y.token; });
 }
 
 }  // namespace ado::dialecto::interno

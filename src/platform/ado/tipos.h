@@ -123,5 +123,8 @@ bool NecesitaConversion(const Tipo& origen, const Tipo& destino);
 // A type as the registered conversion kal_a takes it: the provider type, the length or
 // precision (bits 8 to 23) and the decimals plus one (bits 24 to 29; 0: not known).
 int CodigoDeTipo(const Tipo& t);
+// A value's own type as kal_a and kal_texto take it: CodigoDeTipo, a text of unknown
+// type as nvarchar, a decimal of unknown decimals as the bare provider type.
+int CodigoDeOrigen(const Tipo& o);
 
 }  // namespace ado::dialecto::interno

@@ -244,6 +244,47 @@ TEST_F(ConversionesPorFila, FechasDentroDeSuRango) {
     });
 }
 
+// A value written as text is written as the server writes its own type: a date in the
+// style given (none: "mon dd yyyy hh:miAM"), a float in six significant digits (styles
+// 1 and 2: eight and sixteen, in scientific notation), a money with two decimals (style
+// 1 with thousands commas, 2 with four decimals), a decimal at its scale; a text stays
+// as it is, whatever the style. So in CAST and CONVERT and in a branch that takes a
+// text type.
+TEST_F(ConversionesPorFila, ValoresEscritosComoTexto) {
+    const std::vector<int> t1 = {kTexto};
+    ComprobarTodas({
+        {"una fecha sin estilo", "SELECT CAST(F AS varchar(30)) AS R FROM T1 WHERE ID = 1", nullptr, t1,
+         {{Texto("Dec 31 2024 12:00AM")}}},
+        {"una fecha con hora, sin estilo", "SELECT CONVERT(varchar(30), DATEADD(minute, 785, F)) AS R FROM T1 WHERE ID = 1", nullptr,
+         t1, {{Texto("Dec 31 2024  1:05PM")}}},
+        {"una fecha con estilo", "SELECT CONVERT(varchar(30), F, 103) AS R FROM T1 WHERE ID = 1", nullptr, t1,
+         {{Texto("31/12/2024")}}},
+        {"un texto con estilo", "SELECT CONVERT(varchar(30), '2024-12-31 00:00:00', 103) AS R", nullptr, t1,
+         {{Texto("2024-12-31 00:00:00")}}},
+        {"moneda", "SELECT CAST(MO AS varchar(30)) AS R FROM T1 WHERE ID = 1", nullptr, t1, {{Texto("10.50")}}},
+        {"moneda con miles y con cuatro decimales",
+         "SELECT CONVERT(varchar(30), CAST(1234567.891 AS money), 1) AS A, CONVERT(varchar(30), CAST(1234567.891 AS money), 2) AS B, "
+         "CONVERT(varchar(30), CAST(-1234.5 AS money), 1) AS C",
+         nullptr, {kTexto, kTexto, kTexto}, {{Texto("1,234,567.89"), Texto("1234567.8910"), Texto("-1,234.50")}}},
+        {"decimal en su escala", "SELECT CAST(D AS varchar(30)) AS R, CAST(D * 2 AS varchar(30)) AS S FROM T2", nullptr,
+         {kTexto, kTexto}, {{Texto("1.50"), Texto("3.00")}}},
+        {"float en seis cifras",
+         "SELECT CAST(CAST(1234567.89 AS float) AS varchar(30)) AS A, CAST(CAST(0.1 AS float) AS varchar(30)) AS B, "
+         "CAST(CAST(123456.7 AS float) AS varchar(30)) AS C, CAST(CAST(0.00001 AS float) AS varchar(30)) AS D, "
+         "CAST(CAST(-2.5 AS float) AS varchar(30)) AS E",
+         nullptr, {kTexto, kTexto, kTexto, kTexto, kTexto},
+         {{Texto("1.23457e+006"), Texto("0.1"), Texto("123457"), Texto("1e-005"), Texto("-2.5")}}},
+        {"float con estilos 1 y 2",
+         "SELECT CONVERT(varchar(30), CAST(1234567.89 AS float), 1) AS A, CONVERT(varchar(30), CAST(1234567.89 AS float), 2) AS B",
+         nullptr, {kTexto, kTexto}, {{Texto("1.2345679e+006"), Texto("1.234567890000000e+006")}}},
+        {"ramas de texto que toman una fecha, una moneda y un decimal",
+         "SELECT ISNULL(CAST(NULL AS varchar(30)), F) AS A, ISNULL(CAST(NULL AS varchar(30)), MO) AS B FROM T1 WHERE ID = 1",
+         nullptr, {kTexto, kTexto}, {{Texto("Dec 31 2024 12:00AM"), Texto("10.50")}}},
+        {"un decimal en una rama de texto", "SELECT ISNULL(CAST(NULL AS varchar(30)), D) AS R FROM T2", nullptr, t1,
+         {{Texto("1.50")}}},
+    });
+}
+
 // A column whose values are checked keeps the name the engine gives it unchecked: its
 // expression as written, or its alias; the first member's of a UNION, its column's.
 TEST_F(ConversionesPorFila, LasColumnasConservanSuNombre) {
