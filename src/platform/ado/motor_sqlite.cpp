@@ -156,6 +156,8 @@ public:
         return r;
     }
 
+    bool TransaccionAbierta() const override { return EnTransaccion() || OtraEnTransaccion(); }
+
     void IniciarTransaccion() override {
         if (OtraEnTransaccion()) return otra_->IniciarTransaccion();
         MaterializarCursores();
@@ -339,7 +341,7 @@ private:
     // while nobody has committed anything since the open reads began, this
     // connection's view is the database as it is now, and the statement runs here.
     MotorSqlite* Destino(bool lectura = false) {
-        if (otra_ && otra_->EnTransaccion()) return otra_->Destino();
+        if (OtraEnTransaccion()) return otra_->Destino();
         if (cursores_.Vacio() || !wal_ || EnTransaccion()) return this;
         if (lectura && SinCambios()) return this;
         if (!otra_) {
@@ -385,7 +387,9 @@ private:
         CopiarCabecera(regionLeida_, ahora);
         return ahora == cabecera_;
     }
-    bool OtraEnTransaccion() const { return otra_ && otra_->EnTransaccion(); }
+    // A transaction held by the second connection, or by a third it handed a statement
+    // on to while a read of its own was open.
+    bool OtraEnTransaccion() const { return otra_ && otra_->TransaccionAbierta(); }
 
     // A statement bound and ready to step, taken out of the cache.
     struct Preparada {
