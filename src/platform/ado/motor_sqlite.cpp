@@ -559,8 +559,9 @@ private:
     }
 
     // A statement with a value the server would not convert that also names a column or
-    // table the database does not have: the server refuses the name, when it compiles the
-    // statement, before it converts any value. The rewrite without the value tells.
+    // table the database does not have, or a column two sources hold: the server refuses
+    // the name, when it compiles the statement, before it converts any value. The
+    // rewrite without the value tells.
     void NombresAntesQueValores(const QString& original, const dialecto::Traduccion& t) {
         if (t.sql.isEmpty()) return;
         sqlite3_stmt* st = nullptr;
@@ -569,7 +570,7 @@ private:
         sqlite3_finalize(st);
         if (rc == SQLITE_OK) return;
         Error e = MapearError(db_, rc, original);
-        if (e.NativeError == 207 || e.NativeError == 208) throw FalloMotor{std::move(e)};
+        if (e.NativeError == 207 || e.NativeError == 208 || e.NativeError == 209) throw FalloMotor{std::move(e)};
     }
 
     void EjecutarSentencia(const QString& original, const dialecto::Traduccion& t, ResultadoLote& r, int nivel) {
