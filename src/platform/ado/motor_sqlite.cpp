@@ -433,7 +433,9 @@ private:
         dialecto::ErrorConversion conversion;
         if ((rc = Enlazar(p.st.get(), t.parametros, p.ligados, escritos_, &t.lecturas, &conversion)) != SQLITE_OK) {
             sentencias_.Devolver(p.Sql(), std::move(p.st), std::move(p.columnas), std::move(p.ligados));
-            if (conversion.nativo != 0) throw FalloMotor{ErrorDeConversion(conversion)};
+            // (a value the server would not convert: refused where a row reaches it, as
+            // Execute runs the statement)
+            if (conversion.nativo != 0) return Camino::Lote;
             throw FalloMotor{MapearError(db_, rc, p.Original().Texto())};
         }
         if (sqlite3_column_count(p.st.get()) == 0 || !sqlite3_stmt_readonly(p.st.get())) {

@@ -796,14 +796,19 @@ void Literales(Lista& L) {
         Estado& e = L.Est(i);
         const bool conEstilo = !completo && ArgumentoDeConvertConEstilo(L, i);  // read with its own style
         if (L.parametrizar && e.ordinal >= 0) {
-            if (e.valor) {
-                // (a value the server would not convert fails here, in the order of the
-                // text, as it fails when written in the text)
-                if (e.lectura != Lectura::Texto && e.lectura != Lectura::FechaSiParece) {
-                    QString valor;
-                    ErrorConversion error;
-                    if (!ConvertirLiteral(L.Vista(i), e.lectura, &valor, &error) && !L.sinRechazar) throw Falla{error.mensaje, error};
+            // (a value the server would not convert fails here, in the order of the
+            // text, as it fails when written in the text; one converted when a row
+            // reaches it stays in the text, converted there)
+            bool porFila = false;
+            if (e.valor && e.lectura != Lectura::Texto && e.lectura != Lectura::FechaSiParece) {
+                QString valor;
+                ErrorConversion error;
+                if (!ConvertirLiteral(L.Vista(i), e.lectura, &valor, &error) && !L.sinRechazar) {
+                    porFila = completo && L.analisis->tipado.porFila[static_cast<size_t>(i)];
+                    if (!porFila) throw Falla{error.mensaje, error};
                 }
+            }
+            if (e.valor && !porFila) {
                 L.parametros.push_back({e.ordinal, e.lectura});
                 L.Reemplazar(i, MarcaDeParametro(static_cast<int>(L.parametros.size()), L.ClaseDe(i + 1) == T::Numero));
                 continue;

@@ -265,3 +265,46 @@ TEST_F(ConversionesPorFila, LasColumnasConservanSuNombre) {
         EXPECT_EQ(rs->Fields(0).Name, QString::fromUtf8(c.nombre));
     }
 }
+
+// A value the server would not convert, in a later row of an INSERT ... SELECT ...
+// UNION ALL, is refused only when that row comes: a fault of an earlier row (a key
+// already there, a text too long) is the answer when it comes first. The same on a
+// connection that meets the statement's form for the first time and on one that has
+// run the form with other values (its rewrite kept, the values bound to it); nothing
+// is written.
+TEST_F(ConversionesPorFila, UnValorRechazadoEnUnaFilaPosteriorNoAdelantaSuError) {
+    const struct {
+        const char* sentencia;
+        const char* conocida;  // the same form with values that convert
+        long error;
+    } casos[] = {
+        {"INSERT INTO TP (ID, F) SELECT 1, '20240101' UNION ALL SELECT 50, 'xx'",
+         "INSERT INTO TP (ID, F) SELECT 90, '20240101' UNION ALL SELECT 91, '20240102'", 2627},
+        {"INSERT INTO TP (ID, C, F) SELECT 60, 'abcdefgh', '20240101' UNION ALL SELECT 61, 'a', 'xx'",
+         "INSERT INTO TP (ID, C, F) SELECT 90, 'a', '20240101' UNION ALL SELECT 91, 'b', '20240102'", 8152},
+        {"INSERT INTO TP (ID, F) SELECT 70, '20240101' UNION ALL SELECT 71, 'xx'",
+         "INSERT INTO TP (ID, F) SELECT 90, '20240101' UNION ALL SELECT 91, '20240102'", 241},
+        {"INSERT INTO TP (ID, N) SELECT 1, '5' UNION ALL SELECT 72, 'x'",
+         "INSERT INTO TP (ID, N) SELECT 90, '5' UNION ALL SELECT 91, '6'", 2627},
+    };
+    int vez = 0;
+    for (const auto& c : casos)
+        for (bool conocida : {false, true}) {
+            SCOPED_TRACE(std::string(c.sentencia) + (conocida ? " (forma conocida)" : ""));
+            auto cn = soporte::AbrirEmbebida(Ruta(QStringLiteral("p%1.sqlite").arg(++vez)));
+            cn->Execute(QStringLiteral("CREATE TABLE TP (ID int NOT NULL PRIMARY KEY, F datetime NULL, C char(5) NULL, N int NULL)"));
+            cn->Execute(QStringLiteral("INSERT INTO TP (ID) VALUES (1)"));
+            if (conocida) {
+                cn->Execute(QString::fromUtf8(c.conocida));
+                cn->Execute(QStringLiteral("DELETE FROM TP WHERE ID >= 90"));
+            }
+            try {
+                cn->Execute(QString::fromUtf8(c.sentencia));
+                ADD_FAILURE() << "the statement did not fail";
+            } catch (const plataforma::ErrorVB& e) {
+                ASSERT_GT(cn->errors().Count(), 0) << e.Description.toStdString();
+                EXPECT_EQ(cn->errors()[0].NativeError, c.error) << cn->errors()[0].Description.toStdString();
+            }
+            EXPECT_EQ(cn->Execute(QStringLiteral("SELECT COUNT(*) FROM TP"))->Fields(0).Value().toInt(), 1);
+        }
+}
