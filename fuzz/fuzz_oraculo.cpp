@@ -43,14 +43,16 @@
 // default as it was written, not converted to the column's type, in the rows it was
 // added to and in those that take it (fuzz/guiones/oraculo/defecto_fuera_de_tipo.guion);
 // a number written into a date or bit column is kept as that number
-// (fuzz/guiones/oraculo/numero_en_fecha_y_bit.guion); and a transaction begun by a batch
-// while a forward-only read of A's is open is held by the connection's second handle
-// (the one that sees what others committed since the read began), where this harness,
-// which looks at the connection's own handle, does not find it
-// (fuzz/guiones/oraculo/transaccion_bajo_lectura_abierta.guion): no such batch is sent
-// while A reads. Also: inside a transaction, another connection's change holding a value
-// the server refuses fails on one side with the refusal and on the other with the lock
-// (1222), whichever it meets first; the two are taken as one answer.
+// (fuzz/guiones/oraculo/numero_en_fecha_y_bit.guion). Also: inside a transaction,
+// another connection's change holding a value the server refuses fails on one side
+// with the refusal and on the other with the lock (1222), whichever it meets first; the
+// two are taken as one answer.
+//
+// Whether a side is in a transaction is asked of its connection (Connection::
+// EnTransaccion), which knows where the transaction runs: a batch that begins one while
+// a forward-only read of A's is open runs on the connection's second engine handle (the
+// one that sees what others committed since the read began), and its transaction stays
+// there (fuzz/guiones/oraculo/transaccion_bajo_lectura_abierta.guion).
 #include "comun.h"
 #include "demo/demo.h"
 #include "platform/ado/ado.h"
@@ -625,10 +627,7 @@ bool Leyendo(const ConnectionPtr& cn) {
     return false;
 }
 
-bool EnTransaccion(const ConnectionPtr& cn) {
-    sqlite3* db = Manejador(cn);
-    return db && !sqlite3_get_autocommit(db);
-}
+bool EnTransaccion(const ConnectionPtr& cn) { return cn && cn->EnTransaccion(); }
 
 // The demo company's tables and views that the program's statements here name (each
 // connection reads the declared types of every table and view when it opens: the
@@ -1266,21 +1265,16 @@ private:
             case 18: case 19: case 20: return Sentencia(QStringLiteral("ab"), Lote());
             case 21: case 22: case 23: return Repetir();
             case 24: case 25: case 26: case 27: return CambioDeEsquema();
-            case 28: case 29: return BajoLectura() ? LeerAbierta() : Transaccion();
+            case 28: case 29: return Transaccion();
             case 30: case 31: return AbrirLectura();
             case 32: case 33: return LeerAbierta();
             case 34: return CerrarLectura();
-            case 35: return BajoLectura() ? LeerAbierta() : Sentencia(QStringLiteral("ab"), LoteConTransaccion());
-            case 36: return BajoLectura() ? LeerAbierta() : Aplicacion();
+            case 35: return Sentencia(QStringLiteral("ab"), LoteConTransaccion());
+            case 36: return Aplicacion();
             case 37: case 38: return PrimerValor();
             default: return Variantes();
         }
     }
-
-    // A transaction begun by a batch while A's forward-only read is open is held by the
-    // connection's second handle, which this harness does not see (it looks at the
-    // connection's own handle): left out, the known difference (see SinSaltos).
-    bool BajoLectura() const { return banco_.Leyendo() && !SinSaltos(); }
 
     // One form run a few times in a row with other values (the cache's own case).
     void Variantes() {

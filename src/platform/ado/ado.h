@@ -314,6 +314,10 @@ public:
     long BeginTrans();
     void CommitTrans();
     void RollbackTrans();
+    // Whether a transaction is open on the connection, begun with BeginTrans or by a
+    // statement (BEGIN TRANSACTION) and not yet ended, whatever reads are open (the
+    // server's @@TRANCOUNT > 0). Known on the embedded engine; false on the others.
+    bool EnTransaccion() const;
 
     Errors& errors() { return errors_; }
     const Errors& errors() const { return errors_; }

@@ -267,6 +267,8 @@ long Connection::BeginTrans() {
     return 1;
 }
 
+bool Connection::EnTransaccion() const { return motor_ && !enlaceCortado_ && motor_->TransaccionAbierta(); }
+
 void Connection::CommitTrans() {
     ExigirAbierta();
     try {

@@ -34,6 +34,10 @@ public:
     virtual void FijarTiempoEspera(int /*segundos*/) {}
     virtual void FijarAislamiento(long /*nivel*/) {}
     virtual void* Manejador() const { return nullptr; }
+    // Whether a transaction begun on the connection (by the caller or by a statement)
+    // is still open, on whichever of the engine's own connections it runs. Engines
+    // that cannot tell answer false.
+    virtual bool TransaccionAbierta() const { return false; }
     // (table name, "TABLE" or "VIEW")
     virtual std::vector<std::pair<QString, QString>> Tablas() = 0;
     // Column list of one table, in order, with the provider's type code and size.

@@ -156,6 +156,8 @@ public:
         return r;
     }
 
+    bool TransaccionAbierta() const override { return EnTransaccion() || OtraEnTransaccion(); }
+
     void IniciarTransaccion() override {
         if (OtraEnTransaccion()) return otra_->IniciarTransaccion();
         MaterializarCursores();
@@ -339,7 +341,7 @@ private:
     // while nobody has committed anything since the open reads began, this
     // connection's view is the database as it is now, and the statement runs here.
     MotorSqlite* Destino(bool lectura = false) {
-        if (otra_ && otra_->EnTransaccion()) return otra_->Destino();
+        if (OtraEnTransaccion()) return otra_->Destino();
         if (cursores_.Vacio() || !wal_ || EnTransaccion()) return this;
         if (lectura && SinCambios()) return this;
         if (!otra_) {
@@ -385,7 +387,9 @@ private:
         CopiarCabecera(regionLeida_, ahora);
         return ahora == cabecera_;
     }
-    bool OtraEnTransaccion() const { return otra_ && otra_->EnTransaccion(); }
+    // A transaction held by the second connection, or by a third it handed a statement
+    // on to while a read of its own was open.
+    bool OtraEnTransaccion() const { return otra_ && otra_->TransaccionAbierta(); }
 
     // A statement bound and ready to step, taken out of the cache.
     struct Preparada {
@@ -429,7 +433,9 @@ private:
         dialecto::ErrorConversion conversion;
         if ((rc = Enlazar(p.st.get(), t.parametros, p.ligados, escritos_, &t.lecturas, &conversion)) != SQLITE_OK) {
             sentencias_.Devolver(p.Sql(), std::move(p.st), std::move(p.columnas), std::move(p.ligados));
-            if (conversion.nativo != 0) throw FalloMotor{ErrorDeConversion(conversion)};
+            // (a value the server would not convert: refused where a row reaches it, as
+            // Execute runs the statement)
+            if (conversion.nativo != 0) return Camino::Lote;
             throw FalloMotor{MapearError(db_, rc, p.Original().Texto())};
         }
         if (sqlite3_column_count(p.st.get()) == 0 || !sqlite3_stmt_readonly(p.st.get())) {
@@ -555,8 +561,9 @@ private:
     }
 
     // A statement with a value the server would not convert that also names a column or
-    // table the database does not have: the server refuses the name, when it compiles the
-    // statement, before it converts any value. The rewrite without the value tells.
+    // table the database does not have, or a column two sources hold: the server refuses
+    // the name, when it compiles the statement, before it converts any value. The
+    // rewrite without the value tells.
     void NombresAntesQueValores(const QString& original, const dialecto::Traduccion& t) {
         if (t.sql.isEmpty()) return;
         sqlite3_stmt* st = nullptr;
@@ -565,7 +572,7 @@ private:
         sqlite3_finalize(st);
         if (rc == SQLITE_OK) return;
         Error e = MapearError(db_, rc, original);
-        if (e.NativeError == 207 || e.NativeError == 208) throw FalloMotor{std::move(e)};
+        if (e.NativeError == 207 || e.NativeError == 208 || e.NativeError == 209) throw FalloMotor{std::move(e)};
     }
 
     void EjecutarSentencia(const QString& original, const dialecto::Traduccion& t, ResultadoLote& r, int nivel) {

@@ -38,6 +38,7 @@ Presentes PresentesDe(const QString& s, const std::vector<Token>& tokens) {
                     case Clave::CurrentTimestamp: p.ahora = true; break;
                     case Clave::Collate: p.colacion = true; break;
                     case Clave::Output: case Clave::Exec: case Clave::Execute: p.ejecucion = true; break;
+                    case Clave::Union: ++p.uniones; break;
                     default: break;
                 }
                 break;
@@ -798,14 +799,19 @@ void Literales(Lista& L) {
         Estado& e = L.Est(i);
         const bool conEstilo = !completo && ArgumentoDeConvertConEstilo(L, i);  // read with its own style
         if (L.parametrizar && e.ordinal >= 0) {
-            if (e.valor) {
-                // (a value the server would not convert fails here, in the order of the
-                // text, as it fails when written in the text)
-                if (e.lectura != Lectura::Texto && e.lectura != Lectura::FechaSiParece) {
-                    QString valor;
-                    ErrorConversion error;
-                    if (!ConvertirLiteral(L.Vista(i), e.lectura, &valor, &error) && !L.sinRechazar) throw Falla{error.mensaje, error};
+            // (a value the server would not convert fails here, in the order of the
+            // text, as it fails when written in the text; one converted when a row
+            // reaches it stays in the text, converted there)
+            bool porFila = false;
+            if (e.valor && e.lectura != Lectura::Texto && e.lectura != Lectura::FechaSiParece) {
+                QString valor;
+                ErrorConversion error;
+                if (!ConvertirLiteral(L.Vista(i), e.lectura, &valor, &error) && !L.sinRechazar) {
+                    porFila = completo && L.analisis->tipado.porFila[static_cast<size_t>(i)];
+                    if (!porFila) throw Falla{error.mensaje, error};
                 }
+            }
+            if (e.valor && !porFila) {
                 L.parametros.push_back({e.ordinal, e.lectura});
                 L.Reemplazar(i, MarcaDeParametro(static_cast<int>(L.parametros.size()), L.ClaseDe(i + 1) == T::Numero));
                 continue;
@@ -978,6 +984,123 @@ void Top(Lista& L) {
 }
 
 // ---------------------------------------------------------------------------
+// UNIONs longer than the engine takes
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The engine takes at most 500 members in one compound SELECT; the server has no such
+// limit. A longer UNION is written as nested derived tables of at most kMiembrosGrupo
+// members each (a few levels at most: 240 groups of 240 are already 57,600 members).
+// The whole then holds its first member and at most two lists of such groups.
+constexpr int kMiembrosCompuesto = 500;
+constexpr int kMiembrosGrupo = 240;
+
+// A member of a UNION (or a group of them, once written as one): its first and last
+// tokens.
+struct Miembro {
+    int desde, hasta;
+};
+
+// `miembros` become groups of at most kMiembrosGrupo, each one member of the whole; the
+// operators between groups (`ops[k]` between members k and k+1) are `distinto` when
+// asked (UNION that removes duplicates), or left as they are.
+void AgruparMiembros(Lista& L, std::vector<Miembro>& miembros, std::vector<int>& ops, bool distinto) {
+    while (static_cast<int>(miembros.size()) > kMiembrosGrupo) {
+        std::vector<Miembro> grupos;
+        std::vector<int> entre;
+        for (size_t a = 0; a < miembros.size(); a += kMiembrosGrupo) {
+            const size_t b = std::min(miembros.size(), a + kMiembrosGrupo) - 1;
+            if (b > a) {
+                L.Anteponer(miembros[a].desde, QStringLiteral("SELECT * FROM ("));
+                L.Agregar(miembros[b].hasta, QStringLiteral(")"));
+            }
+            grupos.push_back({miembros[a].desde, miembros[b].hasta});
+            if (b + 1 < miembros.size()) {
+                const int op = ops[b];
+                if (distinto && L.EsClave(L.Sig(op), Clave::All)) L.Borrar(L.Sig(op), L.Sig(op));
+                entre.push_back(op);
+            }
+            TrabajoDeLectura() += static_cast<std::uint64_t>(b - a + 1);
+        }
+        miembros = std::move(grupos);
+        ops = std::move(entre);
+    }
+}
+
+// One UNION at its depth: the operators (`ops`) and the token after it (`fin`: the
+// closing parenthesis, the ORDER BY of the whole, the semicolon or the end).
+void EscribirUnionLarga(Lista& L, const std::vector<int>& ops, int fin) {
+    for (int op : ops)
+        if (!L.EsClave(op, Clave::Union)) return;  // (EXCEPT and INTERSECT: left to the engine)
+    // The first member's SELECT: the last one at the UNION's depth before its first operator.
+    const int prof = L.Prof(ops.front());
+    int primero = -1;
+    for (int x = L.Ant(ops.front()); x >= 0; x = L.Ant(x)) {
+        ++TrabajoDeLectura();
+        if (L.ClaseDe(x) == T::Abre && L.Prof(x) < prof) break;
+        if (L.Prof(x) == prof && L.EsClave(x, Clave::Select)) {
+            primero = x;
+            break;
+        }
+    }
+    if (primero < 0) return;
+    const int n = static_cast<int>(ops.size()) + 1;
+    std::vector<Miembro> miembros;
+    miembros.reserve(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const int desde = k == 0 ? primero : (L.EsClave(L.Sig(ops[k - 1]), Clave::All) ? L.Sig(L.Sig(ops[k - 1])) : L.Sig(ops[k - 1]));
+        const int hasta = L.Ant(k + 1 < n ? ops[k] : fin);
+        miembros.push_back({desde, hasta});
+    }
+    // UNIONs are read left to right: a UNION that removes duplicates removes them from
+    // all the members before it. So the members up to the last such UNION are one set
+    // (grouped in any way, joined by UNION), and those after it are added as they are
+    // (UNION ALL). The first member stays first as it is: the engine gives the whole
+    // the declared types of its columns.
+    int ultimoDistinto = -1;
+    for (int k = 0; k < n - 1; ++k)
+        if (!L.EsClave(L.Sig(ops[k]), Clave::All)) ultimoDistinto = k;
+    const auto corte = static_cast<std::ptrdiff_t>(ultimoDistinto + 2);  // members of the set, the first one's included
+    std::vector<Miembro> conjunto(miembros.begin() + 1, miembros.begin() + corte);
+    std::vector<Miembro> resto(miembros.begin() + corte, miembros.end());
+    std::vector<int> opsConjunto(ops.begin() + 1, ops.begin() + std::max<std::ptrdiff_t>(corte - 1, 1));
+    std::vector<int> opsResto(ops.begin() + std::min<std::ptrdiff_t>(corte, static_cast<std::ptrdiff_t>(ops.size())), ops.end());
+    if (!conjunto.empty() && L.EsClave(L.Sig(ops[0]), Clave::All)) L.Borrar(L.Sig(ops[0]), L.Sig(ops[0]));
+    AgruparMiembros(L, conjunto, opsConjunto, true);
+    AgruparMiembros(L, resto, opsResto, false);
+}
+
+}  // namespace
+
+// A UNION of more members than the engine takes, at any depth, is written as nested
+// derived tables that give the same rows.
+void UnionesLargas(Lista& L) {
+    // The operators of the UNION open at each depth, read once over the statement.
+    std::vector<std::vector<int>> abiertas;
+    auto terminar = [&](int prof, int fin) {
+        if (prof < static_cast<int>(abiertas.size())) {
+            std::vector<int>& ops = abiertas[static_cast<size_t>(prof)];
+            if (static_cast<int>(ops.size()) >= kMiembrosCompuesto) EscribirUnionLarga(L, ops, fin);
+            ops.clear();
+        }
+    };
+    for (int x = L.Primero(); x < L.size(); x = L.Sig(x)) {
+        ++TrabajoDeLectura();
+        const int prof = L.Prof(x);
+        if (L.ClaseDe(x) == T::Cierra) {
+            for (int p = static_cast<int>(abiertas.size()) - 1; p > prof; --p) terminar(p, x);
+        } else if (L.ClaseDe(x) == T::PuntoComa || (L.EsClave(x, Clave::Order) && L.EsClave(L.Sig(x), Clave::By))) {
+            terminar(prof, x);
+        } else if (EsOperadorConjunto(L, x)) {
+            if (static_cast<int>(abiertas.size()) <= prof) abiertas.resize(static_cast<size_t>(prof) + 1);
+            abiertas[static_cast<size_t>(prof)].push_back(x);
+        }
+    }
+    for (int p = static_cast<int>(abiertas.size()) - 1; p >= 0; --p) terminar(p, L.size());
+}
+
+// ---------------------------------------------------------------------------
 
 void Generales(Lista& L) {
     AplicarTipos(L);
@@ -996,6 +1119,7 @@ void Generales(Lista& L) {
     ConvertirRamas(L);
     Guardar(L);
     if (p.top) Top(L);
+    if (p.uniones >= kMiembrosCompuesto) UnionesLargas(L);
 }
 
 }  // namespace ado::dialecto::interno

@@ -36,6 +36,7 @@ struct Presentes {
     bool ahora = false;       // CURRENT_TIMESTAMP
     bool colacion = false;    // COLLATE
     bool ejecucion = false;   // EXEC, EXECUTE, OUTPUT
+    int uniones = 0;          // UNION operators
 };
 Presentes PresentesDe(const QString& texto, const std::vector<Token>& tokens);
 
@@ -238,6 +239,7 @@ void Funciones(Lista& L);
 void Conversiones(Lista& L);
 void Guardar(Lista& L);
 void Top(Lista& L);
+void UnionesLargas(Lista& L);
 // Every rule of an expression or a query, in its order.
 void Generales(Lista& L);
 

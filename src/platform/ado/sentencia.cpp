@@ -31,6 +31,37 @@ void FilasDelObjetivo(Lista& L, const Arbol& a, const Fuente& f) {
     L.Agregar(UltimoDeSentencia(L), QStringLiteral(")"));
 }
 
+// Whether a value of an UPDATE's SET names, without its source's name, a column that
+// may be another source's than the target: one the target does not hold, or one that
+// another source holds too or may hold (its columns not known), which the server
+// refuses as ambiguous (209). Worked out by the join, the engine finds it there, or
+// refuses it as the server does.
+bool ValoresSinPrefijoDeOtraFuente(const Lista& L, const Arbol& a, const Fuente& objetivo) {
+    const Bloque& b = a.bloques[0];
+    auto deOtra = [&](int nombre) {
+        const QStringView escrito = L.Vista(nombre);
+        if (!objetivo.tabla || !ColumnaDeNombre(*objetivo.tabla, escrito)) return true;
+        for (int k = 0; k < b.nfuentes; ++k) {
+            if (k == a.objetivoEnDesde) continue;
+            const Fuente& g = a.fuentes[static_cast<size_t>(b.fuentes0 + k)];
+            if (!g.tabla || ColumnaDeNombre(*g.tabla, escrito)) return true;
+        }
+        return false;
+    };
+    std::vector<int> pendientes;
+    for (const Asignacion& v : a.asignaciones)
+        if (v.expr >= 0) pendientes.push_back(v.expr);
+    while (!pendientes.empty()) {
+        const int n = pendientes.back();
+        pendientes.pop_back();
+        const Nodo& nodo = a.nodos[static_cast<size_t>(n)];
+        if (nodo.clase == ClaseNodo::Columna && nodo.calificador < 0 && nodo.bloque == 0 && nodo.op >= 0 && deOtra(nodo.op))
+            return true;
+        a.Hijos(n, [&](int h) { pendientes.push_back(h); });
+    }
+    return false;
+}
+
 // UPDATE with FROM: the engine's UPDATE names its columns without qualifier, and its
 // target with its alias (UPDATE t SET t.X = 1 FROM XA t → UPDATE XA AS t SET X = 1);
 // the target is not repeated in its FROM. A target joined to other sources changes
@@ -63,6 +94,7 @@ bool ActualizacionConDesde(Lista& L, const Arbol& a) {
         };
         for (int x = L.Sig(a.nombreObjetivo); x < a.desde && !deOtra; x = L.Sig(x))
             deOtra = L.EsNombreOPalabra(x) && L.EsTipo(L.Sig(x), T::Punto) && otraFuente(x);
+        if (!deOtra) deOtra = ValoresSinPrefijoDeOtraFuente(L, a, f);
         if (!deOtra) FilasDelObjetivo(L, a, f);
     }
     if (f.alias >= 0)

@@ -69,6 +69,9 @@ Error MapearError(sqlite3* db, int rc, const QString& sentencia) {
         return ErrorProveedor(DB_E_NOTABLE, 208, "42S02", "Invalid object name (" + msg + ").");
     if (msg.startsWith(QLatin1String("no such column")))
         return ErrorProveedor(DB_E_ERRORSINCOMMAND, 207, "42S22", "Invalid column name (" + msg + ").");
+    if (msg.startsWith(QLatin1String("ambiguous column name: ")))
+        return ErrorProveedor(DB_E_ERRORSINCOMMAND, 209, "42000",
+                              "Ambiguous column name '" + msg.mid(23).section(QLatin1Char('.'), -1) + "'.");
     if (msg.contains(QLatin1String("already exists")))
         return ErrorProveedor(DB_E_ERRORSINCOMMAND, 2714, "42S01", "There is already an object named in the database (" + msg + ").");
     if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input")))

@@ -355,13 +355,12 @@ Traduccion Traductor::Lote::Traducir(int i) {
         QString valor;
         ErrorConversion error;
         if (!ValorDeParametro(p, &valor, &error)) {
-            Traduccion e;
-            e.tipo = Traduccion::Error;
-            if (r.tipo == Traduccion::Sentencia) e.sql = r.sql;  // (prepared first: see Traduccion)
-            e.error = error.mensaje;
-            e.errorNativo = error.nativo;
-            e.estado = error.estado;
-            return e;
+            // A value the server would not convert is refused when a row reaches it (a
+            // later member of a UNION, a branch), not before the rows before it: the
+            // statement is worked out with its literals written in its text, which
+            // converts each one where a row reaches it, or refuses it at once where the
+            // server does.
+            return TraducirSqlite(Texto(i), dueno_->esquema_.get());
         }
         r.parametros << valor;
         if (numeros) r.lecturas.push_back(p.lectura);

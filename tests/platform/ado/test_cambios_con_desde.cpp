@@ -90,6 +90,18 @@ TEST_F(CambiosConDesde, ComoLosCorreElServidor) {
          {"1:31/12/2023", "2:02/01/2024", "3:31/12/2023", "4:04/01/2024"}},
         {"ninguna fila", "UPDATE t SET t.V = 'q' FROM T1 t INNER JOIN T3 u ON u.ID = t.ID WHERE u.K = 'w'", 0, todas,
          {"1:a", "2:b", "3:c", "4:d", "5:e", "6:f", "7:g", "8:h"}},
+        // Columns written without their source's name, each of one source only.
+        {"UPDATE con columnas sin prefijo", "UPDATE t SET V = 'q' FROM T1 t INNER JOIN T3 u ON u.ID = t.ID WHERE K = 'x'", 2,
+         todas, {"1:q", "2:b", "3:q", "4:d", "5:e", "6:f", "7:g", "8:h"}},
+        {"UPDATE con un valor de otra fuente sin prefijo",
+         "UPDATE t SET V = K + CONVERT(varchar(5), N), N = N + 1 FROM T1 t INNER JOIN T3 u ON u.ID = t.ID WHERE K <> 'y'", 3,
+         "SELECT ID, V + '/' + CONVERT(varchar(5), N) AS V FROM T1 WHERE ID <= 5 ORDER BY ID",
+         {"1:x10/11", "2:b/20", "3:x30/31", "4:z40/41", "5:e/50"}},
+        {"UPDATE por el nombre con columnas sin prefijo",
+         "UPDATE T1 SET V = V + K FROM T1 INNER JOIN T3 ON T3.ID = T1.ID WHERE K = 'y'", 1, todas,
+         {"1:a", "2:by", "3:c", "4:d", "5:e", "6:f", "7:g", "8:h"}},
+        {"DELETE con columnas sin prefijo", "DELETE t FROM T1 t INNER JOIN T3 u ON u.ID = t.ID WHERE K = 'x' AND N < 30", 1,
+         todas, {"2:b", "3:c", "4:d", "5:e", "6:f", "7:g", "8:h"}},
     };
     int vez = 0;
     for (const Caso& c : casos)
@@ -109,5 +121,39 @@ TEST_F(CambiosConDesde, ComoLosCorreElServidor) {
             for (; !rs->Eof(); rs->MoveNext())
                 filas.push_back(rs->Fields(0).Value().toString() + ":" + rs->Fields(1).Value().toString());
             EXPECT_EQ(filas, c.filas);
+        }
+}
+
+// A column written without its source's name that two sources of the FROM hold is
+// refused as the server refuses it (209), and nothing is changed.
+TEST_F(CambiosConDesde, UnaColumnaDeDosFuentesSinPrefijoEsAmbigua) {
+    const struct {
+        const char* sentencia;
+        const char* columna;
+    } casos[] = {
+        {"UPDATE t SET V = 'q' FROM T1 t INNER JOIN T3 u ON u.ID = t.ID WHERE ID = 1", "ID"},
+        {"UPDATE t SET N = ID + 1 FROM T1 t INNER JOIN T3 u ON u.ID = t.ID", "ID"},
+        {"UPDATE T1 SET V = 'q' FROM T1 INNER JOIN T3 ON T3.ID = T1.ID WHERE ID > 2", "ID"},
+        {"DELETE t FROM T1 t INNER JOIN T3 u ON u.ID = t.ID WHERE ID = 1", "ID"},
+    };
+    int vez = 100;
+    for (const auto& c : casos)
+        for (Lectura lectura : {Lectura::Execute, Lectura::Cliente, Lectura::Adelante}) {
+            SCOPED_TRACE(std::string(c.sentencia) + " / " + std::to_string(static_cast<int>(lectura)));
+            auto cn = Base(++vez);
+            try {
+                Leer(cn, QString::fromLatin1(c.sentencia), lectura);
+                ADD_FAILURE() << "not refused";
+            } catch (const plataforma::ErrorVB& e) {
+                ASSERT_GT(cn->errors().Count(), 0);
+                EXPECT_EQ(cn->errors()[0].NativeError, 209);
+                EXPECT_EQ(cn->errors()[0].SQLState, QStringLiteral("42000"));
+                EXPECT_EQ(e.Description, QStringLiteral("Ambiguous column name '%1'.").arg(QString::fromLatin1(c.columna)));
+            }
+            RecordsetPtr rs = cn->Execute(QStringLiteral("SELECT ID, N, V FROM T1 ORDER BY ID"));
+            QString filas;
+            for (; !rs->Eof(); rs->MoveNext())
+                filas += rs->Fields(0).Value().toString() + ":" + rs->Fields(1).Value().toString() + ":" + rs->Fields(2).Value().toString() + " ";
+            EXPECT_EQ(filas, QStringLiteral("1:10:a 2:20:b 3:30:c 4:40:d 5:50:e 6:60:f 7:70:g 8:80:h "));
         }
 }

@@ -7,17 +7,18 @@
 // the server gives, or its error number and nothing written.
 #include "platform/ado/ado.h"
 #include "support/soporte.h"
+#include "support/tres_lecturas.h"
 
 #include <QDateTime>
 
 #include <vector>
 
 using namespace ado;
+using soporte::Lectura;
 
 namespace {
 
 constexpr int kTexto = -1;  // any text type
-bool EsTexto(int tipo) { return tipo == adChar || tipo == adVarChar || tipo == adWChar || tipo == adVarWChar; }
 
 struct Caso {
     const char* nombre;
@@ -29,16 +30,6 @@ struct Caso {
     std::vector<std::vector<QVariant>> filas;
     long error = 0;  // the server's native error (0: none)
 };
-
-enum class Lectura { Execute, Cliente, Adelante };
-const char* NombreLectura(Lectura l) {
-    switch (l) {
-        case Lectura::Execute: return "Execute";
-        case Lectura::Cliente: return "estático";
-        case Lectura::Adelante: return "sólo hacia adelante";
-    }
-    return "";
-}
 
 const QVariant kNulo;
 QVariant Fecha(int a, int m, int d) { return QDateTime(QDate(a, m, d), QTime(0, 0)); }
@@ -70,64 +61,27 @@ const std::vector<std::vector<QVariant>> kFilasT2 = {{Entero(1), Entero(1), Ente
 
 class ConversionesPorFila : public soporte::PruebaConCarpeta {
 protected:
-    RecordsetPtr Leer(const ConnectionPtr& cn, const QString& sql, Lectura lectura) {
-        if (lectura == Lectura::Execute) return cn->Execute(sql);
-        auto rs = std::make_shared<Recordset>();
-        rs->Open(sql, cn, lectura == Lectura::Cliente ? adOpenStatic : adOpenForwardOnly, adLockReadOnly);
-        return rs;
-    }
-
     void Comprobar(const Caso& c, Lectura lectura, int vez) {
-        SCOPED_TRACE(std::string(c.nombre) + " — " + NombreLectura(lectura) + " — " + c.sentencia);
+        SCOPED_TRACE(std::string(c.nombre) + " — " + soporte::NombreLectura(lectura) + " — " + c.sentencia);
         auto cn = soporte::AbrirEmbebida(Ruta(QStringLiteral("c%1.sqlite").arg(vez)));
         for (const char* p : kPreparar) cn->Execute(QString::fromUtf8(p));
         RecordsetPtr rs;
         if (c.error != 0) {
-            try {
-                // (a forward-only read meets the error at the row that holds the value)
-                RecordsetPtr r = Leer(cn, QString::fromUtf8(c.sentencia), lectura);
-                while (r && r->State() == adStateOpen && !r->Eof()) r->MoveNext();
-                ADD_FAILURE() << "the statement did not fail";
-            } catch (const plataforma::ErrorVB& e) {
-                ASSERT_GT(cn->errors().Count(), 0) << e.Description.toStdString();
-                EXPECT_EQ(cn->errors()[0].NativeError, c.error) << cn->errors()[0].Description.toStdString();
-                EXPECT_EQ(e.Number, DB_E_CANTCONVERTVALUE) << e.Description.toStdString();
-            }
+            // (a forward-only read meets the error at the row that holds the value)
+            soporte::EsperarError(
+                cn, QString::fromUtf8(c.sentencia), lectura, c.error,
+                [](const plataforma::ErrorVB& e) { EXPECT_EQ(e.Number, DB_E_CANTCONVERTVALUE) << e.Description.toStdString(); },
+                true);
             if (!c.consulta) return;
         } else {
-            rs = Leer(cn, QString::fromUtf8(c.sentencia), lectura);
+            rs = soporte::Leer(cn, QString::fromUtf8(c.sentencia), lectura);
         }
-        if (c.consulta) rs = Leer(cn, QString::fromUtf8(c.consulta), lectura);
-        ASSERT_EQ(rs->State(), adStateOpen);
-        ASSERT_EQ(rs->FieldCount(), static_cast<int>(c.tipos.size()));
-        for (int i = 0; i < rs->FieldCount(); ++i) {
-            const int tipo = c.tipos[static_cast<size_t>(i)];
-            if (tipo == kTexto) EXPECT_TRUE(EsTexto(rs->Fields(i).Type)) << rs->Fields(i).Name.toStdString() << ": " << rs->Fields(i).Type;
-            else EXPECT_EQ(rs->Fields(i).Type, tipo) << rs->Fields(i).Name.toStdString();
-        }
-        size_t fila = 0;
-        for (; !rs->Eof(); rs->MoveNext(), ++fila) {
-            ASSERT_LT(fila, c.filas.size()) << "more rows than expected";
-            for (int i = 0; i < rs->FieldCount(); ++i) {
-                const QVariant v = rs->Fields(i).Value();
-                const QVariant& e = c.filas[fila][static_cast<size_t>(i)];
-                SCOPED_TRACE("row " + std::to_string(fila + 1) + ", " + rs->Fields(i).Name.toStdString());
-                EXPECT_EQ(v.isNull(), e.isNull()) << v.toString().toStdString();
-                if (e.isNull() || v.isNull()) continue;
-                // a text stays a text and a date a date; numbers compare by value
-                if (e.typeId() == QMetaType::QString || e.typeId() == QMetaType::QDateTime) {
-                    EXPECT_EQ(v.typeId(), e.typeId()) << v.toString().toStdString();
-                }
-                EXPECT_EQ(v, e) << v.toString().toStdString() << " / " << e.toString().toStdString();
-            }
-        }
-        EXPECT_EQ(fila, c.filas.size());
+        if (c.consulta) rs = soporte::Leer(cn, QString::fromUtf8(c.consulta), lectura);
+        soporte::CompararFilas(rs, c.tipos, c.filas, soporte::TipoComodin::CualquierTexto, soporte::Comparacion::PorTipo);
     }
 
     void ComprobarTodas(const std::vector<Caso>& casos) {
-        int vez = 0;
-        for (const Caso& c : casos)
-            for (Lectura l : {Lectura::Execute, Lectura::Cliente, Lectura::Adelante}) Comprobar(c, l, ++vez);
+        soporte::PorCadaLectura(casos, [&](const Caso& c, Lectura l, int vez) { Comprobar(c, l, vez); });
     }
 };
 
@@ -305,4 +259,47 @@ TEST_F(ConversionesPorFila, LasColumnasConservanSuNombre) {
         ASSERT_EQ(rs->State(), adStateOpen);
         EXPECT_EQ(rs->Fields(0).Name, QString::fromUtf8(c.nombre));
     }
+}
+
+// A value the server would not convert, in a later row of an INSERT ... SELECT ...
+// UNION ALL, is refused only when that row comes: a fault of an earlier row (a key
+// already there, a text too long) is the answer when it comes first. The same on a
+// connection that meets the statement's form for the first time and on one that has
+// run the form with other values (its rewrite kept, the values bound to it); nothing
+// is written.
+TEST_F(ConversionesPorFila, UnValorRechazadoEnUnaFilaPosteriorNoAdelantaSuError) {
+    const struct {
+        const char* sentencia;
+        const char* conocida;  // the same form with values that convert
+        long error;
+    } casos[] = {
+        {"INSERT INTO TP (ID, F) SELECT 1, '20240101' UNION ALL SELECT 50, 'xx'",
+         "INSERT INTO TP (ID, F) SELECT 90, '20240101' UNION ALL SELECT 91, '20240102'", 2627},
+        {"INSERT INTO TP (ID, C, F) SELECT 60, 'abcdefgh', '20240101' UNION ALL SELECT 61, 'a', 'xx'",
+         "INSERT INTO TP (ID, C, F) SELECT 90, 'a', '20240101' UNION ALL SELECT 91, 'b', '20240102'", 8152},
+        {"INSERT INTO TP (ID, F) SELECT 70, '20240101' UNION ALL SELECT 71, 'xx'",
+         "INSERT INTO TP (ID, F) SELECT 90, '20240101' UNION ALL SELECT 91, '20240102'", 241},
+        {"INSERT INTO TP (ID, N) SELECT 1, '5' UNION ALL SELECT 72, 'x'",
+         "INSERT INTO TP (ID, N) SELECT 90, '5' UNION ALL SELECT 91, '6'", 2627},
+    };
+    int vez = 0;
+    for (const auto& c : casos)
+        for (bool conocida : {false, true}) {
+            SCOPED_TRACE(std::string(c.sentencia) + (conocida ? " (forma conocida)" : ""));
+            auto cn = soporte::AbrirEmbebida(Ruta(QStringLiteral("p%1.sqlite").arg(++vez)));
+            cn->Execute(QStringLiteral("CREATE TABLE TP (ID int NOT NULL PRIMARY KEY, F datetime NULL, C char(5) NULL, N int NULL)"));
+            cn->Execute(QStringLiteral("INSERT INTO TP (ID) VALUES (1)"));
+            if (conocida) {
+                cn->Execute(QString::fromUtf8(c.conocida));
+                cn->Execute(QStringLiteral("DELETE FROM TP WHERE ID >= 90"));
+            }
+            try {
+                cn->Execute(QString::fromUtf8(c.sentencia));
+                ADD_FAILURE() << "the statement did not fail";
+            } catch (const plataforma::ErrorVB& e) {
+                ASSERT_GT(cn->errors().Count(), 0) << e.Description.toStdString();
+                EXPECT_EQ(cn->errors()[0].NativeError, c.error) << cn->errors()[0].Description.toStdString();
+            }
+            EXPECT_EQ(cn->Execute(QStringLiteral("SELECT COUNT(*) FROM TP"))->Fields(0).Value().toInt(), 1);
+        }
 }

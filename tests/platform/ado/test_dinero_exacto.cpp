@@ -5,11 +5,13 @@
 // kind of read: its set-up, then its statement.
 #include "platform/ado/ado.h"
 #include "support/soporte.h"
+#include "support/tres_lecturas.h"
 
 #include <string>
 #include <vector>
 
 using namespace ado;
+using soporte::Lectura;
 
 namespace {
 
@@ -22,70 +24,24 @@ struct Caso {
     long error = 0;  // the server refuses the statement: its native error number
 };
 
-enum class Lectura { Execute, Cliente, Adelante };
-const char* NombreLectura(Lectura l) {
-    switch (l) {
-        case Lectura::Execute: return "Execute";
-        case Lectura::Cliente: return "estático";
-        case Lectura::Adelante: return "sólo hacia adelante";
-    }
-    return "";
-}
-
 QVariant Real(double v) { return v; }
 QVariant Entero(qlonglong v) { return v; }
 const QVariant kNulo;
 
 class DineroExacto : public soporte::PruebaConCarpeta {
 protected:
-    RecordsetPtr Leer(const ConnectionPtr& cn, const QString& sql, Lectura lectura) {
-        if (lectura == Lectura::Execute) return cn->Execute(sql);
-        auto rs = std::make_shared<Recordset>();
-        rs->Open(sql, cn, lectura == Lectura::Cliente ? adOpenStatic : adOpenForwardOnly, adLockReadOnly);
-        return rs;
-    }
-
     void Comprobar(const Caso& c, Lectura lectura, int vez) {
-        SCOPED_TRACE(std::string(c.nombre) + " — " + NombreLectura(lectura));
+        SCOPED_TRACE(std::string(c.nombre) + " — " + soporte::NombreLectura(lectura));
         auto cn = soporte::AbrirEmbebida(Ruta(QStringLiteral("d%1.sqlite").arg(vez)));
         for (const char* p : c.previos) cn->Execute(QString::fromUtf8(p));
-        if (c.error != 0) {
-            try {
-                Leer(cn, QString::fromUtf8(c.sentencia), lectura);
-                ADD_FAILURE() << "the statement did not fail";
-            } catch (const plataforma::ErrorVB& e) {
-                ASSERT_GT(cn->errors().Count(), 0) << e.Description.toStdString();
-                EXPECT_EQ(cn->errors()[0].NativeError, c.error) << cn->errors()[0].Description.toStdString();
-            }
-            return;
-        }
-        RecordsetPtr rs = Leer(cn, QString::fromUtf8(c.sentencia), lectura);
-        ASSERT_EQ(rs->State(), adStateOpen);
-        ASSERT_EQ(rs->FieldCount(), static_cast<int>(c.tipos.size()));
-        for (int i = 0; i < rs->FieldCount(); ++i) {
-            if (c.tipos[static_cast<size_t>(i)] < 0) continue;
-            EXPECT_EQ(rs->Fields(i).Type, c.tipos[static_cast<size_t>(i)]) << rs->Fields(i).Name.toStdString();
-        }
-        size_t fila = 0;
-        for (; !rs->Eof(); rs->MoveNext(), ++fila) {
-            ASSERT_LT(fila, c.filas.size()) << "more rows than expected";
-            for (int i = 0; i < rs->FieldCount(); ++i) {
-                const QVariant v = rs->Fields(i).Value();
-                const QVariant& e = c.filas[fila][static_cast<size_t>(i)];
-                SCOPED_TRACE("row " + std::to_string(fila + 1) + ", " + rs->Fields(i).Name.toStdString());
-                EXPECT_EQ(v.isNull(), e.isNull()) << v.toString().toStdString();
-                if (e.isNull() || v.isNull()) continue;
-                // exactly the value (a double compared bit for bit with the decimal's nearest)
-                EXPECT_EQ(v.toDouble(), e.toDouble()) << QString::number(v.toDouble(), 'g', 17).toStdString();
-            }
-        }
-        EXPECT_EQ(fila, c.filas.size());
+        if (c.error != 0) return soporte::EsperarError(cn, QString::fromUtf8(c.sentencia), lectura, c.error);
+        // exactly the value (a double compared bit for bit with the decimal's nearest)
+        soporte::CompararFilas(soporte::Leer(cn, QString::fromUtf8(c.sentencia), lectura), c.tipos, c.filas,
+                               soporte::TipoComodin::SinMirar, soporte::Comparacion::BitABit);
     }
 
     void ComprobarTodas(const std::vector<Caso>& casos) {
-        int vez = 0;
-        for (const Caso& c : casos)
-            for (Lectura l : {Lectura::Execute, Lectura::Cliente, Lectura::Adelante}) Comprobar(c, l, ++vez);
+        soporte::PorCadaLectura(casos, [&](const Caso& c, Lectura l, int vez) { Comprobar(c, l, vez); });
     }
 };
 

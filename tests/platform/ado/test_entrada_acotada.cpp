@@ -11,6 +11,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -277,6 +278,81 @@ TEST_F(EntradaAcotada, UnaListaInMasLargaQueElLimiteDeParametrosSeEjecuta) {
     cn->Execute(borrar + QLatin1Char(')'), &afectadas);
     EXPECT_EQ(afectadas, 1);
     EXPECT_TRUE(cn->Execute(QStringLiteral("SELECT ID FROM T"))->Eof());
+}
+
+// A UNION of more members than the embedded engine takes in one compound SELECT (500)
+// answers as the server answers: the rows of its members, read left to right (a UNION
+// removes the duplicates of all that comes before it, a UNION ALL keeps them), in the
+// order of the ORDER BY of the whole, with the first member's names and types; also as
+// a derived table and into an INSERT.
+TEST_F(EntradaAcotada, UnaUnionDeMasMiembrosQueLosDelMotorDaSusFilas) {
+    auto cn = Abrir(QStringLiteral("u.sqlite"));
+    cn->Execute(QStringLiteral("CREATE TABLE T2 (ID int NULL, V varchar(20) NULL)"));
+    using Fila = std::pair<int, QString>;
+    // Member 0 reads the table (7, 'v7'); member k > 0 is (k % 97, 'w' + that number).
+    auto filaDe = [](int k) { return k == 0 ? Fila{7, "v7"} : Fila{k % 97, QStringLiteral("w%1").arg(k % 97)}; };
+    struct Forma {
+        const char* nombre;
+        std::function<bool(int, int)> distinto;  // whether the operator before member k (of n) removes duplicates
+    };
+    const Forma formas[] = {
+        {"UNION ALL", [](int, int) { return false; }},
+        {"UNION", [](int, int) { return true; }},
+        {"mezcla", [](int k, int n) { return k % 7 == 0 && k < n * 2 / 3; }},
+        {"un UNION al final", [](int k, int n) { return k == n - 1; }},
+    };
+    for (int n : {600, 10000}) {
+        for (const Forma& f : formas) {
+            SCOPED_TRACE(testing::Message() << n << " miembros, " << f.nombre);
+            QString uniones = QStringLiteral("SELECT ID, V FROM T");
+            std::vector<Fila> esperadas{filaDe(0)};
+            for (int k = 1; k < n; ++k) {
+                const bool distinto = f.distinto(k, n);
+                const Fila fila = filaDe(k);
+                uniones += QString::fromLatin1(distinto ? " UNION SELECT %1, '%2'" : " UNION ALL SELECT %1, '%2'").arg(fila.first).arg(fila.second);
+                esperadas.push_back(fila);
+                if (distinto) {
+                    std::sort(esperadas.begin(), esperadas.end());
+                    esperadas.erase(std::unique(esperadas.begin(), esperadas.end()), esperadas.end());
+                }
+            }
+            std::sort(esperadas.begin(), esperadas.end(), [](const Fila& a, const Fila& b) {
+                return a.first != b.first ? a.first > b.first : a.second < b.second;
+            });
+            const QString sql = uniones + QStringLiteral(" ORDER BY ID DESC, V");
+            // The field types a UNION of three such members gives.
+            RecordsetPtr corta = cn->Execute(QString::fromLatin1(f.distinto(1, 3) ? "SELECT ID, V FROM T UNION SELECT 1, 'w1'"
+                                                                                  : "SELECT ID, V FROM T UNION ALL SELECT 1, 'w1'") +
+                                             QString::fromLatin1(f.distinto(2, 3) ? " UNION SELECT 2, 'w2'" : " UNION ALL SELECT 2, 'w2'"));
+            const int tipoId = corta->Fields(0).Type, tipoV = corta->Fields(1).Type;
+            for (Lectura l : kLecturas) {
+                SCOPED_TRACE(NombreLectura(l));
+                RecordsetPtr rs;
+                try {
+                    rs = Leer(cn, sql, l);
+                } catch (const plataforma::ErrorVB& e) {
+                    FAIL() << e.Description.toStdString();
+                }
+                ASSERT_EQ(rs->FieldCount(), 2);
+                EXPECT_EQ(rs->Fields(0).Name, QStringLiteral("ID"));
+                EXPECT_EQ(rs->Fields(1).Name, QStringLiteral("V"));
+                EXPECT_EQ(rs->Fields(0).Type, tipoId);
+                EXPECT_EQ(rs->Fields(1).Type, tipoV);
+                EXPECT_EQ(rs->Fields(0).Type, adInteger);
+                std::vector<Fila> leidas;
+                for (; !rs->Eof(); rs->MoveNext()) leidas.emplace_back(rs->Fields(0).Value().toInt(), rs->Fields(1).Value().toString());
+                EXPECT_EQ(leidas, esperadas);
+            }
+            const QString cuenta = "SELECT COUNT(*) AS X FROM (" + uniones + ") d";
+            EXPECT_EQ(cn->Execute(cuenta)->Fields(0).Value().toLongLong(), static_cast<long long>(esperadas.size()));
+            long escritas = 0;
+            cn->Execute("INSERT INTO T2 (ID, V) " + uniones, &escritas);
+            EXPECT_EQ(escritas, static_cast<long>(esperadas.size()));
+            EXPECT_EQ(cn->Execute(QStringLiteral("SELECT COUNT(*) FROM T2"))->Fields(0).Value().toLongLong(),
+                      static_cast<long long>(esperadas.size()));
+            cn->Execute(QStringLiteral("DELETE FROM T2"));
+        }
+    }
 }
 
 }  // namespace

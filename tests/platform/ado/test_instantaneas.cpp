@@ -333,3 +333,63 @@ TEST_F(LecturaAbierta, DentroDeUnaTransaccionTodoQuedaEnSuConexion) {
         EXPECT_EQ(otro->Valor("SELECT COUNT(*) FROM T WHERE ID = 10"), QStringLiteral("0"));
     }
 }
+
+// A batch that begins a transaction while reads are open, and fails after it, leaves
+// the transaction open where the batch ran (the server keeps it open): the connection
+// says so, its next statements run in it, whether the reads are still open or not, and
+// COMMIT or ROLLBACK ends it, as a statement or through the connection. Here the batch
+// may run two connections away: a second read opened after another program committed
+// runs on the connection's second one, and the batch, after another commit, on a third.
+TEST_F(LecturaAbierta, UnaTransaccionQueEmpiezaBajoUnaLecturaSigueHastaSuFin) {
+    enum Fin { kCommitSentencia, kRollbackSentencia, kCommitTrans, kRollbackTrans };
+    for (int fin : {kCommitSentencia, kRollbackSentencia, kCommitTrans, kRollbackTrans}) {
+        for (bool tercera : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "fin " << fin << (tercera ? ", en una tercera" : ""));
+            const int id = 20 + fin * 2 + (tercera ? 1 : 0);
+            if (!lista || lista->State() != adStateOpen) {
+                lista = std::make_shared<Recordset>();
+                lista->Open(QStringLiteral("SELECT ID, V FROM T ORDER BY ID"), a, adOpenForwardOnly, adLockReadOnly);
+            }
+            ASSERT_EQ(otro->Ejecutar(("INSERT INTO T (ID, V) VALUES (" + std::to_string(100 + id) + ", 'otro')").c_str()), "");
+            RecordsetPtr segunda;
+            if (tercera) {
+                segunda = std::make_shared<Recordset>();
+                segunda->Open(QStringLiteral("SELECT ID FROM T ORDER BY ID"), a, adOpenForwardOnly, adLockReadOnly);
+                ASSERT_EQ(otro->Ejecutar(("INSERT INTO T (ID, V) VALUES (" + std::to_string(200 + id) + ", 'otro')").c_str()), "");
+            }
+            EXPECT_FALSE(a->EnTransaccion());
+            const QString lote = QStringLiteral("BEGIN TRANSACTION\r\nINSERT INTO T (ID, V) VALUES (%1, 'dentro')\r\n"
+                                                "INSERT INTO NO_EXISTE (ID) VALUES (1)")
+                                     .arg(id);
+            try {
+                a->Execute(lote);
+                ADD_FAILURE() << "the batch ran";
+            } catch (const plataforma::ErrorVB&) {
+                EXPECT_EQ(a->errors()[0].NativeError, 208);
+            }
+            EXPECT_TRUE(a->EnTransaccion());
+            const QString cuenta = QStringLiteral("SELECT COUNT(*) AS X FROM T WHERE ID = %1").arg(id);
+            const QByteArray cuentaOtro = cuenta.toUtf8();
+            // With the reads open and after they are over, every kind of read sees the row.
+            for (int como = 0; como < 4; ++como) EXPECT_EQ(Primero(cuenta, como).toInt(), 1) << "read " << como;
+            lista->Close();
+            if (segunda) segunda->Close();
+            for (int como = 0; como < 4; ++como) EXPECT_EQ(Primero(cuenta, como).toInt(), 1) << "read " << como;
+            a->Execute(QStringLiteral("UPDATE T SET V = 'cambiada' WHERE ID = %1").arg(id));
+            EXPECT_TRUE(a->EnTransaccion());
+            EXPECT_EQ(otro->Valor(cuentaOtro.constData()), QStringLiteral("0"));
+            switch (fin) {
+                case kCommitSentencia: a->Execute(QStringLiteral("COMMIT TRANSACTION")); break;
+                case kRollbackSentencia: a->Execute(QStringLiteral("ROLLBACK TRANSACTION")); break;
+                case kCommitTrans: a->CommitTrans(); break;
+                case kRollbackTrans: a->RollbackTrans(); break;
+            }
+            EXPECT_FALSE(a->EnTransaccion());
+            const bool confirmada = fin == kCommitSentencia || fin == kCommitTrans;
+            EXPECT_EQ(otro->Valor(cuentaOtro.constData()), confirmada ? QStringLiteral("1") : QStringLiteral("0"));
+            EXPECT_EQ(Primero(cuenta, 0).toInt(), confirmada ? 1 : 0);
+            // Nothing is left open: another program may write at once.
+            EXPECT_EQ(otro->Ejecutar("DELETE FROM T WHERE ID >= 100"), "");
+        }
+    }
+}

@@ -6,6 +6,7 @@
 // left (through the same read).
 #include "platform/ado/ado.h"
 #include "support/soporte.h"
+#include "support/tres_lecturas.h"
 
 #include <QDateTime>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 using namespace ado;
+using soporte::Lectura;
 
 namespace {
 
@@ -29,7 +31,6 @@ constexpr long kSinContar = -2;  // RecordsAffected not looked at
 // A field type that stands for any text type (char or varchar, narrow or wide): for
 // an expression, what a case looks at is that it is a text, not a date.
 constexpr int kTexto = -1;
-bool EsTexto(int tipo) { return tipo == adChar || tipo == adVarChar || tipo == adWChar || tipo == adVarWChar; }
 
 struct Caso {
     const char* nombre;
@@ -46,16 +47,6 @@ struct Caso {
     long error = 0;
 };
 
-enum class Lectura { Execute, Cliente, Adelante };
-const char* NombreLectura(Lectura l) {
-    switch (l) {
-        case Lectura::Execute: return "Execute";
-        case Lectura::Cliente: return "estático";
-        case Lectura::Adelante: return "sólo hacia adelante";
-    }
-    return "";
-}
-
 const QVariant kNulo;
 QVariant Fecha(int a, int m, int d, int h = 0, int mi = 0) { return QDateTime(QDate(a, m, d), QTime(h, mi)); }
 QVariant Texto(const char* t) { return QString::fromUtf8(t); }
@@ -63,24 +54,15 @@ QVariant Entero(qlonglong v) { return v; }
 
 class RespuestasServidor : public soporte::PruebaConCarpeta {
 protected:
-    // A statement through one kind of read: the recordset (null: none returned) and,
-    // for Execute, the rows affected.
-    RecordsetPtr Leer(const ConnectionPtr& cn, const QString& sql, Lectura lectura, long* afectadas = nullptr) {
-        if (lectura == Lectura::Execute) return cn->Execute(sql, afectadas);
-        auto rs = std::make_shared<Recordset>();
-        rs->Open(sql, cn, lectura == Lectura::Cliente ? adOpenStatic : adOpenForwardOnly, adLockReadOnly);
-        return rs;
-    }
-
     void Comprobar(const Caso& c, Lectura lectura, int vez) {
-        SCOPED_TRACE(std::string(c.nombre) + " — " + NombreLectura(lectura));
+        SCOPED_TRACE(std::string(c.nombre) + " — " + soporte::NombreLectura(lectura));
         const QString archivo = Ruta(QStringLiteral("r%1.sqlite").arg(vez));
         auto a = soporte::AbrirEmbebida(archivo);
         auto b = soporte::AbrirEmbebida(archivo);
         std::vector<RecordsetPtr> abiertas;
         for (const PasoPrevio& p : c.previos) {
             if (p.abierta) {
-                abiertas.push_back(Leer(b, p.sql, Lectura::Adelante));
+                abiertas.push_back(soporte::Leer(b, p.sql, Lectura::Adelante));
                 ASSERT_FALSE(abiertas.back()->Eof()) << p.sql.toStdString();
             } else {
                 (p.conexion == 'a' ? a : b)->Execute(p.sql);
@@ -89,60 +71,27 @@ protected:
         long afectadas = kSinContar;
         RecordsetPtr rs;
         if (c.error != 0) {
-            try {
-                Leer(b, QString::fromUtf8(c.sentencia), lectura, &afectadas);
-                ADD_FAILURE() << "the statement did not fail";
-            } catch (const plataforma::ErrorVB& e) {
-                ASSERT_GT(b->errors().Count(), 0) << e.Description.toStdString();
-                EXPECT_EQ(b->errors()[0].NativeError, c.error) << b->errors()[0].Description.toStdString();
+            soporte::EsperarError(b, QString::fromUtf8(c.sentencia), lectura, c.error, [&](const plataforma::ErrorVB& e) {
                 // (a name the database does not have: an error in the command, not a value)
                 EXPECT_EQ(e.Number, c.error == 207 ? DB_E_ERRORSINCOMMAND : DB_E_CANTCONVERTVALUE) << e.Description.toStdString();
-            }
+            }, false, &afectadas);
             if (!c.consulta) return;
         } else {
-            rs = Leer(b, QString::fromUtf8(c.sentencia), lectura, &afectadas);
+            rs = soporte::Leer(b, QString::fromUtf8(c.sentencia), lectura, &afectadas);
         }
         if (lectura == Lectura::Execute && c.afectadas != kSinContar) {
             EXPECT_EQ(afectadas, c.afectadas);
         }
-        if (c.consulta) rs = Leer(b, QString::fromUtf8(c.consulta), lectura);
+        if (c.consulta) rs = soporte::Leer(b, QString::fromUtf8(c.consulta), lectura);
         if (c.tipos.empty()) {
             EXPECT_EQ(rs->State(), adStateClosed);
             return;
         }
-        ASSERT_EQ(rs->State(), adStateOpen);
-        ASSERT_EQ(rs->FieldCount(), static_cast<int>(c.tipos.size()));
-        for (int i = 0; i < rs->FieldCount(); ++i) {
-            const int tipo = c.tipos[static_cast<size_t>(i)];
-            if (tipo == kTexto) {
-                EXPECT_TRUE(EsTexto(rs->Fields(i).Type)) << rs->Fields(i).Name.toStdString() << ": " << rs->Fields(i).Type;
-            } else {
-                EXPECT_EQ(rs->Fields(i).Type, tipo) << rs->Fields(i).Name.toStdString();
-            }
-        }
-        size_t fila = 0;
-        for (; !rs->Eof(); rs->MoveNext(), ++fila) {
-            ASSERT_LT(fila, c.filas.size()) << "more rows than expected";
-            for (int i = 0; i < rs->FieldCount(); ++i) {
-                const QVariant v = rs->Fields(i).Value();
-                const QVariant& e = c.filas[fila][static_cast<size_t>(i)];
-                SCOPED_TRACE("row " + std::to_string(fila + 1) + ", " + rs->Fields(i).Name.toStdString());
-                EXPECT_EQ(v.isNull(), e.isNull()) << v.toString().toStdString();
-                if (e.isNull() || v.isNull()) continue;
-                // A text stays a text and a date a date; numbers compare by value.
-                if (e.typeId() == QMetaType::QString || e.typeId() == QMetaType::QDateTime) {
-                    EXPECT_EQ(v.typeId(), e.typeId()) << v.toString().toStdString();
-                }
-                EXPECT_EQ(v, e) << v.toString().toStdString() << " / " << e.toString().toStdString();
-            }
-        }
-        EXPECT_EQ(fila, c.filas.size());
+        soporte::CompararFilas(rs, c.tipos, c.filas, soporte::TipoComodin::CualquierTexto, soporte::Comparacion::PorTipo);
     }
 
     void ComprobarTodas(const std::vector<Caso>& casos) {
-        int vez = 0;
-        for (const Caso& c : casos)
-            for (Lectura l : {Lectura::Execute, Lectura::Cliente, Lectura::Adelante}) Comprobar(c, l, ++vez);
+        soporte::PorCadaLectura(casos, [&](const Caso& c, Lectura l, int vez) { Comprobar(c, l, vez); });
     }
 };
 
