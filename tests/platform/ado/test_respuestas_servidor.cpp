@@ -601,3 +601,64 @@ TEST_F(RespuestasServidor, RangosDeSmalldatetimeYSmallmoney) {
         Caso{"CAST de un texto a smallmoney", {}, "SELECT CAST('-300000' AS smallmoney) AS A", kSinContar, nullptr, {}, {}, 8115},
     });
 }
+
+namespace {
+
+const std::vector<PasoPrevio> kTablaDF = {
+    {'b', "CREATE TABLE DF (ID int NOT NULL, A int NULL DEFAULT (1.5), F datetime NULL DEFAULT ('20240101'), "
+          "B bit NULL CONSTRAINT DF_DF_B DEFAULT (5), SM smallmoney NULL DEFAULT ((2.123456)), "
+          "S smalldatetime NULL DEFAULT ('2024-01-01 10:00:40'), R float NULL DEFAULT ('1e3'), X int NULL DEFAULT ('abc'))"},
+};
+
+// FB's row after an ALTER TABLE that was refused: every column as it was, none added.
+Caso AlterRechazado(const char* nombre, const char* sentencia, long error) {
+    return Caso{nombre, kTablaFB, sentencia, kSinContar, "SELECT * FROM FB",
+                {adInteger, adDBTimeStamp, adDBTimeStamp, adBoolean, adCurrency, adInteger, adDouble, adNumeric, adVarChar, adCurrency},
+                {{Entero(1), Fecha(1800, 1, 1), kNulo, kNulo, kNulo, Entero(2), 1.25, 0.5, Texto("TRUE"), 300000.0}},
+                error};
+}
+
+}  // namespace
+
+// A column's default is converted to the column's type as a row takes it; one that does
+// not convert is refused when a row takes it (CREATE TABLE), or at once when the column
+// is added NOT NULL to the rows there are (ALTER TABLE), changing nothing. A column added
+// NULL holds NULL in the rows there are, whatever its default.
+TEST_F(RespuestasServidor, DefectosEnElTipoDeSuColumna) {
+    ComprobarTodas({
+        {"los defectos de CREATE TABLE", kTablaDF, "INSERT INTO DF (ID, X) VALUES (1, 2)", 1, "SELECT A, F, B, SM, S, R FROM DF",
+         {adInteger, adDBTimeStamp, adBoolean, adCurrency, adDBTimeStamp, adDouble},
+         {{Entero(1), Fecha(2024, 1, 1), true, 2.1235, Fecha(2024, 1, 1, 10, 1), 1000.0}}},
+        {"un defecto que no se convierte, al tomarlo", kTablaDF, "INSERT INTO DF (ID) VALUES (1)", kSinContar,
+         "SELECT COUNT(*) AS N FROM DF", {adInteger}, {{Entero(0)}}, 245},
+        {"ALTER TABLE ADD NOT NULL con 1.5 en un int", Con(kTablaFB, {{'b', "ALTER TABLE FB ADD X1 int NOT NULL CONSTRAINT DF_FB_X1 DEFAULT (1.5)"}}),
+         "INSERT INTO FB (ID) VALUES (2)", 1, "SELECT ID, X1 FROM FB ORDER BY ID", {adInteger, adInteger},
+         {{Entero(1), Entero(1)}, {Entero(2), Entero(1)}}},
+        {"ALTER TABLE ADD NOT NULL con una fecha escrita", kTablaFB,
+         "ALTER TABLE FB ADD X4 datetime NOT NULL CONSTRAINT DF_FB_X4 DEFAULT ('20240101')", -1, "SELECT X4 FROM FB",
+         {adDBTimeStamp}, {{Fecha(2024, 1, 1)}}},
+        {"ALTER TABLE ADD NOT NULL con -2.5 en un bit", kTablaFB, "ALTER TABLE FB ADD X7 bit NOT NULL DEFAULT -2.5", -1,
+         "SELECT X7 FROM FB", {adBoolean}, {{true}}},
+        AlterRechazado("ALTER TABLE ADD NOT NULL con 'abc' en un int",
+                       "ALTER TABLE FB ADD X2 int NOT NULL CONSTRAINT DF_FB_X2 DEFAULT ('abc')", 245),
+        AlterRechazado("ALTER TABLE ADD NOT NULL con '1e3' en un smalldatetime",
+                       "ALTER TABLE FB ADD X3 smalldatetime NOT NULL CONSTRAINT DF_FB_X3 DEFAULT ('1e3')", 295),
+        AlterRechazado("ALTER TABLE ADD NOT NULL con 300000 en un smallmoney", "ALTER TABLE FB ADD X8 smallmoney NOT NULL DEFAULT 300000",
+                       8115),
+        {"ALTER TABLE ADD NULL con 'abc' en un int", kTablaFB, "ALTER TABLE FB ADD X5 int NULL DEFAULT ('abc')", -1,
+         "SELECT X5 FROM FB", {adInteger}, {{kNulo}}},
+    });
+}
+
+// A schema written before defaults were converted (the default kept as it was written)
+// still opens, and a row that takes the default holds it as before.
+TEST_F(RespuestasServidor, UnEsquemaViejoConSuDefectoComoSeEscribio) {
+    const QString archivo = Ruta(QStringLiteral("viejo.sqlite"));
+    soporte::EnElArchivo(archivo, "CREATE TABLE VJ (ID int NOT NULL, A int DEFAULT (1.5), F DATETIME DEFAULT ('20240101'))");
+    auto cn = soporte::AbrirEmbebida(archivo);
+    cn->Execute(QStringLiteral("INSERT INTO VJ (ID) VALUES (1)"));
+    auto rs = cn->Execute(QStringLiteral("SELECT ID, A FROM VJ"));
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Fields(0).Value().toInt(), 1);
+    EXPECT_EQ(rs->Fields(1).Value().toDouble(), 1.5);
+}
