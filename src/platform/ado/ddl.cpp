@@ -191,7 +191,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool
                 QString convertido, error;
                 const int codigo = CodigoDeTipo(destino);
                 if (ConvertirConstante(literal, codigo, origen, &convertido, &error)) {
-                    expr = '(' + convertido + ')';
+                    if (convertido != literal) expr = '(' + convertido + ')';  // (as written where it stays so)
                 } else {
                     errorDefecto = error;
                     expr = QStringLiteral("(kal_a(%1, %2, %3))").arg(literal).arg(codigo).arg(origen);
