@@ -388,6 +388,13 @@ void Conversiones(Lista& L) {
             // a smalldatetime: to the minute, within its range (kal_a)
             L.Reemplazar(i, QStringLiteral("kal_a"));
             L.Agregar(exprFin, QStringLiteral(", %1, %2").arg(Explicita(L, i)->codigo).arg(Explicita(L, i)->origen));
+        } else if (tipo.Fecha() && tipo.clave == Clave::Smalldatetime) {
+            // read with its style, then to a smalldatetime's minute and range (kal_a)
+            Tipo t;
+            t.ad = adDBTimeStamp;
+            t.precision = kMedidaFechaCorta;
+            L.Reemplazar(i, QStringLiteral("kal_a(kal_fecha"));
+            L.Agregar(exprFin, QStringLiteral(", %1), %2, %3").arg(estilo).arg(CodigoDeTipo(t)).arg(adVarWChar));
         } else if (tipo.Fecha()) {
             L.Reemplazar(i, QStringLiteral("kal_fecha"));
             L.Agregar(exprFin, QStringLiteral(", %1").arg(estilo));

@@ -597,6 +597,10 @@ TEST_F(RespuestasServidor, RangosDeSmalldatetimeYSmallmoney) {
              298},
         Caso{"CAST a smalldatetime, al minuto", {}, "SELECT CAST('2024-12-31 10:29:31' AS smalldatetime) AS A", kSinContar, nullptr,
              {adDBTimeStamp}, {{Fecha(2024, 12, 31, 10, 30)}}},
+        Caso{"CONVERT a smalldatetime con estilo, al minuto", {}, "SELECT CONVERT(smalldatetime, '31/12/2024 10:29:31', 103) AS A",
+             kSinContar, nullptr, {adDBTimeStamp}, {{Fecha(2024, 12, 31, 10, 30)}}},
+        Caso{"CONVERT a smalldatetime con estilo, fuera de rango", {}, "SELECT CONVERT(smalldatetime, '31/12/2080', 103) AS A",
+             kSinContar, nullptr, {}, {}, 242},
         Caso{"CAST de un número a smallmoney", {}, "SELECT CAST(300000 AS smallmoney) AS A", kSinContar, nullptr, {}, {}, 8115},
         Caso{"CAST de un texto a smallmoney", {}, "SELECT CAST('-300000' AS smallmoney) AS A", kSinContar, nullptr, {}, {}, 8115},
     });
