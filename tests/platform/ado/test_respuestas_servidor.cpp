@@ -562,6 +562,11 @@ TEST_F(RespuestasServidor, ValoresEnUnBit) {
         EnFB("'false' en un bit", "UPDATE FB SET B = 'false'", "SELECT B FROM FB", adBoolean, false),
         EnFB("' 2 ' en un bit", "UPDATE FB SET B = ' 2 '", "SELECT B FROM FB", adBoolean, true),
         EnFB("una columna de texto en un bit", "UPDATE FB SET B = V", "SELECT B FROM FB", adBoolean, true),
+        // (the same form with another number, on the same connection)
+        Caso{"0.0 en un bit tras 0.005", Con(kTablaFB, {{'b', "UPDATE FB SET B = 0.005"}}), "UPDATE FB SET B = 0.0", 1,
+             "SELECT B FROM FB", {adBoolean}, {{false}}},
+        Caso{"2.25 en un datetime tras 1.5", Con(kTablaFB, {{'b', "UPDATE FB SET F = 1.5"}}), "UPDATE FB SET F = 2.25", 1,
+             "SELECT F FROM FB", {adDBTimeStamp}, {{Fecha(1900, 1, 3, 6, 0)}}},
         RechazoEnFB("'abc' en un bit", "UPDATE FB SET B = 'abc'", 245),
         RechazoEnFB("'1.5' en un bit", "UPDATE FB SET B = '1.5'", 245),
         RechazoEnFB("una columna de texto que no es bit", "UPDATE FB SET B = V + 'x'", 245),
