@@ -39,11 +39,7 @@
 //
 // Known differences, left out unless KAL_ORACULO_SIN_SALTOS=1: a char or nchar
 // column's values are not padded to its width as the server pads them
-// (fuzz/guiones/oraculo/char_sin_relleno.guion); a column added with a default holds that
-// default as it was written, not converted to the column's type, in the rows it was
-// added to and in those that take it (fuzz/guiones/oraculo/defecto_fuera_de_tipo.guion);
-// a number written into a date or bit column is kept as that number
-// (fuzz/guiones/oraculo/numero_en_fecha_y_bit.guion). Also: inside a transaction,
+// (fuzz/guiones/oraculo/char_sin_relleno.guion). Also: inside a transaction,
 // another connection's change holding a value the server refuses fails on one side
 // with the refusal and on the other with the lock (1222), whichever it meets first; the
 // two are taken as one answer.
@@ -505,20 +501,20 @@ bool EnEscala(double v, int escala) {
 }
 
 // What is wrong in a value of a column declared so, as the server would give it (empty:
-// nothing). `agregada`: a column added by ALTER TABLE, whose values are not looked at
-// (a row that takes its default holds the default as it was written, not converted to
-// the column's type: see fuzz/guiones/oraculo/defecto_fuera_de_tipo.guion).
-QString ValorFuera(const QVariant& v, const QString& declarado, bool agregada) {
-    if (v.isNull() || (agregada && !SinSaltos())) return QString();
+// nothing). A column added by ALTER TABLE is looked at as any other: its default is
+// converted to its type (fuzz/guiones/oraculo/defecto_fuera_de_tipo.guion).
+QString ValorFuera(const QVariant& v, const QString& declarado) {
+    if (v.isNull()) return QString();
     const QString t = declarado.toLower();
     int ancho = 0;  // a char or nchar column's width (its values padded to it)
     const int tipo = TipoServidor(declarado, &ancho);
     const bool numero = tipo == adInteger || tipo == adNumeric || tipo == adCurrency || tipo == adDouble;
     const bool otraClase = (numero && v.typeId() == QMetaType::QString) || (tipo == adDBTimeStamp && v.typeId() != QMetaType::QDateTime) ||
                            (tipo == adBoolean && v.typeId() != QMetaType::Bool);
-    // (a number written into a date or bit column is kept as the number: see
+    // (a number written into a date or bit column is the server's date or bit: see
     // fuzz/guiones/oraculo/numero_en_fecha_y_bit.guion)
-    if (otraClase && !SinSaltos() && (tipo == adDBTimeStamp || tipo == adBoolean)) return QString();
+    if (otraClase && tipo == adDBTimeStamp) return QStringLiteral("a date that is no date");
+    if (otraClase && tipo == adBoolean) return QStringLiteral("a bit that is no flag");
     if (numero && v.typeId() == QMetaType::QString) return QStringLiteral("a text in a number column");
     switch (tipo) {
         case adInteger: {
@@ -545,6 +541,12 @@ QString ValorFuera(const QVariant& v, const QString& declarado, bool agregada) {
             if (a < 1753 || a > 9999) return QStringLiteral("a date out of 1753-9999");
             if (t.startsWith(QLatin1String("smalldatetime")) && v.toDateTime().time().second() != 0)
                 return QStringLiteral("a smalldatetime with seconds");
+            if (t.startsWith(QLatin1String("smalldatetime")) &&
+                (v.toDateTime() < QDateTime(QDate(1900, 1, 1), QTime(0, 0)) || v.toDateTime() > QDateTime(QDate(2079, 6, 6), QTime(23, 59))))
+                return QStringLiteral("a smalldatetime out of 1900-01-01..2079-06-06 23:59");
+            // (a datetime's time in ticks of 1/300 s: .000, .003, .007 ...)
+            if (const int ms = v.toDateTime().time().msec() % 10; ms != 0 && ms != 3 && ms != 7)
+                return QStringLiteral("a datetime's milliseconds off its ticks");
             return QString();
         }
         case adVarChar:
@@ -1085,7 +1087,7 @@ private:
         }
         for (const auto& fila : a.crudas)
             for (size_t k = 0; k < columnas.size() && k < fila.size(); ++k) {
-                const QString que = ValorFuera(fila[k], columnas[k].second, columnas[k].first.startsWith(QLatin1Char('X')));
+                const QString que = ValorFuera(fila[k], columnas[k].second);
                 if (!que.isEmpty())
                     Diferencia(QStringLiteral("%1 in %2 (%3): %4").arg(que, columnas[k].first, columnas[k].second, Clave(fila[k])), a, b, true);
             }

@@ -3,6 +3,8 @@
 // expressions (the precedence of its operators).
 #include "platform/ado/arbol.h"
 
+#include "platform/ado/conversiones.h"
+
 
 #include <QVarLengthArray>
 
@@ -1067,6 +1069,7 @@ private:
         i = despues;
         Nodo& x = N(n);
         x.tipoDestino = t.Proveedor();
+        if (t.clave == Clave::Smalldatetime) x.precision = kMedidaFechaCorta;
         if (t.Moneda()) {
             x.precision = t.clave == Clave::Money ? 19 : 10;
             x.escala = 4;

@@ -55,7 +55,7 @@ struct Nodo {
     int bloque = -1;       // the query block it stands in, or (subqueries) the one it holds
     int consulta = -1;     // Subconsulta, Existe, En of a subquery: the query's first block
     int tipoDestino = 0;   // Conversion: the provider type of the type named (adEmpty: none known)
-    std::int8_t precision = -1, escala = -1;  // Conversion to a decimal or money: its digits and decimals
+    std::int8_t precision = -1, escala = -1;  // Conversion to a decimal or money: its digits and decimals (a smalldatetime: 16)
 };
 
 // A source of a block's FROM (or the target of INSERT, UPDATE, DELETE).

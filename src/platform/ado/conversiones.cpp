@@ -30,6 +30,15 @@ using interno::EsTipoTextoProveedor;
 bool EsFecha(int t) { return t == adDBTimeStamp || t == adDate || t == adDBDate; }
 bool EsFlotante(int t) { return t == adDouble || t == adSingle; }
 
+// A date as the engine keeps it ("yyyy-MM-dd[ HH:mm:ss[.zzz]]"); invalid otherwise.
+QDateTime DeIso(const QString& t) {
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+        const QDateTime d = QDateTime::fromString(t, QLatin1String(f));
+        if (d.isValid()) return d;
+    }
+    return QDateTime();
+}
+
 void Error(sqlite3_context* c, const QString& m) {
     const QByteArray u = m.toUtf8();
     sqlite3_result_error(c, u.constData(), static_cast<int>(u.size()));
@@ -159,10 +168,15 @@ void ADecimal(sqlite3_context* c, sqlite3_value* v, int ad, int precision, int e
     bool ok = false;
     const double d = r.toDouble(&ok);
     if (!ok) return sqlite3_result_value(c, v);
-    const bool fuera = ad == adCurrency ? std::fabs(d) > 922337203685477.5807
-                                        : precision > 0 && escala >= 0 && CifrasEnteras(r) > precision - escala;
+    // (smallmoney: -214,748.3648 to 214,748.3647)
+    const bool pequena = ad == adCurrency && precision == kPrecisionMonedaCorta;
+    const bool fuera = pequena              ? d < -214748.3648 || d > 214748.3647
+                       : ad == adCurrency ? std::fabs(d) > 922337203685477.5807
+                                          : precision > 0 && escala >= 0 && CifrasEnteras(r) > precision - escala;
     if (fuera) {
-        if (ad == adCurrency) return Error(c, QStringLiteral("Arithmetic overflow error converting expression to data type money."));
+        if (ad == adCurrency)
+            return Error(c, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+                                .arg(pequena ? QStringLiteral("smallmoney") : QStringLiteral("money")));
         const QString desde = tipo == SQLITE_TEXT      ? QStringLiteral("varchar")
                               : tipo == SQLITE_INTEGER ? QStringLiteral("int")
                               : EsFlotante(origen)     ? QStringLiteral("float")
@@ -176,22 +190,37 @@ void ADecimal(sqlite3_context* c, sqlite3_value* v, int ad, int precision, int e
 
 // --- into a date, a text, a bit, a float ----------------------------------------------
 
-void AFecha(sqlite3_context* c, sqlite3_value* v, int origen) {
+// Into a datetime, or a smalldatetime (`corta`: to the minute, within its range, and
+// refused as the server refuses a text, a date or a number beyond it).
+void AFecha(sqlite3_context* c, sqlite3_value* v, int origen, bool corta) {
     switch (sqlite3_value_type(v)) {
         case SQLITE_TEXT: {
-            if (EsFecha(origen)) return sqlite3_result_value(c, v);
+            const bool fecha = EsFecha(origen);
+            if (fecha && !corta) return sqlite3_result_value(c, v);
             QString t;
-            if (LeerTexto(c, v, Lectura::Fecha, &t)) ResultadoTexto(c, t);
-            return;
+            if (fecha) {
+                t = Texto(v);
+            } else {
+                ErrorConversion e;
+                if (!ConvertirTexto(Texto(v), Lectura::Fecha, &t, &e)) {
+                    if (!corta) return Error(c, e.mensaje);
+                    return Error(c, QString::fromLatin1(e.nativo == 242 ? kTextoFueraDeFechaCorta : kTextoNoEsFechaCorta));
+                }
+                if (!corta) return ResultadoTexto(c, t);
+            }
+            QString r;
+            if (FechaComoCorta(t, &r)) return ResultadoTexto(c, r);
+            if (!fecha) return Error(c, QString::fromLatin1(kTextoFueraDeFechaCorta));
+            // (a date the engine keeps that is no date: left as it is)
+            if (!DeIso(t).isValid()) return sqlite3_result_value(c, v);
+            return Error(c, QString::fromLatin1(kFechaNoEsFechaCorta));
         }
         case SQLITE_INTEGER:
         case SQLITE_FLOAT: {
-            // days from 1900-01-01, the day's fraction its time
-            const double dias = sqlite3_value_double(v);
-            if (!(dias >= kPrimerDiaFecha && dias < kFinDiasFecha)) return Error(c, QString::fromLatin1(kNumeroNoEsFecha));
-            const QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
-            const QDateTime d = base.addMSecs(static_cast<qint64>(std::llround(dias * 86400.0)) * 1000);
-            return ResultadoTexto(c, d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            QString iso;
+            if (!NumeroComoFecha(sqlite3_value_double(v), corta, &iso))
+                return Error(c, QString::fromLatin1(corta ? kNumeroNoEsFechaCorta : kNumeroNoEsFecha));
+            return ResultadoTexto(c, iso);
         }
         default: return sqlite3_result_value(c, v);
     }
@@ -236,7 +265,7 @@ void FnA(sqlite3_context* c, int, sqlite3_value** v) {
     const int codigoOrigen = sqlite3_value_int(v[2]);
     const int origen = codigoOrigen & 0xff;
     if (EsTipoTextoProveedor(ad)) return ATexto(c, v[0], medida, codigoOrigen);
-    if (EsFecha(ad)) return AFecha(c, v[0], origen);
+    if (EsFecha(ad)) return AFecha(c, v[0], origen, medida == kMedidaFechaCorta);
     if (ad == adBoolean) return ABit(c, v[0]);
     if (EsTipoEntero(ad)) return AEntero(c, v[0], ad, origen);
     if (ad == adNumeric || ad == adCurrency) return ADecimal(c, v[0], ad, medida, escala, origen);
@@ -245,6 +274,77 @@ void FnA(sqlite3_context* c, int, sqlite3_value** v) {
 }
 
 }  // namespace
+
+bool NumeroComoFecha(double dias, bool corta, QString* iso) {
+    if (!(dias >= kPrimerDiaFecha - 1 && dias < kFinDiasFecha + 1)) return false;
+    const double entero = std::floor(dias);
+    qint64 dia = static_cast<qint64>(entero);
+    const double fraccion = dias - entero;
+    const QDate base(1900, 1, 1);
+    qint64 ms = 0;
+    if (corta) {
+        qint64 minutos = std::llround(fraccion * 1440.0);
+        if (minutos >= 1440) ++dia, minutos = 0;
+        ms = minutos * 60000;
+        static const qint64 ultimo = base.daysTo(QDate(2079, 6, 6));
+        if (dia < 0 || dia > ultimo) return false;
+    } else {
+        // 300 ticks a second
+        qint64 tics = std::llround(fraccion * 25920000.0);
+        if (tics >= 25920000) ++dia, tics = 0;
+        ms = std::llround(static_cast<double>(tics) * 10.0 / 3.0);
+        if (dia < static_cast<qint64>(kPrimerDiaFecha) || dia >= static_cast<qint64>(kFinDiasFecha)) return false;
+    }
+    const QDateTime d(base.addDays(dia), QTime(0, 0).addMSecs(static_cast<int>(ms)));
+    *iso = d.toString(ms % 1000 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return true;
+}
+
+bool FechaComoCorta(const QString& iso, QString* corta) {
+    const QDateTime d = DeIso(iso);
+    if (!d.isValid()) return false;
+    const qint64 ms = d.time().msecsSinceStartOfDay() % 60000;
+    QDateTime m = d.addMSecs(-ms);
+    if (ms > 29998) m = m.addSecs(60);
+    if (m < QDateTime(QDate(1900, 1, 1), QTime(0, 0)) || m > QDateTime(QDate(2079, 6, 6), QTime(23, 59))) return false;
+    *corta = m.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return true;
+}
+
+bool ConvertirConstante(const QString& escrito, int codigo, int origen, QString* literal, QString* error) {
+    // (run through kal_a itself, on an engine of its own: the same conversion a row gets)
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        *literal = escrito;
+        return true;
+    }
+    RegistrarConversiones(db);
+    const QByteArray sql = QStringLiteral("SELECT kal_a(%1, %2, %3)").arg(escrito).arg(codigo).arg(origen).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    bool ok = true;
+    *literal = escrito;
+    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            switch (sqlite3_column_type(st, 0)) {
+                case SQLITE_INTEGER: *literal = QString::number(sqlite3_column_int64(st, 0)); break;
+                case SQLITE_FLOAT: *literal = QString::number(sqlite3_column_double(st, 0), 'g', 17); break;
+                case SQLITE_TEXT: {
+                    QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+                    *literal = QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+                    break;
+                }
+                default: break;
+            }
+        } else {
+            ok = false;
+            if (error) *error = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ok;
+}
 
 bool RegistrarConversiones(sqlite3* db, QString* error) {
     const int rc = sqlite3_create_function_v2(db, "kal_a", 3, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, FnA,

@@ -2,6 +2,10 @@
 // the embedded engine (types, IDENTITY, constraints, declared lengths, collations).
 #include "platform/ado/ddl.h"
 
+#include "platform/ado/ado.h"
+#include "platform/ado/conversiones.h"
+#include "platform/ado/tipos.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -34,7 +38,53 @@ struct Columna {
     bool noNulo = false;
 };
 
-Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
+// The type a column's values take, as the conversions read it (adEmpty: a text, a
+// binary or a type the conversions leave as it is).
+Tipo TipoDeDeclaracion(const TipoSql& t) {
+    Tipo r;
+    if (t.Texto() || t.Binario()) return r;
+    r.ad = t.Proveedor();
+    if (t.Decimal()) {
+        r.escala = static_cast<std::int8_t>(std::clamp(t.b < 0 ? 0 : t.b, 0, 38));
+        r.precision = static_cast<std::int8_t>(std::clamp(std::max<int>(t.a < 0 ? 18 : t.a, r.escala), 1, 38));
+    } else if (t.Moneda()) {
+        r.precision = static_cast<std::int8_t>(t.clave == Clave::Smallmoney ? kPrecisionMonedaCorta : 19);
+        r.escala = 4;
+    } else if (t.clave == Clave::Smalldatetime) {
+        r.precision = kMedidaFechaCorta;
+    }
+    return r;
+}
+
+// A column's default [e, fin] when it is a constant (a number, signed or not, or a
+// text, in parentheses or not): the literal as the engine reads it, and its own type.
+bool DefectoConstante(const Lista& L, int e, int fin, QString* literal, int* origen) {
+    while (L.EsTipo(e, T::Abre) && L.Cierre(e) == fin) {
+        e = L.Sig(e);
+        fin = L.Ant(fin);
+    }
+    QString signo;
+    if (L.EsTipo(e, T::Simbolo) && (L.Cadena(e) == QLatin1String("-") || L.Cadena(e) == QLatin1String("+"))) {
+        signo = L.Cadena(e) == QLatin1String("-") ? QStringLiteral("-") : QString();
+        e = L.Sig(e);
+        if (!L.EsTipo(e, T::Numero)) return false;
+    }
+    if (e != fin) return false;
+    if (L.EsTipo(e, T::Cadena)) {
+        *literal = L.Texto(e, e).trimmed();
+        if (literal->startsWith(QLatin1Char('N')) || literal->startsWith(QLatin1Char('n'))) literal->remove(0, 1);
+        *origen = adVarChar;
+        return literal->startsWith(QLatin1Char('\''));
+    }
+    if (!L.EsTipo(e, T::Numero)) return false;
+    const QString n = L.Texto(e, e).trimmed();
+    if (n.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) return false;
+    *literal = signo + n;
+    *origen = n.contains(QLatin1Char('e'), Qt::CaseInsensitive) ? adDouble : (n.contains(QLatin1Char('.')) ? adNumeric : adInteger);
+    return true;
+}
+
+Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool agregada = false) {
     Columna col;
     col.nombre = SinDelimitar(L.Cadena(a));
     const QString nombreSql = NombreSqlite(col.nombre);
@@ -74,6 +124,8 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
                                       tipo.clave == Clave::Nchar || tipo.clave == Clave::Nvarchar))
         declarado += QStringLiteral("(1)");
     QStringList partes;
+    QString errorDefecto;    // the default does not convert to the column's type: the server's error
+    int indiceDefecto = -1;  // its place among `partes`
     QLatin1String colacion = texto ? QLatin1String(kColacion) : QLatin1String();
     for (int x = trasTipo; x <= b && x < L.size(); x = L.Sig(x)) {
         if (L.EsClave(x, Clave::Identity)) {
@@ -128,7 +180,25 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
             if (!L.EsTipo(e, T::Abre) && !L.EsTipo(e, T::Cadena) && !L.EsTipo(e, T::Numero) && !L.EsClave(e, Clave::Null) &&
                 !L.EsTipo(e, T::Simbolo))
                 expr = '(' + expr + ')';
+            // A constant is converted to the column's type, as the server converts the
+            // default of a row that takes it (1.5 into an int is 1, '20240101' into a
+            // datetime a date). One that does not convert is refused when a row takes it
+            // (a column added NOT NULL takes it at once: see below).
+            QString literal;
+            int origen = adEmpty;
+            const Tipo destino = TipoDeDeclaracion(tipo);
+            if (destino.ad != adEmpty && DefectoConstante(L, e, finE, &literal, &origen)) {
+                QString convertido, error;
+                const int codigo = CodigoDeTipo(destino);
+                if (ConvertirConstante(literal, codigo, origen, &convertido, &error)) {
+                    if (convertido != literal) expr = '(' + convertido + ')';  // (as written where it stays so)
+                } else {
+                    errorDefecto = error;
+                    expr = QStringLiteral("(kal_a(%1, %2, %3))").arg(literal).arg(codigo).arg(origen);
+                }
+            }
             partes << QStringLiteral("DEFAULT ") + expr;
+            indiceDefecto = static_cast<int>(partes.size()) - 1;
             x = finE;
             continue;
         }
@@ -167,6 +237,18 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla) {
             continue;
         }
         Fallar(QStringLiteral("column %1: cannot translate \"%2\"").arg(col.nombre, L.Cadena(x)));
+    }
+    if (!errorDefecto.isEmpty() && agregada) {
+        // A column added NOT NULL takes its default in every row there is: refused, the
+        // table left as it was. One added NULL holds NULL in those rows, as the server
+        // leaves them; the engine takes no default it cannot work out when it adds the
+        // column, so a row inserted later that leaves it out holds NULL too.
+        if (col.noNulo) {
+            ErrorConversion e;
+            ErrorDeMensaje(errorDefecto, &e);
+            throw Falla{errorDefecto, e};
+        }
+        partes.removeAt(indiceDefecto);
     }
     if (col.identidad && !tipo.Entero() && !((tipo.Decimal()) && tipo.b <= 0))
         Fallar(QStringLiteral("IDENTITY on a column that is not a whole number"));
@@ -385,7 +467,7 @@ QString AlterarTabla(Lista& L, int alter) {
         if (L.EsTipo(fin, T::PuntoComa)) fin = L.Ant(fin);
         for (int y = c; y <= fin; y = L.Sig(y))
             if (L.ClaseDe(y) == T::Coma && L.Prof(y) == 0) Fallar(QStringLiteral("ALTER TABLE ... ADD of several columns is not supported"));
-        Columna col = TraducirColumna(L, c, fin, tabla);
+        Columna col = TraducirColumna(L, c, fin, tabla, true);
         if (col.identidad || col.clavePrimaria) Fallar(QStringLiteral("ALTER TABLE cannot add an IDENTITY or PRIMARY KEY column"));
         return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(NombreSqlite(tabla), col.texto);
     }

@@ -347,10 +347,13 @@ void FnFecha(sqlite3_context* c, int, sqlite3_value** v) {
     if (tipo == SQLITE_TEXT) {
         d = LeerConEstilo(Texto(v[0]), Nulo(v[1]) ? 0 : sqlite3_value_int(v[1]));
     } else {
-        // a number is days from 1900-01-01, within the datetime's range
-        const double dias = sqlite3_value_double(v[0]);
-        if ((tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT) && !(dias >= kPrimerDiaFecha && dias < kFinDiasFecha))
-            return ResultadoError(c, kNumeroNoEsFecha);
+        // a number is days from 1900-01-01, within the datetime's range, its time to the
+        // datetime's ticks
+        if (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT) {
+            QString iso;
+            if (!NumeroComoFecha(sqlite3_value_double(v[0]), false, &iso)) return ResultadoError(c, kNumeroNoEsFecha);
+            return ResultadoTexto(c, iso);
+        }
         d = Fecha(v[0]);
     }
     if (!d.isValid()) return ResultadoError(c, "Conversion failed when converting date and/or time from character string.");
@@ -874,17 +877,18 @@ void FnRedondear(sqlite3_context* c, int, sqlite3_value** v) {
     sqlite3_result_double(c, d);
 }
 
-// kal_minuto(value): a date as a SMALLDATETIME column keeps it, to the nearest minute
-// (29.998 seconds and less down, more up). Anything else is left as it is.
+// kal_minuto(value): a text going into a SMALLDATETIME column (read as a date), as the
+// column keeps it: to the nearest minute (29.998 seconds and less down, more up), and
+// refused beyond the type's range (1900-01-01 to 2079-06-06 23:59) as the server refuses
+// a text beyond it. Anything else is left as it is.
 void FnMinuto(sqlite3_context* c, int, sqlite3_value** v) {
     if (sqlite3_value_type(v[0]) != SQLITE_TEXT) return sqlite3_result_value(c, v[0]);
     const QString t = Texto(v[0]);
+    QString r;
+    if (FechaComoCorta(t, &r)) return ResultadoTexto(c, r);
     const QDateTime d = t.size() >= 10 && t[4] == '-' ? DeIso(t) : QDateTime();
     if (!d.isValid()) return sqlite3_result_value(c, v[0]);
-    const qint64 ms = d.time().msecsSinceStartOfDay() % 60000;
-    QDateTime m = d.addMSecs(-ms);
-    if (ms > 29998) m = m.addSecs(60);
-    ResultadoTexto(c, m.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    ResultadoError(c, kTextoFueraDeFechaCorta);
 }
 
 // kal_convertir(value, reading): a text going into (or compared with) a date or a

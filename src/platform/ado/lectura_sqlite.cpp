@@ -39,8 +39,14 @@ QDateTime LeerFecha(const QString& t) {
     if (!num(0, 4, &a) || !num(5, 2, &m) || !num(8, 2, &d)) return QDateTime();
     if (t.size() >= 16 && (!num(11, 2, &h) || !num(14, 2, &mi))) return QDateTime();
     if (t.size() >= 19 && !num(17, 2, &se)) return QDateTime();
+    int ms = 0;  // (a datetime's ticks, as a number converted into one keeps them)
+    if (t.size() > 20 && t[19] == QLatin1Char('.')) {
+        const int n = std::min<int>(3, static_cast<int>(t.size()) - 20);
+        if (!num(20, n, &ms)) return QDateTime();
+        for (int k = n; k < 3; ++k) ms *= 10;
+    }
     const QDate fecha(a, m, d);
-    const QTime hora(h, mi, se);
+    const QTime hora(h, mi, se, ms);
     if (!fecha.isValid() || !hora.isValid()) return QDateTime();
     return QDateTime(fecha, hora);
 }

@@ -388,6 +388,17 @@ void Conversiones(Lista& L) {
             const Tipado::Explicita* e = Explicita(L, i);
             L.Agregar(exprFin, QStringLiteral(", %1, %2").arg(estilo, n < 0 ? QStringLiteral("NULL") : QString::number(n)) +
                                    (e ? QStringLiteral(", %1").arg(e->origen) : QString()));
+        } else if (tipo.Fecha() && Explicita(L, i)) {
+            // a smalldatetime: to the minute, within its range (kal_a)
+            L.Reemplazar(i, QStringLiteral("kal_a"));
+            L.Agregar(exprFin, QStringLiteral(", %1, %2").arg(Explicita(L, i)->codigo).arg(Explicita(L, i)->origen));
+        } else if (tipo.Fecha() && tipo.clave == Clave::Smalldatetime) {
+            // read with its style, then to a smalldatetime's minute and range (kal_a)
+            Tipo t;
+            t.ad = adDBTimeStamp;
+            t.precision = kMedidaFechaCorta;
+            L.Reemplazar(i, QStringLiteral("kal_a(kal_fecha"));
+            L.Agregar(exprFin, QStringLiteral(", %1), %2, %3").arg(estilo).arg(CodigoDeTipo(t)).arg(adVarWChar));
         } else if (tipo.Fecha()) {
             L.Reemplazar(i, QStringLiteral("kal_fecha"));
             L.Agregar(exprFin, QStringLiteral(", %1").arg(estilo));
@@ -401,6 +412,10 @@ void Conversiones(Lista& L) {
                 L.Reemplazar(i, QStringLiteral("CAST"));
                 L.Agregar(exprFin, QStringLiteral(" AS INTEGER"));
             }
+        } else if (tipo.Bit() && Explicita(L, i)) {
+            // a text: 'TRUE', 'FALSE' or a whole number, refused otherwise (kal_a)
+            L.Reemplazar(i, QStringLiteral("kal_a"));
+            L.Agregar(exprFin, QStringLiteral(", %1, %2").arg(Explicita(L, i)->codigo).arg(Explicita(L, i)->origen));
         } else if (tipo.Bit()) {
             L.Reemplazar(i, QStringLiteral("(CAST"));
             L.Agregar(exprFin, QStringLiteral(" AS REAL) <> 0"));
@@ -409,7 +424,8 @@ void Conversiones(Lista& L) {
             // checked against its range (kal_a)
             Tipo t;
             t.ad = tipo.Moneda() ? adCurrency : adNumeric;
-            t.precision = static_cast<std::int8_t>(tipo.Moneda() ? -1 : std::clamp(tipo.a < 0 ? 18 : tipo.a, 1, 38));
+            t.precision = static_cast<std::int8_t>(tipo.Moneda() ? (tipo.clave == Clave::Smallmoney ? kPrecisionMonedaCorta : -1)
+                                                                 : std::clamp(tipo.a < 0 ? 18 : tipo.a, 1, 38));
             t.escala = static_cast<std::int8_t>(tipo.Moneda() ? 4 : std::clamp(tipo.b < 0 ? 0 : tipo.b, 0, 38));
             L.Reemplazar(i, QStringLiteral("kal_a"));
             L.Agregar(exprFin, QStringLiteral(", %1, %2").arg(CodigoDeTipo(t)).arg(Explicita(L, i)->origen));
@@ -672,6 +688,37 @@ void Almacenar(Lista& L, const Guardado& g) {
         }
     }
     const Tipo destino = TipoDeColumna(c);
+    if (c.tipo == adBoolean) {
+        // a bit: any number but 0 is 1 (a number written so is written as its bit); a
+        // value of another type converted as the server converts it (a text: 'TRUE',
+        // 'FALSE' or a whole number)
+        if (g.numero && a == b) {
+            const QStringView v = L.Vista(a);
+            if (v != QLatin1String("0") && v != QLatin1String("1")) {
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                if (ok) L.Reemplazar(a, d != 0 ? QStringLiteral("1") : QStringLiteral("0"));
+            }
+            return;
+        }
+        if (g.literal) return;  // (read into the type as it is bound)
+        Tipo origen;
+        origen.ad = g.tipo;
+        origen.textual = g.textual;
+        if (!NecesitaConversion(origen, destino)) return;
+        L.Anteponer(a, QStringLiteral("kal_a("));
+        L.Agregar(b, QStringLiteral(", %1, %2)").arg(CodigoDeTipo(destino)).arg(g.tipo != adEmpty ? g.tipo : adVarWChar));
+        return;
+    }
+    const bool numero = EsTipoEntero(g.tipo) || g.tipo == adNumeric || g.tipo == adCurrency || g.tipo == adDouble || g.tipo == adSingle;
+    const bool fecha = g.tipo == adDBTimeStamp || g.tipo == adDate || g.tipo == adDBDate;
+    if (c.clase == ClaseColumna::Fecha && !g.literal && (g.numero || numero || (c.minuto && fecha))) {
+        // a number: the server's date (days from 1900-01-01), refused beyond the type's
+        // range; a date into a smalldatetime: to its minute, within its range
+        L.Anteponer(a, QStringLiteral("kal_a("));
+        L.Agregar(b, QStringLiteral(", %1, %2)").arg(CodigoDeTipo(destino)).arg(g.numero && g.tipo == adEmpty ? adDouble : g.tipo));
+        return;
+    }
     if (columnaEntera || c.escala >= 0) {
         // a number column: converted into its type and checked against its range (a
         // decimal or money rounded to its decimals), unless it is a column of a type

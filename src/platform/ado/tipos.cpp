@@ -4,6 +4,7 @@
 #include "platform/ado/tipos.h"
 
 #include "platform/ado/ado.h"
+#include "platform/ado/conversiones.h"
 
 #include <QVarLengthArray>
 
@@ -107,6 +108,11 @@ Tipo Precedencia(const Tipo& a, const Tipo& b) {
         return r;
     }
     const int ad = Rango(a.ad) >= Rango(b.ad) ? a.ad : b.ad;
+    // (a datetime before a smalldatetime; money before smallmoney)
+    if (a.ad == b.ad && (EsFechaProveedor(ad) || ad == adCurrency)) {
+        const int pequena = EsFechaProveedor(ad) ? kMedidaFechaCorta : kPrecisionMonedaCorta;
+        return a.precision == pequena ? b : a;
+    }
     if (ad == adNumeric && a.numerico && b.numerico && a.ad != adDouble && b.ad != adDouble && a.ad != adSingle && b.ad != adSingle)
         return DecimalesDeEncuentro(a, b);
     return ad == a.ad ? a : b;
@@ -320,7 +326,9 @@ private:
                     t.precision = x.precision;
                     return t;
                 }
-                return DeProveedor(x.tipoDestino);
+                Tipo t = DeProveedor(x.tipoDestino);
+                if (EsFechaProveedor(x.tipoDestino) && x.precision == kMedidaFechaCorta) t.precision = kMedidaFechaCorta;
+                return t;
             }
             case ClaseNodo::Caso: return DeCaso(n);
             case ClaseNodo::Signo: {
@@ -571,10 +579,23 @@ private:
                 return;
             }
             if (d >= 0 && (x.tipoDestino == adNumeric || x.tipoDestino == adCurrency)) {
-                // a text into a decimal or money: read and checked against its range
+                // a text into a decimal or money: read and checked against its range (any
+                // value into a smallmoney: checked against its narrower one)
                 const Tipo o = De(x.hijo);
                 if (N(d).clase == ClaseNodo::Literal || EsTipoTextoProveedor(o.ad) || (o.ad == adEmpty && o.textual))
-                    T.explicitas.push_back({x.op, CodigoDeTipo(DeProveedor(x.tipoDestino)), adVarWChar});
+                    T.explicitas.push_back({x.op, CodigoDeTipo(De(n)), adVarWChar});
+                else if (x.tipoDestino == adCurrency && x.precision == kPrecisionMonedaCorta && N(d).clase != ClaseNodo::Nulo)
+                    T.explicitas.push_back({x.op, CodigoDeTipo(De(n)), o.ad});
+                return;
+            }
+            if (d >= 0 && !x.conEstilo && (x.tipoDestino == adBoolean || (EsFechaProveedor(x.tipoDestino) && x.precision == kMedidaFechaCorta))) {
+                // into a smalldatetime: to the minute, within its range; into a bit, a value
+                // that is not known to be a number: a text read as the server reads it
+                const Tipo o = De(x.hijo);
+                if (N(d).clase == ClaseNodo::Nulo) return;
+                if (x.tipoDestino == adBoolean && EsNumeroProveedor(o.ad)) return;
+                const bool texto = N(d).clase == ClaseNodo::Literal || EsTipoTextoProveedor(o.ad) || (o.ad == adEmpty && o.textual);
+                T.explicitas.push_back({x.op, CodigoDeTipo(De(n)), texto ? adVarWChar : o.ad});
                 return;
             }
             if (!EsTipoEntero(x.tipoDestino) || x.tipoDestino == adBoolean) return;
@@ -907,6 +928,8 @@ Tipo TipoDeColumna(const Esquema::Columna& c) {
     if (c.tipo != adEmpty) {
         Tipo t = DeProveedor(c.tipo);
         t.largo = c.largo;
+        if (c.minuto) t.precision = kMedidaFechaCorta;
+        if (c.tipo == adCurrency && c.precision == kPrecisionMonedaCorta) t.precision = kPrecisionMonedaCorta;
         return t;
     }
     if (c.clase == ClaseColumna::Texto) return DeProveedor(adVarWChar);
@@ -953,12 +976,17 @@ bool NecesitaConversion(const Tipo& o, const Tipo& d) {
         return EsNumeroProveedor(o.ad) || EsFechaProveedor(o.ad);  // a number or a date written as a text
     }
     if (texto) return EsFechaProveedor(d.ad) || EsNumeroProveedor(d.ad);
-    if (EsFechaProveedor(d.ad)) return EsNumeroProveedor(o.ad);  // days from 1900-01-01
+    if (EsFechaProveedor(d.ad))  // days from 1900-01-01; a datetime to a smalldatetime's minute and range
+        return EsNumeroProveedor(o.ad) || (d.precision == kMedidaFechaCorta && EsFechaProveedor(o.ad) && o.precision != kMedidaFechaCorta);
+    if (d.ad == adBoolean) return EsNumeroProveedor(o.ad) && o.ad != adBoolean;  // any value but 0 is 1
     if (EsTipoEntero(d.ad) && d.ad != adBoolean) {
         if (EsTipoEntero(o.ad)) return Rango(o.ad) > Rango(d.ad);  // a narrower range
         return EsNumeroProveedor(o.ad);  // cut (a money rounded) to a whole number
     }
     const bool flotante = o.ad == adDouble || o.ad == adSingle;
+    if (d.ad == adCurrency && d.precision == kPrecisionMonedaCorta)  // a smallmoney's narrower range
+        return EsNumeroProveedor(o.ad) && !(o.ad == adCurrency && o.precision == kPrecisionMonedaCorta) && o.ad != adTinyInt &&
+               o.ad != adSmallInt && o.ad != adBoolean;
     if (d.ad == adCurrency) return flotante || (o.ad == adNumeric && (o.escala < 0 || o.escala > 4));
     if (d.ad == adNumeric && d.escala >= 0) {
         if (o.ad == adNumeric) return o.escala < 0 || o.escala > d.escala;
@@ -976,6 +1004,9 @@ int CodigoDeOrigen(const Tipo& o) {
 
 int CodigoDeTipo(const Tipo& t) {
     int medida = EsTipoTextoProveedor(t.ad) ? t.largo : (t.ad == adNumeric ? std::max<int>(t.precision, 0) : 0);
+    // (a smalldatetime, a smallmoney)
+    if ((EsFechaProveedor(t.ad) && t.precision == kMedidaFechaCorta) || (t.ad == adCurrency && t.precision == kPrecisionMonedaCorta))
+        medida = t.precision;
     medida = std::clamp(medida, 0, 65535);
     const int escala = t.ad == adCurrency ? 4 : (t.ad == adNumeric ? t.escala : -1);
     return (t.ad & 0xff) | (medida << 8) | (((escala + 1) & 0x3f) << 24);

@@ -266,6 +266,9 @@ const struct {
 } kRechazos[] = {
     {241, "22007", "Conversion failed when converting date and/or time"},
     {242, "22008", "The conversion of a varchar data type to a datetime data type"},
+    {242, "22008", "The conversion of a varchar data type to a smalldatetime data type"},
+    {295, "22007", "Conversion failed when converting character string to smalldatetime"},
+    {298, "22008", "The conversion from datetime data type to smalldatetime data type"},
     {245, "22018", "Conversion failed when converting the varchar value"},
     {244, "22003", "The conversion of the varchar value"},  // (told from 248 by its INT1 / INT2 column)
     {248, "22003", "The conversion of the varchar value"},

@@ -441,3 +441,182 @@ TEST_F(RespuestasServidor, OtrasEsquinas) {
          {adVarChar}, {{Texto("1000")}}},
     });
 }
+
+namespace {
+
+QVariant FechaMs(int a, int m, int d, int h, int mi, int s, int ms) { return QDateTime(QDate(a, m, d), QTime(h, mi, s, ms)); }
+
+// A row whose dates, bit and smallmoney are empty, beside values of the other types.
+const std::vector<PasoPrevio> kTablaFB = {
+    {'b', "CREATE TABLE FB (ID int NOT NULL, F datetime NULL, S smalldatetime NULL, B bit NULL, SM smallmoney NULL, "
+          "N int NULL, R float NULL, D decimal(10,4) NULL, V varchar(20) NULL, M money NULL)"},
+    {'b', "INSERT INTO FB (ID, N, R, D, V, F, M) VALUES (1, 2, 1.25, 0.5, 'TRUE', '01/01/1800', 300000)"},
+};
+const char* const kLeerFB = "SELECT F, S, B, SM FROM FB";
+const std::vector<int> kTiposFB = {adDBTimeStamp, adDBTimeStamp, adBoolean, adCurrency};
+const std::vector<std::vector<QVariant>> kFilasFB = {{Fecha(1800, 1, 1), kNulo, kNulo, kNulo}};
+
+// A case that writes one column of FB's row and reads it back.
+Caso EnFB(const char* nombre, const char* sentencia, const char* consulta, int tipo, QVariant valor) {
+    return Caso{nombre, kTablaFB, sentencia, 1, consulta, {tipo}, {{std::move(valor)}}};
+}
+// A case the server refuses with `error`: FB's row stays as it was.
+Caso RechazoEnFB(const char* nombre, const char* sentencia, long error) {
+    return Caso{nombre, kTablaFB, sentencia, kSinContar, kLeerFB, kTiposFB, kFilasFB, error};
+}
+
+}  // namespace
+
+// A number is a date to the server: days from 1900-01-01, the fraction the time of day
+// (a datetime's to its 1/300 s ticks, a smalldatetime's to the minute), written into a
+// column or converted by CAST and CONVERT; beyond the type's range, 8115.
+TEST_F(RespuestasServidor, NumerosComoFechas) {
+    ComprobarTodas({
+        EnFB("1.5 en un datetime", "UPDATE FB SET F = 1.5", "SELECT F FROM FB", adDBTimeStamp, Fecha(1900, 1, 2, 12, 0)),
+        EnFB("-1 en un datetime", "UPDATE FB SET F = -1", "SELECT F FROM FB", adDBTimeStamp, Fecha(1899, 12, 31)),
+        EnFB("un int en un datetime", "UPDATE FB SET F = N", "SELECT F FROM FB", adDBTimeStamp, Fecha(1900, 1, 3)),
+        EnFB("un float en un smalldatetime", "UPDATE FB SET S = R", "SELECT S FROM FB", adDBTimeStamp, Fecha(1900, 1, 2, 6, 0)),
+        EnFB("un decimal en un smalldatetime", "UPDATE FB SET S = D + 1.00001", "SELECT S FROM FB", adDBTimeStamp,
+             Fecha(1900, 1, 2, 12, 0)),
+        EnFB("los tics de un datetime", "UPDATE FB SET F = 0.00001", "SELECT F FROM FB", adDBTimeStamp,
+             FechaMs(1900, 1, 1, 0, 0, 0, 863)),
+        Caso{"1.5 al insertar", kTablaFB, "INSERT INTO FB (ID, F, S) VALUES (2, 1.5, 2.75)", 1,
+             "SELECT F, S FROM FB WHERE ID = 2", {adDBTimeStamp, adDBTimeStamp}, {{Fecha(1900, 1, 2, 12, 0), Fecha(1900, 1, 3, 18, 0)}}},
+        Caso{"CAST y CONVERT de números", {}, "SELECT CAST(1.5 AS datetime) AS A, CAST(2.75 AS smalldatetime) AS B, CONVERT(datetime, 0) AS C",
+             kSinContar, nullptr, {adDBTimeStamp, adDBTimeStamp, adDBTimeStamp},
+             {{Fecha(1900, 1, 2, 12, 0), Fecha(1900, 1, 3, 18, 0), Fecha(1900, 1, 1)}}},
+        RechazoEnFB("3000000 en un datetime", "UPDATE FB SET F = 3000000", 8115),
+        RechazoEnFB("un número antes de 1753 en un datetime", "UPDATE FB SET F = N - 60000", 8115),
+        RechazoEnFB("-1 en un smalldatetime", "UPDATE FB SET S = -1", 8115),
+        RechazoEnFB("70000 en un smalldatetime", "UPDATE FB SET S = 70000", 8115),
+        Caso{"CAST de 70000 a smalldatetime", {}, "SELECT CAST(70000 AS smalldatetime) AS A", kSinContar, nullptr, {}, {}, 8115},
+        Caso{"CAST de -60000 a datetime", {}, "SELECT CAST(-60000 AS datetime) AS A", kSinContar, nullptr, {}, {}, 8115},
+        // (a row that does not reach the value: nothing refused)
+        Caso{"un número fuera de rango que ninguna fila alcanza", kTablaFB, "UPDATE FB SET S = 70000 WHERE ID = 9", 0, kLeerFB,
+             kTiposFB, kFilasFB},
+    });
+}
+
+// A bit: any number but 0 is 1, 0 is 0, NULL is NULL; the texts 'TRUE' and 'FALSE' (any
+// case) and whole numbers written as texts; any other text refused with 245.
+TEST_F(RespuestasServidor, ValoresEnUnBit) {
+    ComprobarTodas({
+        EnFB("0.005 en un bit", "UPDATE FB SET B = 0.005", "SELECT B FROM FB", adBoolean, true),
+        EnFB("-3 en un bit", "UPDATE FB SET B = -3", "SELECT B FROM FB", adBoolean, true),
+        EnFB("0.0 en un bit", "UPDATE FB SET B = 0.0", "SELECT B FROM FB", adBoolean, false),
+        EnFB("NULL en un bit", "UPDATE FB SET B = NULL", "SELECT B FROM FB", adBoolean, kNulo),
+        EnFB("un float en un bit", "UPDATE FB SET B = R", "SELECT B FROM FB", adBoolean, true),
+        EnFB("un decimal en un bit", "UPDATE FB SET B = D - 0.5", "SELECT B FROM FB", adBoolean, false),
+        EnFB("'TRUE' en un bit", "UPDATE FB SET B = 'TRUE'", "SELECT B FROM FB", adBoolean, true),
+        EnFB("'false' en un bit", "UPDATE FB SET B = 'false'", "SELECT B FROM FB", adBoolean, false),
+        EnFB("' 2 ' en un bit", "UPDATE FB SET B = ' 2 '", "SELECT B FROM FB", adBoolean, true),
+        EnFB("una columna de texto en un bit", "UPDATE FB SET B = V", "SELECT B FROM FB", adBoolean, true),
+        // (the same form with another number, on the same connection)
+        Caso{"0.0 en un bit tras 0.005", Con(kTablaFB, {{'b', "UPDATE FB SET B = 0.005"}}), "UPDATE FB SET B = 0.0", 1,
+             "SELECT B FROM FB", {adBoolean}, {{false}}},
+        Caso{"2.25 en un datetime tras 1.5", Con(kTablaFB, {{'b', "UPDATE FB SET F = 1.5"}}), "UPDATE FB SET F = 2.25", 1,
+             "SELECT F FROM FB", {adDBTimeStamp}, {{Fecha(1900, 1, 3, 6, 0)}}},
+        RechazoEnFB("'abc' en un bit", "UPDATE FB SET B = 'abc'", 245),
+        RechazoEnFB("'1.5' en un bit", "UPDATE FB SET B = '1.5'", 245),
+        RechazoEnFB("una columna de texto que no es bit", "UPDATE FB SET B = V + 'x'", 245),
+        Caso{"CAST a bit", kTablaFB,
+             "SELECT CAST('TRUE' AS bit) AS A, CAST(0.0 AS bit) AS B, CAST(N AS bit) AS C, CAST(V AS bit) AS D, CAST(NULL AS bit) AS E "
+             "FROM FB",
+             kSinContar, nullptr, {adBoolean, adBoolean, adBoolean, adBoolean, adBoolean}, {{true, false, true, true, kNulo}}},
+        Caso{"CAST de un texto que no es bit", kTablaFB, "SELECT CAST(V + 'x' AS bit) AS A FROM FB", kSinContar, nullptr, {}, {}, 245},
+    });
+}
+
+// smalldatetime holds 1900-01-01 to 2079-06-06 23:59, smallmoney -214,748.3648 to
+// 214,748.3647: a text beyond the first is refused with 242, a datetime with 298, a
+// number with 8115; a value beyond the second with 8115. Nothing is written.
+TEST_F(RespuestasServidor, RangosDeSmalldatetimeYSmallmoney) {
+    ComprobarTodas({
+        EnFB("el último minuto de un smalldatetime", "UPDATE FB SET S = '2079-06-06 23:59'", "SELECT S FROM FB", adDBTimeStamp,
+             Fecha(2079, 6, 6, 23, 59)),
+        EnFB("el primer día de un smalldatetime", "UPDATE FB SET S = '19000101'", "SELECT S FROM FB", adDBTimeStamp, Fecha(1900, 1, 1)),
+        EnFB("el límite de un smallmoney", "UPDATE FB SET SM = 214748.3647", "SELECT SM FROM FB", adCurrency, 214748.3647),
+        EnFB("el límite negativo de un smallmoney", "UPDATE FB SET SM = -214748.3648", "SELECT SM FROM FB", adCurrency, -214748.3648),
+        RechazoEnFB("un texto después de 2079 en un smalldatetime", "UPDATE FB SET S = '2079-06-07'", 242),
+        RechazoEnFB("un texto antes de 1900 en un smalldatetime", "UPDATE FB SET S = '31/12/1899'", 242),
+        RechazoEnFB("el último minuto redondeado hacia arriba", "UPDATE FB SET S = '2079-06-06 23:59:30'", 242),
+        RechazoEnFB("un datetime antes de 1900 en un smalldatetime", "UPDATE FB SET S = F", 298),
+        RechazoEnFB("un smallmoney pasado", "UPDATE FB SET SM = 214748.3648", 8115),
+        RechazoEnFB("un smallmoney negativo pasado", "UPDATE FB SET SM = -214748.3649", 8115),
+        RechazoEnFB("un texto fuera de un smallmoney", "UPDATE FB SET SM = '300000'", 8115),
+        RechazoEnFB("un int fuera de un smallmoney", "UPDATE FB SET SM = N * 1000000", 8115),
+        RechazoEnFB("un money fuera de un smallmoney", "UPDATE FB SET SM = M", 8115),
+        Caso{"CAST de un texto a smalldatetime", {}, "SELECT CAST('2080-01-01' AS smalldatetime) AS A", kSinContar, nullptr, {}, {}, 242},
+        Caso{"CAST de un datetime a smalldatetime", kTablaFB, "SELECT CAST(F AS smalldatetime) AS A FROM FB", kSinContar, nullptr, {}, {},
+             298},
+        Caso{"CAST a smalldatetime, al minuto", {}, "SELECT CAST('2024-12-31 10:29:31' AS smalldatetime) AS A", kSinContar, nullptr,
+             {adDBTimeStamp}, {{Fecha(2024, 12, 31, 10, 30)}}},
+        Caso{"CONVERT a smalldatetime con estilo, al minuto", {}, "SELECT CONVERT(smalldatetime, '31/12/2024 10:29:31', 103) AS A",
+             kSinContar, nullptr, {adDBTimeStamp}, {{Fecha(2024, 12, 31, 10, 30)}}},
+        Caso{"CONVERT a smalldatetime con estilo, fuera de rango", {}, "SELECT CONVERT(smalldatetime, '31/12/2080', 103) AS A",
+             kSinContar, nullptr, {}, {}, 242},
+        Caso{"CAST de un número a smallmoney", {}, "SELECT CAST(300000 AS smallmoney) AS A", kSinContar, nullptr, {}, {}, 8115},
+        Caso{"CAST de un texto a smallmoney", {}, "SELECT CAST('-300000' AS smallmoney) AS A", kSinContar, nullptr, {}, {}, 8115},
+    });
+}
+
+namespace {
+
+const std::vector<PasoPrevio> kTablaDF = {
+    {'b', "CREATE TABLE DF (ID int NOT NULL, A int NULL DEFAULT (1.5), F datetime NULL DEFAULT ('20240101'), "
+          "B bit NULL CONSTRAINT DF_DF_B DEFAULT (5), SM smallmoney NULL DEFAULT ((2.123456)), "
+          "S smalldatetime NULL DEFAULT ('2024-01-01 10:00:40'), R float NULL DEFAULT ('1e3'), X int NULL DEFAULT ('abc'))"},
+};
+
+// FB's row after an ALTER TABLE that was refused: every column as it was, none added.
+Caso AlterRechazado(const char* nombre, const char* sentencia, long error) {
+    return Caso{nombre, kTablaFB, sentencia, kSinContar, "SELECT * FROM FB",
+                {adInteger, adDBTimeStamp, adDBTimeStamp, adBoolean, adCurrency, adInteger, adDouble, adNumeric, adVarChar, adCurrency},
+                {{Entero(1), Fecha(1800, 1, 1), kNulo, kNulo, kNulo, Entero(2), 1.25, 0.5, Texto("TRUE"), 300000.0}},
+                error};
+}
+
+}  // namespace
+
+// A column's default is converted to the column's type as a row takes it; one that does
+// not convert is refused when a row takes it (CREATE TABLE), or at once when the column
+// is added NOT NULL to the rows there are (ALTER TABLE), changing nothing. A column added
+// NULL holds NULL in the rows there are, whatever its default.
+TEST_F(RespuestasServidor, DefectosEnElTipoDeSuColumna) {
+    ComprobarTodas({
+        {"los defectos de CREATE TABLE", kTablaDF, "INSERT INTO DF (ID, X) VALUES (1, 2)", 1, "SELECT A, F, B, SM, S, R FROM DF",
+         {adInteger, adDBTimeStamp, adBoolean, adCurrency, adDBTimeStamp, adDouble},
+         {{Entero(1), Fecha(2024, 1, 1), true, 2.1235, Fecha(2024, 1, 1, 10, 1), 1000.0}}},
+        {"un defecto que no se convierte, al tomarlo", kTablaDF, "INSERT INTO DF (ID) VALUES (1)", kSinContar,
+         "SELECT COUNT(*) AS N FROM DF", {adInteger}, {{Entero(0)}}, 245},
+        {"ALTER TABLE ADD NOT NULL con 1.5 en un int", Con(kTablaFB, {{'b', "ALTER TABLE FB ADD X1 int NOT NULL CONSTRAINT DF_FB_X1 DEFAULT (1.5)"}}),
+         "INSERT INTO FB (ID) VALUES (2)", 1, "SELECT ID, X1 FROM FB ORDER BY ID", {adInteger, adInteger},
+         {{Entero(1), Entero(1)}, {Entero(2), Entero(1)}}},
+        {"ALTER TABLE ADD NOT NULL con una fecha escrita", kTablaFB,
+         "ALTER TABLE FB ADD X4 datetime NOT NULL CONSTRAINT DF_FB_X4 DEFAULT ('20240101')", -1, "SELECT X4 FROM FB",
+         {adDBTimeStamp}, {{Fecha(2024, 1, 1)}}},
+        {"ALTER TABLE ADD NOT NULL con -2.5 en un bit", kTablaFB, "ALTER TABLE FB ADD X7 bit NOT NULL DEFAULT -2.5", -1,
+         "SELECT X7 FROM FB", {adBoolean}, {{true}}},
+        AlterRechazado("ALTER TABLE ADD NOT NULL con 'abc' en un int",
+                       "ALTER TABLE FB ADD X2 int NOT NULL CONSTRAINT DF_FB_X2 DEFAULT ('abc')", 245),
+        AlterRechazado("ALTER TABLE ADD NOT NULL con '1e3' en un smalldatetime",
+                       "ALTER TABLE FB ADD X3 smalldatetime NOT NULL CONSTRAINT DF_FB_X3 DEFAULT ('1e3')", 295),
+        AlterRechazado("ALTER TABLE ADD NOT NULL con 300000 en un smallmoney", "ALTER TABLE FB ADD X8 smallmoney NOT NULL DEFAULT 300000",
+                       8115),
+        {"ALTER TABLE ADD NULL con 'abc' en un int", kTablaFB, "ALTER TABLE FB ADD X5 int NULL DEFAULT ('abc')", -1,
+         "SELECT X5 FROM FB", {adInteger}, {{kNulo}}},
+    });
+}
+
+// A schema written before defaults were converted (the default kept as it was written)
+// still opens, and a row that takes the default holds it as before.
+TEST_F(RespuestasServidor, UnEsquemaViejoConSuDefectoComoSeEscribio) {
+    const QString archivo = Ruta(QStringLiteral("viejo.sqlite"));
+    soporte::EnElArchivo(archivo, "CREATE TABLE VJ (ID int NOT NULL, A int DEFAULT (1.5), F DATETIME DEFAULT ('20240101'))");
+    auto cn = soporte::AbrirEmbebida(archivo);
+    cn->Execute(QStringLiteral("INSERT INTO VJ (ID) VALUES (1)"));
+    auto rs = cn->Execute(QStringLiteral("SELECT ID, A FROM VJ"));
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Fields(0).Value().toInt(), 1);
+    EXPECT_EQ(rs->Fields(1).Value().toDouble(), 1.5);
+}
