@@ -155,6 +155,8 @@ bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquem
         return true;
     };
     const QString f = L.Escrito(x.op).toString().toLower();
+    // ISNULL (the engine's ifnull) has its first argument's type
+    if (f == QLatin1String("ifnull") && !argumentos.empty()) return TipoDeCalculo(L, a, argumentos[0], c, nivel + 1);
     if (f == QLatin1String("kal_suma_moneda") || f == QLatin1String("kal_media_moneda")) return fijar(adCurrency, 19, 4);
     if (f == QLatin1String("kal_suma_entero") || f == QLatin1String("kal_media_entero")) return fijar(adInteger, 0, 0);
     if (f == QLatin1String("kal_suma_entero_largo") || f == QLatin1String("kal_media_entero_largo")) return fijar(adBigInt, 0, 0);

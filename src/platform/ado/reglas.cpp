@@ -538,6 +538,32 @@ char OperadorAritmetico(Lista& L, const Nodo& n) {
     return c;
 }
 
+// A whole number as written (in parentheses, with a sign or not).
+bool EnteroEscrito(const Lista& L, int n, qint64* v) {
+    const auto& nodos = L.analisis->arbol.nodos;
+    bool negativo = false;
+    while (n >= 0) {
+        const Nodo& x = nodos[static_cast<size_t>(n)];
+        if (x.clase == ClaseNodo::Parentesis) {
+            n = x.hijo;
+        } else if (x.clase == ClaseNodo::Signo && L.EsSimbolo(x.op, "-")) {
+            negativo = !negativo;
+            n = x.hijo;
+        } else {
+            break;
+        }
+    }
+    if (n < 0 || nodos[static_cast<size_t>(n)].clase != ClaseNodo::Numero) return false;
+    const QStringView t = L.Leidos().Escrito(nodos[static_cast<size_t>(n)].ini);
+    for (const QChar ch : t)
+        if (!ch.isDigit()) return false;
+    bool ok = false;
+    const qint64 x = t.toLongLong(&ok);
+    if (!ok || x > 2147483648LL) return false;
+    *v = negativo ? -x : x;
+    return true;
+}
+
 // Whole numbers are computed in the type the server gives the expression (tinyint and
 // tinyint: tinyint; int and bigint: bigint) and checked against its range, wherever
 // the expression stands: x op y becomes kal_entera(x, y, how), -x kal_entera(0, x, how).
@@ -562,6 +588,18 @@ bool OperacionEntera(Lista& L, const Nodo& n, const Tipo& r, const std::vector<T
     const Tipo& tx = tipos[static_cast<size_t>(x)];
     const Tipo& ty = tipos[static_cast<size_t>(y)];
     if (!EsTipoEntero(tx.ad) || !EsTipoEntero(ty.ad) || tx.ad == adEmpty || ty.ad == adEmpty) return false;
+    // two numbers as written whose result is known to fit: the engine's own operator
+    qint64 a = 0, b = 0, valor = 0;
+    if (EnteroEscrito(L, x, &a) && EnteroEscrito(L, y, &b)) {
+        bool desborde = false;
+        switch (c) {
+            case '+': desborde = __builtin_add_overflow(a, b, &valor); break;
+            case '-': desborde = __builtin_sub_overflow(a, b, &valor); break;
+            case '*': desborde = __builtin_mul_overflow(a, b, &valor); break;
+            default: desborde = b == 0 || b == -1; break;  // (a division: by zero, or the lowest value by -1)
+        }
+        if (!desborde && (c == '/' || c == '%' || (valor >= -2147483648LL && valor <= 2147483647LL))) return false;
+    }
     L.Anteponer(nodos[static_cast<size_t>(x)].ini, QStringLiteral("kal_entera("));
     L.Reemplazar(n.op, QStringLiteral(","));
     L.Agregar(nodos[static_cast<size_t>(y)].fin, QStringLiteral(", %1)").arg(CodigoDeOperacionEntera(c, r.ad)));
@@ -658,25 +696,40 @@ void Concatenaciones(Lista& L, bool enteros) {
     QVarLengthArray<int, 8> exactas;
     // (a node's operands come before it: the inner calls are written first, the outer
     // ones around them)
+    // The registered calls each node's text became nested in (the engine's reader takes
+    // a few dozen nested calls): a chain of whole-number steps deeper than
+    // kLlamadasAnidadas keeps the engine's own operators beyond it.
+    constexpr int kLlamadasAnidadas = 10;
+    thread_local std::vector<std::uint8_t> anidadas;
+    anidadas.assign(a.nodos.size(), 0);
     for (size_t k = 0; k < a.nodos.size(); ++k) {
         const Nodo& n = a.nodos[k];
+        int dentro = 0;
+        for (int h = n.hijo; h >= 0; h = a.nodos[static_cast<size_t>(h)].hermano)
+            dentro = std::max<int>(dentro, anidadas[static_cast<size_t>(h)]);
+        anidadas[k] = static_cast<std::uint8_t>(std::min(dentro, 250));
         if (completo && k < tipos.size() && EsExacto(tipos[k])) {
             if (n.clase == ClaseNodo::Llamada) {
-                if (SumaExacta(L, n, tipos) || FuncionExacta(L, n, tipos[k], tipos)) exactas.push_back(n.ini);
+                if (SumaExacta(L, n, tipos) || FuncionExacta(L, n, tipos[k], tipos)) {
+                    exactas.push_back(n.ini);
+                    anidadas[k] = static_cast<std::uint8_t>(std::min(dentro + 1, 250));
+                }
                 continue;
             }
             if (n.clase == ClaseNodo::Operacion && OperacionExacta(L, n, tipos[k], tipos)) {
                 exactas.push_back(n.ini);
+                anidadas[k] = static_cast<std::uint8_t>(std::min(dentro + 1, 250));
                 continue;
             }
         }
-        if (completo && enteros && k < tipos.size()) {
+        if (completo && enteros && k < tipos.size() && dentro < kLlamadasAnidadas) {
             const bool hecha = n.clase == ClaseNodo::Llamada ? SumaEntera(L, n, tipos[k], tipos) || FuncionExacta(L, n, tipos[k], tipos)
                                : n.clase == ClaseNodo::Operacion || n.clase == ClaseNodo::Signo
                                    ? OperacionEntera(L, n, tipos[k], tipos) || (n.clase == ClaseNodo::Operacion && DivisorComprobado(L, n))
                                    : false;
             if (hecha) {
                 exactas.push_back(n.ini);
+                anidadas[k] = static_cast<std::uint8_t>(dentro + 1);
                 continue;
             }
         }

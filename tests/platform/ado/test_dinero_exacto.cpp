@@ -304,7 +304,7 @@ TEST_F(DineroExacto, PrecisionYEscalaDeLosCampos) {
         auto cn = soporte::AbrirEmbebida(Ruta(QStringLiteral("p%1.sqlite").arg(++vez)));
         cn->Execute(QStringLiteral("CREATE TABLE TP (ID int NOT NULL, M money NULL, D decimal(12,2) NULL, DD decimal NULL)"));
         cn->Execute(QStringLiteral("INSERT INTO TP (ID, M, D, DD) VALUES (1, 1.5, 2.25, 3)"));
-        cn->Execute(QStringLiteral("CREATE VIEW VP AS SELECT SUM(D) AS VSD, AVG(D) AS VAD, SUM(M) AS VSM, SUM(ID) AS VSI FROM TP"));
+        cn->Execute(QStringLiteral("CREATE VIEW VP AS SELECT ISNULL(SUM(D), 0) AS VSD, AVG(D) AS VAD, SUM(M) AS VSM, SUM(ID) AS VSI FROM TP"));
         const QString consultas[] = {
             QStringLiteral("SELECT M, D, DD, ID FROM TP"),
             QStringLiteral("SELECT SUM(M) AS SM, SUM(D) AS SD, AVG(D) AS AD, AVG(M) AS AM, CAST(MAX(D) AS decimal(10,3)) AS C, "
