@@ -102,6 +102,10 @@ public:
     QString Name;
     int Type = adVarWChar;
     long DefinedSize = 0;
+    // A decimal's or numeric's digits and decimals, as ADO gives them (money: 19 and
+    // 4); 0 for the other types.
+    int Precision = 0;
+    int NumericScale = 0;
     Variant OriginalValue;  // as read
 
     // The value of the recordset's current row, held by the recordset until it moves

@@ -71,6 +71,8 @@ PrimerDato Motor::PrimerValor(const QString& sql, const QString& campo) {
     r.campo.Name = f.Name;
     r.campo.Type = f.Type;
     r.campo.DefinedSize = f.DefinedSize;
+    r.campo.Precision = f.Precision;
+    r.campo.NumericScale = f.NumericScale;
     // A cursor that converts its values as they are read keeps the row itself.
     if (auto* perezoso = dynamic_cast<CursorPerezoso*>(cursor.get())) r.valor = perezoso->Valor(i);
     else r.valor = std::move(fila[static_cast<size_t>(i)]);

@@ -177,10 +177,14 @@ void ADecimal(sqlite3_context* c, sqlite3_value* v, int ad, int precision, int e
         if (ad == adCurrency)
             return Error(c, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
                                 .arg(pequena ? QStringLiteral("smallmoney") : QStringLiteral("money")));
-        const QString desde = tipo == SQLITE_TEXT      ? QStringLiteral("varchar")
-                              : tipo == SQLITE_INTEGER ? QStringLiteral("int")
-                              : EsFlotante(origen)     ? QStringLiteral("float")
-                                                       : QStringLiteral("numeric");
+        // (named by the value's own type)
+        const bool entero = EsTipoEntero(origen) && origen != adEmpty && origen != adBoolean;
+        const QString desde = tipo == SQLITE_TEXT                       ? QStringLiteral("varchar")
+                              : entero || origen == adCurrency          ? NombreDeTipo(origen)
+                              : origen == adSingle                      ? QStringLiteral("real")
+                              : EsFlotante(origen)                      ? QStringLiteral("float")
+                              : tipo == SQLITE_INTEGER && origen != adNumeric ? QStringLiteral("int")
+                                                                        : QStringLiteral("numeric");
         return Error(c, QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.").arg(desde));
     }
     // a whole number stays one, as a column of the type keeps it

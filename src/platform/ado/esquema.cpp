@@ -4,6 +4,9 @@
 
 #include "platform/ado/ado.h"
 #include "platform/ado/motor.h"
+#include "platform/ado/arbol.h"
+#include "platform/ado/exactos.h"
+#include "platform/ado/lexico.h"
 
 #include <QRegularExpression>
 
@@ -114,6 +117,109 @@ void EscalaDeTipo(const char* declarado, Esquema::Columna* c) {
     }
 }
 
+// A view's column computed by the registered functions of money, decimals and whole
+// numbers has no declared type, but the function says the server's type of what it
+// computes (its code): money, decimal(p, s), a whole number. `n`: the column's
+// expression in the tree of the view's text as the engine keeps it.
+bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquema::Columna* c, int nivel = 0) {
+    using interno::ClaseNodo;
+    while (n >= 0 && a.nodos[static_cast<size_t>(n)].clase == ClaseNodo::Parentesis) n = a.nodos[static_cast<size_t>(n)].hijo;
+    if (n < 0 || nivel > 8) return false;
+    const interno::Nodo& x = a.nodos[static_cast<size_t>(n)];
+    if (x.clase == ClaseNodo::Subconsulta) {
+        if (x.consulta < 0) return false;
+        const interno::Bloque& b = a.bloques[static_cast<size_t>(x.consulta)];
+        return b.nsalidas == 1 && TipoDeCalculo(L, a, a.salidas[static_cast<size_t>(b.salidas0)].expr, c, nivel + 1);
+    }
+    if (x.clase != ClaseNodo::Llamada) return false;
+    std::vector<int> argumentos;
+    a.Hijos(n, [&](int h) { argumentos.push_back(h); });
+    auto numero = [&](size_t k) {
+        if (k >= argumentos.size()) return -1;
+        const interno::Nodo& y = a.nodos[static_cast<size_t>(argumentos[k])];
+        if (y.clase != ClaseNodo::Numero) return -1;
+        bool ok = false;
+        const int v = L.Escrito(y.ini).toInt(&ok);
+        return ok && v >= 0 ? v : -1;
+    };
+    auto fijar = [&](int tipo, int precision, int escala) {
+        if (tipo != adNumeric && tipo != adCurrency && tipo != adInteger && tipo != adBigInt && tipo != adSmallInt && tipo != adTinyInt)
+            return false;
+        c->tipo = tipo;
+        c->clase = ClaseColumna::Otra;
+        if (tipo == adCurrency) precision = 19, escala = 4;
+        if (tipo == adNumeric || tipo == adCurrency) {
+            c->precision = static_cast<std::int8_t>(std::clamp(precision, 1, 38));
+            c->escala = static_cast<std::int8_t>(std::clamp(escala, 0, static_cast<int>(c->precision)));
+        }
+        return true;
+    };
+    const QString f = L.Escrito(x.op).toString().toLower();
+    // ISNULL (the engine's ifnull) has its first argument's type
+    if (f == QLatin1String("ifnull") && !argumentos.empty()) return TipoDeCalculo(L, a, argumentos[0], c, nivel + 1);
+    if (f == QLatin1String("kal_suma_moneda") || f == QLatin1String("kal_media_moneda")) return fijar(adCurrency, 19, 4);
+    if (f == QLatin1String("kal_suma_entero") || f == QLatin1String("kal_media_entero")) return fijar(adInteger, 0, 0);
+    if (f == QLatin1String("kal_suma_entero_largo") || f == QLatin1String("kal_media_entero_largo")) return fijar(adBigInt, 0, 0);
+    for (const bool suma : {true, false}) {
+        const QLatin1String prefijo = suma ? QLatin1String("kal_suma_") : QLatin1String("kal_media_");
+        bool ok = false;
+        const int escala = f.startsWith(prefijo) ? QStringView(f).mid(prefijo.size()).toInt(&ok) : -1;
+        if (ok && escala >= 0) return fijar(adNumeric, 38, suma ? escala : std::max(escala, 6));
+    }
+    if (f == QLatin1String("kal_exacta")) {
+        const int codigo = numero(2);
+        if (codigo < 0) return false;
+        const OperacionDecimal o = OperacionDeCodigo(codigo);
+        return fijar(o.moneda ? adCurrency : adNumeric, o.precision, o.escala);
+    }
+    if (f == QLatin1String("kal_entera")) {
+        const int codigo = numero(2);
+        return codigo >= 0 && fijar(codigo >> 3, 0, 0);
+    }
+    if (f == QLatin1String("kal_numerica")) {
+        const int codigo = numero(0);
+        if (codigo < 0) return false;
+        const int funcion = codigo & 7;
+        const bool sinDecimales = funcion == static_cast<int>(FuncionNumerica::Floor) || funcion == static_cast<int>(FuncionNumerica::Ceiling);
+        return fijar(codigo >> 15 & 0xff, codigo >> 9 & 63, sinDecimales ? 0 : (codigo >> 3 & 63));
+    }
+    if (f == QLatin1String("kal_a")) {
+        const int codigo = numero(1);
+        if (codigo < 0) return false;
+        return fijar(codigo & 0xff, codigo >> 8 & 0xffff, (codigo >> 24 & 0x3f) - 1);
+    }
+    return false;
+}
+
+// The columns of the view `nombre` that have no declared type, typed by what computes
+// them (TipoDeCalculo).
+void TiposDeVista(sqlite3* db, const QString& nombre, std::vector<Esquema::Columna>& columnas) {
+    sqlite3_stmt* st = nullptr;
+    QString texto;
+    if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray u = nombre.toUtf8();
+        sqlite3_bind_text(st, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            texto = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    if (texto.isEmpty()) return;
+    std::vector<Token> tokens;
+    std::vector<Enlace> enlaces;
+    Lexear(texto, tokens);
+    Enlazar(tokens, enlaces);
+    const TokensLeidos L(texto, tokens, enlaces);
+    interno::Arbol a;
+    interno::LeerArbol(L, nullptr, a);
+    if (!a.completo || a.consulta < 0) return;
+    const interno::Bloque& b = a.bloques[static_cast<size_t>(a.consulta)];
+    if (b.estrella || b.nsalidas != static_cast<int>(columnas.size())) return;
+    for (int k = 0; k < b.nsalidas; ++k) {
+        Esquema::Columna& c = columnas[static_cast<size_t>(k)];
+        if (c.tipo == adEmpty) TipoDeCalculo(L, a, a.salidas[static_cast<size_t>(b.salidas0 + k)].expr, &c);
+    }
+}
+
 Esquema LeerEsquema(sqlite3* db) {
     Esquema e;
     if (!db) return e;
@@ -149,6 +255,7 @@ Esquema LeerEsquema(sqlite3* db) {
         sqlite3_finalize(st);
         return e;
     }
+    std::vector<QString> vistas;  // (whose columns computed have no declared type)
     for (const auto& [nombre, autoincremento] : objetos) {
         const QByteArray u = nombre.toUtf8();
         sqlite3_reset(st);
@@ -169,9 +276,18 @@ Esquema LeerEsquema(sqlite3* db) {
             c.identidad = autoincremento && sqlite3_column_int(st, 2) == 1 && tipo && qstricmp(tipo, "INTEGER") == 0;
             columnas.push_back(std::move(c));
         }
-        if (rc == SQLITE_DONE) e.tablas.insert(nombre.toUpper(), std::move(columnas));
+        if (rc == SQLITE_DONE) {
+            bool sinTipo = false;
+            for (const Esquema::Columna& c : columnas) sinTipo = sinTipo || c.tipo == adEmpty;
+            if (sinTipo) vistas.push_back(nombre);
+            e.tablas.insert(nombre.toUpper(), std::move(columnas));
+        }
     }
     sqlite3_finalize(st);
+    for (const QString& v : vistas) {
+        auto it = e.tablas.find(v.toUpper());
+        if (it != e.tablas.end()) TiposDeVista(db, v, *it);
+    }
     return e;
 }
 
@@ -206,6 +322,21 @@ void TipoDeclarado(const QString& declarado, int* tipo, long* largo) {
     else if (base == "DATE") { *tipo = adDBDate; *largo = 3; }
     else if (base == "IMAGE" || base == "VARBINARY" || base == "BLOB" || base == "BINARY") { *tipo = adLongVarBinary; *largo = 2147483647; }
     else { *tipo = adVarWChar; }
+}
+
+void DecimalesDeclarados(const QString& declarado, int* precision, int* escala) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(decimal|numeric|money|smallmoney)\\b\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    *precision = *escala = 0;
+    const auto m = re.match(declarado);
+    if (!m.hasMatch()) return;
+    const QString base = m.captured(1).toLower();
+    if (base == QLatin1String("money")) *precision = 19, *escala = 4;
+    else if (base == QLatin1String("smallmoney")) *precision = 10, *escala = 4;
+    else {
+        *precision = m.captured(2).isEmpty() ? 18 : std::clamp(m.captured(2).toInt(), 1, 38);
+        *escala = m.captured(3).isEmpty() ? 0 : std::clamp(m.captured(3).toInt(), 0, *precision);
+    }
 }
 
 }  // namespace ado

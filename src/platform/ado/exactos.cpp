@@ -5,6 +5,8 @@
 // cut to its decimals.
 #include "platform/ado/exactos.h"
 
+#include "platform/ado/ado.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -85,6 +87,10 @@ void Desborde(sqlite3_context* c, bool moneda) {
                          -1);
 }
 
+// A divisor of zero: the server's error (its connections run with ANSI_WARNINGS and
+// ARITHABORT on), whatever the operands' type.
+void DivisionPorCero(sqlite3_context* c) { sqlite3_result_error(c, kDivisionPorCero, -1); }
+
 // The range of money: what 64 bits hold at 4 decimals.
 constexpr Entero kMonedaMax = std::numeric_limits<std::int64_t>::max();
 constexpr Entero kMonedaMin = std::numeric_limits<std::int64_t>::min();
@@ -141,7 +147,7 @@ void FnExacta(sqlite3_context* c, int, sqlite3_value** v) {
                 exacto = !__builtin_mul_overflow(x, y, &r) && Reescalar(r, o.escalaX + o.escalaY, o.escala, false, &r);
                 break;
             case '/': {
-                if (y == 0) return sqlite3_result_null(c);  // (as the engine's own division)
+                if (y == 0) return DivisionPorCero(c);
                 // x / y at `escala` decimals, cut: x * 10^(escala + escalaY - escalaX) / y
                 const int e = o.escala + o.escalaY - o.escalaX;
                 if (e >= 0) {
@@ -159,7 +165,7 @@ void FnExacta(sqlite3_context* c, int, sqlite3_value** v) {
                 const int s = o.escalaX > o.escalaY ? o.escalaX : o.escalaY;
                 Entero a = 0, b = 0;
                 exacto = Reescalar(x, o.escalaX, s, false, &a) && Reescalar(y, o.escalaY, s, false, &b);
-                if (exacto && b == 0) return sqlite3_result_null(c);
+                if (exacto && b == 0) return DivisionPorCero(c);
                 if (exacto) exacto = Reescalar(a % b, s, o.escala, true, &r);
                 break;
             }
@@ -175,15 +181,192 @@ void FnExacta(sqlite3_context* c, int, sqlite3_value** v) {
         case '-': z = a - b; break;
         case '*': z = a * b; break;
         case '/':
-            if (b == 0) return sqlite3_result_null(c);
+            if (b == 0) return DivisionPorCero(c);
             z = a / b;
             break;
         default:
-            if (b == 0) return sqlite3_result_null(c);
+            if (b == 0) return DivisionPorCero(c);
             z = std::fmod(a, b);
             break;
     }
     ResultadoReal(c, z, o.escala, o.op == '/' || o.op == '%', o.precision, o.moneda);
+}
+
+// --- Whole numbers ------------------------------------------------------------------
+
+// A whole-number type's range, and the server's error when a result leaves it.
+struct RangoEntero {
+    std::int64_t min, max;
+    const char* desborde;
+};
+
+const RangoEntero& RangoDe(int tipo) {
+    static const RangoEntero kByte{0, 255, "Arithmetic overflow error converting expression to data type tinyint."};
+    static const RangoEntero kCorto{-32768, 32767, "Arithmetic overflow error converting expression to data type smallint."};
+    static const RangoEntero kEntero{-2147483648LL, 2147483647LL, "Arithmetic overflow error converting expression to data type int."};
+    static const RangoEntero kLargo{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                                    "Arithmetic overflow error converting expression to data type bigint."};
+    switch (tipo) {
+        case adTinyInt: return kByte;
+        case adSmallInt: return kCorto;
+        case adBigInt: return kLargo;
+        default: return kEntero;
+    }
+}
+
+bool EsEnteroDelServidor(int tipo) { return tipo == adTinyInt || tipo == adSmallInt || tipo == adInteger || tipo == adBigInt; }
+
+constexpr char kOperadores[] = {'+', '-', '*', '/', '%', '+', '+', '+'};
+
+int IndiceDeOperador(char op) {
+    switch (op) {
+        case '-': return 1;
+        case '*': return 2;
+        case '/': return 3;
+        case '%': return 4;
+        default: return 0;
+    }
+}
+
+// A whole number r of the type: the number, or the server's overflow error.
+void ResultadoEntero(sqlite3_context* c, Entero r, const RangoEntero& rango) {
+    if (r < rango.min || r > rango.max) return sqlite3_result_error(c, rango.desborde, -1);
+    sqlite3_result_int64(c, static_cast<std::int64_t>(r));
+}
+
+// kal_entera(x, y, how): x op y between whole numbers, in the type the server gives it.
+void FnEntera(sqlite3_context* c, int, sqlite3_value** v) {
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[1]) == SQLITE_NULL) return sqlite3_result_null(c);
+    const int codigo = sqlite3_value_int(v[2]);
+    const char op = kOperadores[codigo & 7];
+    const RangoEntero& rango = RangoDe(codigo >> 3);
+    if (sqlite3_value_numeric_type(v[0]) == SQLITE_INTEGER && sqlite3_value_numeric_type(v[1]) == SQLITE_INTEGER) [[likely]] {
+        const Entero a = sqlite3_value_int64(v[0]), b = sqlite3_value_int64(v[1]);
+        Entero r = 0;
+        switch (op) {
+            case '+': r = a + b; break;
+            case '-': r = a - b; break;
+            case '*': r = a * b; break;  // (two 64-bit factors fit in 128 bits)
+            case '/':
+                if (b == 0) return DivisionPorCero(c);
+                r = a / b;
+                break;
+            default:
+                if (b == 0) return DivisionPorCero(c);
+                r = a % b;
+                break;
+        }
+        return ResultadoEntero(c, r, rango);
+    }
+    // a value the engine keeps otherwise (a real, a text): on reals, cut to a whole number
+    const long double a = sqlite3_value_double(v[0]), b = sqlite3_value_double(v[1]);
+    long double z = 0;
+    switch (op) {
+        case '+': z = a + b; break;
+        case '-': z = a - b; break;
+        case '*': z = a * b; break;
+        case '/':
+            if (b == 0) return DivisionPorCero(c);
+            z = std::trunc(a / b);
+            break;
+        default:
+            if (b == 0) return DivisionPorCero(c);
+            z = std::fmod(std::trunc(a), std::trunc(b));
+            break;
+    }
+    z = std::trunc(z);
+    if (!(z >= static_cast<long double>(rango.min) && z <= static_cast<long double>(rango.max)))
+        return sqlite3_result_error(c, rango.desborde, -1);
+    sqlite3_result_int64(c, static_cast<std::int64_t>(z));
+}
+
+// kal_divisor(y): the divisor of a division or modulo the engine computes itself (reals,
+// values of types not known), refused when it is zero.
+void FnDivisor(sqlite3_context* c, int, sqlite3_value** v) {
+    const int tipo = sqlite3_value_numeric_type(v[0]);
+    if ((tipo == SQLITE_INTEGER && sqlite3_value_int64(v[0]) == 0) || (tipo == SQLITE_FLOAT && sqlite3_value_double(v[0]) == 0))
+        return DivisionPorCero(c);
+    sqlite3_result_value(c, v[0]);
+}
+
+// --- ROUND, ABS, FLOOR, CEILING, SIGN -------------------------------------------------
+
+// kal_numerica(how, x [, length [, function]]).
+void FnNumerica(sqlite3_context* c, int argc, sqlite3_value** v) {
+    for (int k = 1; k < argc && k < 3; ++k)
+        if (sqlite3_value_type(v[k]) == SQLITE_NULL) return sqlite3_result_null(c);
+    const int codigo = sqlite3_value_int(v[0]);
+    const auto f = static_cast<FuncionNumerica>(codigo & 7);
+    const int escala = codigo >> 3 & 63;
+    const int precision = (codigo >> 9 & 63) == 0 ? kMaxEscala : (codigo >> 9 & 63);
+    const int tipo = codigo >> 15 & 0xff;
+    const bool moneda = tipo == adCurrency;
+    const bool entero = EsEnteroDelServidor(tipo);
+    // FLOOR and CEILING of a decimal give a whole decimal (no decimals)
+    const bool aEntero = !moneda && (f == FuncionNumerica::Floor || f == FuncionNumerica::Ceiling);
+    int largo = 0;
+    bool cortar = false;
+    if (f == FuncionNumerica::Round) {
+        const std::int64_t n = argc > 2 ? sqlite3_value_int64(v[2]) : 0;
+        largo = static_cast<int>(n < -kMaxEscala - 1 ? -kMaxEscala - 1 : (n > kMaxEscala ? kMaxEscala : n));
+        cortar = argc > 3 && sqlite3_value_type(v[3]) != SQLITE_NULL && sqlite3_value_int64(v[3]) != 0;
+    }
+    Entero x = 0, r = 0;
+    if (Escalado(v[1], escala, &x)) [[likely]] {
+        const Entero unidad = P10(escala);
+        switch (f) {
+            case FuncionNumerica::Round: {
+                if (largo >= escala) {
+                    r = x;
+                    break;
+                }
+                const int cifras = escala - largo;
+                if (cifras > kMaxEscala) {  // (beyond every digit: nothing is left)
+                    r = 0;
+                    break;
+                }
+                Entero q = 0;
+                Reescalar(x, cifras, 0, cortar, &q);
+                if (__builtin_mul_overflow(q, P10(cifras), &r)) return Desborde(c, moneda);
+                break;
+            }
+            case FuncionNumerica::Abs: r = x < 0 ? -x : x; break;
+            case FuncionNumerica::Floor:
+            case FuncionNumerica::Ceiling: {
+                Entero q = x / unidad;
+                const Entero resto = x % unidad;
+                if (f == FuncionNumerica::Floor && resto < 0) --q;
+                if (f == FuncionNumerica::Ceiling && resto > 0) ++q;
+                r = moneda ? q * unidad : q;
+                break;
+            }
+            case FuncionNumerica::Sign: r = (x > 0 ? 1 : (x < 0 ? -1 : 0)) * unidad; break;
+        }
+        if (entero) return ResultadoEntero(c, r, RangoDe(tipo));
+        return Resultado(c, r, aEntero ? 0 : escala, precision, moneda);
+    }
+    // beyond what the reals hold exactly: on reals
+    const long double a = sqlite3_value_double(v[1]);
+    long double z = 0;
+    switch (f) {
+        case FuncionNumerica::Round: {
+            const long double p = std::pow(10.0L, largo);
+            const long double y = a * p;
+            z = (cortar ? std::trunc(y) : std::round(y)) / p;
+            break;
+        }
+        case FuncionNumerica::Abs: z = std::fabs(a); break;
+        case FuncionNumerica::Floor: z = std::floor(a); break;
+        case FuncionNumerica::Ceiling: z = std::ceil(a); break;
+        case FuncionNumerica::Sign: z = a > 0 ? 1 : (a < 0 ? -1 : 0); break;
+    }
+    if (entero) {
+        const RangoEntero& rango = RangoDe(tipo);
+        if (!(z >= static_cast<long double>(rango.min) && z <= static_cast<long double>(rango.max)))
+            return sqlite3_result_error(c, rango.desborde, -1);
+        return sqlite3_result_int64(c, static_cast<std::int64_t>(z));
+    }
+    ResultadoReal(c, z, aEntero ? 0 : escala, false, precision, moneda);
 }
 
 // --- SUM and AVG --------------------------------------------------------------------
@@ -258,6 +441,57 @@ void ValorAgregado(sqlite3_context* c) {
 
 void FinAgregado(sqlite3_context* c) { ValorAgregado(c); }
 
+
+// SUM and AVG of whole numbers: the sum kept in 128 bits (a real in an integer column
+// on reals), checked against the result's type when the group ends, as the server's
+// sum of an int is an int; the average the sum divided by the count, cut.
+struct [[gnu::packed]] AcumuladoEntero {
+    Entero suma;
+    long double real;
+    std::int64_t cuenta;
+    bool aproximado;
+};
+
+void SumarEntero(sqlite3_context* c, sqlite3_value* v, int signo) {
+    const int tipo = sqlite3_value_numeric_type(v);
+    if (tipo == SQLITE_NULL) return;
+    auto* a = static_cast<AcumuladoEntero*>(sqlite3_aggregate_context(c, sizeof(AcumuladoEntero)));
+    if (!a) return sqlite3_result_error_nomem(c);
+    a->cuenta += signo;
+    if (tipo == SQLITE_INTEGER && !a->aproximado) [[likely]] {
+        const Entero x = sqlite3_value_int64(v);
+        a->suma = signo > 0 ? a->suma + x : a->suma - x;  // (2^63 values of 2^63 at most: no overflow)
+        return;
+    }
+    if (!a->aproximado) {
+        a->aproximado = true;
+        a->real = static_cast<long double>(a->suma);
+    }
+    a->real += signo * static_cast<long double>(sqlite3_value_double(v));
+}
+
+void PasoEntero(sqlite3_context* c, int, sqlite3_value** v) { SumarEntero(c, v[0], 1); }
+void InversoEntero(sqlite3_context* c, int, sqlite3_value** v) { SumarEntero(c, v[0], -1); }
+
+void ValorEntero(sqlite3_context* c) {
+    auto* a = static_cast<AcumuladoEntero*>(sqlite3_aggregate_context(c, 0));
+    if (!a || a->cuenta <= 0) return sqlite3_result_null(c);
+    const auto u = reinterpret_cast<std::intptr_t>(sqlite3_user_data(c));
+    const RangoEntero& rango = RangoDe(static_cast<int>(u & 0xff));
+    const bool suma = (u & 0x200) != 0;
+    if (a->aproximado) {
+        const long double total = std::trunc(suma ? a->real : a->real / static_cast<long double>(a->cuenta));
+        if (!(total >= static_cast<long double>(rango.min) && total <= static_cast<long double>(rango.max)))
+            return sqlite3_result_error(c, rango.desborde, -1);
+        return sqlite3_result_int64(c, static_cast<std::int64_t>(total));
+    }
+    const Entero total = a->suma;
+    if (total < rango.min || total > rango.max) return sqlite3_result_error(c, rango.desborde, -1);
+    ResultadoEntero(c, suma ? total : total / a->cuenta, rango);
+}
+
+void FinEntero(sqlite3_context* c) { ValorEntero(c); }
+
 // The names of the aggregates: kal_suma_<decimals>, kal_media_<decimals>, and those of
 // money.
 struct Nombres {
@@ -276,6 +510,18 @@ const Nombres& LosNombres() {
 }
 
 }  // namespace
+
+int CodigoDeOperacionEntera(char op, int tipo) { return IndiceDeOperador(op) | (EsEnteroDelServidor(tipo) ? tipo : adInteger) << 3; }
+
+const char* NombreAgregadoEntero(bool suma, int tipo) {
+    if (tipo == adBigInt) return suma ? "kal_suma_entero_largo" : "kal_media_entero_largo";
+    return suma ? "kal_suma_entero" : "kal_media_entero";
+}
+
+int CodigoDeFuncionNumerica(FuncionNumerica f, int escala, int precision, int tipo) {
+    auto d = [](int x) { return x < 0 ? 0 : (x > kMaxEscala ? kMaxEscala : x); };
+    return static_cast<int>(f) | d(escala) << 3 | d(precision) << 9 | (tipo & 0xff) << 15;
+}
 
 int CodigoDeOperacion(const OperacionDecimal& o) {
     int op = 0;
@@ -330,6 +576,21 @@ bool RegistrarExactos(sqlite3* db, QString* error) {
     }
     if ((rc = agregado("kal_suma_moneda", 4, true, true)) != SQLITE_OK) return fallo("kal_suma_moneda", rc);
     if ((rc = agregado("kal_media_moneda", 4, true, false)) != SQLITE_OK) return fallo("kal_media_moneda", rc);
+    auto entero = [&](int tipo, bool suma) {
+        const std::intptr_t u = tipo | (suma ? 0x200 : 0);
+        return sqlite3_create_window_function(db, NombreAgregadoEntero(suma, tipo), 1, banderas, reinterpret_cast<void*>(u),
+                                              PasoEntero, FinEntero, ValorEntero, InversoEntero, nullptr);
+    };
+    for (const int tipo : {adInteger, adBigInt})
+        for (const bool suma : {true, false})
+            if ((rc = entero(tipo, suma)) != SQLITE_OK) return fallo(NombreAgregadoEntero(suma, tipo), rc);
+    if ((rc = sqlite3_create_function_v2(db, "kal_entera", 3, banderas, nullptr, FnEntera, nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fallo("kal_entera", rc);
+    if ((rc = sqlite3_create_function_v2(db, "kal_divisor", 1, banderas, nullptr, FnDivisor, nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fallo("kal_divisor", rc);
+    for (int n = 2; n <= 4; ++n)
+        if ((rc = sqlite3_create_function_v2(db, "kal_numerica", n, banderas, nullptr, FnNumerica, nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return fallo("kal_numerica", rc);
     return true;
 }
 

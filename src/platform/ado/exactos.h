@@ -24,6 +24,26 @@ struct OperacionDecimal {
     bool moneda = false;
 };
 
+// The server's error for a divisor of zero (8134), for every numeric type.
+inline constexpr const char* kDivisionPorCero = "Divide by zero error encountered.";
+
+// An operator between whole numbers (tinyint, smallint, int, bigint), computed in the
+// type the server gives it (`tipo`, a provider type) and checked against its range:
+// the number the rewrite writes as kal_entera(x, y, how)'s third argument. A unary
+// minus is kal_entera(0, x, how of '-').
+int CodigoDeOperacionEntera(char op, int tipo);
+
+// The name of the aggregate that sums (or averages) whole numbers into `tipo` (int or
+// bigint), the result checked against the type's range, the average cut to a whole
+// number as the server's.
+const char* NombreAgregadoEntero(bool suma, int tipo);
+
+// ROUND, ABS, FLOOR, CEILING and SIGN of a money, a decimal or a whole number computed
+// exactly: kal_numerica(how, x [, length [, function]]). `escala`: the argument's
+// decimals; `tipo` and `precision`: the result's type (its range checked).
+enum class FuncionNumerica { Round, Abs, Floor, Ceiling, Sign };
+int CodigoDeFuncionNumerica(FuncionNumerica f, int escala, int precision, int tipo);
+
 // The number the rewrite writes as kal_exacta's third argument.
 int CodigoDeOperacion(const OperacionDecimal& o);
 OperacionDecimal OperacionDeCodigo(int codigo);

@@ -54,17 +54,26 @@ QDateTime LeerFecha(const QString& t) {
 // The provider's type and size of a declared column type as the engine hands it:
 // each distinct text is read once per thread (statements name the same few types
 // over and over).
-void TipoDeclaradoTexto(const char* declarado, int* tipo, long* largo) {
-    thread_local std::unordered_map<std::string, std::pair<int, long>> leidos;
+void TipoDeclaradoTexto(const char* declarado, Field* f) {
+    struct Declarado {
+        int tipo;
+        long largo;
+        int precision, escala;
+    };
+    thread_local std::unordered_map<std::string, Declarado> leidos;
     auto it = leidos.find(declarado);
     if (it == leidos.end()) {
-        std::pair<int, long> t;
-        TipoDeclarado(QString::fromUtf8(declarado), &t.first, &t.second);
+        Declarado t{};
+        const QString texto = QString::fromUtf8(declarado);
+        TipoDeclarado(texto, &t.tipo, &t.largo);
+        DecimalesDeclarados(texto, &t.precision, &t.escala);
         if (leidos.size() >= 1024) leidos.clear();
         it = leidos.emplace(declarado, t).first;
     }
-    *tipo = it->second.first;
-    *largo = it->second.second;
+    f->Type = it->second.tipo;
+    f->DefinedSize = it->second.largo;
+    f->Precision = it->second.precision;
+    f->NumericScale = it->second.escala;
 }
 
 // ASCII bytes written as UTF-16 into `destino` (room for `largo`); false, with
@@ -208,11 +217,16 @@ ColumnasPtr LeerCampos(sqlite3_stmt* st, const std::vector<int>* tipos, std::uin
         Field& f = c->campos[k];
         f.Name = QString::fromUtf8(sqlite3_column_name(st, i));
         if (const char* dt = sqlite3_column_decltype(st, i)) {
-            TipoDeclaradoTexto(dt, &f.Type, &f.DefinedSize);
+            TipoDeclaradoTexto(dt, &f);
             continue;
         }
-        const int tipo = tipos && k < tipos->size() ? (*tipos)[k] : adEmpty;
+        // (the statement's types: the provider type, and a decimal's digits and decimals
+        // in the higher bits, see CodigoDeResultado)
+        const int codigo = tipos && k < tipos->size() ? (*tipos)[k] : adEmpty;
+        const int tipo = codigo & 0xffff;
         f.Type = tipo;
+        f.Precision = codigo >> 16 & 0x3f;
+        f.NumericScale = codigo >> 24 & 0x3f;
         f.DefinedSize = LargoDeTipo(tipo);
         c->sinDeclarar[k] = tipo == adEmpty;
         c->largoDeValores[k] = f.DefinedSize == 0;

@@ -91,5 +91,8 @@ std::unique_ptr<Motor> CrearMotorOdbc();
 
 // Provider type code and size for a declared column type ("VARCHAR(30)", "DATETIME" ...).
 void TipoDeclarado(const QString& declarado, int* tipo, long* largo);
+// The digits and decimals of a declared decimal, numeric or money (decimal: 18 and 0
+// when not written; money 19 and 4, smallmoney 10 and 4); 0 and 0 for other types.
+void DecimalesDeclarados(const QString& declarado, int* precision, int* escala);
 
 }  // namespace ado

@@ -284,6 +284,8 @@ public:
         r.campo.Name = columnas.campos[k].Name;
         r.campo.Type = columnas.campos[k].Type;
         r.campo.DefinedSize = columnas.campos[k].DefinedSize;
+        r.campo.Precision = columnas.campos[k].Precision;
+        r.campo.NumericScale = columnas.campos[k].NumericScale;
         CacheFechas& fechas = fechasPrimerValor_;
         if (columnas.sinDeclarar[k]) r.campo.Type = TipoDeValorLeido(st, i, fechas);
         // The text read last goes into the same memory, once its reader has let it go.

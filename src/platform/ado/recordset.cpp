@@ -237,6 +237,8 @@ void Recordset::CargarCursor(std::unique_ptr<CursorMotor> cursor) {
         for (size_t i = 0; i < columnas.size(); ++i) {
             campos_[i].Type = columnas[i].Type;
             campos_[i].DefinedSize = columnas[i].DefinedSize;
+            campos_[i].Precision = columnas[i].Precision;
+            campos_[i].NumericScale = columnas[i].NumericScale;
         }
         indice_ = std::move(indice);
         for (NombreVisto& v : vistos_) v = NombreVisto{};

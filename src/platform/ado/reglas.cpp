@@ -537,6 +537,151 @@ bool SumaExacta(Lista& L, const Nodo& n, const std::vector<Tipo>& tipos) {
     return true;
 }
 
+bool EsEnteroDelServidor(int ad) { return ad == adTinyInt || ad == adSmallInt || ad == adInteger || ad == adBigInt; }
+
+// The operands of a node with two children (-1 when it has not two).
+std::pair<int, int> Operandos(const Lista& L, const Nodo& n) {
+    const int x = n.hijo;
+    const int y = x >= 0 ? L.analisis->arbol.nodos[static_cast<size_t>(x)].hermano : -1;
+    if (y < 0 || L.analisis->arbol.nodos[static_cast<size_t>(y)].hermano >= 0) return {-1, -1};
+    return {x, y};
+}
+
+// The operator of a node of + - * / % (0: another one, or a "+" or "-" that is not the
+// engine's addition).
+char OperadorAritmetico(Lista& L, const Nodo& n) {
+    const QStringView op = L.Leidos().Escrito(n.op);
+    if (op.size() != 1) return 0;
+    const char c = static_cast<char>(op[0].unicode());
+    if (c != '+' && c != '-' && c != '*' && c != '/' && c != '%') return 0;
+    if ((c == '+' || c == '-') && L.Est(n.op).suma != Suma::Nativa) return 0;
+    return c;
+}
+
+// A whole number as written (in parentheses, with a sign or not).
+bool EnteroEscrito(const Lista& L, int n, qint64* v) {
+    const auto& nodos = L.analisis->arbol.nodos;
+    bool negativo = false;
+    while (n >= 0) {
+        const Nodo& x = nodos[static_cast<size_t>(n)];
+        if (x.clase == ClaseNodo::Parentesis) {
+            n = x.hijo;
+        } else if (x.clase == ClaseNodo::Signo && L.EsSimbolo(x.op, "-")) {
+            negativo = !negativo;
+            n = x.hijo;
+        } else {
+            break;
+        }
+    }
+    if (n < 0 || nodos[static_cast<size_t>(n)].clase != ClaseNodo::Numero) return false;
+    const QStringView t = L.Leidos().Escrito(nodos[static_cast<size_t>(n)].ini);
+    for (const QChar ch : t)
+        if (!ch.isDigit()) return false;
+    bool ok = false;
+    const qint64 x = t.toLongLong(&ok);
+    if (!ok || x > 2147483648LL) return false;
+    *v = negativo ? -x : x;
+    return true;
+}
+
+// Whole numbers are computed in the type the server gives the expression (tinyint and
+// tinyint: tinyint; int and bigint: bigint) and checked against its range, wherever
+// the expression stands: x op y becomes kal_entera(x, y, how), -x kal_entera(0, x, how).
+bool OperacionEntera(Lista& L, const Nodo& n, const Tipo& r, const std::vector<Tipo>& tipos) {
+    if (!EsEnteroDelServidor(r.ad)) return false;
+    const auto& nodos = L.analisis->arbol.nodos;
+    if (n.clase == ClaseNodo::Signo) {
+        if (!L.EsSimbolo(n.op, "-") || n.hijo < 0) return false;
+        int d = n.hijo;
+        while (d >= 0 && nodos[static_cast<size_t>(d)].clase == ClaseNodo::Parentesis) d = nodos[static_cast<size_t>(d)].hijo;
+        // (a negative number as written is the number itself)
+        if (d < 0 || nodos[static_cast<size_t>(d)].clase == ClaseNodo::Numero) return false;
+        if (!EsTipoEntero(tipos[static_cast<size_t>(n.hijo)].ad)) return false;
+        L.Reemplazar(n.op, QStringLiteral("kal_entera(0, "));
+        L.Agregar(nodos[static_cast<size_t>(n.hijo)].fin, QStringLiteral(", %1)").arg(CodigoDeOperacionEntera('-', r.ad)));
+        return true;
+    }
+    const char c = OperadorAritmetico(L, n);
+    if (c == 0) return false;
+    const auto [x, y] = Operandos(L, n);
+    if (x < 0) return false;
+    const Tipo& tx = tipos[static_cast<size_t>(x)];
+    const Tipo& ty = tipos[static_cast<size_t>(y)];
+    if (!EsTipoEntero(tx.ad) || !EsTipoEntero(ty.ad) || tx.ad == adEmpty || ty.ad == adEmpty) return false;
+    // two numbers as written whose result is known to fit: the engine's own operator
+    qint64 a = 0, b = 0, valor = 0;
+    if (EnteroEscrito(L, x, &a) && EnteroEscrito(L, y, &b)) {
+        bool desborde = false;
+        switch (c) {
+            case '+': desborde = __builtin_add_overflow(a, b, &valor); break;
+            case '-': desborde = __builtin_sub_overflow(a, b, &valor); break;
+            case '*': desborde = __builtin_mul_overflow(a, b, &valor); break;
+            default: desborde = b == 0 || b == -1; break;  // (a division: by zero, or the lowest value by -1)
+        }
+        if (!desborde && (c == '/' || c == '%' || (valor >= -2147483648LL && valor <= 2147483647LL))) return false;
+    }
+    L.Anteponer(nodos[static_cast<size_t>(x)].ini, QStringLiteral("kal_entera("));
+    L.Reemplazar(n.op, QStringLiteral(","));
+    L.Agregar(nodos[static_cast<size_t>(y)].fin, QStringLiteral(", %1)").arg(CodigoDeOperacionEntera(c, r.ad)));
+    return true;
+}
+
+// SUM and AVG of whole numbers (not bits) into an int or a bigint, checked against it.
+bool SumaEntera(Lista& L, const Nodo& n, const Tipo& r, const std::vector<Tipo>& tipos) {
+    const Clave f = L.Leidos()[n.op].clave;
+    if (f != Clave::Sum && f != Clave::Avg) return false;
+    if (r.ad != adInteger && r.ad != adBigInt) return false;
+    if (n.hijo < 0 || L.analisis->arbol.nodos[static_cast<size_t>(n.hijo)].hermano >= 0) return false;
+    if (!EsEnteroDelServidor(tipos[static_cast<size_t>(n.hijo)].ad)) return false;
+    L.Reemplazar(n.op, QString::fromLatin1(NombreAgregadoEntero(f == Clave::Sum, r.ad)));
+    return true;
+}
+
+// ROUND, ABS, FLOOR, CEILING and SIGN of money and decimals computed exactly, in the
+// type the server gives them; ROUND and ABS of whole numbers checked against theirs.
+bool FuncionExacta(Lista& L, const Nodo& n, const Tipo& r, const std::vector<Tipo>& tipos) {
+    FuncionNumerica f;
+    switch (L.Leidos()[n.op].clave) {
+        case Clave::Round: f = FuncionNumerica::Round; break;
+        case Clave::Abs: f = FuncionNumerica::Abs; break;
+        case Clave::Floor: f = FuncionNumerica::Floor; break;
+        case Clave::Ceiling: f = FuncionNumerica::Ceiling; break;
+        case Clave::Sign: f = FuncionNumerica::Sign; break;
+        default: return false;
+    }
+    if (n.hijo < 0) return false;
+    const Tipo& a = tipos[static_cast<size_t>(n.hijo)];
+    const bool exacto = EsExacto(a) && EsExacto(r);
+    const bool entero = EsEnteroDelServidor(a.ad) && EsEnteroDelServidor(r.ad) && (f == FuncionNumerica::Round || f == FuncionNumerica::Abs);
+    if (!exacto && !entero) return false;
+    int argumentos = 0;
+    for (int h = n.hijo; h >= 0; h = L.analisis->arbol.nodos[static_cast<size_t>(h)].hermano) ++argumentos;
+    if (argumentos != (f == FuncionNumerica::Round ? argumentos : 1) || (f == FuncionNumerica::Round && (argumentos < 2 || argumentos > 3)))
+        return false;
+    const int escala = a.ad == adCurrency ? 4 : (a.ad == adNumeric ? static_cast<int>(a.escala) : 0);
+    const int precision = r.ad == adCurrency ? 19 : (r.ad == adNumeric ? static_cast<int>(r.precision) : 0);
+    const int abre = L.Sig(n.op);
+    if (!L.EsTipo(abre, T::Abre)) return false;
+    L.Reemplazar(n.op, QStringLiteral("kal_numerica"));
+    // (after the parenthesis, which is the call's own: what the arguments became is
+    // written around their own tokens)
+    L.Agregar(abre, QString::number(CodigoDeFuncionNumerica(f, escala, precision, r.ad)) + QStringLiteral(", "));
+    return true;
+}
+
+// A division or modulo the engine computes itself (reals, values of types not known):
+// its divisor refused when it is zero, as the server refuses it (the engine gives NULL).
+bool DivisorComprobado(Lista& L, const Nodo& n) {
+    const char c = OperadorAritmetico(L, n);
+    if (c != '/' && c != '%') return false;
+    const auto [x, y] = Operandos(L, n);
+    if (x < 0) return false;
+    const auto& nodos = L.analisis->arbol.nodos;
+    L.Anteponer(nodos[static_cast<size_t>(y)].ini, QStringLiteral("kal_divisor("));
+    L.Agregar(nodos[static_cast<size_t>(y)].fin, QStringLiteral(")"));
+    return true;
+}
+
 // A column the statement returns without a name of its own is named by the engine
 // after its expression's text: one computed exactly keeps the name its text as
 // written gives it (not the functions it became).
@@ -550,6 +695,8 @@ void NombresDeExactas(Lista& L, const QVarLengthArray<int, 8>& exactas) {
         const Nodo& e = a.nodos[static_cast<size_t>(s.expr)];
         bool editada = false;
         for (const int j : exactas) editada = editada || (j >= e.ini && j <= e.fin);
+        // (a value converted whole is named by its conversion)
+        for (const Rama& r : L.analisis->tipado.ramas) editada = editada && !(r.ini <= e.ini && r.fin >= e.fin);
         if (editada) L.Agregar(e.fin, QStringLiteral(" AS ") + Citado(L.Original(e.ini, e.fin)));
     }
 }
@@ -560,7 +707,7 @@ void NombresDeExactas(Lista& L, const QVarLengthArray<int, 8>& exactas) {
 // move dates by days: the types say which each one is. Between texts it joins ("||"),
 // between numbers the engine's own operator adds; otherwise the registered kal_suma /
 // kal_resta decide on the values, as the server decides on the types.
-void Concatenaciones(Lista& L) {
+void Concatenaciones(Lista& L, bool enteros) {
     if (!L.analisis) return;
     const Arbol& a = L.analisis->arbol;
     const std::vector<Tipo>& tipos = L.analisis->tipado.nodos;
@@ -569,15 +716,40 @@ void Concatenaciones(Lista& L) {
     QVarLengthArray<int, 8> exactas;
     // (a node's operands come before it: the inner calls are written first, the outer
     // ones around them)
+    // The registered calls each node's text became nested in (the engine's reader takes
+    // a few dozen nested calls): a chain of whole-number steps deeper than
+    // kLlamadasAnidadas keeps the engine's own operators beyond it.
+    constexpr int kLlamadasAnidadas = 10;
+    thread_local std::vector<std::uint8_t> anidadas;
+    anidadas.assign(a.nodos.size(), 0);
     for (size_t k = 0; k < a.nodos.size(); ++k) {
         const Nodo& n = a.nodos[k];
+        int dentro = 0;
+        for (int h = n.hijo; h >= 0; h = a.nodos[static_cast<size_t>(h)].hermano)
+            dentro = std::max<int>(dentro, anidadas[static_cast<size_t>(h)]);
+        anidadas[k] = static_cast<std::uint8_t>(std::min(dentro, 250));
         if (completo && k < tipos.size() && EsExacto(tipos[k])) {
             if (n.clase == ClaseNodo::Llamada) {
-                if (SumaExacta(L, n, tipos)) exactas.push_back(n.ini);
+                if (SumaExacta(L, n, tipos) || FuncionExacta(L, n, tipos[k], tipos)) {
+                    exactas.push_back(n.ini);
+                    anidadas[k] = static_cast<std::uint8_t>(std::min(dentro + 1, 250));
+                }
                 continue;
             }
             if (n.clase == ClaseNodo::Operacion && OperacionExacta(L, n, tipos[k], tipos)) {
                 exactas.push_back(n.ini);
+                anidadas[k] = static_cast<std::uint8_t>(std::min(dentro + 1, 250));
+                continue;
+            }
+        }
+        if (completo && enteros && k < tipos.size() && dentro < kLlamadasAnidadas) {
+            const bool hecha = n.clase == ClaseNodo::Llamada ? SumaEntera(L, n, tipos[k], tipos) || FuncionExacta(L, n, tipos[k], tipos)
+                               : n.clase == ClaseNodo::Operacion || n.clase == ClaseNodo::Signo
+                                   ? OperacionEntera(L, n, tipos[k], tipos) || (n.clase == ClaseNodo::Operacion && DivisorComprobado(L, n))
+                                   : false;
+            if (hecha) {
+                exactas.push_back(n.ini);
+                anidadas[k] = static_cast<std::uint8_t>(dentro + 1);
                 continue;
             }
         }

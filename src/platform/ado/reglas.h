@@ -232,7 +232,9 @@ void Variables(Lista& L);
 void QuitarSugerencias(Lista& L);
 void QuitarPrefijos(Lista& L);
 void Delimitadores(Lista& L);
-void Concatenaciones(Lista& L);
+// `enteros`: whole numbers computed in their type and checked against its range, and
+// divisors checked for zero (not in a table's definition, which the engine keeps).
+void Concatenaciones(Lista& L, bool enteros = true);
 void Literales(Lista& L);
 void Colaciones(Lista& L);
 void Funciones(Lista& L);

@@ -358,7 +358,7 @@ Traduccion Traducir(Lista& L) {
             if (u1 == Clave::Table) {
                 AplicarTipos(L);  // "+" of computed columns (SUCURSAL + NUMERO + LETRA)
                 ReglasDeDefinicion(L);
-                Concatenaciones(L);
+                Concatenaciones(L, false);
                 r.sql = CrearTabla(L, s1);
                 return r;
             }

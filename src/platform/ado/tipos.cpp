@@ -169,17 +169,6 @@ public:
             T.guardados.push_back(Guardado{x.ini, x.fin, a.columna, x.clase == ClaseNodo::Literal, x.clase == ClaseNodo::Numero,
                                            t.ad, t.textual, d >= 0 && N(d).clase == ClaseNodo::Columna});
         }
-        // the whole numbers a query returns from + - *: within their type's range (the
-        // engine's integers go on to 64 bits, then to a float); before the conversions
-        // of a UNION's members, which go around them
-        if (A.clase == ClaseSentencia::Consulta && A.consulta >= 0)
-            for (int m = A.consulta; m >= 0; m = A.bloques[static_cast<size_t>(m)].siguiente) {
-                const Bloque& b = A.bloques[static_cast<size_t>(m)];
-                for (int k = 0; k < b.nsalidas; ++k) {
-                    const interno::Salida& x = SalidaDe(m, k);
-                    AritmeticaEntera(x.expr, x.nombre < 0);
-                }
-            }
         // the values that take the type of what they stand in
         for (size_t n = 0; n < A.nodos.size(); ++n) Ramas(static_cast<int>(n));
         for (size_t b = 0; b < A.bloques.size(); ++b) {
@@ -333,7 +322,10 @@ private:
             case ClaseNodo::Caso: return DeCaso(n);
             case ClaseNodo::Signo: {
                 if (L.EsSimbolo(x.op, "~")) return DeProveedor(adInteger);
-                return De(x.hijo);
+                // (a tinyint has no sign: its negative is a smallint)
+                const Tipo t = De(x.hijo);
+                if (t.ad == adTinyInt && L.EsSimbolo(x.op, "-")) return DeProveedor(adSmallInt);
+                return t;
             }
             case ClaseNodo::Operacion: return DeOperacion(n);
             case ClaseNodo::Parentesis: return De(x.hijo);
@@ -550,6 +542,10 @@ private:
             if (a.ad == adNumeric && f == Clave::Sum) return Decimal(38, a.escala);
             if (a.ad == adNumeric && f == Clave::Avg) return Decimal(38, std::max<int>(a.escala, 6));
             if (a.ad == adCurrency && (f == Clave::Sum || f == Clave::Avg)) return DeProveedor(adCurrency);
+            // ROUND of a tinyint or smallint is an int; FLOOR and CEILING of a decimal
+            // keep its digits and no decimals
+            if (f == Clave::Round && (a.ad == adSmallInt || a.ad == adTinyInt)) return DeProveedor(adInteger);
+            if (a.ad == adNumeric && (f == Clave::Floor || f == Clave::Ceiling)) return Decimal(a.precision, 0);
             return a.nulo ? Tipo{} : a;
         }
         if (f == Clave::ScopeIdentity || f == Clave::LastInsertRowid) {
@@ -582,10 +578,14 @@ private:
                 // a text into a decimal or money: read and checked against its range (any
                 // value into a smallmoney: checked against its narrower one)
                 const Tipo o = De(x.hijo);
-                if (N(d).clase == ClaseNodo::Literal || EsTipoTextoProveedor(o.ad) || (o.ad == adEmpty && o.textual))
+                if (N(d).clase == ClaseNodo::Literal || EsTipoTextoProveedor(o.ad) || (o.ad == adEmpty && o.textual)) {
                     T.explicitas.push_back({x.op, CodigoDeTipo(De(n)), adVarWChar});
-                else if (x.tipoDestino == adCurrency && x.precision == kPrecisionMonedaCorta && N(d).clase != ClaseNodo::Nulo)
+                } else if (N(d).clase != ClaseNodo::Nulo &&
+                           ((x.tipoDestino == adCurrency && x.precision == kPrecisionMonedaCorta) || !CabeEnDecimal(o, x))) {
+                    // a number whose digits the type may not hold (any into a smallmoney):
+                    // checked against its range
                     T.explicitas.push_back({x.op, CodigoDeTipo(De(n)), o.ad});
+                }
                 return;
             }
             if (d >= 0 && !x.conEstilo && (x.tipoDestino == adBoolean || (EsFechaProveedor(x.tipoDestino) && x.precision == kMedidaFechaCorta))) {
@@ -628,6 +628,19 @@ private:
         }
     }
 
+    // Whether every value of type `o` has its integral digits in the decimal or money
+    // of the conversion `x` (false when `o` is not known, or a float).
+    static bool CabeEnDecimal(const Tipo& o, const Nodo& x) {
+        int enteros = 0;  // the integral digits `o` may have
+        if (o.ad == adCurrency) enteros = 15;
+        else if (o.ad == adNumeric) enteros = o.precision - o.escala;
+        else if (EsTipoEntero(o.ad) && o.ad != adEmpty) enteros = o.precision > 0 ? o.precision : PrecisionEntera(o.ad);
+        else return false;
+        if (x.tipoDestino == adCurrency) return enteros <= 14;  // (money holds 15 digits, not every one of them)
+        const int p = x.escala >= 0 ? x.precision : 18, s = x.escala >= 0 ? x.escala : 0;
+        return enteros <= p - s;
+    }
+
     // The value `c` takes the type `t`: a literal read as `t` is marked (converted when a
     // row reaches it if the rewrite cannot), anything else is converted when its type
     // differs (or `siempre`); `nombre`: the name its column keeps.
@@ -652,35 +665,6 @@ private:
         r.nombre = nombre;
         r.nombrar = siempre || nombre >= 0;
         T.ramas.push_back(r);
-    }
-
-    // An int's or a bigint's + - * of a column's values at `e` (in parentheses or not)
-    // is checked against the type's range as a row gives it; `sinNombre`: the column is
-    // named by the expression as written (and keeps that name).
-    void AritmeticaEntera(int e, bool sinNombre) {
-        int d = e;
-        while (d >= 0 && N(d).clase == ClaseNodo::Parentesis) d = N(d).hijo;
-        if (d < 0 || N(d).clase != ClaseNodo::Operacion) return;
-        const QStringView op = Texto(N(d).op);
-        if (op != QLatin1String("+") && op != QLatin1String("-") && op != QLatin1String("*")) return;
-        const Tipo t = De(d);
-        if ((t.ad != adInteger && t.ad != adBigInt) || !ConColumna(d)) return;
-        Rama r;
-        r.ini = N(e).ini;
-        r.fin = N(e).fin;
-        r.destino = t;
-        r.origen = t.ad;
-        r.comoSeEscribe = sinNombre;
-        T.ramas.push_back(r);
-    }
-    // Whether the operands of the arithmetic at `n` take a column's values.
-    bool ConColumna(int n) const {
-        const Nodo& x = N(n);
-        if (x.clase == ClaseNodo::Columna) return true;
-        if (x.clase != ClaseNodo::Operacion && x.clase != ClaseNodo::Parentesis && x.clase != ClaseNodo::Signo) return false;
-        for (int h = x.hijo; h >= 0; h = N(h).hermano)
-            if (ConColumna(h)) return true;
-        return false;
     }
 
     // How the values of a type read.
@@ -863,11 +847,11 @@ private:
         }
         bool alguno = false;
         for (int k = 0; k < n; ++k) {
-            int t = DeSalida(A.consulta, k).ad;
-            for (int m = A.consulta; t == adEmpty && m >= 0; m = A.bloques[static_cast<size_t>(m)].siguiente)
-                t = De(SalidaDe(m, k).expr).ad;
-            alguno = alguno || t != adEmpty;
-            tipos.push_back(t);
+            Tipo t = DeSalida(A.consulta, k);
+            for (int m = A.consulta; t.ad == adEmpty && m >= 0; m = A.bloques[static_cast<size_t>(m)].siguiente)
+                t = De(SalidaDe(m, k).expr);
+            alguno = alguno || t.ad != adEmpty;
+            tipos.push_back(CodigoDeResultado(t));
         }
         if (!alguno) tipos.clear();
     }
@@ -876,6 +860,12 @@ private:
 }  // namespace
 
 bool EsExacto(const Tipo& t) { return t.ad == adCurrency || t.ad == adNumeric; }
+
+int CodigoDeResultado(const Tipo& t) {
+    if (t.ad == adCurrency) return adCurrency | 19 << 16 | 4 << 24;
+    if (t.ad == adNumeric && t.precision > 0) return adNumeric | std::clamp<int>(t.precision, 1, 38) << 16 | std::clamp<int>(t.escala, 0, 38) << 24;
+    return t.ad;
+}
 
 void DecimalesDeOperacion(const Tipo& x, const Tipo& y, char op, Tipo* r) {
     // each operand as a decimal: money decimal(19, 4), a whole number its digits
@@ -963,7 +953,13 @@ int TipoDeOperacion(int x, int y, bool suma) {
     if (x == adDouble || y == adDouble || x == adSingle || y == adSingle) return adDouble;
     if (x == adNumeric || y == adNumeric) return adNumeric;
     if (x == adCurrency || y == adCurrency) return adCurrency;
-    if (EsTipoEntero(x) && EsTipoEntero(y)) return x == adBigInt || y == adBigInt ? adBigInt : adInteger;
+    if (EsTipoEntero(x) && EsTipoEntero(y)) {
+        // the one of higher precedence (bigint, int, smallint, tinyint: tinyint and
+        // tinyint are a tinyint); a bit with a bit, an int
+        auto rango = [](int t) { return t == adBigInt ? 4 : t == adInteger ? 3 : t == adSmallInt ? 2 : t == adTinyInt ? 1 : 0; };
+        const int r = std::max(rango(x), rango(y));
+        return r == 4 ? adBigInt : r == 2 ? adSmallInt : r == 1 ? adTinyInt : adInteger;
+    }
     return adEmpty;
 }
 

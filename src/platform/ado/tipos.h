@@ -91,10 +91,14 @@ struct Tipado {
     // operator, a bound of BETWEEN, the left side of IN (a list of literals); each with
     // how what it is compared with is read.
     std::vector<std::pair<int, Lectura>> comparados;
-    std::vector<int> resultado;  // the provider type of each column returned (empty: not known)
+    std::vector<int> resultado;  // the type of each column returned, CodigoDeResultado (empty: not known)
     std::vector<Tipo> nodos;     // the type of each node of the tree
     bool completo = false;       // the tree was read whole: what is not set above is known not to be
 };
+
+// A returned column's type as the reads take it: the provider type (bits 0 to 15), and
+// a decimal's or money's digits (bits 16 to 21) and decimals (bits 24 to 29).
+int CodigoDeResultado(const Tipo& t);
 
 // Types the tree `a` of the statement of `L` into `t`.
 void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t);

@@ -278,6 +278,7 @@ const struct {
     {220, "22003", "Arithmetic overflow error for data type"},
     {232, "22003", "Arithmetic overflow error for type"},
     {517, "22008", "Adding a value to a 'datetime' column caused an overflow"},
+    {8134, "22012", "Divide by zero error encountered"},
 };
 
 ErrorConversion Error(int nativo, const QString& mensaje) {

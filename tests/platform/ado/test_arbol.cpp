@@ -124,7 +124,9 @@ TEST(Arbol, CadaExpresionConElTipoDelServidor) {
         SCOPED_TRACE(c.sql);
         const Leido l(QString::fromLatin1(c.sql), &e);
         ASSERT_TRUE(l.arbol.completo);
-        EXPECT_EQ(l.tipado.resultado, c.tipos);
+        std::vector<int> proveedor;  // (a decimal's digits and decimals apart)
+        for (const int t : l.tipado.resultado) proveedor.push_back(t & 0xffff);
+        EXPECT_EQ(proveedor, c.tipos);
         if (c.literal) {
             EXPECT_EQ(l.LecturaDe(QString::fromLatin1(c.literal)), c.lectura);
         }

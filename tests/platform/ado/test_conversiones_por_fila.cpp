@@ -303,3 +303,115 @@ TEST_F(ConversionesPorFila, UnValorRechazadoEnUnaFilaPosteriorNoAdelantaSuError)
             EXPECT_EQ(cn->Execute(QStringLiteral("SELECT COUNT(*) FROM TP"))->Fields(0).Value().toInt(), 1);
         }
 }
+
+// Whole numbers are computed in the type the server gives the expression (int and
+// int: int; int and bigint: bigint; tinyint and tinyint: tinyint; a tinyint's
+// negative: a smallint), and a step that leaves it fails with 8115 wherever it stands,
+// also where the final value would fit; SUM and AVG of ints are ints. Only a row that
+// reaches the step fails, and nothing is written.
+TEST_F(ConversionesPorFila, AritmeticaEnteraEnSuTipo) {
+    const char* const kIntMinimo = "(SELECT CAST(-2147483648 AS int) AS X) t";
+    const std::string menor = std::string("SELECT -X AS R FROM ") + kIntMinimo;
+    const std::string abs = std::string("SELECT ABS(X) AS R FROM ") + kIntMinimo;
+    ComprobarTodas({
+        {"en WHERE", "SELECT ID FROM T1 WHERE N + 2147483647 > 0", nullptr, {}, {}, 8115},
+        {"en ORDER BY", "SELECT ID FROM T1 WHERE N IS NOT NULL ORDER BY N * 1000000000", nullptr, {}, {}, 8115},
+        {"un paso intermedio", "SELECT N + 2147483647 - 2147483647 AS R FROM T1 WHERE ID = 1", nullptr, {}, {}, 8115},
+        {"dentro de SUM", "SELECT SUM(N + 2147483640) AS R FROM T1", nullptr, {}, {}, 8115},
+        {"SUM de ints más allá de un int", "SELECT SUM(X) AS R FROM (SELECT 2147483647 AS X UNION ALL SELECT 1) t", nullptr, {},
+         {}, 8115},
+        {"SUM de bigints", "SELECT SUM(CAST(X AS bigint)) AS R FROM (SELECT 2147483647 AS X UNION ALL SELECT 1) t", nullptr,
+         {adBigInt}, {{Entero(2147483648LL)}}},
+        {"AVG de ints es un int", "SELECT AVG(X) AS R FROM (SELECT 2 AS X UNION ALL SELECT 3) t", nullptr, {adInteger},
+         {{Entero(2)}}},
+        {"AVG de ints cuya suma pasa un int", "SELECT AVG(X) AS R FROM (SELECT 2147483647 AS X UNION ALL SELECT 1) t", nullptr,
+         {}, {}, 8115},
+        {"un bigint que desborda", "SELECT CAST(9223372036854775807 AS bigint) + G AS R FROM T2", nullptr, {}, {}, 8115},
+        {"int más bigint es bigint", "SELECT N + G AS R FROM T1, T2 WHERE T1.ID = 1", nullptr, {adBigInt}, {{Entero(11)}}},
+        {"tinyint menos tinyint bajo cero", "SELECT B - B - B AS R FROM T2", nullptr, {}, {}, 8115},
+        {"tinyint más tinyint es tinyint", "SELECT B + B AS R, -B AS M FROM T2", nullptr, {adTinyInt, adSmallInt},
+         {{Entero(2), Entero(-1)}}},
+        {"smallint por smallint", "SELECT S * CAST(200 AS smallint) * CAST(200 AS smallint) AS R FROM T2", nullptr, {}, {}, 8115},
+        {"smallint por int es int", "SELECT S * CAST(200 AS smallint) * 200 AS R FROM T2", nullptr, {adInteger},
+         {{Entero(40000)}}},
+        {"el negativo del menor int", menor.c_str(), nullptr, {}, {}, 8115},
+        {"ABS del menor int", abs.c_str(), nullptr, {}, {}, 8115},
+        {"un UPDATE con un paso que desborda", "UPDATE T1 SET N = N * 1000000000 / 1000000000", kLeerT1, kTiposT1, kFilasT1, 8115},
+        {"una rama que ninguna fila alcanza", "SELECT CASE WHEN ID = 1 THEN N ELSE N + 2147483647 END AS R FROM T1 WHERE ID = 1",
+         nullptr, {adInteger}, {{Entero(10)}}},
+        {"ninguna fila", "SELECT N + 2147483647 AS R FROM T1 WHERE ID = 99", nullptr, {adInteger}, {}},
+        {"la división entera corta", "SELECT N / 4 AS A, -N / 4 AS B, N % 4 AS C, -N % 4 AS D FROM T1 WHERE ID = 1", nullptr,
+         {adInteger, adInteger, adInteger, adInteger}, {{Entero(2), Entero(-2), Entero(2), Entero(-2)}}},
+    });
+}
+
+// A division or modulo by zero fails with 8134 for every numeric type (the server's
+// connections run with ANSI_WARNINGS and ARITHABORT on), when a row reaches it; a NULL
+// divided by zero is NULL. Nothing is written.
+TEST_F(ConversionesPorFila, DivisionPorCero) {
+    ComprobarTodas({
+        {"int / 0", "SELECT N / 0 AS R FROM T1 WHERE ID = 1", nullptr, {}, {}, 8134},
+        {"int % 0", "SELECT N % (ID - 1) AS R FROM T1 WHERE ID = 1", nullptr, {}, {}, 8134},
+        {"bigint / 0", "SELECT G / (G - 1) AS R FROM T2", nullptr, {}, {}, 8134},
+        {"money / 0", "SELECT MO / 0 AS R FROM T1 WHERE ID = 1", nullptr, {}, {}, 8134},
+        {"money % 0", "SELECT MO % (ID - 1) AS R FROM T1 WHERE ID = 1", nullptr, {}, {}, 8134},
+        {"decimal / 0", "SELECT D / (D - 1.5) AS R FROM T2", nullptr, {}, {}, 8134},
+        {"float / 0", "SELECT CAST(N AS float) / 0 AS R FROM T1 WHERE ID = 1", nullptr, {}, {}, 8134},
+        {"float / 0.0", "SELECT 1e0 / (N - 10.0) AS R FROM T1 WHERE ID = 1", nullptr, {}, {}, 8134},
+        {"en WHERE, en la fila que lo alcanza", "SELECT ID FROM T1 WHERE 10 / (ID - 2) > 0", nullptr, {}, {}, 8134},
+        {"NULL / 0", "SELECT N / 0 AS R, MO / 0 AS M FROM T1 WHERE ID = 2", nullptr, {adInteger, adCurrency}, {{kNulo, kNulo}}},
+        {"una rama que ninguna fila alcanza", "SELECT CASE WHEN ID = 1 THEN 1 ELSE N / 0 END AS R FROM T1 WHERE ID = 1",
+         nullptr, {adInteger}, {{Entero(1)}}},
+        {"un UPDATE", "UPDATE T1 SET N = N / (ID - 1)", kLeerT1, kTiposT1, kFilasT1, 8134},
+        {"un UPDATE de money", "UPDATE T1 SET MO = MO / (ID - 3)", kLeerT1, kTiposT1, kFilasT1, 8134},
+    });
+}
+
+// CAST and CONVERT of a number into decimal(p,s), numeric or money check the target's
+// range (8115); a number that fits is rounded to its decimals.
+TEST_F(ConversionesPorFila, ConversionDeNumerosADecimalYMoney) {
+    ComprobarTodas({
+        {"un int en decimal(5,2)", "SELECT CAST(N * 1000 AS decimal(5,2)) AS R FROM T1 WHERE ID = 1", nullptr, {}, {}, 8115},
+        {"un money en decimal(3,1)", "SELECT CAST(MO * 100 AS decimal(3,1)) AS R FROM T1 WHERE ID = 1", nullptr, {}, {}, 8115},
+        {"un money que cabe", "SELECT CAST(MO AS decimal(3,1)) AS R FROM T1 WHERE ID = 1", nullptr, {adNumeric}, {{Real(10.5)}}},
+        {"un decimal escrito en uno menor", "SELECT CAST(12345.5 AS decimal(5,1)) AS R", nullptr, {}, {}, 8115},
+        {"CONVERT a numeric", "SELECT CONVERT(numeric(4,2), D * 100) AS R FROM T2", nullptr, {}, {}, 8115},
+        {"un float en money", "SELECT CAST(1e20 AS money) AS R", nullptr, {}, {}, 8115},
+        {"un bigint en money", "SELECT CAST(G * 9000000000000000 AS money) AS R FROM T2", nullptr, {}, {}, 8115},
+        {"un decimal que cabe, redondeado", "SELECT CAST(D AS decimal(3,2)) AS A, CAST(D + 0.005 AS decimal(4,2)) AS B FROM T2",
+         nullptr, {adNumeric, adNumeric}, {{Real(1.5), Real(1.51)}}},
+        {"ninguna fila", "SELECT CAST(N * 1000 AS decimal(5,2)) AS R FROM T1 WHERE ID = 99", nullptr, {adNumeric}, {}},
+        {"un UPDATE", "UPDATE T1 SET MO = CAST(N * 100000 AS decimal(5,0)) WHERE ID = 1", kLeerT1, kTiposT1, kFilasT1, 8115},
+    });
+}
+
+// The server's text of each refusal.
+TEST_F(ConversionesPorFila, TextosDeLosDesbordes) {
+    auto cn = soporte::AbrirEmbebida(Ruta(QStringLiteral("t.sqlite")));
+    for (const char* p : kPreparar) cn->Execute(QString::fromUtf8(p));
+    const struct {
+        const char* sentencia;
+        const char* texto;
+    } casos[] = {
+        {"SELECT N + 2147483647 AS R FROM T1 WHERE ID = 1", "Arithmetic overflow error converting expression to data type int."},
+        {"SELECT B - B - B AS R FROM T2", "Arithmetic overflow error converting expression to data type tinyint."},
+        {"SELECT CAST(9223372036854775807 AS bigint) + G AS R FROM T2",
+         "Arithmetic overflow error converting expression to data type bigint."},
+        {"SELECT N / 0 AS R FROM T1 WHERE ID = 1", "Divide by zero error encountered."},
+        {"SELECT CAST(N * 1000 AS decimal(5,2)) AS R FROM T1 WHERE ID = 1", "Arithmetic overflow error converting int to data type numeric."},
+        {"SELECT CAST(12345.5 AS decimal(5,1)) AS R", "Arithmetic overflow error converting numeric to data type numeric."},
+        {"SELECT CAST(MO * 100 AS decimal(3,1)) AS R FROM T1 WHERE ID = 1",
+         "Arithmetic overflow error converting money to data type numeric."},
+        {"SELECT CAST(1e20 AS money) AS R", "Arithmetic overflow error converting expression to data type money."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sentencia);
+        try {
+            cn->Execute(QString::fromUtf8(c.sentencia));
+            ADD_FAILURE() << "the statement did not fail";
+        } catch (const plataforma::ErrorVB&) {
+            ASSERT_GT(cn->errors().Count(), 0);
+            EXPECT_EQ(cn->errors()[0].Description, QString::fromUtf8(c.texto));
+        }
+    }
+}

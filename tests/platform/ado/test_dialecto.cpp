@@ -165,7 +165,8 @@ const Caso kCasos[] = {
     {"convert_int", "SELECT CONVERT(INT, SUCURSAL) FROM T", "SELECT CAST(SUCURSAL AS INTEGER) FROM T"},
     {"convert_fecha_estilo", "SELECT * FROM T WHERE F >= CONVERT(datetime, '03/04/2024', 101)",
      "SELECT * FROM T WHERE F >= kal_fecha('03/04/2024', 101)"},
-    {"convert_decimal", "SELECT CONVERT(decimal(18,2), Importe) FROM T", "SELECT round(CAST(Importe AS REAL), 2) FROM T"},
+    // (a value of a type not known: checked against the decimal's range)
+    {"convert_decimal", "SELECT CONVERT(decimal(18,2), Importe) FROM T", "SELECT kal_a(Importe, 50336387, 0) FROM T"},
     {"cast_varchar", "SELECT CAST(ID AS varchar(5)) FROM T", "SELECT kal_texto(ID, NULL, 5) FROM T"},
     {"cast_datetime", "SELECT CAST('15/03/2024' AS datetime)", "SELECT kal_fecha('2024-03-15 00:00:00', NULL)"},
     {"cast_anidado", "SELECT CAST(CONVERT(int, A) AS money) FROM T", "SELECT round(CAST(CAST(A AS INTEGER) AS REAL), 4) FROM T"},
@@ -177,7 +178,9 @@ const Caso kCasos[] = {
     {"mas_funcion_texto", "SELECT LTRIM(A) + B FROM T", "SELECT LTRIM(A) || B FROM T"},
     {"mas_convert", "SELECT CONVERT(varchar(10), F, 103) + ' ' + CONVERT(varchar(8), F, 108) FROM T",
      "SELECT kal_texto(F, 103, 10) || ' ' || kal_texto(F, 108, 8) FROM T"},
-    {"mas_numeros", "SELECT 1 + 2, COUNT(*) - 1, SUM(A) * 2 + 3, -1 + 2 FROM T", "SELECT 1 + 2, COUNT(*) - 1, SUM(A) * 2 + 3, -1 + 2 FROM T"},
+    // (an int's step checked against its range; two numbers whose result fits as written)
+    {"mas_numeros", "SELECT 1 + 2, COUNT(*) - 1, SUM(A) * 2 + 3, -1 + 2 FROM T",
+     "SELECT 1 + 2, kal_entera(COUNT(*) , 1, 25) AS \"COUNT(*) - 1\", SUM(A) * 2 + 3, -1 + 2 FROM T"},
     {"mas_columna_y_numero", "SELECT IMPORTE + 1, 2 * A + B, SUM(A) + B, FECHA - 1, DATEADD(day, -1, F) FROM T",
      "SELECT kal_suma(IMPORTE, 1), kal_suma(2 * A, B), kal_suma(SUM(A), B), kal_resta(FECHA, 1), kal_dateadd('day', -1, F) FROM T"},
     {"mas_sin_tipo", "SELECT SUCURSAL + NUMERO + LETRA AS ID, A + B + 1 FROM T WHERE X = A + B",
@@ -982,7 +985,11 @@ TEST(Dialecto, TiposDeLasColumnasDelResultado) {
         {"SELECT *, N + 1 FROM TE", {}},
         {"UPDATE TE SET N = 1", {}},
     };
-    for (const Caso& c : casos) EXPECT_EQ(TraducirSqlite(c.sql, &e).tipos, c.tipos) << c.sql;
+    for (const Caso& c : casos) {
+        std::vector<int> proveedor;  // (a decimal's digits and decimals apart)
+        for (const int t : TraducirSqlite(c.sql, &e).tipos) proveedor.push_back(t & 0xffff);
+        EXPECT_EQ(proveedor, c.tipos) << c.sql;
+    }
 }
 
 }  // namespace

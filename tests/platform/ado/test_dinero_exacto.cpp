@@ -172,7 +172,7 @@ TEST_F(DineroExacto, Decimales) {
 // The balance of a document, a difference of sums, is nothing when the sums are equal.
 TEST_F(DineroExacto, SaldoComoDiferenciaDeSumas) {
     ComprobarTodas({
-        {"la vista de saldos", kSaldos, "SELECT IDC, SALDO FROM VE_SALDO ORDER BY IDC", {-1, -1},
+        {"la vista de saldos", kSaldos, "SELECT IDC, SALDO FROM VE_SALDO ORDER BY IDC", {-1, adCurrency},
          {{QStringLiteral("A"), Real(0.0)}, {QStringLiteral("B"), Real(0.0)}}},
         {"saldo nulo", kSaldos, "SELECT COUNT(*) AS N FROM VE_SALDO WHERE SALDO = 0", {adInteger}, {{Entero(2)}}},
         {"la diferencia en la consulta", kSaldos,
@@ -189,6 +189,98 @@ TEST_F(DineroExacto, DesbordeDeDinero) {
                                          "INSERT INTO TX (M) VALUES (922337203685477)"},
          "SELECT SUM(M) AS S FROM TX", {}, {}, 8115},
     });
+}
+
+// ROUND, ABS, FLOOR, CEILING and SIGN of decimals and money are exact, in the server's
+// types: ROUND keeps its argument's type and decimals and rounds the half away from
+// zero (a third argument not 0 cuts), failing when the result leaves the type; FLOOR
+// and CEILING of a decimal have no decimals; those of money stay money. ROUND of a
+// whole number is an int (a bigint's a bigint).
+TEST_F(DineroExacto, RedondeosExactos) {
+    ComprobarTodas({
+        {"ROUND de 2.675 a 2 decimales", {}, "SELECT ROUND(CAST(2.675 AS decimal(10,3)), 2) AS A", {adNumeric}, {{Real(2.68)}}},
+        {"ROUND de 1.005 y de -1.005", {}, "SELECT ROUND(CAST(1.005 AS decimal(10,3)), 2) AS A, ROUND(CAST(-1.005 AS decimal(10,3)), 2) AS B",
+         {adNumeric, adNumeric}, {{Real(1.01), Real(-1.01)}}},
+        {"ROUND de la mitad", {}, "SELECT ROUND(CAST(-2.5 AS decimal(5,1)), 0) AS A, ROUND(CAST(2.5 AS decimal(5,1)), 0) AS B",
+         {adNumeric, adNumeric}, {{Real(-3.0), Real(3.0)}}},
+        {"ROUND con largo negativo", {},
+         "SELECT ROUND(748.58, -1) AS A, ROUND(748.58, -2) AS B, ROUND(748.58, -4) AS C, ROUND(748.58, 5) AS D",
+         {adNumeric, adNumeric, adNumeric, adNumeric}, {{Real(750.0), Real(700.0), Real(0.0), Real(748.58)}}},
+        {"ROUND fuera del tipo", {}, "SELECT ROUND(748.58, -3) AS A", {}, {}, 8115},
+        {"ROUND que corta", {}, "SELECT ROUND(CAST(2.675 AS decimal(10,3)), 2, 1) AS A, ROUND(CAST(-2.679 AS decimal(10,3)), 2, 1) AS B",
+         {adNumeric, adNumeric}, {{Real(2.67), Real(-2.67)}}},
+        {"ROUND de money", kDiezDecimos, "SELECT ROUND(SUM(M) / 3, 2) AS A, ROUND(CAST(1.005 AS money), 2) AS B FROM TM",
+         {adCurrency, adCurrency}, {{Real(0.33), Real(1.01)}}},
+        {"ROUND de una suma de decimales", kDiezDecimos, "SELECT ROUND(SUM(D) / 3, 4) AS A FROM TM", {adNumeric}, {{Real(0.3333)}}},
+        {"ROUND de enteros", kTablaT1, "SELECT ROUND(N + 5, -1) AS A, ROUND(CAST(15 AS smallint), -1) AS B FROM T1",
+         {adInteger, adInteger}, {{Entero(20), Entero(20)}}},
+        {"ROUND de un NULL", kTablaT1, "SELECT ROUND(CAST(NULL AS money), 2) AS A", {adCurrency}, {{kNulo}}},
+        {"ABS", kTablaT1, "SELECT ABS(CAST(-1.5 AS decimal(5,1))) AS A, ABS(MO - 3) AS B, ABS(N - 20) AS C FROM T1",
+         {adNumeric, adCurrency, adInteger}, {{Real(1.5), Real(2.0), Entero(10)}}},
+        {"FLOOR y CEILING", {},
+         "SELECT FLOOR(CAST(-1.5 AS decimal(5,1))) AS A, CEILING(CAST(1.2 AS decimal(5,1))) AS B, FLOOR(CAST(123.45 AS money)) AS C, "
+         "CEILING(CAST(-123.45 AS money)) AS D, FLOOR(CAST(2.0 AS decimal(5,1))) AS E",
+         {adNumeric, adNumeric, adCurrency, adCurrency, adNumeric}, {{Real(-2.0), Real(2.0), Real(123.0), Real(-123.0), Real(2.0)}}},
+        {"CEILING de decimal(3,1) llega a 100", {}, "SELECT CEILING(CAST(99.5 AS decimal(3,1))) AS A", {adNumeric}, {{Real(100.0)}}},
+        {"SIGN", kTablaT1, "SELECT SIGN(CAST(-0.5 AS decimal(5,1))) AS A, SIGN(MO) AS B, SIGN(MO - MO) AS C FROM T1",
+         {adNumeric, adCurrency, adCurrency}, {{Real(-1.0), Real(1.0), Real(0.0)}}},
+        {"ROUND en WHERE", kDiezDecimos, "SELECT COUNT(*) AS N FROM TM WHERE ROUND(D * 1.15, 2) = 0.12", {adInteger}, {{Entero(10)}}},
+    });
+}
+
+// A field of a decimal, numeric or money has its digits and decimals as ADO gives
+// them (money 19 and 4, decimal(12,2) 12 and 2), whether the column is read as it is
+// or computed: a sum of money is money, of a decimal(p,s) a decimal(38,s), an average
+// of it a decimal(38, at least 6); a product and a sum of decimals have the digits
+// the server's rules give. Other types have none.
+TEST_F(DineroExacto, PrecisionYEscalaDeLosCampos) {
+    const struct {
+        const char* columna;
+        int tipo, precision, escala;
+    } esperados[] = {
+        {"M", adCurrency, 19, 4},
+        {"D", adNumeric, 12, 2},
+        {"DD", adNumeric, 18, 0},
+        {"SM", adCurrency, 19, 4},
+        {"SD", adNumeric, 38, 2},
+        {"AD", adNumeric, 38, 6},
+        {"AM", adCurrency, 19, 4},
+        {"C", adNumeric, 10, 3},
+        {"PD", adNumeric, 25, 4},
+        {"MD", adNumeric, 13, 2},
+        {"ID", adInteger, 0, 0},
+        {"VSD", adNumeric, 38, 2},
+        {"VAD", adNumeric, 38, 6},
+        {"VSM", adCurrency, 19, 4},
+        {"VSI", adInteger, 0, 0},
+    };
+    int vez = 0;
+    for (Lectura l : {Lectura::Execute, Lectura::Cliente, Lectura::Adelante}) {
+        SCOPED_TRACE(NombreLectura(l));
+        auto cn = soporte::AbrirEmbebida(Ruta(QStringLiteral("p%1.sqlite").arg(++vez)));
+        cn->Execute(QStringLiteral("CREATE TABLE TP (ID int NOT NULL, M money NULL, D decimal(12,2) NULL, DD decimal NULL)"));
+        cn->Execute(QStringLiteral("INSERT INTO TP (ID, M, D, DD) VALUES (1, 1.5, 2.25, 3)"));
+        cn->Execute(QStringLiteral("CREATE VIEW VP AS SELECT ISNULL(SUM(D), 0) AS VSD, AVG(D) AS VAD, SUM(M) AS VSM, SUM(ID) AS VSI FROM TP"));
+        const QString consultas[] = {
+            QStringLiteral("SELECT M, D, DD, ID FROM TP"),
+            QStringLiteral("SELECT SUM(M) AS SM, SUM(D) AS SD, AVG(D) AS AD, AVG(M) AS AM, CAST(MAX(D) AS decimal(10,3)) AS C, "
+                           "MAX(D) * MAX(D) AS PD, MAX(D) + 1 AS MD FROM TP"),
+            QStringLiteral("SELECT VSD, VAD, VSM, VSI FROM VP"),
+        };
+        for (const QString& sql : consultas) {
+            RecordsetPtr rs = Leer(cn, sql, l);
+            for (int i = 0; i < rs->FieldCount(); ++i) {
+                const Field& f = rs->Fields(i);
+                for (const auto& e : esperados) {
+                    if (f.Name != QLatin1String(e.columna)) continue;
+                    SCOPED_TRACE(e.columna);
+                    EXPECT_EQ(f.Type, e.tipo);
+                    EXPECT_EQ(f.Precision, e.precision);
+                    EXPECT_EQ(f.NumericScale, e.escala);
+                }
+            }
+        }
+    }
 }
 
 // A returned column without a name of its own keeps the one the engine gave it before
