@@ -37,12 +37,9 @@
 // With KAL_ORACULO_GUIONES=1 each input is such a script, run as written: the sequence
 // printed with a difference can be cut down by hand and run again so.
 //
-// Known differences, left out unless KAL_ORACULO_SIN_SALTOS=1: a char or nchar
-// column's values are not padded to its width as the server pads them
-// (fuzz/guiones/oraculo/char_sin_relleno.guion). Also: inside a transaction,
-// another connection's change holding a value the server refuses fails on one side
-// with the refusal and on the other with the lock (1222), whichever it meets first; the
-// two are taken as one answer.
+// Inside a transaction, another connection's change holding a value the server refuses
+// fails on one side with the refusal and on the other with the lock (1222), whichever it
+// meets first; the two are taken as one answer.
 //
 // Whether a side is in a transaction is asked of its connection (Connection::
 // EnTransaccion), which knows where the transaction runs: a batch that begins one while
@@ -556,9 +553,9 @@ QString ValorFuera(const QVariant& v, const QString& declarado) {
             if (v.typeId() != QMetaType::QString) return QStringLiteral("a text that is no text");
             const int largo = t.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0).toInt();
             if (largo > 0 && v.toString().size() > largo) return QStringLiteral("a text longer than its column");
-            // (a char column's values padded to its width: the engine keeps them as
-            // written; see fuzz/guiones/oraculo/char_sin_relleno.guion)
-            if (ancho > 0 && v.toString().size() != ancho && SinSaltos()) return QStringLiteral("a char value not padded to its width");
+            // a char or nchar column's values padded to its width (as
+            // fuzz/guiones/oraculo/char_sin_relleno.guion writes them)
+            if (ancho > 0 && v.toString().size() != ancho) return QStringLiteral("a char value not padded to its width");
             return QString();
         }
         default: return QString();

@@ -402,12 +402,12 @@ TEST_F(ConsultaComprobantes, RecepcionDeNumerosConApostrofes) {
     struct Caso {
         const char* antes;
         const char* numero;     // SQL text (apostrophes doubled)
-        const char* visto;      // as listed
-        const char* recepcion;  // its receipt
+        const char* visto;      // as listed (the char(13) number padded with blanks, as the server keeps it)
+        const char* recepcion;  // its receipt (the same)
     };
     const Caso casos[] = {
-        {"000100000104A", "0001''0104A", "0001'0104A", "0001000R0104"},
-        {"000100000106A", "''0106''''A''", "'0106''A'", "0001000R0106"},
+        {"000100000104A", "0001''0104A", "0001'0104A   ", "0001000R0104 "},
+        {"000100000106A", "''0106''''A''", "'0106''A'    ", "0001000R0106 "},
     };
     for (const Caso& c : casos) {
         Ejecutar(QStringLiteral("UPDATE C_MV_CPTE SET IDCOMPROBANTE = '%1' WHERE TC = 'OC' AND IDCOMPROBANTE = '%2'")

@@ -84,6 +84,24 @@ bool DefectoConstante(const Lista& L, int e, int fin, QString* literal, int* ori
     return true;
 }
 
+// A char(n) or nchar(n) column's default that is a text written out ('x', N'x', ('x')):
+// padded with blanks to n, as the server keeps it (anything else as it is written).
+QString DefectoRelleno(const Lista& L, int e, int finE, int largo, const QString& expr) {
+    int x = e, y = finE;
+    while (L.EsTipo(x, T::Abre) && L.Cierre(x) == y && x != y) x = L.Sig(x), y = L.Ant(y);
+    if (x != y || !L.EsTipo(x, T::Cadena) || largo <= 0) return expr;
+    const QString literal = L.Texto(x, x).trimmed();
+    if (!literal.endsWith(QLatin1Char('\''))) return expr;
+    const qsizetype abre = literal.indexOf(QLatin1Char('\''));
+    if (abre < 0 || abre == literal.size() - 1) return expr;
+    const QString contenido = literal.mid(abre + 1, literal.size() - abre - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    const qsizetype caracteres = contenido.toUcs4().size();
+    if (caracteres >= largo) return expr;
+    QString r = literal;
+    r.insert(r.size() - 1, QString(largo - caracteres, QLatin1Char(' ')));
+    return r;
+}
+
 Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool agregada = false) {
     Columna col;
     col.nombre = SinDelimitar(L.Cadena(a));
@@ -177,6 +195,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool
             else if (L.EsTipo(e, T::Palabra) && L.EsTipo(L.Sig(e), T::Abre))
                 finE = L.Cierre(L.Sig(e));
             QString expr = L.Texto(e, finE).trimmed();
+            if (tipo.clave == Clave::Char || tipo.clave == Clave::Nchar) expr = DefectoRelleno(L, e, finE, largo, expr);
             if (!L.EsTipo(e, T::Abre) && !L.EsTipo(e, T::Cadena) && !L.EsTipo(e, T::Numero) && !L.EsClave(e, Clave::Null) &&
                 !L.EsTipo(e, T::Simbolo))
                 expr = '(' + expr + ')';

@@ -327,16 +327,95 @@ void Aritmetica(sqlite3_context* c, sqlite3_value** v, bool suma) {
 void FnSuma(sqlite3_context* c, int, sqlite3_value** v) { Aritmetica(c, v, true); }
 void FnResta(sqlite3_context* c, int, sqlite3_value** v) { Aritmetica(c, v, false); }
 
-// kal_texto(value, style, length[, own type]): CONVERT / CAST to a text type, the value
-// written as the server writes its own type (a CodigoDeTipo code; 0 or none: not known).
-void FnTexto(sqlite3_context* c, int n, sqlite3_value** v) {
+// kal_texto(value, style, length[, own type[, padded]]): CONVERT / CAST to a text type,
+// the value written as the server writes its own type (a CodigoDeTipo code; 0 or none:
+// not known); padded: a char(n) or nchar(n), filled with blanks to n.
+void FnTexto(sqlite3_context* c, int argc, sqlite3_value** v) {
     if (Nulo(v[0])) return sqlite3_result_null(c);
-    QString s = TextoDeTipo(v[0], n > 3 ? sqlite3_value_int(v[3]) : 0, Nulo(v[1]) ? -1 : sqlite3_value_int(v[1]));
+    QString s = TextoDeTipo(v[0], argc > 3 ? sqlite3_value_int(v[3]) : 0, Nulo(v[1]) ? -1 : sqlite3_value_int(v[1]));
     if (!Nulo(v[2])) {
         const int n = sqlite3_value_int(v[2]);
         if (n >= 0 && s.size() > n) s.truncate(n);
+        // char(n) and nchar(n): padded with blanks to n
+        if (argc > 4 && sqlite3_value_int(v[4]) != 0 && n > s.size()) s.append(QString(n - s.size(), QLatin1Char(' ')));
     }
     ResultadoTexto(c, s);
+}
+
+// kal_datalength(value, type): DATALENGTH, the bytes the server keeps a value of the type
+// (CodigoDeTipo; 0: not known) in: a text one a character, a wide text two (trailing
+// blanks counted), a number or a date its type's size.
+void FnDatalength(sqlite3_context* c, int, sqlite3_value** v) {
+    const int tipo = sqlite3_value_type(v[0]);
+    if (tipo == SQLITE_NULL) return sqlite3_result_null(c);
+    const int codigo = sqlite3_value_int(v[1]);
+    const int ad = codigo & 0xff;
+    const int medida = (codigo >> 8) & 0xffff;
+    if (tipo == SQLITE_BLOB) return sqlite3_result_int(c, sqlite3_value_bytes(v[0]));
+    if (ad == adDBTimeStamp || ad == adDate || ad == adDBDate) return sqlite3_result_int(c, 8);
+    if (tipo == SQLITE_TEXT) {
+        const qsizetype n = Texto(v[0]).size();
+        const bool ancho = ad == adWChar || ad == adVarWChar || ad == adLongVarWChar;
+        return sqlite3_result_int64(c, ancho ? 2 * n : n);
+    }
+    int bytes = tipo == SQLITE_FLOAT ? 8 : 4;
+    switch (ad) {
+        case adTinyInt:
+        case adBoolean: bytes = 1; break;
+        case adSmallInt: bytes = 2; break;
+        case adInteger: bytes = 4; break;
+        case adBigInt:
+        case adCurrency:
+        case adDouble: bytes = 8; break;
+        case adSingle: bytes = 4; break;
+        case adNumeric: bytes = medida <= 9 ? 5 : medida <= 19 ? 9 : medida <= 28 ? 13 : 17; break;
+        default: break;
+    }
+    sqlite3_result_int(c, bytes);
+}
+
+// kal_relleno(value, n): a value going into a char(n) or nchar(n) column, kept as the
+// server keeps it: padded with blanks to n characters, and blanks beyond n dropped. A
+// value longer than that is left as it is, for the column's length check to refuse it
+// (the server's truncation error).
+void FnRelleno(sqlite3_context* c, int, sqlite3_value** v) {
+    const int tipo = sqlite3_value_type(v[0]);
+    if (tipo == SQLITE_NULL || tipo == SQLITE_BLOB) return sqlite3_result_value(c, v[0]);
+    const qint64 n = sqlite3_value_int64(v[1]);
+    QByteArray floatTexto;
+    const char* p = nullptr;
+    qsizetype bytes = 0;
+    if (tipo == SQLITE_FLOAT) {
+        floatTexto = TextoValor(v[0]).toUtf8();
+        p = floatTexto.constData();
+        bytes = floatTexto.size();
+    } else {
+        p = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+        bytes = sqlite3_value_bytes(v[0]);
+    }
+    if (!p) return sqlite3_result_value(c, v[0]);
+    // the characters (UTF-8 sequences) and where the n-th ends
+    qint64 caracteres = 0;
+    qsizetype corte = bytes;
+    for (qsizetype i = 0; i < bytes; ++i) {
+        if ((static_cast<unsigned char>(p[i]) & 0xC0) == 0x80) continue;
+        if (caracteres == n) corte = i;
+        ++caracteres;
+    }
+    if (caracteres == n) {
+        if (tipo == SQLITE_TEXT) return sqlite3_result_value(c, v[0]);
+        return sqlite3_result_text(c, p, static_cast<int>(bytes), SQLITE_TRANSIENT);
+    }
+    if (caracteres > n) {
+        for (qsizetype i = corte; i < bytes; ++i)
+            if (p[i] != ' ') return sqlite3_result_value(c, v[0]);
+        return sqlite3_result_text(c, p, static_cast<int>(corte), SQLITE_TRANSIENT);
+    }
+    QByteArray r;
+    r.reserve(bytes + (n - caracteres));
+    r.append(p, bytes);
+    r.append(static_cast<qsizetype>(n - caracteres), ' ');
+    sqlite3_result_text(c, r.constData(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
 }
 
 // kal_fecha(value, style): CONVERT / CAST to a date.
@@ -949,6 +1028,9 @@ const Funcion kFunciones[] = {
     {"kal_resta", 2, true, FnResta},
     {"kal_texto", 3, true, FnTexto},
     {"kal_texto", 4, true, FnTexto},
+    {"kal_texto", 5, true, FnTexto},
+    {"kal_relleno", 2, true, FnRelleno},
+    {"kal_datalength", 2, true, FnDatalength},
     {"kal_fecha", 2, true, FnFecha},
     {"kal_dateadd", 3, true, FnDateadd},
     {"kal_datediff", 3, true, FnDatediff},

@@ -20,7 +20,7 @@ inline constexpr const char* kPrefijoLargo = "TRUNC_";
 // workstation clock of plataforma::Entorno), len, charindex, substring, upper,
 // lower, replace, str, space, replicate, ascii, year, month, day, fn_solo_fecha,
 // object_id, the kal_* helpers of the rewrite (kal_left, kal_right, kal_suma, kal_resta,
-// kal_texto, kal_fecha, kal_dateadd, kal_datediff, kal_datepart, kal_redondear,
+// kal_texto, kal_relleno, kal_datalength, kal_fecha, kal_dateadd, kal_datediff, kal_datepart, kal_redondear,
 // kal_minuto, kal_convertir; kal_exacta and the aggregates of money and decimals, see
 // exactos.h), like (letter case ignored beyond ASCII, [a-z] and [^...]
 // classes, the value's trailing blanks ignored) and the collation CI_AS. Double-quoted

@@ -386,8 +386,11 @@ void Conversiones(Lista& L) {
             if (n >= 0 && tipo.a < 0 && tipo.clave != Clave::Sysname) n = 30;  // no length: 30
             // (the value's own type, where the types know it, tells how it is written)
             const Tipado::Explicita* e = Explicita(L, i);
+            // char(n) and nchar(n): padded to n
+            const bool relleno = (tipo.clave == Clave::Char || tipo.clave == Clave::Nchar) && n > 0;
             L.Agregar(exprFin, QStringLiteral(", %1, %2").arg(estilo, n < 0 ? QStringLiteral("NULL") : QString::number(n)) +
-                                   (e ? QStringLiteral(", %1").arg(e->origen) : QString()));
+                                   (e || relleno ? QStringLiteral(", %1").arg(e ? e->origen : 0) : QString()) +
+                                   (relleno ? QStringLiteral(", 1") : QString()));
         } else if (tipo.Fecha() && Explicita(L, i)) {
             // a smalldatetime: to the minute, within its range (kal_a)
             L.Reemplazar(i, QStringLiteral("kal_a"));
@@ -485,6 +488,13 @@ void Funciones(Lista& L) {
             case Clave::ObjectId:
                 if (!L.Comas(a, L.Cierre(a)).empty()) Fallar(QStringLiteral("OBJECT_ID with an object type is not supported"));
                 break;
+            case Clave::Datalength: {
+                // kal_datalength(value, type): the bytes the server keeps the value in
+                const Tipado::Explicita* e = Explicita(L, i);
+                L.Reemplazar(i, QStringLiteral("kal_datalength"));
+                L.Anteponer(L.Cierre(a), QStringLiteral(", %1").arg(e ? e->codigo : 0));
+                break;
+            }
             case Clave::IdentCurrent:
             case Clave::Newid: Fallar(QStringLiteral("%1 is not supported").arg(L.Cadena(i).toUpper()));
             default: break;
@@ -834,12 +844,19 @@ void NumeroEnEntero(Lista& L, int i, int tipo) {
 // or a number when the column is one (refused as the server refuses it), a decimal
 // number cut to a whole one in an integer column, a decimal or money at its scale
 // (rounded half away from zero), a smalldatetime to the minute, a number written into
-// a text column as it is written (1.50 stays "1.50").
+// a text column as it is written (1.50 stays "1.50"), a char(n) or nchar(n) padded with
+// blanks to n.
 void Almacenar(Lista& L, const Guardado& g) {
     const Esquema::Columna& c = *g.columna;
     const int a = g.ini, b = g.fin;
     if (a < 0 || b < a || b >= L.size()) return;
     const bool columnaEntera = EsTipoEntero(c.tipo) && c.tipo != adBoolean;
+    const bool fija = (c.tipo == adChar || c.tipo == adWChar) && c.largo > 0;
+    auto rellenar = [&] {
+        if (!fija) return;
+        L.Anteponer(a, QStringLiteral("kal_relleno("));
+        L.Agregar(b, QStringLiteral(", %1)").arg(c.largo));
+    };
     if (g.numero && a == b) {
         const QStringView v = L.Vista(a);
         if (c.clase == ClaseColumna::Texto) {
@@ -847,12 +864,12 @@ void Almacenar(Lista& L, const Guardado& g) {
                 bool ok = false;
                 const double d = v.toDouble(&ok);
                 if (ok) L.Reemplazar(a, QLatin1Char('\'') + TextoDeFlotante(d) + QLatin1Char('\''));
-                return;
+                return rellenar();
             }
             bool decimal = true;
             for (const QChar ch : v) decimal = decimal && (ch.isDigit() || ch == QLatin1Char('.'));
             if (decimal) L.Reemplazar(a, QLatin1Char('\'') + v.toString() + QLatin1Char('\''));
-            return;
+            return rellenar();
         }
         if (columnaEntera) {
             NumeroEnEntero(L, a, c.tipo);
@@ -916,6 +933,7 @@ void Almacenar(Lista& L, const Guardado& g) {
         L.Anteponer(a, QStringLiteral("kal_minuto("));
         L.Agregar(b, QStringLiteral(")"));
     }
+    rellenar();
 }
 
 }  // namespace

@@ -831,6 +831,8 @@ private:
             if (k == 1) Encuentra(h[0], fecha, false);
             return;
         }
+        // DATALENGTH counts bytes by its argument's type (a wide text two a character)
+        if (f == Clave::Datalength && k == 1) T.explicitas.push_back({N(n).op, CodigoDeTipo(De(h[0])), De(h[0]).ad});
         if (textos.Contiene(f)) return;  // texts stay as written
         // a function the types do not know: a literal that looks like a date is one
         for (int j = 0; j < k; ++j) Encuentra(h[j], Tipo{}, false);

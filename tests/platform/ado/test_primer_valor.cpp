@@ -119,7 +119,8 @@ TEST_F(PrimerValor, ElValorDeCadaTipo) {
     EXPECT_EQ(cn->PrimerValor("SELECT * FROM MOV WHERE TC = 'FCC'", "ANULADO").valor, QVariant(true));
     EXPECT_EQ(cn->PrimerValor("SELECT * FROM MOV WHERE TC = 'FCC'", "importe").valor, QVariant(10.0));
     const ado::PrimerDato etiqueta = cn->PrimerValor("SELECT * FROM V_MOV WHERE ID = 3", "etiqueta");
-    EXPECT_EQ(etiqueta.valor.toString(), QStringLiteral("OC-Muñoz")) << etiqueta.valor.toString().toStdString();
+    // (TC is a char(4): 'OC' is kept padded, and concatenation keeps the blanks)
+    EXPECT_EQ(etiqueta.valor.toString(), QStringLiteral("OC  -Muñoz")) << etiqueta.valor.toString().toStdString();
     EXPECT_EQ(etiqueta.campo.Type, ado::adVarWChar);
     EXPECT_EQ(etiqueta.campo.Name, "ETIQUETA");
     const ado::PrimerDato ultima = cn->PrimerValor("SELECT * FROM V_MOV WHERE ID = 3", "ULTIMA");

@@ -17,6 +17,7 @@ protected:
     void SetUp() override {
         soporte::PruebaConCarpeta::SetUp();
         cn = soporte::AbrirEmbebida(Ruta("adelante.sqlite"));
+        // (TC is a char(4): its values read padded with blanks to 4, as the server keeps them)
         cn->Execute("CREATE TABLE MOV (ID int IDENTITY(1,1) PRIMARY KEY, TC char(4) NOT NULL, FECHA datetime NULL, "
                     "IMPORTE money NULL, ANULADO bit NOT NULL DEFAULT 0, OBS varchar(20) NULL)");
         cn->Execute("INSERT INTO MOV (TC, FECHA, IMPORTE, ANULADO, OBS) VALUES ('FC', '15/03/2024 10:30:00', 1210.5, 0, 'uno')");
@@ -76,8 +77,8 @@ TEST_F(RecordsetAdelante, DaLasMismasFilasValoresYTiposQueElRecordsetCliente) {
 
 TEST_F(RecordsetAdelante, CamposPorNombreSinImportarMayusculas) {
     auto rs = Abrir("SELECT TC, OBS AS Obs, IMPORTE AS tc FROM MOV ORDER BY ID");
-    EXPECT_EQ(rs->Fields("tc").Value().toString(), "FC");  // the first of the name
-    EXPECT_EQ(rs->Fields("TC").Value().toString(), "FC");
+    EXPECT_EQ(rs->Fields("tc").Value().toString(), "FC  ");  // the first of the name
+    EXPECT_EQ(rs->Fields("TC").Value().toString(), "FC  ");
     EXPECT_EQ(rs->Value("OBS").toString(), "uno");
     EXPECT_EQ(rs->Value("obs").toString(), "uno");
     EXPECT_TRUE(rs->HasField("oBs"));
@@ -98,7 +99,7 @@ TEST_F(RecordsetAdelante, CamposPorNombreEscritoEnElCodigo) {
     EXPECT_EQ(rs->Fields(QStringLiteral("descripción")).Value().toString(), "uno");
     EXPECT_FALSE(rs->HasField("DESCRIPCION"));
     char nombre[16] = "tc";
-    EXPECT_EQ(rs->Fields(nombre).Value().toString(), "FC");
+    EXPECT_EQ(rs->Fields(nombre).Value().toString(), "FC  ");
     std::snprintf(nombre, sizeof nombre, "importe");  // the same address, another name
     EXPECT_DOUBLE_EQ(rs->Fields(nombre).Value().toDouble(), 1210.5);
     std::snprintf(nombre, sizeof nombre, "importes");
@@ -106,8 +107,8 @@ TEST_F(RecordsetAdelante, CamposPorNombreEscritoEnElCodigo) {
     // The same literal on a recordset with other fields.
     for (int vez = 0; vez < 2; ++vez) {
         auto otro = Abrir(vez == 0 ? "SELECT IMPORTE, TC FROM MOV ORDER BY ID" : "SELECT TC, ID AS tc FROM MOV ORDER BY ID");
-        EXPECT_EQ(otro->Fields("TC").Value().toString(), "FC");
-        EXPECT_EQ(otro->Fields(QStringLiteral("TC")).Value().toString(), "FC");
+        EXPECT_EQ(otro->Fields("TC").Value().toString(), "FC  ");
+        EXPECT_EQ(otro->Fields(QStringLiteral("TC")).Value().toString(), "FC  ");
     }
 }
 
@@ -129,7 +130,7 @@ TEST_F(RecordsetAdelante, ValoresGuardadosNoCambianAlAvanzar) {
     EXPECT_EQ(guardados[2].toString(), QStringLiteral("Muñoz"));
     EXPECT_EQ(guardados[3].toString(), "cuatro");
     EXPECT_EQ(guardados[4].toString(), QStringLiteral("ñu"));
-    EXPECT_EQ(leidos, QStringList({"FC", "FCC", "OC", "FC", "FC"}));
+    EXPECT_EQ(leidos, QStringList({"FC  ", "FCC ", "OC  ", "FC  ", "FC  "}));
 }
 
 // A text column read row after row reuses the memory of the row before: every text,
@@ -210,7 +211,7 @@ TEST_F(RecordsetAdelante, SoloAvanza) {
     EXPECT_EQ(rs->RecordCount(), -1);
     EXPECT_NO_THROW(rs->MoveFirst());  // still on the first row
     rs->MoveNext();
-    EXPECT_EQ(rs->Value("TC").toString(), "FCC");
+    EXPECT_EQ(rs->Value("TC").toString(), "FCC ");
     const struct {
         const char* que;
         std::function<void()> mover;
@@ -229,7 +230,7 @@ TEST_F(RecordsetAdelante, SoloAvanza) {
             EXPECT_EQ(e.Number, c.error) << c.que;
         }
     }
-    EXPECT_EQ(rs->Value("TC").toString(), "FCC");  // the refused moves left it where it was
+    EXPECT_EQ(rs->Value("TC").toString(), "FCC ");  // the refused moves left it where it was
     rs->MoveNext();
     rs->MoveNext();
     EXPECT_TRUE(rs->Eof());
@@ -257,7 +258,7 @@ TEST_F(RecordsetAdelante, EscribirMientrasSeLeeYVolverALeer) {
     EXPECT_EQ(vistas, 3);
     EXPECT_EQ(Abrir("SELECT COUNT(*) AS N FROM MOV WHERE OBS = 'visto'")->Value("N").toInt(), 3);
     rs->Requery();
-    EXPECT_EQ(rs->Value("TC").toString(), "FC");
+    EXPECT_EQ(rs->Value("TC").toString(), "FC  ");
     rs->Close();
     EXPECT_EQ(rs->State(), ado::adStateClosed);
 }
@@ -312,9 +313,9 @@ TEST_F(RecordsetAdelante, EsLaLecturaPorOmision) {
     auto cliente = AbrirCliente("SELECT TC FROM MOV ORDER BY ID");
     EXPECT_EQ(cliente->RecordCount(), 3);
     cliente->MoveLast();
-    EXPECT_EQ(cliente->Value("TC").toString(), "OC");
+    EXPECT_EQ(cliente->Value("TC").toString(), "OC  ");
     cliente->MoveFirst();
-    EXPECT_EQ(cliente->Value("TC").toString(), "FC");
+    EXPECT_EQ(cliente->Value("TC").toString(), "FC  ");
 }
 
 // What the connection does while a stepped read is open: a write commits at once
@@ -349,12 +350,12 @@ TEST_F(RecordsetAdelante, LaConexionTrabajaMientrasSeLee) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         auto rs = Abrir("SELECT ID, TC FROM MOV ORDER BY ID");
-        ASSERT_EQ(rs->Value("TC").toString(), "FC");
+        ASSERT_EQ(rs->Value("TC").toString(), "FC  ");
         c.hacer();
-        EXPECT_EQ(rs->Value("TC").toString(), "FC");
+        EXPECT_EQ(rs->Value("TC").toString(), "FC  ");
         QStringList tipos;
         for (; !rs->Eof(); rs->MoveNext()) tipos << rs->Value("TC").toString();
-        EXPECT_EQ(tipos, QStringList({"FC", "FCC", "OC"}));
+        EXPECT_EQ(tipos, QStringList({"FC  ", "FCC ", "OC  "}));
     }
     otra->Close();
 }
@@ -366,8 +367,8 @@ TEST_F(RecordsetAdelante, DosLecturasDeLaMismaSentencia) {
     auto a = Abrir(sql);
     a->MoveNext();
     auto b = Abrir(sql);
-    EXPECT_EQ(a->Value("TC").toString(), "FCC");
-    EXPECT_EQ(b->Value("TC").toString(), "FC");
+    EXPECT_EQ(a->Value("TC").toString(), "FCC ");
+    EXPECT_EQ(b->Value("TC").toString(), "FC  ");
     EXPECT_EQ(Contar(b), 3);
     EXPECT_EQ(Contar(a), 2);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Contar(Abrir(sql)), 3);
@@ -391,7 +392,7 @@ TEST_F(RecordsetAdelante, FallasDeLaSentenciaYDeLaConexion) {
     // The connection closed while the rows are read: the next move fails, it does
     // not pass for the end of the rows.
     auto rs = Abrir("SELECT TC FROM MOV ORDER BY ID");
-    EXPECT_EQ(rs->Value("TC").toString(), "FC");
+    EXPECT_EQ(rs->Value("TC").toString(), "FC  ");
     rs->MoveNext();  // the second row was read when the first was left
     cn->Close();
     EXPECT_THROW(rs->MoveNext(), plataforma::ErrorVB);

@@ -73,7 +73,11 @@ protected:
         if (c.error != 0) {
             soporte::EsperarError(b, QString::fromUtf8(c.sentencia), lectura, c.error, [&](const plataforma::ErrorVB& e) {
                 // (a name the database does not have: an error in the command, not a value)
-                EXPECT_EQ(e.Number, c.error == 207 ? DB_E_ERRORSINCOMMAND : DB_E_CANTCONVERTVALUE) << e.Description.toStdString();
+                EXPECT_EQ(e.Number, c.error == 207    ? DB_E_ERRORSINCOMMAND
+                                    : c.error == 8152 ? DB_E_DATAOVERFLOW
+                                    : c.error == 2627 ? DB_E_INTEGRITYVIOLATION
+                                                      : DB_E_CANTCONVERTVALUE)
+                    << e.Description.toStdString();
             }, false, &afectadas);
             if (!c.consulta) return;
         } else {
@@ -465,6 +469,27 @@ Caso RechazoEnFB(const char* nombre, const char* sentencia, long error) {
     return Caso{nombre, kTablaFB, sentencia, kSinContar, kLeerFB, kTiposFB, kFilasFB, error};
 }
 
+// char(5), nchar(4) and varchar(10) columns, and char columns with defaults.
+const std::vector<PasoPrevio> kTablaR = {
+    {'b', "CREATE TABLE R (ID int NOT NULL PRIMARY KEY, C char(5) NULL, N nchar(4) NULL, V varchar(10) NULL, "
+          "D char(3) NULL DEFAULT 'x', E nchar(2) NOT NULL DEFAULT (N'y'))"},
+    {'b', "INSERT INTO R (ID, C, N, V) VALUES (1, 'ab', N'ñ', 'ab')"},
+    {'b', "INSERT INTO R (ID, C, V) VALUES (2, 'AB', 'xy')"},
+};
+
+// A char key, its primary key and an index on another char column.
+const std::vector<PasoPrevio> kTablaK = {
+    {'b', "CREATE TABLE K (C char(4) NOT NULL PRIMARY KEY, X char(6) NULL)"},
+    {'b', "CREATE INDEX IX_K ON K (X)"},
+    {'b', "INSERT INTO K (C, X) VALUES ('a', 'uno')"},
+    {'b', "INSERT INTO K (C, X) VALUES ('b ', 'dos')"},
+};
+
+QVariant Blancos(const char* t, int n) {
+    QString s = QString::fromUtf8(t);
+    return s + QString(n - s.size(), QLatin1Char(' '));
+}
+
 }  // namespace
 
 // A number is a date to the server: days from 1900-01-01, the fraction the time of day
@@ -619,4 +644,111 @@ TEST_F(RespuestasServidor, UnEsquemaViejoConSuDefectoComoSeEscribio) {
     ASSERT_FALSE(rs->Eof());
     EXPECT_EQ(rs->Fields(0).Value().toInt(), 1);
     EXPECT_EQ(rs->Fields(1).Value().toDouble(), 1.5);
+}
+
+// char(n) and nchar(n) keep their values padded with blanks to n, whichever way they
+// are written (ANSI padding, as the server's providers connect); a value longer than
+// n fails with the truncation error when written and is cut by CAST; trailing blanks
+// beyond n are dropped.
+TEST_F(RespuestasServidor, CharYNcharRellenadosAlGuardar) {
+    ComprobarTodas({
+        {"INSERT VALUES y los valores por defecto", kTablaR, "INSERT INTO R (ID, C, N, V) VALUES (3, 'q', N'ñu', 'q')", 1,
+         "SELECT C, N, V, D, E FROM R WHERE ID = 3", {adChar, adWChar, adVarChar, adChar, adWChar},
+         {{Blancos("q", 5), Blancos("ñu", 4), Texto("q"), Blancos("x", 3), Blancos("y", 2)}}},
+        {"lo ya guardado", kTablaR, "SELECT ID, C, N, D FROM R ORDER BY ID", kSinContar, nullptr, {adInteger, adChar, adWChar, adChar},
+         {{Entero(1), Blancos("ab", 5), Blancos("ñ", 4), Blancos("x", 3)}, {Entero(2), Blancos("AB", 5), kNulo, Blancos("x", 3)}}},
+        {"un número en un char", kTablaR, "INSERT INTO R (ID, C, D) VALUES (3, 12, 1.5)", 1, "SELECT C, D FROM R WHERE ID = 3",
+         {adChar, adChar}, {{Blancos("12", 5), Texto("1.5")}}},
+        {"una columna entera en un char", kTablaR, "UPDATE R SET C = ID WHERE ID = 2", 1, "SELECT C FROM R WHERE ID = 2", {adChar},
+         {{Blancos("2", 5)}}},
+        {"INSERT ... SELECT", kTablaR, "INSERT INTO R (ID, C, N) SELECT ID + 10, V, V FROM R", 2,
+         "SELECT C, N FROM R WHERE ID > 10 ORDER BY ID", {adChar, adWChar},
+         {{Blancos("ab", 5), Blancos("ab", 4)}, {Blancos("xy", 5), Blancos("xy", 4)}}},
+        {"INSERT ... SELECT ... UNION ALL", kTablaR, "INSERT INTO R (ID, C, N) SELECT 5, 'a', N'ñ' UNION ALL SELECT 6, 'bcd', V FROM R WHERE ID = 2",
+         2, "SELECT C, N FROM R WHERE ID > 4 ORDER BY ID", {adChar, adWChar},
+         {{Blancos("a", 5), Blancos("ñ", 4)}, {Blancos("bcd", 5), Blancos("xy", 4)}}},
+        {"UPDATE SET", kTablaR, "UPDATE R SET C = 'z', N = NULL WHERE ID = 1", 1, "SELECT C, N FROM R WHERE ID = 1",
+         {adChar, adWChar}, {{Blancos("z", 5), kNulo}}},
+        {"UPDATE con su FROM", kTablaR, "UPDATE r SET r.C = o.V FROM R r INNER JOIN R o ON o.ID = 2 WHERE r.ID = 1", 1,
+         "SELECT C FROM R WHERE ID = 1", {adChar}, {{Blancos("xy", 5)}}},
+        {"los blancos después de n se dejan", kTablaR, "INSERT INTO R (ID, C) VALUES (3, 'abc        ')", 1,
+         "SELECT C, LEN(C) AS L, DATALENGTH(C) AS B FROM R WHERE ID = 3", {adChar, adInteger, adInteger},
+         {{Blancos("abc", 5), Entero(3), Entero(5)}}},
+        {"un valor más largo que n", kTablaR, "INSERT INTO R (ID, C) VALUES (3, 'abcdef')", kSinContar, "SELECT COUNT(*) AS N FROM R",
+         {adInteger}, {{Entero(2)}}, 8152},
+        {"un char rellenado que se alarga", kTablaR, "UPDATE R SET C = C + 'x' WHERE ID = 1", kSinContar, "SELECT C FROM R WHERE ID = 1",
+         {adChar}, {{Blancos("ab", 5)}}, 8152},
+        {"un char recortado que se alarga", kTablaR, "UPDATE R SET C = RTRIM(C) + 'x' WHERE ID = 1", 1,
+         "SELECT C FROM R WHERE ID = 1", {adChar}, {{Blancos("abx", 5)}}},
+        {"ALTER TABLE ADD con un valor por defecto", kTablaR, "ALTER TABLE R ADD F char(4) NOT NULL DEFAULT 'k'", -1,
+         "SELECT F FROM R ORDER BY ID", {adChar}, {{Blancos("k", 4)}, {Blancos("k", 4)}}},
+        {"CAST y CONVERT", {},
+         "SELECT CAST('ab' AS char(5)) AS A, CAST(N'ñ' AS nchar(3)) AS B, CAST('abcdefg' AS char(3)) AS C, "
+         "CONVERT(char(4), 12) AS D, CAST(NULL AS char(3)) AS E, CAST('ab' AS char) AS F, CAST('ab ' AS varchar(5)) AS G",
+         kSinContar, nullptr, {kTexto, kTexto, kTexto, kTexto, kTexto, kTexto, kTexto},
+         {{Blancos("ab", 5), Blancos("ñ", 3), Texto("abc"), Blancos("12", 4), kNulo, Blancos("ab", 30), Texto("ab ")}}},
+    });
+}
+
+// With the values padded, comparisons ignore trailing blanks (the collation does), LEN
+// too; DATALENGTH counts them (two bytes a character of nchar) and concatenation keeps
+// them; LIKE ignores the value's trailing blanks, never the pattern's.
+TEST_F(RespuestasServidor, CharYNcharRellenadosAlLeer) {
+    ComprobarTodas({
+        {"LEN, DATALENGTH y la concatenación", kTablaR,
+         "SELECT LEN(C) AS L, DATALENGTH(C) AS B, DATALENGTH(N) AS BN, DATALENGTH(V) AS BV, C + '|' AS X, N + N'|' AS Y FROM R "
+         "WHERE ID = 1",
+         kSinContar, nullptr, {adInteger, adInteger, adInteger, adInteger, kTexto, kTexto},
+         {{Entero(2), Entero(5), Entero(8), Entero(2), Texto("ab   |"), Texto("ñ   |")}}},
+        {"=, <>, <, IN", kTablaR,
+         "SELECT (SELECT COUNT(*) FROM R WHERE C = 'ab') AS A, (SELECT COUNT(*) FROM R WHERE C = 'ab  ') AS B, "
+         "(SELECT COUNT(*) FROM R WHERE C <> 'ab') AS C, (SELECT COUNT(*) FROM R WHERE C < 'ac') AS D, "
+         "(SELECT COUNT(*) FROM R WHERE C IN ('AB', 'q')) AS E, (SELECT COUNT(*) FROM R WHERE C = V) AS F, "
+         "(SELECT COUNT(*) FROM R WHERE N = N'ñ') AS G",
+         kSinContar, nullptr, {adInteger, adInteger, adInteger, adInteger, adInteger, adInteger, adInteger},
+         {{Entero(2), Entero(2), Entero(0), Entero(2), Entero(2), Entero(1), Entero(1)}}},
+        {"un CAST a char comparado", {}, "SELECT CASE WHEN CAST('ab' AS char(5)) = 'ab' THEN 1 ELSE 0 END AS A",
+         kSinContar, nullptr, {adInteger}, {{Entero(1)}}},
+        {"JOIN de un char con un varchar", kTablaR, "SELECT a.ID, b.ID AS ID2 FROM R a INNER JOIN R b ON a.C = b.V ORDER BY a.ID",
+         kSinContar, nullptr, {adInteger, adInteger}, {{Entero(1), Entero(1)}, {Entero(2), Entero(1)}}},
+        {"GROUP BY, DISTINCT y UNION", kTablaR,
+         "SELECT (SELECT COUNT(*) FROM (SELECT C FROM R GROUP BY C) g) AS G, (SELECT COUNT(*) FROM (SELECT DISTINCT C FROM R) d) AS D, "
+         "(SELECT COUNT(*) FROM (SELECT C FROM R UNION SELECT 'ab') u) AS U",
+         kSinContar, nullptr, {adInteger, adInteger, adInteger}, {{Entero(1), Entero(1), Entero(1)}}},
+        {"LIKE", kTablaR,
+         "SELECT (SELECT COUNT(*) FROM R WHERE C LIKE 'ab') AS A, (SELECT COUNT(*) FROM R WHERE C LIKE 'ab %') AS B, "
+         "(SELECT COUNT(*) FROM R WHERE C LIKE '%b') AS C, (SELECT COUNT(*) FROM R WHERE V LIKE 'ab ') AS D, "
+         "(SELECT COUNT(*) FROM R WHERE C LIKE 'ab___') AS E",
+         kSinContar, nullptr, {adInteger, adInteger, adInteger, adInteger, adInteger},
+         {{Entero(2), Entero(2), Entero(2), Entero(0), Entero(2)}}},
+        {"la clave y el índice", kTablaK,
+         "SELECT (SELECT COUNT(*) FROM K WHERE C = 'a') AS A, (SELECT COUNT(*) FROM K WHERE C = 'b') AS B, "
+         "(SELECT COUNT(*) FROM K WHERE X = 'dos  ') AS X, (SELECT MAX(DATALENGTH(C)) FROM K) AS L",
+         kSinContar, nullptr, {adInteger, adInteger, adInteger, adInteger}, {{Entero(1), Entero(1), Entero(1), Entero(4)}}},
+        {"una clave repetida con otros blancos", kTablaK, "INSERT INTO K (C) VALUES ('a  ')", kSinContar, "SELECT COUNT(*) AS N FROM K",
+         {adInteger}, {{Entero(2)}}, 2627},
+    });
+}
+
+// The recordset's own writes (AddNew and Update) keep char values padded, and find the
+// padded row again by its values.
+TEST_F(RespuestasServidor, CharRellenadoPorElRecordset) {
+    auto cn = soporte::AbrirEmbebida(Ruta(QStringLiteral("rs.sqlite")));
+    cn->Execute("CREATE TABLE R (ID int NOT NULL PRIMARY KEY, C char(5) NULL, N nchar(3) NULL)");
+    auto rs = std::make_shared<Recordset>();
+    rs->Open("SELECT * FROM R", cn, adOpenDynamic, adLockOptimistic);
+    rs->AddNew();
+    rs->Fields("ID").SetValue(1);
+    rs->Fields("C").SetValue(QStringLiteral("ab"));
+    rs->Fields("N").SetValue(QStringLiteral("ñ"));
+    rs->Update();
+    rs->Close();
+    rs->Open("SELECT * FROM R WHERE ID = 1", cn, adOpenDynamic, adLockOptimistic);
+    EXPECT_EQ(rs->Fields("C").Value().toString(), QStringLiteral("ab   "));
+    rs->Fields("C").SetValue(QStringLiteral("x"));
+    rs->Update();  // (the row found by its padded values)
+    rs->Close();
+    auto chk = cn->Execute("SELECT C, N FROM R WHERE ID = 1");
+    EXPECT_EQ(chk->Fields(0).Value().toString(), QStringLiteral("x    "));
+    EXPECT_EQ(chk->Fields(1).Value().toString(), QStringLiteral("ñ  "));
 }
