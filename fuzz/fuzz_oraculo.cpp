@@ -43,7 +43,9 @@
 // default as it was written, not converted to the column's type, in the rows it was
 // added to and in those that take it (fuzz/guiones/oraculo/defecto_fuera_de_tipo.guion);
 // a number written into a date or bit column is kept as that number
-// (fuzz/guiones/oraculo/numero_en_fecha_y_bit.guion). Also: inside a transaction,
+// (fuzz/guiones/oraculo/numero_en_fecha_y_bit.guion); a text whose blanks at its end go
+// past its char or varchar column is kept whole, where the server drops those blanks
+// (fuzz/guiones/oraculo/blancos_finales_de_mas.guion). Also: inside a transaction,
 // another connection's change holding a value the server refuses fails on one side
 // with the refusal and on the other with the lock (1222), whichever it meets first; the
 // two are taken as one answer.
@@ -467,6 +469,12 @@ bool SinSaltos() {
     return s;
 }
 
+QString SinBlancosFinales(const QString& t) {
+    qsizetype n = t.size();
+    while (n > 0 && t[n - 1] == QLatin1Char(' ')) --n;
+    return t.left(n);
+}
+
 // A single query whose rows come in the order of the key (ORDER BY ID at its end: the
 // key is unique in each of the harness's tables, and no UNION or JOIN repeats it).
 bool PorClave(const QString& sql) {
@@ -553,7 +561,11 @@ QString ValorFuera(const QVariant& v, const QString& declarado, bool agregada) {
         case adWChar: {
             if (v.typeId() != QMetaType::QString) return QStringLiteral("a text that is no text");
             const int largo = t.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0).toInt();
-            if (largo > 0 && v.toString().size() > largo) return QStringLiteral("a text longer than its column");
+            // (a text whose blanks at its end go past the column: the server drops those
+            // blanks without an error, the engine keeps them; see
+            // fuzz/guiones/oraculo/blancos_finales_de_mas.guion)
+            if (largo > 0 && v.toString().size() > largo && (SinSaltos() || SinBlancosFinales(v.toString()).size() > largo))
+                return QStringLiteral("a text longer than its column");
             // (a char column's values padded to its width: the engine keeps them as
             // written; see fuzz/guiones/oraculo/char_sin_relleno.guion)
             if (ancho > 0 && v.toString().size() != ancho && SinSaltos()) return QStringLiteral("a char value not padded to its width");
