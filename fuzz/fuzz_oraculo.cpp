@@ -37,9 +37,10 @@
 // With KAL_ORACULO_GUIONES=1 each input is such a script, run as written: the sequence
 // printed with a difference can be cut down by hand and run again so.
 //
-// Inside a transaction, another connection's change holding a value the server refuses
-// fails on one side with the refusal and on the other with the lock (1222), whichever it
-// meets first; the two are taken as one answer.
+// Inside a transaction,
+// another connection's change holding a value the server refuses fails on one side
+// with the refusal and on the other with the lock (1222), whichever it meets first; the
+// two are taken as one answer.
 //
 // Whether a side is in a transaction is asked of its connection (Connection::
 // EnTransaccion), which knows where the transaction runs: a batch that begins one while
@@ -552,6 +553,8 @@ QString ValorFuera(const QVariant& v, const QString& declarado) {
         case adWChar: {
             if (v.typeId() != QMetaType::QString) return QStringLiteral("a text that is no text");
             const int largo = t.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0).toInt();
+            // (a text whose blanks at its end go past the column is cut to it, as
+            // fuzz/guiones/oraculo/blancos_finales_de_mas.guion writes them)
             if (largo > 0 && v.toString().size() > largo) return QStringLiteral("a text longer than its column");
             // a char or nchar column's values padded to its width (as
             // fuzz/guiones/oraculo/char_sin_relleno.guion writes them)

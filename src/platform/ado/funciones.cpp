@@ -374,11 +374,12 @@ void FnDatalength(sqlite3_context* c, int, sqlite3_value** v) {
     sqlite3_result_int(c, bytes);
 }
 
-// kal_relleno(value, n): a value going into a char(n) or nchar(n) column, kept as the
-// server keeps it: padded with blanks to n characters, and blanks beyond n dropped. A
-// value longer than that is left as it is, for the column's length check to refuse it
-// (the server's truncation error).
-void FnRelleno(sqlite3_context* c, int, sqlite3_value** v) {
+// kal_relleno(value, n[, padded]): a value going into a char(n) or nchar(n) column, kept
+// as the server keeps it: padded with blanks to n characters, and blanks beyond n
+// dropped; into a varchar(n) or nvarchar(n) (padded 0), only the blanks beyond n
+// dropped. A value longer than that is left as it is, for the column's length check to
+// refuse it (the server's truncation error).
+void FnRelleno(sqlite3_context* c, int argc, sqlite3_value** v) {
     const int tipo = sqlite3_value_type(v[0]);
     if (tipo == SQLITE_NULL || tipo == SQLITE_BLOB) return sqlite3_result_value(c, v[0]);
     const qint64 n = sqlite3_value_int64(v[1]);
@@ -410,6 +411,11 @@ void FnRelleno(sqlite3_context* c, int, sqlite3_value** v) {
         for (qsizetype i = corte; i < bytes; ++i)
             if (p[i] != ' ') return sqlite3_result_value(c, v[0]);
         return sqlite3_result_text(c, p, static_cast<int>(corte), SQLITE_TRANSIENT);
+    }
+    // (a varchar or nvarchar: not padded)
+    if (argc > 2 && sqlite3_value_int(v[2]) == 0) {
+        if (tipo == SQLITE_TEXT) return sqlite3_result_value(c, v[0]);
+        return sqlite3_result_text(c, p, static_cast<int>(bytes), SQLITE_TRANSIENT);
     }
     QByteArray r;
     r.reserve(bytes + (n - caracteres));
@@ -1030,6 +1036,7 @@ const Funcion kFunciones[] = {
     {"kal_texto", 4, true, FnTexto},
     {"kal_texto", 5, true, FnTexto},
     {"kal_relleno", 2, true, FnRelleno},
+    {"kal_relleno", 3, true, FnRelleno},
     {"kal_datalength", 2, true, FnDatalength},
     {"kal_fecha", 2, true, FnFecha},
     {"kal_dateadd", 3, true, FnDateadd},

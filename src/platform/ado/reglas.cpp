@@ -852,10 +852,13 @@ void Almacenar(Lista& L, const Guardado& g) {
     if (a < 0 || b < a || b >= L.size()) return;
     const bool columnaEntera = EsTipoEntero(c.tipo) && c.tipo != adBoolean;
     const bool fija = (c.tipo == adChar || c.tipo == adWChar) && c.largo > 0;
+    // a varchar(n) or nvarchar(n): the blanks at the end of a text that go past n are
+    // dropped (only blanks: anything more is refused by the column's length)
+    const bool variable = (c.tipo == adVarChar || c.tipo == adVarWChar) && c.largo > 0 && !g.numero;
     auto rellenar = [&] {
-        if (!fija) return;
+        if (!fija && !variable) return;
         L.Anteponer(a, QStringLiteral("kal_relleno("));
-        L.Agregar(b, QStringLiteral(", %1)").arg(c.largo));
+        L.Agregar(b, fija ? QStringLiteral(", %1)").arg(c.largo) : QStringLiteral(", %1, 0)").arg(c.largo));
     };
     if (g.numero && a == b) {
         const QStringView v = L.Vista(a);
