@@ -395,13 +395,15 @@ void FnRelleno(sqlite3_context* c, int argc, sqlite3_value** v) {
         bytes = sqlite3_value_bytes(v[0]);
     }
     if (!p) return sqlite3_result_value(c, v[0]);
-    // the characters (UTF-8 sequences) and where the n-th ends
+    // the characters as the server counts them (UTF-16 units: a character beyond the
+    // basic plane takes two) and where the n-th ends
     qint64 caracteres = 0;
     qsizetype corte = bytes;
     for (qsizetype i = 0; i < bytes; ++i) {
-        if ((static_cast<unsigned char>(p[i]) & 0xC0) == 0x80) continue;
-        if (caracteres == n) corte = i;
-        ++caracteres;
+        const auto b = static_cast<unsigned char>(p[i]);
+        if ((b & 0xC0) == 0x80) continue;
+        if (caracteres == n && corte == bytes) corte = i;
+        caracteres += b >= 0xF0 ? 2 : 1;
     }
     if (caracteres == n) {
         if (tipo == SQLITE_TEXT) return sqlite3_result_value(c, v[0]);

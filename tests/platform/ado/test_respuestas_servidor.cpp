@@ -676,6 +676,8 @@ TEST_F(RespuestasServidor, CharYNcharRellenadosAlGuardar) {
          {{Blancos("abc", 5), Entero(3), Entero(5)}}},
         {"un valor más largo que n", kTablaR, "INSERT INTO R (ID, C) VALUES (3, 'abcdef')", kSinContar, "SELECT COUNT(*) AS N FROM R",
          {adInteger}, {{Entero(2)}}, 8152},
+        {"un carácter fuera del plano básico cuenta por dos", kTablaR, "INSERT INTO R (ID, N) VALUES (3, N'😀x')", 1,
+         "SELECT N FROM R WHERE ID = 3", {adWChar}, {{Blancos("😀x", 4)}}},
         {"en un varchar, los blancos después de n se dejan sin rellenar", kTablaR,
          "INSERT INTO R (ID, V) VALUES (3, 'abcdefghij    ')", 1, "SELECT V, DATALENGTH(V) AS B FROM R WHERE ID = 3",
          {adVarChar, adInteger}, {{Texto("abcdefghij"), Entero(10)}}},
