@@ -840,6 +840,26 @@ void NumeroEnEntero(Lista& L, int i, int tipo) {
     if (flotante || decimal) L.Reemplazar(i, QString::number(static_cast<qlonglong>(cortado)));
 }
 
+// A value of a type the server converts into another only when asked (CAST or
+// CONVERT): a date into a number or a bit. The statement is refused as a whole (257).
+[[noreturn]] void FallarConversionImplicita(const QString& desde, int ad) {
+    const QString hacia = ad == adBoolean     ? QStringLiteral("bit")
+                          : ad == adTinyInt   ? QStringLiteral("tinyint")
+                          : ad == adSmallInt  ? QStringLiteral("smallint")
+                          : ad == adBigInt    ? QStringLiteral("bigint")
+                          : ad == adCurrency  ? QStringLiteral("money")
+                          : ad == adNumeric   ? QStringLiteral("numeric")
+                          : ad == adDouble    ? QStringLiteral("float")
+                          : ad == adSingle    ? QStringLiteral("real")
+                                              : QStringLiteral("int");
+    ErrorConversion e;
+    e.nativo = 257;
+    e.estado = QStringLiteral("42000");
+    e.mensaje = QStringLiteral("Implicit conversion from data type %1 to %2 is not allowed. Use the CONVERT function to run this query.")
+                    .arg(desde, hacia);
+    throw Falla{e.mensaje, e};
+}
+
 // A value going into a column is kept as the column keeps it: a text read as a date
 // or a number when the column is one (refused as the server refuses it), a decimal
 // number cut to a whole one in an integer column, a decimal or money at its scale
@@ -851,6 +871,9 @@ void Almacenar(Lista& L, const Guardado& g) {
     const int a = g.ini, b = g.fin;
     if (a < 0 || b < a || b >= L.size()) return;
     const bool columnaEntera = EsTipoEntero(c.tipo) && c.tipo != adBoolean;
+    if ((g.tipo == adDBTimeStamp || g.tipo == adDate || g.tipo == adDBDate) && !g.literal &&
+        (EsTipoEntero(c.tipo) || c.tipo == adCurrency || c.tipo == adNumeric || c.tipo == adDouble || c.tipo == adSingle))
+        FallarConversionImplicita(QStringLiteral("datetime"), c.tipo);
     const bool fija = (c.tipo == adChar || c.tipo == adWChar) && c.largo > 0;
     // a varchar(n) or nvarchar(n): the blanks at the end of a text that go past n are
     // dropped (only blanks: anything more is refused by the column's length)

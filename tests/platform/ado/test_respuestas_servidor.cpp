@@ -531,6 +531,11 @@ TEST_F(RespuestasServidor, ValoresEnUnBit) {
         EnFB("0.0 en un bit", "UPDATE FB SET B = 0.0", "SELECT B FROM FB", adBoolean, false),
         EnFB("NULL en un bit", "UPDATE FB SET B = NULL", "SELECT B FROM FB", adBoolean, kNulo),
         EnFB("un float en un bit", "UPDATE FB SET B = R", "SELECT B FROM FB", adBoolean, true),
+        // (a date into a bit or a number only through CAST or CONVERT: refused as a whole)
+        RechazoEnFB("una fecha en un bit", "UPDATE FB SET B = F", 257),
+        RechazoEnFB("una fecha en un int", "UPDATE FB SET N = F WHERE ID = 99", 257),
+        RechazoEnFB("una fecha en un money al insertar", "INSERT INTO FB (ID, M) SELECT ID + 1, F FROM FB", 257),
+        EnFB("una fecha convertida en un bit", "UPDATE FB SET B = CAST(CAST(F AS float) AS bit)", "SELECT B FROM FB", adBoolean, true),
         EnFB("un decimal en un bit", "UPDATE FB SET B = D - 0.5", "SELECT B FROM FB", adBoolean, false),
         EnFB("'TRUE' en un bit", "UPDATE FB SET B = 'TRUE'", "SELECT B FROM FB", adBoolean, true),
         EnFB("'false' en un bit", "UPDATE FB SET B = 'false'", "SELECT B FROM FB", adBoolean, false),
