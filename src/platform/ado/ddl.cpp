@@ -84,9 +84,11 @@ bool DefectoConstante(const Lista& L, int e, int fin, QString* literal, int* ori
     return true;
 }
 
-// A char(n) or nchar(n) column's default that is a text written out ('x', N'x', ('x')):
-// padded with blanks to n, as the server keeps it (anything else as it is written).
-QString DefectoRelleno(const Lista& L, int e, int finE, int largo, const QString& expr) {
+// A text column's default that is a text written out ('x', N'x', ('x')), kept as the
+// server keeps it: for a char(n) or nchar(n) padded with blanks to n; for any text
+// column, the blanks at its end past n dropped (its characters counted as the server
+// counts them, in UTF-16 units). Anything else as it is written.
+QString DefectoRelleno(const Lista& L, int e, int finE, int largo, bool fija, const QString& expr) {
     int x = e, y = finE;
     while (L.EsTipo(x, T::Abre) && L.Cierre(x) == y && x != y) x = L.Sig(x), y = L.Ant(y);
     if (x != y || !L.EsTipo(x, T::Cadena) || largo <= 0) return expr;
@@ -94,12 +96,19 @@ QString DefectoRelleno(const Lista& L, int e, int finE, int largo, const QString
     if (!literal.endsWith(QLatin1Char('\''))) return expr;
     const qsizetype abre = literal.indexOf(QLatin1Char('\''));
     if (abre < 0 || abre == literal.size() - 1) return expr;
-    const QString contenido = literal.mid(abre + 1, literal.size() - abre - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-    const qsizetype caracteres = contenido.toUcs4().size();
-    if (caracteres >= largo) return expr;
-    QString r = literal;
-    r.insert(r.size() - 1, QString(largo - caracteres, QLatin1Char(' ')));
-    return r;
+    QString contenido = literal.mid(abre + 1, literal.size() - abre - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    const qsizetype caracteres = contenido.size();
+    if (caracteres > largo) {
+        // (more than blanks past n: left for the column's length check to refuse)
+        for (qsizetype i = largo; i < caracteres; ++i)
+            if (contenido[i] != QLatin1Char(' ')) return expr;
+        contenido.truncate(largo);
+    } else if (caracteres == largo || !fija) {
+        return expr;
+    } else {
+        contenido += QString(largo - caracteres, QLatin1Char(' '));
+    }
+    return literal.left(abre + 1) + contenido.replace(QStringLiteral("'"), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
 Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool agregada = false) {
@@ -195,7 +204,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool
             else if (L.EsTipo(e, T::Palabra) && L.EsTipo(L.Sig(e), T::Abre))
                 finE = L.Cierre(L.Sig(e));
             QString expr = L.Texto(e, finE).trimmed();
-            if (tipo.clave == Clave::Char || tipo.clave == Clave::Nchar) expr = DefectoRelleno(L, e, finE, largo, expr);
+            if (tipo.Texto()) expr = DefectoRelleno(L, e, finE, largo, tipo.clave == Clave::Char || tipo.clave == Clave::Nchar, expr);
             if (!L.EsTipo(e, T::Abre) && !L.EsTipo(e, T::Cadena) && !L.EsTipo(e, T::Numero) && !L.EsClave(e, Clave::Null) &&
                 !L.EsTipo(e, T::Simbolo))
                 expr = '(' + expr + ')';

@@ -696,6 +696,11 @@ TEST_F(RespuestasServidor, CharYNcharRellenadosAlGuardar) {
          "SELECT C FROM R WHERE ID = 1", {adChar}, {{Blancos("abx", 5)}}},
         {"ALTER TABLE ADD con un valor por defecto", kTablaR, "ALTER TABLE R ADD F char(4) NOT NULL DEFAULT 'k'", -1,
          "SELECT F FROM R ORDER BY ID", {adChar}, {{Blancos("k", 4)}, {Blancos("k", 4)}}},
+        {"un valor por defecto con blancos de más", kTablaR, "ALTER TABLE R ADD F char(4) NOT NULL DEFAULT ('k      ')", -1,
+         "SELECT F FROM R ORDER BY ID", {adChar}, {{Blancos("k", 4)}, {Blancos("k", 4)}}},
+        {"en un varchar, un valor por defecto con blancos de más", kTablaR,
+         "ALTER TABLE R ADD G varchar(3) NOT NULL DEFAULT 'ab      '", -1, "SELECT G FROM R ORDER BY ID", {adVarChar},
+         {{Texto("ab ")}, {Texto("ab ")}}},
         {"CAST y CONVERT", {},
          "SELECT CAST('ab' AS char(5)) AS A, CAST(N'ñ' AS nchar(3)) AS B, CAST('abcdefg' AS char(3)) AS C, "
          "CONVERT(char(4), 12) AS D, CAST(NULL AS char(3)) AS E, CAST('ab' AS char) AS F, CAST('ab ' AS varchar(5)) AS G",
