@@ -115,7 +115,9 @@ TEST_F(CambiosConDesde, ComoLosCorreElServidor) {
                 ADD_FAILURE() << e.what();
                 continue;
             }
-            if (lectura == Lectura::Execute) EXPECT_EQ(afectadas, c.afectadas);
+            if (lectura == Lectura::Execute) {
+                EXPECT_EQ(afectadas, c.afectadas);
+            }
             RecordsetPtr rs = Leer(cn, QString::fromLatin1(c.consulta), lectura);
             std::vector<QString> filas;
             for (; !rs->Eof(); rs->MoveNext())
