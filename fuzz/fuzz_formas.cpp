@@ -74,13 +74,70 @@ QString OtrosValores(const QString& texto, const std::vector<Token>& tokens, std
     std::abort();
 }
 
+// Whether `escrita` is `conParametros` with each parameter ?N written in its place as a
+// literal holding the parameter's value (quoted, or a number as it is).
+bool ConSusValoresEscritos(const Traduccion& conParametros, const Traduccion& escrita) {
+    const QString& p = conParametros.sql;
+    const QString& e = escrita.sql;
+    qsizetype i = 0, j = 0;
+    bool comillas = false;
+    while (i < p.size()) {
+        const QChar c = p[i];
+        if (c == QLatin1Char('\'')) comillas = !comillas;
+        if (comillas || c != QLatin1Char('?') || i + 1 >= p.size() || !p[i + 1].isDigit()) {
+            if (j >= e.size() || e[j] != c) return false;
+            ++i, ++j;
+            continue;
+        }
+        qsizetype k = i + 1;
+        while (k < p.size() && p[k].isDigit()) ++k;
+        const int n = p.mid(i + 1, k - i - 1).toInt();
+        if (n < 1 || n > conParametros.parametros.size()) return false;
+        const QString& valor = conParametros.parametros[n - 1];
+        // the literal written at j: 'text' (with '' for ') or a number
+        QString leido;
+        if (j < e.size() && e[j] == QLatin1Char('N') && j + 1 < e.size() && e[j + 1] == QLatin1Char('\'')) ++j;
+        if (j < e.size() && e[j] == QLatin1Char('\'')) {
+            ++j;
+            while (j < e.size()) {
+                if (e[j] == QLatin1Char('\'')) {
+                    if (j + 1 < e.size() && e[j + 1] == QLatin1Char('\'')) {
+                        leido += QLatin1Char('\'');
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                leido += e[j++];
+            }
+            if (j >= e.size()) return false;
+            ++j;
+        } else {
+            while (j < e.size() && (e[j].isDigit() || e[j] == QLatin1Char('.') || e[j] == QLatin1Char('-') ||
+                                    e[j] == QLatin1Char('+') || e[j] == QLatin1Char('e') || e[j] == QLatin1Char('E')))
+                leido += e[j++];
+            bool ok1 = false, ok2 = false;
+            const double x = leido.toDouble(&ok1), y = valor.toDouble(&ok2);
+            if (ok1 && ok2 && x == y) leido = valor;
+        }
+        if (leido != valor) return false;
+        i = k;
+    }
+    return j == e.size();
+}
+
 void Igual(const QString& texto, const Traduccion& a, const Traduccion& b) {
     if (a.tipo != b.tipo) Diferencia(texto, "the kind", QString::number(a.tipo), QString::number(b.tipo));
     // A statement refused for a value fails alike both ways; the text kept beside the
     // refusal (to tell a missing name first) is not what runs.
     if (!a.error.isEmpty() && a.error == b.error) return;
-    if (a.sql != b.sql) Diferencia(texto, "the SQL", a.sql, b.sql);
-    if (a.parametros != b.parametros) Diferencia(texto, "the parameters", a.parametros.join('|'), b.parametros.join('|'));
+    // A form whose values one of its rows may refuse is worked out anew with its values
+    // written in (so that the refusal comes with its row): the same statement as the
+    // one with parameters, each value in its place.
+    const bool escritos = a.parametros.isEmpty() != b.parametros.isEmpty() &&
+                          (a.parametros.isEmpty() ? ConSusValoresEscritos(b, a) : ConSusValoresEscritos(a, b));
+    if (a.sql != b.sql && !escritos) Diferencia(texto, "the SQL", a.sql, b.sql);
+    if (a.parametros != b.parametros && !escritos) Diferencia(texto, "the parameters", a.parametros.join('|'), b.parametros.join('|'));
     if (a.entonces != b.entonces || a.sino != b.sino) Diferencia(texto, "the branches", a.entonces + a.sino, b.entonces + b.sino);
     if (a.error != b.error) Diferencia(texto, "the error", a.error, b.error);
     if (a.tipos != b.tipos) Diferencia(texto, "the column types", QString::number(a.tipos.size()), QString::number(b.tipos.size()));
