@@ -54,6 +54,8 @@ QString Texto(sqlite3_value* v) {
     return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
 }
 
+}  // namespace
+
 QString NombreDeTipo(int ad) {
     switch (ad) {
         case adSmallInt: return QStringLiteral("smallint");
@@ -67,6 +69,8 @@ QString NombreDeTipo(int ad) {
         default: return QStringLiteral("int");
     }
 }
+
+namespace {
 
 Lectura LecturaEntera(int ad) {
     switch (ad) {
@@ -152,7 +156,7 @@ void ADecimal(sqlite3_context* c, sqlite3_value* v, int ad, int precision, int e
             // rounds as the decimal it stands for)
             const double d = sqlite3_value_double(v);
             if (!std::isfinite(d)) return sqlite3_result_value(c, v);
-            texto = QByteArray::number(d, 'f', std::max(0, 15 - static_cast<int>(std::floor(std::log10(std::max(std::fabs(d), 1e-300)))) - 1));
+            texto = DigitosDeReal(d);
             break;
         }
         case SQLITE_TEXT: {

@@ -10,6 +10,10 @@ struct sqlite3;
 
 namespace ado::dialecto {
 
+// The server's name of a number or bit type in its messages (smallint, bit, money,
+// numeric, float ...; int for any other).
+QString NombreDeTipo(int ad);
+
 // Registers kal_a on a SQLite connection (RegistrarExtensiones calls it).
 bool RegistrarConversiones(sqlite3* db, QString* error = nullptr);
 

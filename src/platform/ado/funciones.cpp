@@ -819,6 +819,10 @@ int Colacion(void*, int n1, const void* p1, int n2, const void* p2) {
 // A number's decimal digits rounded to `escala` decimals, half away from zero, as the
 // server rounds a value into DECIMAL(p, s) or MONEY. A double is first written with the
 // 15 significant digits it holds, so 14.99995 rounds as the decimal it stands for.
+QByteArray DigitosDeReal(double d) {
+    return QByteArray::number(d, 'f', std::max(0, 15 - static_cast<int>(std::floor(std::log10(std::max(std::fabs(d), 1e-300)))) - 1));
+}
+
 QByteArray RedondearDecimal(QByteArray t, int escala) {
     t = t.trimmed();
     bool negativo = false;
@@ -885,7 +889,7 @@ QString EnEscala(sqlite3_value* v, int escala) {
         case SQLITE_FLOAT: {
             const double d = sqlite3_value_double(v);
             if (!std::isfinite(d)) return QString::number(d);
-            texto = QByteArray::number(d, 'f', std::max(0, 15 - static_cast<int>(std::floor(std::log10(std::max(std::fabs(d), 1e-300)))) - 1));
+            texto = DigitosDeReal(d);
             break;
         }
         default: texto = Texto(v).toLatin1(); break;
@@ -946,7 +950,7 @@ void FnRedondear(sqlite3_context* c, int, sqlite3_value** v) {
     if (tipo == SQLITE_FLOAT) {
         const double d = sqlite3_value_double(v[0]);
         if (!std::isfinite(d)) return sqlite3_result_value(c, v[0]);
-        texto = QByteArray::number(d, 'f', std::max(0, 15 - static_cast<int>(std::floor(std::log10(std::max(std::fabs(d), 1e-300)))) - 1));
+        texto = DigitosDeReal(d);
     } else {
         texto = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v[0])), sqlite3_value_bytes(v[0]));
         if (texto.contains('e') || texto.contains('E')) {

@@ -36,6 +36,11 @@ void ProtegerUnionesConColacion(sqlite3* db);
 // server rounds a value into DECIMAL(p, s) or MONEY; empty when the text is no number.
 QByteArray RedondearDecimal(QByteArray t, int escala);
 
+// A real's digits written out in full with the 15 significant digits a double holds, so
+// that it rounds (RedondearDecimal) as the decimal it stands for (14.99995, not
+// 14.999949999...).
+QByteArray DigitosDeReal(double d);
+
 // A value written as text the way the server writes a value of its type (`origen`, a
 // CodigoDeTipo code; 0: not known, the value as it is) into a character type, with the
 // CONVERT style `estilo` (< 0: none given): a date by the style (0 when none), a float

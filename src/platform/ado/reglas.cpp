@@ -843,15 +843,7 @@ void NumeroEnEntero(Lista& L, int i, int tipo) {
 // A value of a type the server converts into another only when asked (CAST or
 // CONVERT): a date into a number or a bit. The statement is refused as a whole (257).
 [[noreturn]] void FallarConversionImplicita(const QString& desde, int ad) {
-    const QString hacia = ad == adBoolean     ? QStringLiteral("bit")
-                          : ad == adTinyInt   ? QStringLiteral("tinyint")
-                          : ad == adSmallInt  ? QStringLiteral("smallint")
-                          : ad == adBigInt    ? QStringLiteral("bigint")
-                          : ad == adCurrency  ? QStringLiteral("money")
-                          : ad == adNumeric   ? QStringLiteral("numeric")
-                          : ad == adDouble    ? QStringLiteral("float")
-                          : ad == adSingle    ? QStringLiteral("real")
-                                              : QStringLiteral("int");
+    const QString hacia = NombreDeTipo(ad);
     ErrorConversion e;
     e.nativo = 257;
     e.estado = QStringLiteral("42000");
