@@ -385,6 +385,32 @@ TEST_F(ConversionesPorFila, ConversionDeNumerosADecimalYMoney) {
     });
 }
 
+// Two whole numbers written in the statement keep the engine's own operator when the
+// result fits; the same values read from columns go through the checked step. Both
+// give the same answer: the value, or the same refusal.
+TEST_F(ConversionesPorFila, EscritosYLeidosDanLoMismo) {
+    auto cn = soporte::AbrirEmbebida(Ruta(QStringLiteral("e.sqlite")));
+    const char* const valores[] = {"0", "1", "-1", "7", "-7", "3", "46340", "65536", "2147483647", "-2147483647", "1000000"};
+    const char* const operadores[] = {"+", "-", "*", "/", "%"};
+    auto responder = [&](const QString& sql) -> QString {
+        try {
+            RecordsetPtr rs = cn->Execute(sql);
+            return rs->Fields(0).Value().toString();
+        } catch (const plataforma::ErrorVB&) {
+            return QStringLiteral("error %1").arg(cn->errors().Count() > 0 ? cn->errors()[0].NativeError : 0);
+        }
+    };
+    for (const char* a : valores)
+        for (const char* b : valores)
+            for (const char* op : operadores) {
+                const QString escritos = QStringLiteral("SELECT %1 %2 %3 AS R").arg(QLatin1String(a), QLatin1String(op), QLatin1String(b));
+                const QString leidos =
+                    QStringLiteral("SELECT X %2 Y AS R FROM (SELECT CAST(%1 AS int) AS X, CAST(%3 AS int) AS Y) t")
+                        .arg(QLatin1String(a), QLatin1String(op), QLatin1String(b));
+                EXPECT_EQ(responder(escritos), responder(leidos)) << escritos.toStdString();
+            }
+}
+
 // The server's text of each refusal.
 TEST_F(ConversionesPorFila, TextosDeLosDesbordes) {
     auto cn = soporte::AbrirEmbebida(Ruta(QStringLiteral("t.sqlite")));
