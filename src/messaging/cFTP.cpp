@@ -57,13 +57,26 @@ struct cFTP::Sesion {
             if (!it->isEmpty() && (it->at(0) == u'4' || it->at(0) == u'5')) return *it;
         return {};
     }
+    // The server's refusal that ended the exchange: its last answer when that reports a
+    // failure, or "". A refusal the library got past (a 500 to EPSV, then PASV) has a
+    // later answer that does not.
+    QString RechazoFinal() const {
+        for (auto it = respuestas.rbegin(); it != respuestas.rend(); ++it) {
+            if (it->isEmpty() || !it->at(0).isDigit()) continue;
+            if (it->at(0) == u'4' || it->at(0) == u'5') return *it;
+            return {};
+        }
+        return {};
+    }
     // The server's refusal of a transfer it had opened: a 4xx or 5xx answer after its
-    // preliminary one (1xx, "150 Ok to send data"), or "".
+    // preliminary one (1xx, "150 Ok to send data"), or "". A refusal before the transfer
+    // opened is not the cause of a failure of its data.
     QString RechazoTrasApertura() const {
+        QString rechazo;
         for (auto it = respuestas.rbegin(); it != respuestas.rend(); ++it) {
             if (it->isEmpty()) continue;
-            if (it->at(0) == u'1') return {};
-            if (it->at(0) == u'4' || it->at(0) == u'5') return *it;
+            if (it->at(0) == u'1') return rechazo;
+            if (rechazo.isEmpty() && (it->at(0) == u'4' || it->at(0) == u'5')) rechazo = *it;
         }
         return {};
     }
@@ -312,7 +325,7 @@ void cFTP::RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* 
     }
     QString rechazo;
     if (s && !FallaPropia(codigo))
-        rechazo = s->UltimoRechazo();
+        rechazo = s->RechazoFinal();
     else if (s && transferencia && FallaDeDatos(codigo))
         rechazo = s->RechazoTrasApertura();
     if (!rechazo.isEmpty()) {
@@ -335,6 +348,13 @@ void cFTP::RegistrarErrorLocal(const QString& contexto, const QString& texto) {
 int cFTP::Ejecutar(Sesion& s, const QString& texto) {
     plataforma::EsperaRed espera;
     espera.texto = texto;
+    // An answer the library left unread when the exchange failed (a "451" sent before
+    // the server cut the data connection) is kept with the others.
+    espera.alRespuestaPendiente = [&s](const QByteArray& linea) {
+        const QByteArray cruda = linea.trimmed();
+        s.respuestas.push_back(TextoDelServidor(cruda));
+        s.crudas.push_back(cruda);
+    };
     const int r = plataforma::EjecutarCurl(s.h, espera);
     // A cancel seen while the library waited for the answer that ends a transfer leaves
     // it the connection, with that answer still to come: the next operation connects anew.
@@ -855,7 +875,7 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
     avance.Terminar();
     if (r != CURLE_OK) {
         destino.Descartar();
-        RegistrarErrorFTP(r, b.recibidos > 0 ? QStringLiteral("InternetReadFile") : contexto, &s);
+        RegistrarErrorFTP(r, b.recibidos > 0 ? QStringLiteral("InternetReadFile") : contexto, &s, true);
         return false;
     }
     // An ASCII transfer may change line ends on the way; a binary one must bring what
@@ -979,7 +999,7 @@ bool cFTP::SimpleFTPGetFile(const QString& sLocal, const QString& sRemote) {
     const int r = Ejecutar(s, QStringLiteral("Bajando ") + sRemote + QStringLiteral("…"));
     if (r != CURLE_OK) {
         destino.Descartar();
-        RegistrarErrorFTP(r, contexto, &s);
+        RegistrarErrorFTP(r, contexto, &s, true);
         return false;
     }
     bool confirmado = false;

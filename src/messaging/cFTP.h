@@ -152,10 +152,12 @@ public:
     struct Sesion;
 
 private:
-    // Records the failure of an exchange: the server's refusal when it refused, else the
-    // library's reason. With `transferencia`, a refusal the server gave after it opened
-    // the data connection (a STOR cut by "451") counts, even where the library's own
-    // failure (the data connection cut) came first.
+    // Records the failure of an exchange: the server's refusal when its last answer was
+    // one (a refusal the library got past, a 500 to EPSV before PASV, is not the cause),
+    // else the library's reason. With `transferencia`, a refusal the server gave after it
+    // opened the transfer (a STOR cut by "451", the answer read even where the library
+    // dropped the connection without reading it) counts, even where the library's own
+    // failure (the data connection cut) came first; a refusal before it opened does not.
     void RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* s, bool transferencia = false);
     void RegistrarErrorLocal(const QString& contexto, const QString& texto);
     void Limpiar();

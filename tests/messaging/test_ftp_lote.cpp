@@ -469,7 +469,8 @@ TEST_F(LoteFtp, TodosInformaElListadoYLasBajadasFallidas) {
         const char* error;
     };
     for (const Caso& c : {Caso{"estanca-listado", "FtpFindFirstFile error code: 28 Message: El servidor no respondió"},
-                          Caso{"corta-bajada", "InternetReadFile error code: 18 Message: La transferencia quedó incompleta"}}) {
+                          // The server's own answer after the transfer opened says why.
+                          Caso{"corta-bajada", "426 Failure writing network stream."}}) {
         QProcess guionFtp;
         int puerto = 0;
         ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, {"--modo", c.modo, "--archivo", "a.bin:5000"}, puerto));
