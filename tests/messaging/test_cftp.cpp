@@ -1009,6 +1009,66 @@ TEST_F(FtpGuion, UnRechazoQueLaBibliotecaSuperoNoEsLaCausa) {
     }
 }
 
+TEST_F(FtpGuion, LosNombresQueLaListaGuardaComoUnoSePidenCadaUnoPorSusBytes) {
+    // Factura.txt and factura.txt, and año.txt in Windows-1252 and in UTF-8: the list
+    // holds the first of each pair under its key; every entry of the listing is there,
+    // in the server's order, and each is asked for by its own bytes.
+    struct Nombre {
+        QByteArray bytes;
+        QString visto;
+        int tam;
+    };
+    const std::vector<Nombre> nombres = {
+        {"Factura.txt", QStringLiteral("Factura.txt"), 5},
+        {"a\xf1o.txt", QStringLiteral("año.txt"), 7},
+        {"factura.txt", QStringLiteral("factura.txt"), 6},
+        {"a\xc3\xb1o.txt", QStringLiteral("año.txt"), 8},
+    };
+    for (const bool list : {false, true}) {
+        SCOPED_TRACE(list ? "LIST" : "MLSD");
+        QByteArray listado;
+        QStringList argumentos{list ? "--listado" : "--mlsd", Ruta("listado.txt")};
+        if (list) argumentos << "--sin-mlsd";
+        for (const Nombre& n : nombres) {
+            listado += (list ? QStringLiteral("-rw-r--r-- 1 u g %1 Mar 15 10:30 ")
+                             : QStringLiteral("type=file;size=%1;modify=20240315103000; "))
+                           .arg(n.tam)
+                           .toLatin1() +
+                       n.bytes + "\r\n";
+            argumentos << "--archivo-hex" << QString::fromLatin1(n.bytes.toHex()) + ":" + QString::number(n.tam);
+        }
+        Escribir(Ruta("listado.txt"), listado);
+        Iniciar(argumentos);
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
+        ASSERT_NE(l, nullptr) << f.GetLastErrorMessage().toStdString();
+        ASSERT_EQ(l->Count(), 2);
+        EXPECT_EQ(l->Item(1).NombreServidor, "Factura.txt");
+        EXPECT_EQ(l->Item(2).NombreServidor, "a\xf1o.txt");
+        EXPECT_EQ(l->Item(QStringLiteral("FACTURA.TXT")).FileSize, 5);
+        const std::vector<cDirItem> todas = f.EntradasDelListado();
+        ASSERT_EQ(todas.size(), nombres.size());
+        for (size_t i = 0; i < nombres.size(); ++i) {
+            const Nombre& n = nombres[i];
+            SCOPED_TRACE(n.bytes.toStdString());
+            EXPECT_EQ(todas[i].NombreServidor, n.bytes);
+            EXPECT_EQ(todas[i].Filename, n.visto);
+            EXPECT_EQ(f.GetFTPFileSize(todas[i]), n.tam);
+            const QString local = Ruta(QStringLiteral("local/%1.bin").arg(i));
+            EXPECT_TRUE(f.FTPDownloadFile(local, todas[i])) << f.GetLastErrorMessage().toStdString();
+            EXPECT_EQ(soporte::LeerArchivo(local), Bytes(n.tam));
+        }
+        // Another listing holds only its own entries.
+        Iniciar({"--archivo", "otro.txt:3"});
+        ASSERT_TRUE(Conectar(f));
+        ASSERT_NE(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+        EXPECT_EQ(f.EntradasDelListado().size(), 1u);
+        ASSERT_EQ(f.GetDirectoryListing(QStringLiteral("*.zip")), nullptr);
+        EXPECT_TRUE(f.EntradasDelListado().empty());
+    }
+}
+
 TEST_F(FtpGuion, CadaNombreListadoSePideComoLoDioElServidor) {
     // Names with blanks at either end, one in Windows-1252 (not UTF-8) and one in UTF-8,
     // in either listing; a negative size in LIST is unknown, as in MLSD.
