@@ -57,13 +57,26 @@ struct cFTP::Sesion {
             if (!it->isEmpty() && (it->at(0) == u'4' || it->at(0) == u'5')) return *it;
         return {};
     }
+    // The server's refusal that ended the exchange: its last answer when that reports a
+    // failure, or "". A refusal the library got past (a 500 to EPSV, then PASV) has a
+    // later answer that does not.
+    QString RechazoFinal() const {
+        for (auto it = respuestas.rbegin(); it != respuestas.rend(); ++it) {
+            if (it->isEmpty() || !it->at(0).isDigit()) continue;
+            if (it->at(0) == u'4' || it->at(0) == u'5') return *it;
+            return {};
+        }
+        return {};
+    }
     // The server's refusal of a transfer it had opened: a 4xx or 5xx answer after its
-    // preliminary one (1xx, "150 Ok to send data"), or "".
+    // preliminary one (1xx, "150 Ok to send data"), or "". A refusal before the transfer
+    // opened is not the cause of a failure of its data.
     QString RechazoTrasApertura() const {
+        QString rechazo;
         for (auto it = respuestas.rbegin(); it != respuestas.rend(); ++it) {
             if (it->isEmpty()) continue;
-            if (it->at(0) == u'1') return {};
-            if (it->at(0) == u'4' || it->at(0) == u'5') return *it;
+            if (it->at(0) == u'1') return rechazo;
+            if (rechazo.isEmpty() && (it->at(0) == u'4' || it->at(0) == u'5')) rechazo = *it;
         }
         return {};
     }
@@ -312,7 +325,7 @@ void cFTP::RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* 
     }
     QString rechazo;
     if (s && !FallaPropia(codigo))
-        rechazo = s->UltimoRechazo();
+        rechazo = s->RechazoFinal();
     else if (s && transferencia && FallaDeDatos(codigo))
         rechazo = s->RechazoTrasApertura();
     if (!rechazo.isEmpty()) {
@@ -335,6 +348,13 @@ void cFTP::RegistrarErrorLocal(const QString& contexto, const QString& texto) {
 int cFTP::Ejecutar(Sesion& s, const QString& texto) {
     plataforma::EsperaRed espera;
     espera.texto = texto;
+    // An answer the library left unread when the exchange failed (a "451" sent before
+    // the server cut the data connection) is kept with the others.
+    espera.alRespuestaPendiente = [&s](const QByteArray& linea) {
+        const QByteArray cruda = linea.trimmed();
+        s.respuestas.push_back(TextoDelServidor(cruda));
+        s.crudas.push_back(cruda);
+    };
     const int r = plataforma::EjecutarCurl(s.h, espera);
     // A cancel seen while the library waited for the answer that ends a transfer leaves
     // it the connection, with that answer still to come: the next operation connects anew.
@@ -624,18 +644,20 @@ void cFTP::FtpCreaArbolDirectorios(const QString& sDir) {
     }
 }
 
-int64_t cFTP::Tamanio(const QString& sFile) {
+int64_t cFTP::Tamanio(const QString& sFile) { return Tamanio(RutaAbsoluta(sFile), sFile.trimmed()); }
+
+int64_t cFTP::Tamanio(const QByteArray& ruta, const QString& sFile) {
     const QString contexto = QStringLiteral("FtpFindFirstFile");
     if (!conectado_) {
         Comando({}, contexto);
         return -2;
     }
-    if (CortaLaOrden(QByteArrayView(RutaAbsoluta(sFile)))) {
+    if (CortaLaOrden(QByteArrayView(ruta))) {
         RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
         return -2;
     }
     Sesion s;
-    if (!KAL_PREPARAR(s, UrlArchivo(sFile))) return -2;
+    if (!KAL_PREPARAR(s, UrlRuta(ruta))) return -2;
     curl_easy_setopt(s.h, CURLOPT_NOBODY, 1L);
     const int r = Ejecutar(s, QStringLiteral("Esperando la respuesta del servidor…"));
     curl_off_t tam = -1;
@@ -657,12 +679,43 @@ int64_t cFTP::Tamanio(const QString& sFile) {
     return static_cast<int64_t>(tam);
 }
 
+namespace {
+// A file of 2 GiB or more does not fit the 32-bit result: it reports the largest value,
+// never a negative one.
+int32_t Tamanio32(int64_t tam) {
+    return tam > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(tam);
+}
+}  // namespace
+
 int32_t cFTP::GetFTPFileSize(const QString& sFile) {
     Limpiar();
-    const int64_t tam = Tamanio(sFile);
-    // A file of 2 GiB or more does not fit the 32-bit result: it reports the largest
-    // value, never a negative one.
-    return tam > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(tam);
+    return Tamanio32(Tamanio(sFile));
+}
+
+int32_t cFTP::GetFTPFileSize(const cDirItem& entrada) {
+    Limpiar();
+    return Tamanio32(Tamanio(RutaDeEntrada(entrada), entrada.Filename));
+}
+
+std::vector<cDirItem> cFTP::EntradasDelListado() const {
+    std::vector<cDirItem> todas;
+    if (!directorio_) return todas;
+    todas.reserve(static_cast<size_t>(directorio_->Count()) + apartadas_.size());
+    auto apartada = apartadas_.begin();
+    int i = 0;
+    for (const cDirItem& e : *directorio_) {
+        for (; apartada != apartadas_.end() && apartada->first == i; ++apartada) todas.push_back(apartada->second);
+        todas.push_back(e);
+        ++i;
+    }
+    for (; apartada != apartadas_.end(); ++apartada) todas.push_back(apartada->second);
+    return todas;
+}
+
+QByteArray cFTP::RutaDeEntrada(const cDirItem& entrada) const {
+    QByteArray ruta = dirListado_;
+    if (!ruta.endsWith('/')) ruta += '/';
+    return ruta + (entrada.NombreServidor.isEmpty() ? entrada.Filename.toUtf8() : entrada.NombreServidor);
 }
 
 namespace {
@@ -801,15 +854,26 @@ bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {
 
 bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
     Limpiar();
-    // A name of the folder's listing is asked for as listed, blanks and all (UrlArchivo);
+    // A name of the folder's listing is asked for as listed, blanks and all (RutaAbsoluta);
     // any other is trimmed.
     const QString local = sLocal.trimmed(), remoto = sRemote;
     if (local.isEmpty() || remoto.trimmed().isEmpty()) return false;
+    return Bajar(local, remoto, RutaAbsoluta(remoto));
+}
+
+bool cFTP::FTPDownloadFile(const QString& sLocal, const cDirItem& entrada) {
+    Limpiar();
+    const QString local = sLocal.trimmed();
+    if (local.isEmpty() || entrada.Filename.trimmed().isEmpty()) return false;
+    return Bajar(local, entrada.Filename, RutaDeEntrada(entrada));
+}
+
+bool cFTP::Bajar(const QString& local, const QString& remoto, const QByteArray& ruta) {
     const QString contexto = QStringLiteral("FtpOpenFile:GetFile");
     // A local name the folder cannot hold is refused before the server is asked anything.
     if (!NombreLocalAdmitido(local, contexto)) return false;
     // Missing, refused or failed: the reason is in the last error text.
-    const int64_t tam = Tamanio(remoto);
+    const int64_t tam = Tamanio(ruta, remoto.trimmed());
     if (tam < 0) return false;
     if (tam == 0) {
         // An empty remote file is not taken by the block download: nothing is written.
@@ -844,7 +908,7 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
     b.porBloques = true;
     b.avance = &avance;
     Sesion s;
-    if (!KAL_PREPARAR(s, UrlArchivo(remoto))) return false;
+    if (!KAL_PREPARAR(s, UrlRuta(ruta))) return false;
     curl_easy_setopt(s.h, CURLOPT_WRITEFUNCTION, &EscribirBajada);
     curl_easy_setopt(s.h, CURLOPT_WRITEDATA, &b);
     curl_easy_setopt(s.h, CURLOPT_TRANSFERTEXT, tipoTransferencia_ == 1 ? 1L : 0L);
@@ -855,7 +919,7 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
     avance.Terminar();
     if (r != CURLE_OK) {
         destino.Descartar();
-        RegistrarErrorFTP(r, b.recibidos > 0 ? QStringLiteral("InternetReadFile") : contexto, &s);
+        RegistrarErrorFTP(r, b.recibidos > 0 ? QStringLiteral("InternetReadFile") : contexto, &s, true);
         return false;
     }
     // An ASCII transfer may change line ends on the way; a binary one must bring what
@@ -979,7 +1043,7 @@ bool cFTP::SimpleFTPGetFile(const QString& sLocal, const QString& sRemote) {
     const int r = Ejecutar(s, QStringLiteral("Bajando ") + sRemote + QStringLiteral("…"));
     if (r != CURLE_OK) {
         destino.Descartar();
-        RegistrarErrorFTP(r, contexto, &s);
+        RegistrarErrorFTP(r, contexto, &s, true);
         return false;
     }
     bool confirmado = false;
@@ -1018,6 +1082,7 @@ int cFTP::Listar(Sesion& s, const char* orden, QByteArray& texto) {
 cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
     Limpiar();
     directorio_.reset();
+    apartadas_.clear();
     listadoFallido_ = false;
     const QString contexto = QStringLiteral("FtpFindFirstFile");
     if (!conectado_) {
@@ -1058,6 +1123,7 @@ cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
         }
     }
     auto lista = std::make_unique<cDirList>();
+    std::vector<std::pair<int, cDirItem>> apartadas;
     // Read beside the window: a listing of many entries takes a while.
     plataforma::EjecutarAparte(
         [&] {
@@ -1075,14 +1141,20 @@ cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
                 desde = hasta + 1;
                 std::optional<cDirItem> e = mlsd ? EntradaDeMlsd(linea) : EntradaDeListado(linea, ahora);
                 if (!e || !filtro.Coincide(e->Filename)) continue;
-                // Names that differ only in letter case share one key: the first one is kept.
-                if (lista->Contiene(e->Filename)) continue;
+                // Names the list keeps as one (they differ only in letter case, or are the
+                // same text in two encodings) share one key: the first one is the list's,
+                // the others are set aside with their place in the listing.
+                if (lista->Contiene(e->Filename)) {
+                    apartadas.emplace_back(lista->Count(), std::move(*e));
+                    continue;
+                }
                 lista->Agregar(std::move(*e));
             }
         },
         QStringLiteral("Leyendo la carpeta ") + TextoDelServidor(dirActual_) + QStringLiteral("…"));
     if (lista->Count() == 0) return nullptr;
     directorio_ = std::move(lista);
+    apartadas_ = std::move(apartadas);
     dirListado_ = dirActual_;
     return directorio_.get();
 }

@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Batch flag of the FTP layer (True = -1): set by the batch transfer; while it is
@@ -136,6 +137,14 @@ public:
     // -2 on any other failure, the reason of either in GetLastErrorMessage. A file of
     // 2 GiB or more gives 2147483647.
     int32_t GetFTPFileSize(const QString& sFile);
+    // Every entry of the last listing, in the server's order: those of Directory and
+    // those it holds no entry for because an earlier one has their key (names that
+    // differ only in letter case, or the same text in two encodings).
+    std::vector<cDirItem> EntradasDelListado() const;
+    // An entry of EntradasDelListado downloaded or sized as FTPDownloadFile and
+    // GetFTPFileSize do, asked for by its name's bytes as listed, in the folder listed.
+    bool FTPDownloadFile(const QString& sLocal, const cDirItem& entrada);
+    int32_t GetFTPFileSize(const cDirItem& entrada);
     // Lists the current remote folder through a name pattern ("*.*" for all): MLSD
     // where the server knows it, else LIST; nullptr when nothing was found or the
     // listing failed (ListadoFallido tells them apart).
@@ -152,15 +161,24 @@ public:
     struct Sesion;
 
 private:
-    // Records the failure of an exchange: the server's refusal when it refused, else the
-    // library's reason. With `transferencia`, a refusal the server gave after it opened
-    // the data connection (a STOR cut by "451") counts, even where the library's own
-    // failure (the data connection cut) came first.
+    // Records the failure of an exchange: the server's refusal when its last answer was
+    // one (a refusal the library got past, a 500 to EPSV before PASV, is not the cause),
+    // else the library's reason. With `transferencia`, a refusal the server gave after it
+    // opened the transfer (a STOR cut by "451", the answer read even where the library
+    // dropped the connection without reading it) counts, even where the library's own
+    // failure (the data connection cut) came first; a refusal before it opened does not.
     void RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* s, bool transferencia = false);
     void RegistrarErrorLocal(const QString& contexto, const QString& texto);
     void Limpiar();
-    // The 64-bit size of a remote file, -1 or -2 as GetFTPFileSize.
+    // The 64-bit size of a remote file, -1 or -2 as GetFTPFileSize; by the server's bytes
+    // of its absolute path (`sFile` names it in the error text).
     int64_t Tamanio(const QString& sFile);
+    int64_t Tamanio(const QByteArray& ruta, const QString& sFile);
+    // The download of FTPDownloadFile, of the server's absolute path `ruta` (`remoto`
+    // names it in the texts).
+    bool Bajar(const QString& local, const QString& remoto, const QByteArray& ruta);
+    // The server's absolute path of an entry of the last listing.
+    QByteArray RutaDeEntrada(const cDirItem& entrada) const;
     // Runs the session's handle through the network wait with `texto` in its box.
     int Ejecutar(Sesion& s, const QString& texto);
     int Listar(Sesion& s, const char* orden, QByteArray& texto);
@@ -196,6 +214,9 @@ private:
     QByteArray dirListado_;  // the folder directorio_ lists
     QString ultimoError_;
     std::unique_ptr<cDirList> directorio_;
+    // Entries of the last listing that directorio_ keeps as one with another, each with
+    // the number of directorio_'s entries listed before it.
+    std::vector<std::pair<int, cDirItem>> apartadas_;
     bool listadoFallido_ = false;
     bool cancelado_ = false;
     bool sinMlsd_ = false;  // the server refused MLSD: LIST from then on

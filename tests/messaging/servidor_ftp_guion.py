@@ -14,12 +14,21 @@ standard input before it goes on (an upload it has read whole writes "RECIBIDO")
 
 An upload is written into the file as it comes, as a disk server does. "corta-subida"
 reads the first MiB of an upload, answers "451" and closes the data connection;
-"rechaza-subida" reads an upload whole and answers "451" (keeping what came);
-"rechaza-rnto" refuses every rename. RNFR, RNTO and DELE work on the files held.
+"corta-subida-tarde" closes it first and answers "451" 0.3 s later; "corta-subida-muda"
+closes it and answers nothing (the control connection stays open); "rechaza-subida"
+reads an upload whole and answers "451" (keeping what came); "rechaza-rnto" refuses
+every rename. RNFR, RNTO and DELE work on the files held. "corta-bajada-rst" sends half
+of a file, answers "426" and resets the data connection.
+
+With --sin-epsv, EPSV is answered "500 no EPSV" (PASV works); "cae-en-pasv" and
+"cae-en-stor" close the control connection, unanswered, at PASV or at STOR; "pasv-malo"
+answers PASV with a "227" without an address.
 
   servidor_ftp_guion.py PORT [--modo normal|estanca-bajada|estanca-subida|corta-bajada|estanca-listado|
                                      mudo-quit|size-menor|size-mayor|pausa-bajada|pausa-subida|
-                                     corta-subida|rechaza-subida|rechaza-rnto] [--pausa-en BYTES]
+                                     corta-subida|corta-subida-tarde|corta-subida-muda|rechaza-subida|
+                                     rechaza-rnto|corta-bajada-rst|cae-en-pasv|cae-en-stor|pasv-malo]
+                             [--pausa-en BYTES] [--sin-epsv]
                              [--archivo NAME:SIZE ...] [--archivo-hex HEXNAME:SIZE ...]
                              [--listado FILE] [--mlsd FILE]
                              [--sin-mlsd] [--generar N] [--registro FILE] [--lineas FILE]
@@ -27,6 +36,7 @@ reads the first MiB of an upload, answers "451" and closes the data connection;
 import argparse
 import os
 import socket
+import struct
 import sys
 import threading
 import time
@@ -67,6 +77,7 @@ class Estado:
             self.mlsd = "".join(lineas_mlsd).encode()
         self.sin_mlsd = a.sin_mlsd or (self.listado is not None and self.mlsd is None)
         self.pausa_en = a.pausa_en
+        self.sin_epsv = a.sin_epsv
         self.registro = open(a.registro, "a", encoding="utf-8") if a.registro else None
         self.lineas = open(a.lineas, "ab") if a.lineas else None
         self.cerrojo = threading.Lock()
@@ -88,6 +99,12 @@ def mudo():
 def pausa():
     print("PAUSA", flush=True)
     sys.stdin.readline()
+
+
+def cortar(d):
+    """Closes a data connection with a reset, whatever it still holds."""
+    d.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    d.close()
 
 
 def nombre_de(arg):
@@ -179,9 +196,15 @@ class Sesion(threading.Thread):
             self.responder("200 OK.")
         elif orden == "FEAT":
             self.responder("211-Features:\r\n EPSV\r\n PASV\r\n SIZE\r\n" + ("" if e.sin_mlsd else " MLST type*;size*;modify*;\r\n") + "211 End")
+        elif orden == "EPSV" and e.sin_epsv:
+            self.responder("500 no EPSV")
         elif orden == "EPSV":
             p = self.pasivo_nuevo(e.modo in ("estanca-subida", "pausa-subida"))
             self.responder("229 Entering Extended Passive Mode (|||%d|)" % p)
+        elif orden == "PASV" and e.modo == "cae-en-pasv":
+            return False
+        elif orden == "PASV" and e.modo == "pasv-malo":
+            self.responder("227 Entering Passive Mode.")
         elif orden == "PASV":
             p = self.pasivo_nuevo(e.modo in ("estanca-subida", "pausa-subida"))
             self.responder("227 Entering Passive Mode (127,0,0,1,%d,%d)." % (p // 256, p % 256))
@@ -224,9 +247,16 @@ class Sesion(threading.Thread):
                 d.close()
                 self.responder("426 Failure writing network stream.")
                 return True
+            if e.modo == "corta-bajada-rst":
+                d.sendall(datos[: len(datos) // 2])
+                self.responder("426 Conexión de datos cortada por el servidor.")
+                cortar(d)
+                return True
             d.sendall(datos)
             d.close()
             self.responder("226 Transfer complete.")
+        elif orden in ("STOR", "APPE", "STOU") and e.modo == "cae-en-stor":
+            return False
         elif orden in ("STOR", "APPE", "STOU"):
             self.responder("150 Ok to send data.")
             d = self.datos()
@@ -248,6 +278,14 @@ class Sesion(threading.Thread):
                 if e.modo == "corta-subida" and len(recibido) >= 1024 * 1024:
                     self.responder("451 Error de escritura en el servidor: disco lleno.")
                     d.close()
+                    return True
+                if e.modo == "corta-subida-tarde" and len(recibido) >= 1024 * 1024:
+                    cortar(d)
+                    time.sleep(0.3)
+                    self.responder("451 Error de escritura en el servidor: disco lleno.")
+                    return True
+                if e.modo == "corta-subida-muda" and len(recibido) >= 1024 * 1024:
+                    cortar(d)
                     return True
                 b = d.recv(65536)
                 if not b:
@@ -322,6 +360,7 @@ def main():
     p.add_argument("--registro")
     p.add_argument("--lineas")
     p.add_argument("--pausa-en", type=int, default=1024 * 1024)
+    p.add_argument("--sin-epsv", action="store_true")
     a = p.parse_args()
     estado = Estado(a)
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

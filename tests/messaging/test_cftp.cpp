@@ -857,8 +857,8 @@ TEST_F(FtpGuion, UnaSubidaSoloReemplazaElArchivoDelServidorCuandoLlegoEntera) {
         const QString tipo = QString::fromLatin1(c.error);
         const QString contexto = c.simple ? QStringLiteral("SimpleFtpPutFile") : QStringLiteral("InternetWriteFile");
         if (tipo == u"cancelado") return contexto + QStringLiteral(" error code: 42 Message: Operación cancelada por el operador");
-        if (tipo == u"cortado") return contexto + QStringLiteral(" error code: 55 Message: Error al enviar datos al servidor");
-        if (tipo == u"rechazo") return rechazo;
+        // The server's "451" before it cut the data connection says why, not the cut.
+        if (tipo == u"cortado" || tipo == u"rechazo") return rechazo;
         if (tipo == u"renombre")
             return QStringLiteral("RenameFTPFile error code: 21 Message: El servidor no dejó poner el archivo subido en el "
                                   "lugar de viejo.bin (553 Rename not allowed here.): el archivo del servidor no se cambió");
@@ -892,10 +892,7 @@ TEST_F(FtpGuion, UnaSubidaSoloReemplazaElArchivoDelServidorCuandoLlegoEntera) {
                                  : f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("viejo.bin"));
         const QString error = f.GetLastErrorMessage();
         EXPECT_EQ(ok, esperado(c).isEmpty()) << error.toStdString();
-        // A cut upload shows the server's answer where the library read it before the cut.
-        if (!(QString::fromLatin1(c.error) == u"cortado" && error == rechazo)) {
-            EXPECT_EQ(error.toStdString(), esperado(c).toStdString());
-        }
+        EXPECT_EQ(error.toStdString(), esperado(c).toStdString());
         EXPECT_EQ(f.Cancelado(), c.cancelar);
         // The server holds one file: the old one, or the whole upload.
         cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
@@ -920,6 +917,155 @@ TEST_F(FtpGuion, UnaSubidaSoloReemplazaElArchivoDelServidorCuandoLlegoEntera) {
         ASSERT_EQ(stor.size(), 1);
         EXPECT_TRUE(stor[0].startsWith("/.kal-") && stor[0].endsWith(".part")) << stor[0].toStdString();
         EXPECT_EQ(ordenes.contains("DELE " + stor[0]), !ok);
+    }
+}
+
+TEST_F(FtpGuion, UnaTransferenciaCortadaDiceLoQueRespondioElServidor) {
+    // The server answers on the control connection and cuts the data connection half
+    // way, the answer first or 0.3 s after the cut: the library fails to send or to
+    // receive and drops the connection without reading the answer, which is read then
+    // and shown as the server's refusals are. A server that says nothing leaves the
+    // library's reason.
+    constexpr int kTam = 8 * 1024 * 1024;
+    Escribir(Ruta("sube.bin"), Bytes(kTam));
+    enum Forma { Subir, SubirSimple, Bajar, BajarSimple };
+    struct Caso {
+        const char* modo;
+        Forma forma;
+        QString error;
+        bool rechazo;  // the error is the server's answer
+    };
+    const QString disco = QStringLiteral("451 Error de escritura en el servidor: disco lleno.");
+    const QString reset = QStringLiteral("426 Conexión de datos cortada por el servidor.");
+    const Caso casos[] = {
+        {"corta-subida", Subir, disco, true},
+        {"corta-subida", SubirSimple, disco, true},
+        {"corta-subida-tarde", Subir, disco, true},
+        {"corta-subida-muda", Subir, QStringLiteral("InternetWriteFile error code: 55 Message: Error al enviar datos al servidor"),
+         false},
+        {"corta-bajada-rst", Bajar, reset, true},
+        {"corta-bajada-rst", BajarSimple, reset, true},
+        {"corta-bajada", Bajar, QStringLiteral("426 Failure writing network stream."), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modo) + " " + std::to_string(c.forma));
+        Iniciar({"--modo", c.modo, "--archivo", "grande.bin:3000000", "--archivo", "viejo.bin:11"});
+        Escribir(Ruta("local/grande.bin"), "anterior");
+        VentanaFrmMsg().Label1->setText(QStringLiteral("..."));
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        bool ok = true;
+        switch (c.forma) {
+        case Subir: ok = f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("viejo.bin")); break;
+        case SubirSimple: ok = f.SimpleFTPPutFile(Ruta("sube.bin"), QStringLiteral("viejo.bin")); break;
+        case Bajar: ok = f.FTPDownloadFile(Ruta("local/grande.bin"), QStringLiteral("grande.bin")); break;
+        case BajarSimple: ok = f.SimpleFTPGetFile(Ruta("local/grande.bin"), QStringLiteral("grande.bin")); break;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(f.GetLastErrorMessage().toStdString(), c.error.toStdString());
+        EXPECT_EQ(VentanaFrmMsg().Label1->text(), c.rechazo ? c.error : QStringLiteral("..."));
+        EXPECT_FALSE(f.Cancelado());
+        EXPECT_EQ(soporte::LeerArchivo(Ruta("local/grande.bin")), "anterior");
+        // The client goes on: a new connection, where the old one was dropped.
+        cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
+        ASSERT_NE(l, nullptr) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(l->Item(QStringLiteral("viejo.bin")).FileSize, 11);
+    }
+}
+
+TEST_F(FtpGuion, UnRechazoQueLaBibliotecaSuperoNoEsLaCausa) {
+    // EPSV is refused with "500 no EPSV" and PASV works: a later failure, before the
+    // transfer opened, is reported as what it was, never as the 500.
+    Escribir(Ruta("sube.bin"), Bytes(5000));
+    enum Forma { Subir, Bajar };
+    struct Caso {
+        const char* modo;
+        Forma forma;
+        const char* error;  // "" for a success
+    };
+    const Caso casos[] = {
+        {"normal", Subir, ""},
+        {"normal", Bajar, ""},
+        {"cae-en-pasv", Subir, "FtpOpenFile:PutFile error code: 56 Message: Error al recibir datos del servidor"},
+        {"cae-en-pasv", Bajar, "FtpOpenFile:GetFile error code: 56 Message: Error al recibir datos del servidor"},
+        {"cae-en-stor", Subir, "FtpOpenFile:PutFile error code: 56 Message: Error al recibir datos del servidor"},
+        {"pasv-malo", Subir, "FtpOpenFile:PutFile error code: 14 Message: No se pudo abrir la conexión de datos con el servidor"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modo) + (c.forma == Subir ? " subida" : " bajada"));
+        Iniciar({"--modo", c.modo, "--sin-epsv", "--archivo", "a.bin:3000"});
+        VentanaFrmMsg().Label1->setText(QStringLiteral("..."));
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        const bool ok = c.forma == Subir ? f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("sube.bin"))
+                                         : f.FTPDownloadFile(Ruta("local/a.bin"), QStringLiteral("a.bin"));
+        EXPECT_EQ(ok, !*c.error) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(f.GetLastErrorMessage().toStdString(), c.error);
+        // No refusal of the server is shown.
+        EXPECT_EQ(VentanaFrmMsg().Label1->text(), QStringLiteral("..."));
+        if (ok && c.forma == Bajar) {
+            EXPECT_EQ(soporte::LeerArchivo(Ruta("local/a.bin")), Bytes(3000));
+        }
+    }
+}
+
+TEST_F(FtpGuion, LosNombresQueLaListaGuardaComoUnoSePidenCadaUnoPorSusBytes) {
+    // Factura.txt and factura.txt, and año.txt in Windows-1252 and in UTF-8: the list
+    // holds the first of each pair under its key; every entry of the listing is there,
+    // in the server's order, and each is asked for by its own bytes.
+    struct Nombre {
+        QByteArray bytes;
+        QString visto;
+        int tam;
+    };
+    const std::vector<Nombre> nombres = {
+        {"Factura.txt", QStringLiteral("Factura.txt"), 5},
+        {"a\xf1o.txt", QStringLiteral("año.txt"), 7},
+        {"factura.txt", QStringLiteral("factura.txt"), 6},
+        {"a\xc3\xb1o.txt", QStringLiteral("año.txt"), 8},
+    };
+    for (const bool list : {false, true}) {
+        SCOPED_TRACE(list ? "LIST" : "MLSD");
+        QByteArray listado;
+        QStringList argumentos{list ? "--listado" : "--mlsd", Ruta("listado.txt")};
+        if (list) argumentos << "--sin-mlsd";
+        for (const Nombre& n : nombres) {
+            listado += (list ? QStringLiteral("-rw-r--r-- 1 u g %1 Mar 15 10:30 ")
+                             : QStringLiteral("type=file;size=%1;modify=20240315103000; "))
+                           .arg(n.tam)
+                           .toLatin1() +
+                       n.bytes + "\r\n";
+            argumentos << "--archivo-hex" << QString::fromLatin1(n.bytes.toHex()) + ":" + QString::number(n.tam);
+        }
+        Escribir(Ruta("listado.txt"), listado);
+        Iniciar(argumentos);
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
+        ASSERT_NE(l, nullptr) << f.GetLastErrorMessage().toStdString();
+        ASSERT_EQ(l->Count(), 2);
+        EXPECT_EQ(l->Item(1).NombreServidor, "Factura.txt");
+        EXPECT_EQ(l->Item(2).NombreServidor, "a\xf1o.txt");
+        EXPECT_EQ(l->Item(QStringLiteral("FACTURA.TXT")).FileSize, 5);
+        const std::vector<cDirItem> todas = f.EntradasDelListado();
+        ASSERT_EQ(todas.size(), nombres.size());
+        for (size_t i = 0; i < nombres.size(); ++i) {
+            const Nombre& n = nombres[i];
+            SCOPED_TRACE(n.bytes.toStdString());
+            EXPECT_EQ(todas[i].NombreServidor, n.bytes);
+            EXPECT_EQ(todas[i].Filename, n.visto);
+            EXPECT_EQ(f.GetFTPFileSize(todas[i]), n.tam);
+            const QString local = Ruta(QStringLiteral("local/%1.bin").arg(i));
+            EXPECT_TRUE(f.FTPDownloadFile(local, todas[i])) << f.GetLastErrorMessage().toStdString();
+            EXPECT_EQ(soporte::LeerArchivo(local), Bytes(n.tam));
+        }
+        // Another listing holds only its own entries.
+        Iniciar({"--archivo", "otro.txt:3"});
+        ASSERT_TRUE(Conectar(f));
+        ASSERT_NE(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+        EXPECT_EQ(f.EntradasDelListado().size(), 1u);
+        ASSERT_EQ(f.GetDirectoryListing(QStringLiteral("*.zip")), nullptr);
+        EXPECT_TRUE(f.EntradasDelListado().empty());
     }
 }
 

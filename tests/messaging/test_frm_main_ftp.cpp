@@ -388,6 +388,24 @@ TEST_F(VentanaFtp, CadaNombreSeBajaComoLoListaElServidor) {
     servidor_ftp::Detener(guionFtp);
 }
 
+TEST_F(VentanaFtp, LaListaMuestraUnaFilaPorNombre) {
+    // Names the list keeps as one (they differ only in letter case, or are the same text
+    // in Windows-1252 and in UTF-8) show as one row, the first listed.
+    Escribir(Ruta("listado.txt"), "-rw-r--r-- 1 u g 5 Mar 15 10:30 Factura.txt\r\n"
+                                  "-rw-r--r-- 1 u g 6 Mar 15 10:30 factura.txt\r\n"
+                                  "-rw-r--r-- 1 u g 7 Mar 15 10:30 a\xf1o.txt\r\n"
+                                  "-rw-r--r-- 1 u g 8 Mar 15 10:30 a\xc3\xb1o.txt\r\n");
+    QProcess guionFtp;
+    int puerto = 0;
+    ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, {"--listado", Ruta("listado.txt")}, puerto));
+    plataforma::GuionDialogos guion;
+    auto v = Abrir();
+    v->Puerto = puerto;
+    v->cmdConnect->click();
+    EXPECT_EQ(Filas(*v), (QStringList{"..|", "Factura.txt|5", QStringLiteral("año.txt|7")}));
+    servidor_ftp::Detener(guionFtp);
+}
+
 TEST_F(VentanaFtp, ArchivoDeClaveDanadoConectaSinGuardarLaClave) {
     Escribir(cifrado::ArchivoClave(), "no es una clave");
     Escribir(EnServidor("a.txt"), "hola");

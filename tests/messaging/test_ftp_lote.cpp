@@ -462,6 +462,73 @@ TEST_F(LoteFtp, TodosNoEscribeDosNombresListadosEnUnArchivo) {
     EXPECT_TRUE(guion->mostrados.empty());
 }
 
+TEST_F(LoteFtp, TodosBajaLoQueLaListaGuardaComoUnoYNombraLoQueNoBajo) {
+    // The listing's collection keeps Factura.txt and factura.txt as one, and año.txt in
+    // Windows-1252 and in UTF-8 as one. The first two are two local files and both come
+    // down; the encodings come to one local name: the first listed comes down, the
+    // other is named in the job's error and not asked for, and the job does not report
+    // success.
+    const QByteArray anio1252 = "a\xf1o.txt", anioUtf8 = "a\xc3\xb1o.txt";
+    const std::vector<std::pair<QByteArray, int>> archivos = {
+        {"Factura.txt", 5}, {anio1252, 7}, {"factura.txt", 6}, {anioUtf8, 8}};
+    QByteArray mlsd, list;
+    for (const auto& [nombre, tam] : archivos) {
+        mlsd += "type=file;size=" + QByteArray::number(tam) + ";modify=20240315103000; " + nombre + "\r\n";
+        list += "-rw-r--r-- 1 u g " + QByteArray::number(tam) + " Mar 15 10:30 " + nombre + "\r\n";
+    }
+    plataforma::GuionDialogos guion;
+    for (const Listado& c : Listados(mlsd, list)) {
+        SCOPED_TRACE(c.nombre);
+        QProcess guionFtp;
+        int puerto = 0;
+        const QString lineas = Ruta(QStringLiteral("lineas_gemelos_%1.txt").arg(c.nombre));
+        QStringList argumentos = c.argumentos + QStringList{"--lineas", lineas};
+        for (const auto& [nombre, tam] : archivos)
+            argumentos << "--archivo-hex" << QString::fromLatin1(nombre.toHex()) + ":" + QString::number(tam);
+        ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, argumentos, puerto));
+        const QString destino = Ruta(QStringLiteral("gemelos/") + c.nombre + "/");
+        pasos_.clear();
+        EXPECT_EQ(Correr(Bajada(puerto, "u", "ARCHIVO=TODOS;DIRWEB=/;DIRDESTINO=" + destino + ";")), -1);
+        servidor_ftp::Detener(guionFtp);
+        EXPECT_EQ(QDir(destino).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{"Factura.txt", QStringLiteral("año.txt"), "factura.txt"}));
+        EXPECT_EQ(soporte::LeerArchivo(destino + "Factura.txt"), Bytes(5));
+        EXPECT_EQ(soporte::LeerArchivo(destino + "factura.txt"), Bytes(6));
+        EXPECT_EQ(soporte::LeerArchivo(destino + QStringLiteral("año.txt")), Bytes(7));
+        EXPECT_EQ(UltimoErrorFTP(),
+                  QStringLiteral("No se bajaron porque su nombre local ya era el de otro archivo del servidor: \"año.txt\" en "
+                                 "UTF-8 (año.txt, de \"año.txt\" en Windows-1252)"));
+        EXPECT_EQ(Infos().filter(QStringLiteral("** FALLO")),
+                  QStringList{QStringLiteral("Descargando Información | ** FALLO  año.txt")});
+        QList<QByteArray> pedidos;
+        for (const QByteArray& l : soporte::LeerArchivo(lineas).split('\n'))
+            if (l.startsWith("RETR")) pedidos << l;
+        EXPECT_EQ(pedidos, (QList<QByteArray>{"RETR /Factura.txt", "RETR /" + anio1252, "RETR /factura.txt"}));
+    }
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
+TEST_F(LoteFtp, TodosBajaNombresQueSoloDifierenEnMayusculas) {
+    // pyftpdlib serves a folder holding Factura.txt, factura.txt and FACTURA.TXT: three
+    // local files, all fetched, and the job reports success.
+    QDir().mkpath(EnServidor("docs"));
+    Escribir(EnServidor("docs/Factura.txt"), "primera");
+    Escribir(EnServidor("docs/factura.txt"), "segunda");
+    Escribir(EnServidor("docs/FACTURA.TXT"), "tercera");
+    plataforma::GuionDialogos guion;
+    const QString destino = Ruta(QStringLiteral("mayusculas/"));
+    EXPECT_EQ(Correr(Bajada(puerto_, kUsuario, "ARCHIVO=TODOS;DIRWEB=/docs;DIRDESTINO=" + destino + ";")
+                         .replace("PASSWORD=x", "PASSWORD=" + kClave)),
+              0);
+    EXPECT_TRUE(UltimoErrorFTP().isEmpty()) << UltimoErrorFTP().toStdString();
+    EXPECT_EQ(QDir(destino).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"FACTURA.TXT", "Factura.txt", "factura.txt"}));
+    EXPECT_EQ(soporte::LeerArchivo(destino + "Factura.txt"), "primera");
+    EXPECT_EQ(soporte::LeerArchivo(destino + "factura.txt"), "segunda");
+    EXPECT_EQ(soporte::LeerArchivo(destino + "FACTURA.TXT"), "tercera");
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
 TEST_F(LoteFtp, TodosInformaElListadoYLasBajadasFallidas) {
     plataforma::GuionDialogos guion;
     struct Caso {
@@ -469,7 +536,8 @@ TEST_F(LoteFtp, TodosInformaElListadoYLasBajadasFallidas) {
         const char* error;
     };
     for (const Caso& c : {Caso{"estanca-listado", "FtpFindFirstFile error code: 28 Message: El servidor no respondió"},
-                          Caso{"corta-bajada", "InternetReadFile error code: 18 Message: La transferencia quedó incompleta"}}) {
+                          // The server's own answer after the transfer opened says why.
+                          Caso{"corta-bajada", "426 Failure writing network stream."}}) {
         QProcess guionFtp;
         int puerto = 0;
         ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, {"--modo", c.modo, "--archivo", "a.bin:5000"}, puerto));
