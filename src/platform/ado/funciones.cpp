@@ -78,12 +78,10 @@ QDateTime DeIso(const QString& t) {
 // written only when there are some (so a value without them reads, compares and sorts
 // as the ones stored before).
 QString AIso(const QDateTime& d0) {
-    QDateTime d = d0;
-    const int ms = d.time().msec();
-    if (ms != 0) {
-        const int tics = MilisegundosDeFecha(ms);
-        d = d.addMSecs(tics - ms);
-    }
+    const int ms = d0.time().msec();
+    if (ms == 0) return d0.toString(QLatin1String(kFormatoIso));
+    // (moved on the calendar alone: no local time's change of hour in between)
+    const QDateTime d = QDateTime(d0.date(), d0.time(), Qt::UTC).addMSecs(MilisegundosDeFecha(ms) - ms);
     return d.toString(QLatin1String(d.time().msec() ? kFormatoIsoMs : kFormatoIso));
 }
 

@@ -57,7 +57,7 @@ QString IsoConFraccion(int a, int m, int d, int h, int mi, int s, QStringView fr
     // (the ticks straight from the fraction, rounded half up)
     const int ms = MilisegundosDeTics((f * 300 * 2 + escala) / (2 * escala));
     if (ms < 1000) return Iso(a, m, d, h, mi, s, ms);
-    const QDateTime siguiente = QDateTime(QDate(a, m, d), QTime(h, mi, s)).addSecs(1);
+    const QDateTime siguiente = QDateTime(QDate(a, m, d), QTime(h, mi, s), Qt::UTC).addSecs(1);
     const QDate fecha = siguiente.date();
     const QTime hora = siguiente.time();
     if (fecha.year() > 9999) return QString();
