@@ -711,7 +711,7 @@ private:
             d.filas.emplace_back();
             LeerFila(sentencia, d.campos, d.filas.back(), fechas);
         }
-        if (rc != SQLITE_DONE) throw FalloMotor{MapearError(db_, rc, original)};
+        if (rc != SQLITE_DONE) throw FalloMotor{MapearError(db_, rc, original, sentencia)};
         for (size_t k : faltan) d.campos[k].Type = adVarWChar;  // NULL all through
         // The size the server would give a column without a declared one: its type's,
         // or for text the longest value.

@@ -38,8 +38,12 @@ QString Literal(const Variant& v, bool sqlite, bool columnaTexto = false) {
         case QMetaType::Short: return QString::number(v.toLongLong());
         case QMetaType::Double:
         case QMetaType::Float: return QString::number(v.toDouble(), 'g', 17);
-        case QMetaType::QDateTime:
-            return "'" + v.toDateTime().toString(sqlite ? "yyyy-MM-dd HH:mm:ss" : "yyyyMMdd HH:mm:ss") + "'";
+        case QMetaType::QDateTime: {
+            // (its milliseconds when it has some: the datetime keeps them to its 1/300 s)
+            const QDateTime d = v.toDateTime();
+            const bool ms = d.time().msec() != 0;
+            return "'" + d.toString(sqlite ? (ms ? "yyyy-MM-dd HH:mm:ss.zzz" : "yyyy-MM-dd HH:mm:ss") : (ms ? "yyyyMMdd HH:mm:ss.zzz" : "yyyyMMdd HH:mm:ss")) + "'";
+        }
         case QMetaType::QDate:
             return "'" + v.toDate().toString(sqlite ? "yyyy-MM-dd 00:00:00" : "yyyyMMdd") + "'";
         case QMetaType::QByteArray: {

@@ -1147,6 +1147,74 @@ void Colaciones(Lista& L) {
 }
 
 // ---------------------------------------------------------------------------
+// LIKE between Unicode texts
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool EsTipoAncho(int ad) { return ad == adWChar || ad == adVarWChar || ad == adLongVarWChar; }
+
+// Whether an expression is a Unicode text as the server types it: an N'...' literal,
+// a column of nchar, nvarchar or ntext, a conversion into one, or an expression over
+// one (a function, a concatenation, CASE, a subquery's value).
+bool EsUnicode(const Lista& L, const Arbol& a, const Tipado& t, int n) {
+    const Nodo& x = a.nodos[static_cast<size_t>(n)];
+    switch (x.clase) {
+        case ClaseNodo::Literal: return (L.Leidos()[x.ini].marcas & kNacional) != 0;
+        case ClaseNodo::Columna: return EsTipoAncho(t.nodos[static_cast<size_t>(n)].ad);
+        case ClaseNodo::Conversion: return EsTipoAncho(x.tipoDestino);
+        case ClaseNodo::Parentesis:
+        case ClaseNodo::Llamada:
+        case ClaseNodo::Operacion:
+        case ClaseNodo::Caso: {
+            bool r = false;
+            a.Hijos(n, [&](int h) { r = r || EsUnicode(L, a, t, h); });
+            return r;
+        }
+        case ClaseNodo::Subconsulta: {
+            if (x.consulta < 0) return false;
+            const Bloque& b = a.bloques[static_cast<size_t>(x.consulta)];
+            if (b.nsalidas < 1) return false;
+            const int e = a.salidas[static_cast<size_t>(b.salidas0)].expr;
+            return e >= 0 && EsUnicode(L, a, t, e);
+        }
+        default: return false;
+    }
+}
+
+}  // namespace
+
+// x [NOT] LIKE y [ESCAPE z] with a Unicode side: kal_como(x, y[, z]), which counts the
+// value's trailing blanks as the server's Unicode LIKE does (the engine's like, as
+// registered, leaves them out, as the server's LIKE between non-Unicode texts does).
+void ComoUnicode(Lista& L) {
+    if (!L.analisis || !L.analisis->tipado.completo) return;
+    const Arbol& a = L.analisis->arbol;
+    const Tipado& t = L.analisis->tipado;
+    for (size_t n = 0; n < a.nodos.size(); ++n) {
+        const Nodo& x = a.nodos[n];
+        if (x.clase != ClaseNodo::Como) continue;
+        int h[3] = {-1, -1, -1};
+        int k = 0;
+        a.Hijos(static_cast<int>(n), [&](int c) {
+            if (k < 3) h[k++] = c;
+        });
+        if (k < 2) continue;
+        bool unicode = false;
+        for (int j = 0; j < k && !unicode; ++j) unicode = EsUnicode(L, a, t, h[j]);
+        if (!unicode) continue;
+        const int valor = a.nodos[static_cast<size_t>(h[0])].ini;
+        const int fin = a.nodos[static_cast<size_t>(h[k - 1])].fin;
+        if (!L.EnRango(valor) || !L.EnRango(fin) || !L.EnRango(x.op)) continue;
+        if (x.negado) L.Borrar(L.Ant(x.op), L.Ant(x.op));
+        L.Anteponer(valor, x.negado ? QStringLiteral("NOT kal_como(") : QStringLiteral("kal_como("));
+        L.Reemplazar(x.op, QStringLiteral(","));
+        if (k == 3) L.Reemplazar(L.Ant(a.nodos[static_cast<size_t>(h[2])].ini), QStringLiteral(","));
+        L.Agregar(fin, QStringLiteral(")"));
+    }
+}
+
+// ---------------------------------------------------------------------------
 // TOP
 // ---------------------------------------------------------------------------
 
@@ -1373,6 +1441,7 @@ void Generales(Lista& L) {
     if (p.conversion) Conversiones(L);
     ConvertirRamas(L);
     Guardar(L);
+    ComoUnicode(L);  // (around what its sides became, inside LIMIT)
     if (p.top) Top(L);
     if (p.uniones >= kMiembrosCompuesto) UnionesLargas(L);
 }

@@ -240,6 +240,8 @@ void Colaciones(Lista& L);
 void Funciones(Lista& L);
 void Conversiones(Lista& L);
 void Guardar(Lista& L);
+// LIKE with a Unicode side (nchar, nvarchar, N'...'): the value's trailing blanks count.
+void ComoUnicode(Lista& L);
 void Top(Lista& L);
 void UnionesLargas(Lista& L);
 // Every rule of an expression or a query, in its order.
