@@ -454,7 +454,13 @@ Apertura PrepararVersion(sqlite3* db, const QString& ruta, bool actualizar, cons
         Consulta c(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         vacio = c.Fila() && c.Entero(0) == 0;
         if (!vacio) {
-            if (adoptadas && HayTabla(db, QLatin1String(kTablaFuentes))) adoptadas = nullptr;
+            const bool guarda = HayTabla(db, QLatin1String(kTablaFuentes));
+            if (guarda) adoptadas = nullptr;
+            // (made meanwhile by a program that keeps no texts: read as it is)
+            if (!guarda && !adoptadas) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                return anterior(EstadoVersion::Anterior, QStringLiteral("el archivo no guarda su texto de SQL Server para escribirlas de nuevo"));
+            }
             Copiar(ruta, copia);
             copiado = true;
             if (adoptadas) Adoptar(db, *adoptadas);
