@@ -425,8 +425,11 @@ QString ActualizarDesdeScripts(const QString& archivo, const QStringList& script
         // to date itself when it opens it), needs nothing from the scripts.
         sqlite3* db = nullptr;
         bool propio = false;
-        if (sqlite3_open_v2(ruta.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-            propio = ado::dialecto::VersionDeArchivo(db) == ado::dialecto::kVersionCapa || !ado::dialecto::LeerFuentes(db).empty();
+        if (sqlite3_open_v2(ruta.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            const int version = ado::dialecto::VersionDeArchivo(db);
+            propio = version == ado::dialecto::kVersionCapa ||
+                     (version >= 0 && version < ado::dialecto::kVersionCapa && !ado::dialecto::LeerFuentes(db).empty());
+        }
         sqlite3_close(db);
         if (propio) return {};
     }

@@ -182,15 +182,34 @@ TEST_F(ActualizacionDemo, AbiertoPorElProgramaSeLeeComoEsta) {
     EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("PRAGMA user_version")), QStringLiteral("0"));
 }
 
-// The tool refuses a file that is not the demo company's, and leaves it as it was.
-TEST_F(ActualizacionDemo, UnArchivoQueNoEsLaCompaniaQuedaComoEstaba) {
-    const QString archivo = Ruta(QStringLiteral("OTRA.sqlite"));
-    ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("CREATE TABLE MA_CUENTAS (X int); CREATE VIEW V_PROPIA AS SELECT X FROM MA_CUENTAS")), QString());
-    const QStringList esquema = Esquema(archivo);
-    const QString e = demo::ActualizarBaseDemo(archivo);
-    EXPECT_TRUE(e.contains(QLatin1String("V_PROPIA"))) << e.toStdString();
-    EXPECT_EQ(Esquema(archivo), esquema);
-    EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("PRAGMA user_version")), QStringLiteral("0"));
+// The tool refuses a file that is not the demo company's, and one a newer build wrote,
+// and leaves each as it was.
+TEST_F(ActualizacionDemo, UnArchivoQueNoPuedePonerAlDiaQuedaComoEstaba) {
+    struct Caso {
+        const char* nombre;
+        QString preparar;  // run on the file first
+        QString dice;      // in the tool's answer
+    };
+    const Caso casos[] = {
+        {"no es la compañía", QStringLiteral("CREATE TABLE MA_CUENTAS (X int); CREATE VIEW V_PROPIA AS SELECT X FROM MA_CUENTAS"),
+         QStringLiteral("V_PROPIA")},
+        {"de una versión más nueva", QStringLiteral("PRAGMA user_version = %1").arg(ado::dialecto::kVersionCapa + 1),
+         QStringLiteral("versión más nueva")},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString archivo = Ruta(QStringLiteral("OTRA%1.sqlite").arg(++n));
+        if (n == 2) {
+            ASSERT_TRUE(QFile::copy(nueva_, archivo));
+        }
+        ASSERT_EQ(Crudo(archivo).Ejecutar(c.preparar), QString()) << c.nombre;
+        const QStringList esquema = Esquema(archivo);
+        const QString version = Crudo(archivo).Valor(QStringLiteral("PRAGMA user_version"));
+        const QString e = demo::ActualizarBaseDemo(archivo);
+        EXPECT_TRUE(e.contains(c.dice)) << c.nombre << ": " << e.toStdString();
+        EXPECT_EQ(Esquema(archivo), esquema) << c.nombre;
+        EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("PRAGMA user_version")), version) << c.nombre;
+    }
 }
 
 // The environment of a program that loads the extension: built with AddressSanitizer,
