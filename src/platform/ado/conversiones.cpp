@@ -8,6 +8,7 @@
 #include "platform/ado/conversiones.h"
 
 #include "platform/ado/ado.h"
+#include "platform/ado/formato.h"
 #include "platform/ado/funciones.h"
 #include "platform/ado/reglas.h"
 #include "platform/ado/tipos.h"
@@ -265,13 +266,13 @@ void AFlotante(sqlite3_context* c, sqlite3_value* v) {
 // and which of the server's errors refuses it.
 void FnA(sqlite3_context* c, int, sqlite3_value** v) {
     if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(c);
-    const int codigo = sqlite3_value_int(v[1]);
-    const int ad = codigo & 0xff;
-    const int medida = (codigo >> 8) & 0xffff;
-    const int escala = ((codigo >> 24) & 0x3f) - 1;
+    const CodigoTipo tipo = DesempaquetarTipo(sqlite3_value_int(v[1]));
+    const int ad = tipo.ad;
+    const int medida = tipo.medida;
+    const int escala = tipo.escala;
     // (its own type: a CodigoDeTipo code, or the bare provider type)
     const int codigoOrigen = sqlite3_value_int(v[2]);
-    const int origen = codigoOrigen & 0xff;
+    const int origen = DesempaquetarTipo(codigoOrigen).ad;
     if (EsTipoTextoProveedor(ad)) return ATexto(c, v[0], medida, codigoOrigen);
     if (EsFecha(ad)) return AFecha(c, v[0], origen, medida == kMedidaFechaCorta);
     if (ad == adBoolean) return ABit(c, v[0]);

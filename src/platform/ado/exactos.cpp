@@ -6,6 +6,7 @@
 #include "platform/ado/exactos.h"
 
 #include "platform/ado/ado.h"
+#include "platform/ado/formato.h"
 
 #include <sqlite3.h>
 
@@ -237,9 +238,9 @@ void ResultadoEntero(sqlite3_context* c, Entero r, const RangoEntero& rango) {
 // kal_entera(x, y, how): x op y between whole numbers, in the type the server gives it.
 void FnEntera(sqlite3_context* c, int, sqlite3_value** v) {
     if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[1]) == SQLITE_NULL) return sqlite3_result_null(c);
-    const int codigo = sqlite3_value_int(v[2]);
-    const char op = kOperadores[codigo & 7];
-    const RangoEntero& rango = RangoDe(codigo >> 3);
+    const CodigoEntera codigo = DesempaquetarEntera(sqlite3_value_int(v[2]));
+    const char op = kOperadores[codigo.op];
+    const RangoEntero& rango = RangoDe(codigo.tipo);
     if (sqlite3_value_numeric_type(v[0]) == SQLITE_INTEGER && sqlite3_value_numeric_type(v[1]) == SQLITE_INTEGER) [[likely]] {
         const Entero a = sqlite3_value_int64(v[0]), b = sqlite3_value_int64(v[1]);
         Entero r = 0;
@@ -295,11 +296,11 @@ void FnDivisor(sqlite3_context* c, int, sqlite3_value** v) {
 void FnNumerica(sqlite3_context* c, int argc, sqlite3_value** v) {
     for (int k = 1; k < argc && k < 3; ++k)
         if (sqlite3_value_type(v[k]) == SQLITE_NULL) return sqlite3_result_null(c);
-    const int codigo = sqlite3_value_int(v[0]);
-    const auto f = static_cast<FuncionNumerica>(codigo & 7);
-    const int escala = codigo >> 3 & 63;
-    const int precision = (codigo >> 9 & 63) == 0 ? kMaxEscala : (codigo >> 9 & 63);
-    const int tipo = codigo >> 15 & 0xff;
+    const CodigoNumerica codigo = DesempaquetarNumerica(sqlite3_value_int(v[0]));
+    const auto f = static_cast<FuncionNumerica>(codigo.funcion);
+    const int escala = codigo.escala;
+    const int precision = codigo.precision == 0 ? kMaxEscala : codigo.precision;
+    const int tipo = codigo.tipo;
     const bool moneda = tipo == adCurrency;
     const bool entero = EsEnteroDelServidor(tipo);
     // FLOOR and CEILING of a decimal give a whole decimal (no decimals)
@@ -511,7 +512,7 @@ const Nombres& LosNombres() {
 
 }  // namespace
 
-int CodigoDeOperacionEntera(char op, int tipo) { return IndiceDeOperador(op) | (EsEnteroDelServidor(tipo) ? tipo : adInteger) << 3; }
+int CodigoDeOperacionEntera(char op, int tipo) { return EmpaquetarEntera(IndiceDeOperador(op), EsEnteroDelServidor(tipo) ? tipo : adInteger); }
 
 const char* NombreAgregadoEntero(bool suma, int tipo) {
     if (tipo == adBigInt) return suma ? "kal_suma_entero_largo" : "kal_media_entero_largo";
@@ -519,34 +520,22 @@ const char* NombreAgregadoEntero(bool suma, int tipo) {
 }
 
 int CodigoDeFuncionNumerica(FuncionNumerica f, int escala, int precision, int tipo) {
-    auto d = [](int x) { return x < 0 ? 0 : (x > kMaxEscala ? kMaxEscala : x); };
-    return static_cast<int>(f) | d(escala) << 3 | d(precision) << 9 | (tipo & 0xff) << 15;
+    return EmpaquetarNumerica(CodigoNumerica{static_cast<int>(f), escala, precision, tipo});
 }
 
 int CodigoDeOperacion(const OperacionDecimal& o) {
-    int op = 0;
-    switch (o.op) {
-        case '-': op = 1; break;
-        case '*': op = 2; break;
-        case '/': op = 3; break;
-        case '%': op = 4; break;
-        default: op = 0; break;
-    }
-    auto d = [](int x) { return x < 0 ? 0 : (x > kMaxEscala ? kMaxEscala : x); };
-    return op | d(o.escalaX) << 3 | d(o.escalaY) << 9 | d(o.escala) << 15 | d(o.precision) << 21 | (o.moneda ? 1 : 0) << 27;
+    return EmpaquetarExacta(CodigoExacta{IndiceDeOperador(o.op), o.escalaX, o.escalaY, o.escala, o.precision, o.moneda});
 }
 
 OperacionDecimal OperacionDeCodigo(int codigo) {
-    static constexpr char kOps[] = {'+', '-', '*', '/', '%', '+', '+', '+'};
+    const CodigoExacta c = DesempaquetarExacta(codigo);
     OperacionDecimal o;
-    o.op = kOps[codigo & 7];
-    auto d = [](int x) { return x > kMaxEscala ? kMaxEscala : x; };
-    o.escalaX = d(codigo >> 3 & 63);
-    o.escalaY = d(codigo >> 9 & 63);
-    o.escala = d(codigo >> 15 & 63);
-    o.precision = d(codigo >> 21 & 63);
-    if (o.precision == 0) o.precision = kMaxEscala;
-    o.moneda = (codigo >> 27 & 1) != 0;
+    o.op = kOperadores[c.op];
+    o.escalaX = c.escalaX;
+    o.escalaY = c.escalaY;
+    o.escala = c.escala;
+    o.precision = c.precision;
+    o.moneda = c.moneda;
     return o;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ado/ado.h"
 #include "platform/ado/conversiones.h"
 #include "platform/ado/exactos.h"
+#include "platform/ado/formato.h"
 #include "platform/ado/valores.h"
 #include "platform/entorno.h"
 
@@ -386,9 +387,9 @@ void FnTexto(sqlite3_context* c, int argc, sqlite3_value** v) {
 void FnDatalength(sqlite3_context* c, int, sqlite3_value** v) {
     const int tipo = sqlite3_value_type(v[0]);
     if (tipo == SQLITE_NULL) return sqlite3_result_null(c);
-    const int codigo = sqlite3_value_int(v[1]);
-    const int ad = codigo & 0xff;
-    const int medida = (codigo >> 8) & 0xffff;
+    const CodigoTipo codigo = DesempaquetarTipo(sqlite3_value_int(v[1]));
+    const int ad = codigo.ad;
+    const int medida = codigo.medida;
     if (tipo == SQLITE_BLOB) return sqlite3_result_int(c, sqlite3_value_bytes(v[0]));
     if (ad == adDBTimeStamp || ad == adDate || ad == adDBDate) return sqlite3_result_int(c, 8);
     if (tipo == SQLITE_TEXT) {
@@ -959,8 +960,9 @@ QString EnEscala(sqlite3_value* v, int escala) {
 }  // namespace
 
 QString TextoDeTipo(sqlite3_value* v, int origen, int estilo) {
-    const int ad = origen & 0xff;
-    const int escala = ((origen >> 24) & 0x3f) - 1;
+    const CodigoTipo propio = DesempaquetarTipo(origen);
+    const int ad = propio.ad;
+    const int escala = propio.escala;
     const int tipo = sqlite3_value_type(v);
     if (ad == adDBTimeStamp || ad == adDate || ad == adDBDate) {
         const QDateTime d = Fecha(v);

@@ -5,6 +5,7 @@
 
 #include "platform/ado/ado.h"
 #include "platform/ado/conversiones.h"
+#include "platform/ado/formato.h"
 
 #include <QVarLengthArray>
 
@@ -864,8 +865,9 @@ private:
 bool EsExacto(const Tipo& t) { return t.ad == adCurrency || t.ad == adNumeric; }
 
 int CodigoDeResultado(const Tipo& t) {
-    if (t.ad == adCurrency) return adCurrency | 19 << 16 | 4 << 24;
-    if (t.ad == adNumeric && t.precision > 0) return adNumeric | std::clamp<int>(t.precision, 1, 38) << 16 | std::clamp<int>(t.escala, 0, 38) << 24;
+    if (t.ad == adCurrency) return EmpaquetarResultado(adCurrency, 19, 4);
+    if (t.ad == adNumeric && t.precision > 0)
+        return EmpaquetarResultado(adNumeric, std::clamp<int>(t.precision, 1, 38), std::clamp<int>(t.escala, 0, 38));
     return t.ad;
 }
 
@@ -1005,9 +1007,8 @@ int CodigoDeTipo(const Tipo& t) {
     // (a smalldatetime, a smallmoney)
     if ((EsFechaProveedor(t.ad) && t.precision == kMedidaFechaCorta) || (t.ad == adCurrency && t.precision == kPrecisionMonedaCorta))
         medida = t.precision;
-    medida = std::clamp(medida, 0, 65535);
     const int escala = t.ad == adCurrency ? 4 : (t.ad == adNumeric ? t.escala : -1);
-    return (t.ad & 0xff) | (medida << 8) | (((escala + 1) & 0x3f) << 24);
+    return EmpaquetarTipo(t.ad, medida, escala);
 }
 
 void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t) {
