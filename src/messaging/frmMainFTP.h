@@ -64,8 +64,8 @@ private:
     void Bajar();
     // Shows the bar, runs the transfer when there is one, reports it with the elapsed
     // seconds between `antes` and `despues` (or the client's error), hides the bar and
-    // refreshes the list.
-    void Transferir(bool hay, const std::function<bool()>& transferencia, const QString& antes,
+    // refreshes the list. The transfer restarts the clock after a question it asked.
+    void Transferir(bool hay, const std::function<bool(QElapsedTimer&)>& transferencia, const QString& antes,
                     const QString& despues);
     void Renombrar();
     void Eliminar();

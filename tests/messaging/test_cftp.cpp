@@ -829,9 +829,10 @@ TEST_F(FtpGuion, LoQueLaVentanaNoAtendioLlegaEnUnAvisoConLaUltimaCuenta) {
 
 TEST_F(FtpGuion, UnaSubidaSoloReemplazaElArchivoDelServidorCuandoLlegoEntera) {
     // The server holds viejo.bin (11 bytes) and writes an upload into its file as it
-    // comes. An upload goes to a new name beside it and takes its place when whole; a
-    // cut, refused or cancelled upload, or a refused rename, leaves the old file and no
-    // other: the new name is deleted.
+    // comes. An upload goes to a temporary name beside it and takes its place when whole;
+    // a cut, refused or cancelled upload leaves the old file and no other: the temporary
+    // name is deleted. A server that refuses the rename lets the file be replaced only by
+    // writing straight over it, which the upload does not do unasked: it says so.
     constexpr int kTam = 8 * 1024 * 1024;
     const QByteArray nuevo(kTam, 'n');
     Escribir(Ruta("sube.bin"), nuevo);
@@ -860,8 +861,10 @@ TEST_F(FtpGuion, UnaSubidaSoloReemplazaElArchivoDelServidorCuandoLlegoEntera) {
         if (tipo == u"cortado") return contexto + QStringLiteral(" error code: 55 Message: Error al enviar datos al servidor");
         if (tipo == u"rechazo") return rechazo;
         if (tipo == u"renombre")
-            return QStringLiteral("RenameFTPFile error code: 21 Message: El servidor no dejó poner el archivo subido en el "
-                                  "lugar de viejo.bin (553 Rename not allowed here.): el archivo del servidor no se cambió");
+            return (c.simple ? QStringLiteral("SimpleFtpPutFile") : QStringLiteral("FtpOpenFile:PutFile")) +
+                   QStringLiteral(" error code: 0 Message: El servidor no permite reemplazar viejo.bin sin riesgo (no deja "
+                                  "poner la subida en su lugar: 553 Rename not allowed here.): si la subida fallara a "
+                                  "medias, se perdería el archivo del servidor. El archivo del servidor no se cambió.");
         return QString();
     };
     for (const Caso& c : casos) {
@@ -897,6 +900,7 @@ TEST_F(FtpGuion, UnaSubidaSoloReemplazaElArchivoDelServidorCuandoLlegoEntera) {
             EXPECT_EQ(error.toStdString(), esperado(c).toStdString());
         }
         EXPECT_EQ(f.Cancelado(), c.cancelar);
+        EXPECT_EQ(f.ReemplazoInseguro(), QString::fromLatin1(c.error) == u"renombre");
         // The server holds one file: the old one, or the whole upload.
         cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
         ASSERT_NE(l, nullptr) << f.GetLastErrorMessage().toStdString();
