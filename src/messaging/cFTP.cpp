@@ -1069,12 +1069,17 @@ int cFTP::ExisteRemoto(const QByteArray& ruta, const QString& contexto) {
 
 int cFTP::Renombrable(const QByteArray& ruta, QString& rechazo, const QString& contexto) {
     Sesion s;
-    const int r = Ordenar(s, {"RNFR " + ruta}, QStringLiteral("Esperando la respuesta del servidor…"));
-    if (r == CURLE_OK) return 1;
-    rechazo = FallaPropia(r) ? QString() : s.UltimoRechazo();
-    if (!rechazo.isEmpty()) return 0;
-    RegistrarErrorFTP(r, contexto, &s);
-    return -1;
+    // Asked so that a refusal does not end the exchange (the library would drop the
+    // connection): the answer, the exchange's last, tells.
+    const int r = Ordenar(s, {"*RNFR " + ruta}, QStringLiteral("Esperando la respuesta del servidor…"));
+    if (r != CURLE_OK) {
+        RegistrarErrorFTP(r, contexto, &s);
+        return -1;
+    }
+    const QString respuesta = s.respuestas.empty() ? QString() : s.respuestas.back();
+    if (respuesta.startsWith(u"350")) return 1;
+    rechazo = respuesta;
+    return 0;
 }
 
 int cFTP::BorrarArchivo(const QByteArray& ruta, QString& porque) {
