@@ -1,7 +1,8 @@
 #pragma once
 // Window for working by hand with one FTP server: connect (server and user are
 // remembered per user, the password enciphered), walk the remote folders, upload,
-// download, rename, delete and create folders.
+// download, rename, delete and create folders. An upload that could replace a remote
+// file only by writing straight over it asks the operator first.
 #include <QDialog>
 #include <QElapsedTimer>
 
