@@ -78,7 +78,7 @@ bool Turno::Anotar(const QByteArray& nota) {
         if (n <= 0) return false;
         escrito += n;
     }
-    return ::fsync(fd_) == 0;
+    return true;
 }
 
 void Turno::Cerrar() {

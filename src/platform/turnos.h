@@ -26,8 +26,10 @@ public:
     int Numero() const { return numero_; }
     // What the last holder left to undo (empty when nothing).
     const QByteArray& Nota() const { return nota_; }
-    // Writes the note (on disk when it returns true): what this holder is about to do
-    // and a successor must undo if this process ends first.
+    // Writes the note: what this holder is about to do and a successor must undo if this
+    // process ends first. Written to the file when it returns true, so a killed process
+    // leaves it; not flushed to the disk (that would hold the caller), so a crash of the
+    // whole system may lose it.
     bool Anotar(const QByteArray& nota);
     // What the note said is undone (or was never done): the note and the place's file go.
     void Cerrar();
