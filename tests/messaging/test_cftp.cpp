@@ -1430,6 +1430,60 @@ TEST_F(FtpReal, CadaCuentaSubeYReemplazaSoloSinRiesgoOSiSeLoPiden) {
     }
 }
 
+TEST_F(FtpReal, TresSubidasMatadasYUnaBuenaDejanSoloElArchivo) {
+    // pyftpdlib writing each upload to its disk as it comes, at most 2 MiB a second; each
+    // upload of the file into docs runs in a process of its own, killed (SIGKILL) once the
+    // server has written 10, 50 and 90 % of it; then one that ends well.
+    QProcess lento;
+    int puerto = 0;
+    ASSERT_TRUE(servidor_ftp::IniciarServidorLento(lento, raiz_, 2 * 1024 * 1024, puerto)) << "the FTP server did not start";
+    QDir().mkpath(EnServidor("docs"));
+    Escribir(EnServidor("docs/grande.bin"), "once bytes.");
+    constexpr qint64 kTam = 4 * 1024 * 1024;
+    Escribir(Local("sube.bin"), Bytes(kTam));
+    const auto enDocs = [&] {
+        return QDir(EnServidor("docs")).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    for (const int porcentaje : {10, 50, 90}) {
+        SCOPED_TRACE(porcentaje);
+        QProcess hija;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KAL_SUBIDA_HIJA"), QStringList{QString::number(puerto), Local("sube.bin"),
+                                                                  QStringLiteral("grande.bin"), Ruta("usuario"),
+                                                                  QStringLiteral("PC-PRUEBA")}
+                                                          .join(u'|'));
+        hija.setProcessEnvironment(env);
+        hija.setProcessChannelMode(QProcess::ForwardedChannels);
+        hija.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SubidaHija.SubeUnArchivo")});
+        // Killed once the server holds that much (within a bound for a server that hangs, not a measure).
+        const QDeadlineTimer limite(120000);
+        bool llego = false;
+        while (!llego && !limite.hasExpired() && hija.state() != QProcess::NotRunning) {
+            for (const QFileInfo& i : enDocs())
+                if (i.fileName().startsWith(QStringLiteral(".kal-")) && i.size() >= kTam * porcentaje / 100) llego = true;
+            if (!llego) QThread::msleep(5);
+        }
+        ASSERT_TRUE(llego);
+        ::kill(static_cast<pid_t>(hija.processId()), SIGKILL);
+        ASSERT_TRUE(hija.waitForFinished(60000));
+        // The old file is whole; beside it, what the killed upload left.
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/grande.bin")), "once bytes.");
+        EXPECT_EQ(enDocs().size(), 2);
+    }
+    cFTP f;
+    f.SetTransferBinary();
+    f.SetModePassive();
+    ASSERT_TRUE(f.OpenConnection(QStringLiteral("127.0.0.1"), kUsuario, kClave, puerto));
+    ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("docs")));
+    ASSERT_TRUE(f.FTPUploadFile(Local("sube.bin"), QStringLiteral("grande.bin"))) << f.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(f.Aviso(), "");
+    QStringList nombres;
+    for (const QFileInfo& i : enDocs()) nombres << i.fileName();
+    EXPECT_EQ(nombres, QStringList{"grande.bin"});
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/grande.bin")), Bytes(kTam));
+    servidor_ftp::Detener(lento);
+}
+
 // ---- the local side of downloads ---------------------------------------------------------
 
 TEST_F(FtpReal, DiscoLlenoDejaElArchivoAnterior) {
