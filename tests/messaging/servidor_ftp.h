@@ -106,6 +106,43 @@ inline bool IniciarServidorConPermisos(QProcess& servidor, const QString& raiz, 
     return EsperarServidor(servidor, puerto);
 }
 
+// Starts pyftpdlib as IniciarServidor does, its data connections stopping an upload once
+// it has received the byte counts `pausas` (the first upload that reaches the first count
+// stops there, the next one at the next count, and so on): it writes what came to its
+// file, writes "PAUSA" on its standard output and waits for a line on its standard input
+// (the whole server waits).
+inline bool IniciarServidorConPausas(QProcess& servidor, const QString& raiz, const QList<qint64>& pausas, int& puerto) {
+    puerto = PuertoLibre();
+    const QString guion = QStringLiteral(
+        "import sys\n"
+        "from pyftpdlib.authorizers import DummyAuthorizer\n"
+        "from pyftpdlib.handlers import FTPHandler, DTPHandler\n"
+        "from pyftpdlib.servers import FTPServer\n"
+        "raiz, puerto, usuario, clave = sys.argv[1:5]\n"
+        "pausas = [int(p) for p in sys.argv[5:]]\n"
+        "a = DummyAuthorizer()\n"
+        "a.add_user(usuario, clave, raiz, perm='elradfmw')\n"
+        "class Datos(DTPHandler):\n"
+        "    def handle_read(self):\n"
+        "        DTPHandler.handle_read(self)\n"
+        "        if pausas and self.receive and self.tot_bytes_received >= pausas[0]:\n"
+        "            pausas.pop(0)\n"
+        "            self.file_obj.flush()\n"
+        "            print('PAUSA', flush=True)\n"
+        "            sys.stdin.readline()\n"
+        "    handle_read_event = handle_read\n"
+        "FTPHandler.authorizer = a\n"
+        "FTPHandler.dtp_handler = Datos\n"
+        "FTPServer(('127.0.0.1', int(puerto)), FTPHandler).serve_forever()\n");
+    QStringList argumentos{"-c", guion, raiz, QString::number(puerto), kUsuario, kClave};
+    for (const qint64 p : pausas) argumentos << QString::number(p);
+    servidor.setProgram(QStringLiteral("/usr/bin/python3"));
+    servidor.setArguments(argumentos);
+    servidor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    servidor.start();
+    return EsperarServidor(servidor, puerto);
+}
+
 // Starts servidor_ftp_guion.py on a free port with `argumentos` (see the script).
 inline bool IniciarServidorGuion(QProcess& servidor, const QStringList& argumentos, int& puerto) {
     puerto = PuertoLibre();

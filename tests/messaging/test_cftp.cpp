@@ -1431,20 +1431,25 @@ TEST_F(FtpReal, CadaCuentaSubeYReemplazaSoloSinRiesgoOSiSeLoPiden) {
 }
 
 TEST_F(FtpReal, TresSubidasMatadasYUnaBuenaDejanSoloElArchivo) {
-    // pyftpdlib writing each upload to its disk as it comes, at most 2 MiB a second; each
-    // upload of the file into docs runs in a process of its own, killed (SIGKILL) once the
-    // server has written 10, 50 and 90 % of it; then one that ends well.
-    QProcess lento;
+    // pyftpdlib writing each upload to its disk as it comes; each upload of the file into
+    // docs runs in a process of its own, killed (SIGKILL) while the server, having written
+    // 10, 50 and 90 % of it, waits; then one that ends well.
+    constexpr qint64 kTam = 4 * 1024 * 1024;
+    QProcess pausado;
     int puerto = 0;
-    ASSERT_TRUE(servidor_ftp::IniciarServidorLento(lento, raiz_, 2 * 1024 * 1024, puerto)) << "the FTP server did not start";
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPausas(pausado, raiz_, {kTam / 10, kTam / 2, kTam / 10 * 9}, puerto))
+        << "the FTP server did not start";
     QDir().mkpath(EnServidor("docs"));
     Escribir(EnServidor("docs/grande.bin"), "once bytes.");
-    constexpr qint64 kTam = 4 * 1024 * 1024;
     Escribir(Local("sube.bin"), Bytes(kTam));
     const auto enDocs = [&] {
-        return QDir(EnServidor("docs")).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        QStringList r;
+        for (const QFileInfo& i : QDir(EnServidor("docs")).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+            r << i.fileName() + u':' + QString::number(i.size());
+        return r;
     };
-    for (const int porcentaje : {10, 50, 90}) {
+    QByteArray salida;
+    for (const qint64 porcentaje : {10, 50, 90}) {
         SCOPED_TRACE(porcentaje);
         QProcess hija;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -1455,20 +1460,21 @@ TEST_F(FtpReal, TresSubidasMatadasYUnaBuenaDejanSoloElArchivo) {
         hija.setProcessEnvironment(env);
         hija.setProcessChannelMode(QProcess::ForwardedChannels);
         hija.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SubidaHija.SubeUnArchivo")});
-        // Killed once the server holds that much (within a bound for a server that hangs, not a measure).
-        const QDeadlineTimer limite(120000);
-        bool llego = false;
-        while (!llego && !limite.hasExpired() && hija.state() != QProcess::NotRunning) {
-            for (const QFileInfo& i : enDocs())
-                if (i.fileName().startsWith(QStringLiteral(".kal-")) && i.size() >= kTam * porcentaje / 100) llego = true;
-            if (!llego) QThread::msleep(5);
-        }
-        ASSERT_TRUE(llego);
+        const QDeadlineTimer limite(120000);  // a bound for a server that hangs, not a measure
+        while (!salida.contains("PAUSA") && !limite.hasExpired())
+            if (pausado.waitForReadyRead(100)) salida += pausado.readAllStandardOutput();
+        ASSERT_TRUE(salida.contains("PAUSA"));
+        salida.clear();
         ::kill(static_cast<pid_t>(hija.processId()), SIGKILL);
         ASSERT_TRUE(hija.waitForFinished(60000));
-        // The old file is whole; beside it, what the killed upload left.
+        // The old file is whole; beside it, what the killed upload left (at least what the server had when it stopped).
+        const QStringList archivos = enDocs();
+        ASSERT_EQ(archivos.size(), 2) << archivos.join(u' ').toStdString();
+        EXPECT_EQ(archivos[0].section(u':', 0, 0).left(5), ".kal-");
+        EXPECT_GE(archivos[0].section(u':', 1).toLongLong(), kTam * porcentaje / 100);
         EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/grande.bin")), "once bytes.");
-        EXPECT_EQ(enDocs().size(), 2);
+        pausado.write("SIGUE\n");
+        pausado.waitForBytesWritten(30000);
     }
     cFTP f;
     f.SetTransferBinary();
@@ -1477,11 +1483,9 @@ TEST_F(FtpReal, TresSubidasMatadasYUnaBuenaDejanSoloElArchivo) {
     ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("docs")));
     ASSERT_TRUE(f.FTPUploadFile(Local("sube.bin"), QStringLiteral("grande.bin"))) << f.GetLastErrorMessage().toStdString();
     EXPECT_EQ(f.Aviso(), "");
-    QStringList nombres;
-    for (const QFileInfo& i : enDocs()) nombres << i.fileName();
-    EXPECT_EQ(nombres, QStringList{"grande.bin"});
+    EXPECT_EQ(enDocs(), QStringList{QStringLiteral("grande.bin:%1").arg(kTam)});
     EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/grande.bin")), Bytes(kTam));
-    servidor_ftp::Detener(lento);
+    servidor_ftp::Detener(pausado);
 }
 
 // ---- the local side of downloads ---------------------------------------------------------
