@@ -850,13 +850,24 @@ bool cFTP::Subir(const QString& local, const QString& remoto, const QString& con
     const qsizetype barraFinal = final.lastIndexOf('/');
     const QByteArray carpeta = barraFinal > 0 ? final.left(barraFinal) : QByteArrayLiteral("/");
     // Through a temporary name where the server lets the upload be renamed over the file:
-    // an existing file is asked about itself, a new name about its folder (unless an
-    // upload there showed it already).
+    // an existing file is asked about itself; a new name about a file of its folder's last
+    // listing (renaming one there is what the upload will do), else about the folder
+    // (unless an upload there showed it already).
     bool temporal = carpetas_[carpeta].renombra != 0;
     QString motivo = carpetas_[carpeta].motivo;  // why the file cannot be replaced safely
     if (temporal && (existe || carpetas_[carpeta].renombra < 0)) {
+        QByteArray pregunta = existe ? final : carpeta;
+        if (!existe && directorio_ && dirListado_ == carpeta)
+            for (const cDirItem& e : *directorio_) {
+                const QByteArray listado = (carpeta.endsWith('/') ? carpeta : carpeta + '/') +
+                                           (e.NombreServidor.isEmpty() ? e.Filename.toUtf8() : e.NombreServidor);
+                if (!e.Directory && !CortaLaOrden(QByteArrayView(listado))) {
+                    pregunta = listado;
+                    break;
+                }
+            }
         QString rechazo;
-        const int puede = Renombrable(existe ? final : carpeta, rechazo, contexto);
+        const int puede = Renombrable(pregunta, rechazo, contexto);
         if (puede < 0) return TerminarSubida(false);
         if (puede == 0) {
             temporal = false;

@@ -1430,6 +1430,52 @@ TEST_F(FtpReal, CadaCuentaSubeYReemplazaSoloSinRiesgoOSiSeLoPiden) {
     }
 }
 
+TEST_F(FtpReal, UnNombreNuevoSeGuardaBajoUnNombreProvisionalDondeUnArchivoListadoSePuedeRenombrar) {
+    // pyftpdlib refuses to rename its login folder itself: a new name there is stored
+    // directly, unless the folder's listing gives a file to ask about. What the server has
+    // written while it waits midway (at 1 MiB) tells which name the upload went to.
+    constexpr qint64 kTam = 2 * 1024 * 1024;
+    QProcess pausado;
+    int puerto = 0;
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPausas(pausado, raiz_, {1024 * 1024, 1024 * 1024}, puerto))
+        << "the FTP server did not start";
+    Escribir(EnServidor("otro.txt"), "hola");
+    Escribir(Local("sube.bin"), Bytes(kTam));
+    cFTP f;
+    f.SetTransferBinary();
+    f.SetModePassive();
+    ASSERT_TRUE(f.OpenConnection(QStringLiteral("127.0.0.1"), kUsuario, kClave, puerto));
+    QStringList enLaPausa;
+    QByteArray salida;
+    const auto alPausar = QObject::connect(&pausado, &QProcess::readyReadStandardOutput, [&] {
+        salida += pausado.readAllStandardOutput();
+        if (!salida.contains("PAUSA")) return;
+        salida.clear();
+        enLaPausa = QDir(raiz_).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        pausado.write("SIGUE\n");
+    });
+    struct Caso {
+        bool listada;
+        const char* remoto;
+    };
+    for (const Caso& c : {Caso{false, "directo.bin"}, Caso{true, "provisional.bin"}}) {
+        SCOPED_TRACE(c.remoto);
+        if (c.listada) {
+            ASSERT_NE(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+        }
+        enLaPausa.clear();
+        ASSERT_TRUE(f.FTPUploadFile(Local("sube.bin"), QString::fromLatin1(c.remoto))) << f.GetLastErrorMessage().toStdString();
+        ASSERT_EQ(enLaPausa.size(), c.listada ? 3 : 2) << enLaPausa.join(u' ').toStdString();
+        EXPECT_EQ(enLaPausa.contains(QString::fromLatin1(c.remoto)), !c.listada) << enLaPausa.join(u' ').toStdString();
+        EXPECT_EQ(enLaPausa.filter(QRegularExpression(QStringLiteral("^\\.kal-.*\\.part$"))).size(), c.listada ? 1 : 0);
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor(QString::fromLatin1(c.remoto))), Bytes(kTam));
+    }
+    QObject::disconnect(alPausar);
+    EXPECT_EQ(QDir(raiz_).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"directo.bin", "otro.txt", "provisional.bin"}));
+    servidor_ftp::Detener(pausado);
+}
+
 TEST_F(FtpReal, TresSubidasMatadasYUnaBuenaDejanSoloElArchivo) {
     // pyftpdlib writing each upload to its disk as it comes; each upload of the file into
     // docs runs in a process of its own, killed (SIGKILL) while the server, having written
