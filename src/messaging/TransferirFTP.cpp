@@ -191,6 +191,12 @@ bool SubirLista(Trabajo& t) {
                                                   t.cancelado = true;
                                                   return;
                                               }
+                                              // Nor a file the server lets be replaced only by
+                                              // writing over it (no operator here to agree).
+                                              if (t.ftp->ReemplazoInseguro()) {
+                                                  t.Ubicar();
+                                                  return;
+                                              }
                                               t.ConectarServidor();
                                               if (t.conectado) {
                                                   t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), cuenta,
@@ -236,6 +242,11 @@ bool SubirTodos(Trabajo& t) {
                     if (t.ftp->Cancelado()) {
                         todos = false;
                         t.cancelado = true;
+                        return;
+                    }
+                    if (t.ftp->ReemplazoInseguro()) {
+                        todos = false;
+                        t.Ubicar();
                         return;
                     }
                     t.ConectarServidor();

@@ -9,8 +9,11 @@ standard output; with --registro every command it receives is written, one per l
 to that file, and with --lineas every command line as it came (its bytes).
 
 "pausa-bajada" sends half of a file, "pausa-subida" reads the first MiB of an upload
-(--pausa-en BYTES: that many); then each writes "PAUSA" and waits for a line on its
+(--pausa-en BYTES: that many; BYTES,BYTES,...: the first upload that reaches the first
+count pauses there, the next one at the next count, and so on, and once the counts are
+used up no upload pauses); then each writes "PAUSA" and waits for a line on its
 standard input before it goes on (an upload it has read whole writes "RECIBIDO").
+With --sin-borrar every DELE is refused ("550").
 
 An upload is written into the file as it comes, as a disk server does. "corta-subida"
 reads the first MiB of an upload, answers "451" and closes the data connection;
@@ -31,7 +34,7 @@ answers PASV with a "227" without an address.
                              [--pausa-en BYTES] [--sin-epsv]
                              [--archivo NAME:SIZE ...] [--archivo-hex HEXNAME:SIZE ...]
                              [--listado FILE] [--mlsd FILE]
-                             [--sin-mlsd] [--generar N] [--registro FILE] [--lineas FILE]
+                             [--sin-mlsd] [--generar N] [--registro FILE] [--lineas FILE] [--sin-borrar]
 """
 import argparse
 import os
@@ -76,8 +79,9 @@ class Estado:
             self.listado = "".join(lineas_list).encode()
             self.mlsd = "".join(lineas_mlsd).encode()
         self.sin_mlsd = a.sin_mlsd or (self.listado is not None and self.mlsd is None)
-        self.pausa_en = a.pausa_en
+        self.pausas = [int(p) for p in str(a.pausa_en).split(",")]
         self.sin_epsv = a.sin_epsv
+        self.sin_borrar = a.sin_borrar
         self.registro = open(a.registro, "a", encoding="utf-8") if a.registro else None
         self.lineas = open(a.lineas, "ab") if a.lineas else None
         self.cerrojo = threading.Lock()
@@ -272,9 +276,16 @@ class Sesion(threading.Thread):
             e.archivos[nombre] = recibido
             pausado = e.modo != "pausa-subida"
             while True:
-                if not pausado and len(recibido) >= e.pausa_en:
-                    pausado = True
-                    pausa()
+                if not pausado:
+                    with e.cerrojo:
+                        pausar = bool(e.pausas) and len(recibido) >= e.pausas[0]
+                        if pausar:
+                            e.pausas.pop(0)
+                    if pausar:
+                        pausado = True
+                        pausa()
+                    elif not e.pausas:
+                        pausado = True
                 if e.modo == "corta-subida" and len(recibido) >= 1024 * 1024:
                     self.responder("451 Error de escritura en el servidor: disco lleno.")
                     d.close()
@@ -317,7 +328,9 @@ class Sesion(threading.Thread):
         elif orden == "MKD":
             self.responder(b'257 "%s" created' % arg)
         elif orden == "DELE":
-            if e.archivos.pop(nombre_de(arg), None) is None:
+            if e.sin_borrar:
+                self.responder("550 Permission denied.")
+            elif e.archivos.pop(nombre_de(arg), None) is None:
                 self.responder("550 No such file.")
             else:
                 self.responder("250 OK.")
@@ -359,8 +372,9 @@ def main():
     p.add_argument("--generar", type=int, default=0)
     p.add_argument("--registro")
     p.add_argument("--lineas")
-    p.add_argument("--pausa-en", type=int, default=1024 * 1024)
+    p.add_argument("--pausa-en", default=str(1024 * 1024))
     p.add_argument("--sin-epsv", action="store_true")
+    p.add_argument("--sin-borrar", action="store_true")
     a = p.parse_args()
     estado = Estado(a)
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

@@ -268,6 +268,55 @@ TEST_F(LoteFtp, ModoListaReintentaUnaVezTrasReconectar) {
     EXPECT_TRUE(Infos().filter(QStringLiteral("** OK")).isEmpty());
 }
 
+TEST_F(LoteFtp, UnReemplazoQueNoSePuedeHacerSinRiesgoFallaDiciendolo) {
+    // An account that may store but neither rename nor delete (pyftpdlib "elrw"): a new name
+    // goes up; a file the server holds already cannot be replaced safely, and nobody is
+    // there to agree to the risk: that file fails at once (no retry), saying so, and the
+    // server's file stays, in every upload mode.
+    servidor_ftp::Detener(servidor_);
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("elrw"), false, puerto_));
+    const QString error = QStringLiteral(
+        "FtpOpenFile:PutFile error code: 0 Message: El servidor no permite reemplazar viejo.pdf sin riesgo (no deja "
+        "cambiarle el nombre: 550 Not enough privileges.): si la subida fallara a medias, se perdería el archivo del "
+        "servidor. El archivo del servidor no se cambió.");
+    struct Caso {
+        const char* archivo;
+        const char* lista;  // the list file's lines, for the list mode
+        QStringList infos;
+    };
+    const std::vector<Caso> casos = {
+        {"ComandosI.txt", "viejo.pdf\r\n", {"Subiendo 1 de 1 | Subiendo viejo.pdf", "Subiendo 1 de 1 | ** FALLO  viejo.pdf"}},
+        {"TODOS", "", {"Subiendo Información | Subiendo viejo.pdf", "Subiendo  | ** FALLO  viejo.pdf"}},
+        {"viejo.pdf", "", {"Subiendo Información | Subiendo viejo.pdf"}},
+    };
+    Escribir(Local("viejo.pdf"), Bytes(900));
+    plataforma::GuionDialogos guion;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.archivo);
+        QDir().mkpath(EnServidor("docs"));
+        Escribir(EnServidor("docs/viejo.pdf"), "once bytes.");
+        Lista(c.lista);
+        pasos_.clear();
+        EXPECT_EQ(Correr(Linea("127.0.0.1", QStringLiteral("ARCHIVO=%1;DIRWEB=docs;DIRDESTINO=").arg(c.archivo) +
+                                                Local("") + ";")),
+                  -1);
+        EXPECT_EQ(UltimoErrorFTP().toStdString(), error.toStdString());
+        EXPECT_EQ(Infos(), c.infos);
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.pdf")), "once bytes.");
+        EXPECT_EQ(QDir(EnServidor("docs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"viejo.pdf"});
+    }
+    // A new name in the same list goes up.
+    Escribir(Local("nuevo.pdf"), Bytes(700));
+    Lista("nuevo.pdf\r\nviejo.pdf\r\n");
+    pasos_.clear();
+    EXPECT_EQ(Correr(Linea("127.0.0.1", "ARCHIVO=ComandosI.txt;DIRWEB=docs;DIRDESTINO=" + Local("") + ";")), 0);
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/nuevo.pdf")), Bytes(700));
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.pdf")), "once bytes.");
+    EXPECT_TRUE(Infos().filter(QStringLiteral("REINTENTANDO")).isEmpty());
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
 TEST_F(LoteFtp, ServidorQueNoRespondeCaeAlServidorLocal) {
     Escribir(Local("f.txt"), "respaldo");
     Lista("f.txt\r\n");
