@@ -110,19 +110,24 @@ bool FueraDeRango(Entero r, int precision, bool moneda) {
     return r >= limite || r <= -limite;
 }
 
-// Whether r is within the type (money, or `precision` digits), r taken as the end of
-// the range when it was read from a real that holds the end itself (DentroDelRango).
-bool EnElTipo(Entero* r, int escala, int precision, bool moneda, bool dudoso) {
-    if (!FueraDeRango(*r, precision, moneda)) return true;
-    if (moneda) return DentroDelRango(r, escala, kMonedaMin, kMonedaMax, dudoso);
-    const Entero limite = P10(precision) - 1;
-    return DentroDelRango(r, escala, -limite, limite, dudoso);
+// A value read from a real that cannot tell it from its neighbours (`dudoso`) and
+// beyond its type (money, or any decimal's 38 digits) is the end of that range when the
+// real is the end's real: the column held the end itself (the real of
+// 922337203685477.5807 reads as 922337203685477.6, the real of 38 nines as 10^38).
+void AcotarLeido(Entero* x, int escala, bool moneda, bool dudoso) {
+    if (!dudoso) return;
+    if (moneda) {
+        DentroDelRango(x, escala, kMonedaMin, kMonedaMax, true);
+        return;
+    }
+    const Entero limite = P10(kMaxEscala) - 1;
+    DentroDelRango(x, escala, -limite, limite, true);
 }
 
 // The result r, a whole number of `escala` decimals: the real nearest to it (a whole
 // number without decimals), or the text of its digits (`enCifras`, see cifras.h).
-void Resultado(sqlite3_context* c, Entero r, int escala, int precision, bool moneda, bool enCifras = false, bool dudoso = false) {
-    if (!EnElTipo(&r, escala, precision, moneda, dudoso)) return Desborde(c, moneda);
+void Resultado(sqlite3_context* c, Entero r, int escala, int precision, bool moneda, bool enCifras = false) {
+    if (FueraDeRango(r, precision, moneda)) return Desborde(c, moneda);
     ResultadoExacto(c, r, escala, !moneda, enCifras);
 }
 
@@ -166,6 +171,9 @@ void FnExacta(sqlite3_context* c, int argc, sqlite3_value** v) {
     bool dx = false, dy = false;
     bool exacto = Escalado(v[0], o.escalaX, &x, &dx) && Escalado(v[1], o.escalaY, &y, &dy);
     if (exacto) {
+        // (the operands of a money at its 4 decimals are money)
+        AcotarLeido(&x, o.escalaX, o.moneda && o.escalaX == 4, dx);
+        AcotarLeido(&y, o.escalaY, o.moneda && o.escalaY == 4, dy);
         switch (o.op) {
             case '+':
             case '-': {
@@ -200,7 +208,7 @@ void FnExacta(sqlite3_context* c, int argc, sqlite3_value** v) {
             }
             default: return sqlite3_result_error(c, "kal_exacta: unknown operator", -1);
         }
-        if (exacto) return Resultado(c, r, o.escala, o.precision, o.moneda, argc > 3, dx || dy);
+        if (exacto) return Resultado(c, r, o.escala, o.precision, o.moneda, argc > 3);
     }
     // beyond what the reals hold exactly: on reals, cut to the decimals
     const long double a = sqlite3_value_double(v[0]), b = sqlite3_value_double(v[1]);
@@ -320,12 +328,14 @@ void FnDivisor(sqlite3_context* c, int, sqlite3_value** v) {
 
 // --- ROUND, ABS, FLOOR, CEILING, SIGN -------------------------------------------------
 
-// kal_numerica(how, x [, length [, function]]).
+// kal_numerica(how, x [, length [, function [, 1]]]).
 void FnNumerica(sqlite3_context* c, int argc, sqlite3_value** v) {
-    for (int k = 1; k < argc && k < 3; ++k)
-        if (sqlite3_value_type(v[k]) == SQLITE_NULL) return sqlite3_result_null(c);
     const int codigo = sqlite3_value_int(v[0]);
     const auto f = static_cast<FuncionNumerica>(codigo & 7);
+    // (a NULL value, or a NULL length of ROUND, gives NULL)
+    if (sqlite3_value_type(v[1]) == SQLITE_NULL || (f == FuncionNumerica::Round && argc > 2 && sqlite3_value_type(v[2]) == SQLITE_NULL))
+        return sqlite3_result_null(c);
+    const bool enCifras = argc > 4;
     const int escala = codigo >> 3 & 63;
     const int precision = (codigo >> 9 & 63) == 0 ? kMaxEscala : (codigo >> 9 & 63);
     const int tipo = codigo >> 15 & 0xff;
@@ -343,6 +353,7 @@ void FnNumerica(sqlite3_context* c, int argc, sqlite3_value** v) {
     Entero x = 0, r = 0;
     bool dudoso = false;
     if (Escalado(v[1], escala, &x, &dudoso)) [[likely]] {
+        AcotarLeido(&x, escala, moneda, dudoso);
         const Entero unidad = P10(escala);
         switch (f) {
             case FuncionNumerica::Round: {
@@ -373,7 +384,7 @@ void FnNumerica(sqlite3_context* c, int argc, sqlite3_value** v) {
             case FuncionNumerica::Sign: r = (x > 0 ? 1 : (x < 0 ? -1 : 0)) * unidad; break;
         }
         if (entero) return ResultadoEntero(c, r, RangoDe(tipo));
-        return Resultado(c, r, aEntero ? 0 : escala, precision, moneda, false, dudoso);
+        return Resultado(c, r, aEntero ? 0 : escala, precision, moneda, enCifras);
     }
     // beyond 38 digits: on reals
     const long double a = sqlite3_value_double(v[1]);
@@ -407,7 +418,6 @@ struct [[gnu::packed]] Acumulado {
     Entero suma;
     long double real;  // the sum on reals, once a value is beyond them
     std::int64_t cuenta;
-    std::int64_t dudosos;  // the values read from reals that cannot tell them from their neighbours
     bool aproximado;
 };
 
@@ -417,11 +427,12 @@ struct ClaseAgregado {
     int escala;
     bool moneda;
     bool suma;
+    bool enCifras;
 };
 
 ClaseAgregado ClaseDe(sqlite3_context* c) {
     const auto u = reinterpret_cast<std::intptr_t>(sqlite3_user_data(c));
-    return ClaseAgregado{static_cast<int>(u & 0xff), (u & 0x100) != 0, (u & 0x200) != 0};
+    return ClaseAgregado{static_cast<int>(u & 0xff), (u & 0x100) != 0, (u & 0x200) != 0, (u & 0x400) != 0};
 }
 
 void Sumar(sqlite3_context* c, sqlite3_value* v, int signo) {
@@ -434,7 +445,7 @@ void Sumar(sqlite3_context* c, sqlite3_value* v, int signo) {
     const int escala = static_cast<int>(reinterpret_cast<std::intptr_t>(sqlite3_user_data(c)) & 0xff);
     if (!a->aproximado && Escalado(v, escala, &x, &dudoso)) [[likely]] {
         if (dudoso) [[unlikely]]
-            a->dudosos += signo;
+            AcotarLeido(&x, escala, (reinterpret_cast<std::intptr_t>(sqlite3_user_data(c)) & 0x100) != 0, true);
         Entero suma = a->suma;
         if (signo > 0 ? !__builtin_add_overflow(suma, x, &suma) : !__builtin_sub_overflow(suma, x, &suma)) {
             a->suma = suma;
@@ -463,14 +474,13 @@ void ValorAgregado(sqlite3_context* c) {
         const long double total = a->real;
         return ResultadoReal(c, k.suma ? total : total / static_cast<long double>(a->cuenta), escala, !k.suma, precision, k.moneda);
     }
-    Entero suma = a->suma;
-    const bool dudoso = a->dudosos != 0;
-    if (k.suma) return Resultado(c, suma, escala, precision, k.moneda, false, dudoso);
-    if (k.moneda && !EnElTipo(&suma, escala, precision, true, dudoso)) return Desborde(c, true);
+    const Entero suma = a->suma;
+    if (k.suma) return Resultado(c, suma, escala, precision, k.moneda, k.enCifras);
+    if (k.moneda && FueraDeRango(suma, precision, true)) return Desborde(c, true);
     // (the sum at the average's decimals over the count, through 256 bits)
     Entero n = 0;
     if (!ProductoEntre(suma, P10(escala - k.escala), a->cuenta, false, &n)) return Desborde(c, k.moneda);
-    Resultado(c, n, escala, precision, k.moneda, false, dudoso);
+    Resultado(c, n, escala, precision, k.moneda, k.enCifras);
 }
 
 void FinAgregado(sqlite3_context* c) { ValorAgregado(c); }
@@ -527,14 +537,18 @@ void ValorEntero(sqlite3_context* c) {
 void FinEntero(sqlite3_context* c) { ValorEntero(c); }
 
 // The names of the aggregates: kal_suma_<decimals>, kal_media_<decimals>, and those of
-// money.
+// money; kal_suma_cifras_<decimals> ... those that give a wide result as its digits.
 struct Nombres {
-    char suma[kMaxEscala + 1][16];
-    char media[kMaxEscala + 1][16];
+    char suma[kMaxEscala + 1][24];
+    char media[kMaxEscala + 1][24];
+    char sumaCifras[kMaxEscala + 1][24];
+    char mediaCifras[kMaxEscala + 1][24];
     Nombres() {
         for (int k = 0; k <= kMaxEscala; ++k) {
             std::snprintf(suma[k], sizeof suma[k], "kal_suma_%d", k);
             std::snprintf(media[k], sizeof media[k], "kal_media_%d", k);
+            std::snprintf(sumaCifras[k], sizeof sumaCifras[k], "kal_suma_cifras_%d", k);
+            std::snprintf(mediaCifras[k], sizeof mediaCifras[k], "kal_media_cifras_%d", k);
         }
     }
 };
@@ -584,10 +598,12 @@ OperacionDecimal OperacionDeCodigo(int codigo) {
     return o;
 }
 
-const char* NombreAgregadoExacto(bool suma, bool moneda, int escala) {
+const char* NombreAgregadoExacto(bool suma, bool moneda, int escala, bool enCifras) {
+    if (moneda && enCifras) return suma ? "kal_suma_moneda_cifras" : "kal_media_moneda_cifras";
     if (moneda) return suma ? "kal_suma_moneda" : "kal_media_moneda";
     if (escala < 0) escala = 0;
     if (escala > kMaxEscala) escala = kMaxEscala;
+    if (enCifras) return suma ? LosNombres().sumaCifras[escala] : LosNombres().mediaCifras[escala];
     return suma ? LosNombres().suma[escala] : LosNombres().media[escala];
 }
 
@@ -601,17 +617,18 @@ bool RegistrarExactos(sqlite3* db, QString* error) {
     for (int n = 3; n <= 4; ++n)
         if ((rc = sqlite3_create_function_v2(db, "kal_exacta", n, banderas, nullptr, FnExacta, nullptr, nullptr, nullptr)) != SQLITE_OK)
             return fallo("kal_exacta", rc);
-    auto agregado = [&](const char* nombre, int escala, bool moneda, bool suma) {
-        const std::intptr_t u = escala | (moneda ? 0x100 : 0) | (suma ? 0x200 : 0);
-        return sqlite3_create_window_function(db, nombre, 1, banderas, reinterpret_cast<void*>(u), PasoAgregado, FinAgregado,
-                                              ValorAgregado, InversoAgregado, nullptr);
+    auto agregado = [&](int escala, bool moneda, bool suma, bool enCifras) {
+        const std::intptr_t u = escala | (moneda ? 0x100 : 0) | (suma ? 0x200 : 0) | (enCifras ? 0x400 : 0);
+        const char* nombre = NombreAgregadoExacto(suma, moneda, escala, enCifras);
+        rc = sqlite3_create_window_function(db, nombre, 1, banderas, reinterpret_cast<void*>(u), PasoAgregado, FinAgregado, ValorAgregado,
+                                            InversoAgregado, nullptr);
+        return rc == SQLITE_OK || fallo(nombre, rc);
     };
-    for (int k = 0; k <= kMaxEscala; ++k) {
-        if ((rc = agregado(LosNombres().suma[k], k, false, true)) != SQLITE_OK) return fallo(LosNombres().suma[k], rc);
-        if ((rc = agregado(LosNombres().media[k], k, false, false)) != SQLITE_OK) return fallo(LosNombres().media[k], rc);
+    for (const bool enCifras : {false, true}) {
+        for (int k = 0; k <= kMaxEscala; ++k)
+            if (!agregado(k, false, true, enCifras) || !agregado(k, false, false, enCifras)) return false;
+        if (!agregado(4, true, true, enCifras) || !agregado(4, true, false, enCifras)) return false;
     }
-    if ((rc = agregado("kal_suma_moneda", 4, true, true)) != SQLITE_OK) return fallo("kal_suma_moneda", rc);
-    if ((rc = agregado("kal_media_moneda", 4, true, false)) != SQLITE_OK) return fallo("kal_media_moneda", rc);
     auto entero = [&](int tipo, bool suma) {
         const std::intptr_t u = tipo | (suma ? 0x200 : 0);
         return sqlite3_create_window_function(db, NombreAgregadoEntero(suma, tipo), 1, banderas, reinterpret_cast<void*>(u),
@@ -624,7 +641,7 @@ bool RegistrarExactos(sqlite3* db, QString* error) {
         return fallo("kal_entera", rc);
     if ((rc = sqlite3_create_function_v2(db, "kal_divisor", 1, banderas, nullptr, FnDivisor, nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fallo("kal_divisor", rc);
-    for (int n = 2; n <= 4; ++n)
+    for (int n = 2; n <= 5; ++n)
         if ((rc = sqlite3_create_function_v2(db, "kal_numerica", n, banderas, nullptr, FnNumerica, nullptr, nullptr, nullptr)) != SQLITE_OK)
             return fallo("kal_numerica", rc);
     return true;

@@ -39,8 +39,10 @@ int CodigoDeOperacionEntera(char op, int tipo);
 const char* NombreAgregadoEntero(bool suma, int tipo);
 
 // ROUND, ABS, FLOOR, CEILING and SIGN of a money, a decimal or a whole number computed
-// exactly: kal_numerica(how, x [, length [, function]]). `escala`: the argument's
-// decimals; `tipo` and `precision`: the result's type (its range checked).
+// exactly: kal_numerica(how, x [, length [, function [, 1]]]) (with the fifth argument
+// a result a real would not hold whole is the text of its digits, see cifras.h).
+// `escala`: the argument's decimals; `tipo` and `precision`: the result's type (its
+// range checked).
 enum class FuncionNumerica { Round, Abs, Floor, Ceiling, Sign };
 int CodigoDeFuncionNumerica(FuncionNumerica f, int escala, int precision, int tipo);
 
@@ -50,8 +52,10 @@ OperacionDecimal OperacionDeCodigo(int codigo);
 
 // The name of the aggregate that sums (or averages) values of money or a decimal with
 // `escala` decimals: the sum keeps them (money: money), the average keeps at least 6
-// (money: 4), cut there.
-const char* NombreAgregadoExacto(bool suma, bool moneda, int escala);
+// (money: 4), cut there. `enCifras`: the one whose result, when a real would not hold
+// it whole, is the text of its digits (its value goes straight into another of the
+// layer's functions, see cifras.h).
+const char* NombreAgregadoExacto(bool suma, bool moneda, int escala, bool enCifras = false);
 
 // Registers kal_exacta and the aggregates on a connection (RegistrarExtensiones calls
 // it). False, with the message in *error, when the engine refuses one.

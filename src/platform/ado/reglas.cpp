@@ -437,9 +437,19 @@ bool LeidoEnCifras(Lista& L, int k) {
         case ClaseNodo::Operacion: return EsExacto(tipos[static_cast<size_t>(p)]) && OperadorExacto(L, n, tipos) != 0;
         case ClaseNodo::Conversion: return EsTipoTextoProveedor(n.tipoDestino) || Explicita(L, n.op) != nullptr;
         case ClaseNodo::Llamada: {
+            // (its first argument)
+            if (n.hijo != k || !EsExacto(tipos[static_cast<size_t>(k)])) return false;
             switch (L.Leidos()[n.op].clave) {
                 case Clave::Sum:
-                case Clave::Avg: return n.hijo == k && a.nodos[static_cast<size_t>(k)].hermano < 0 && EsExacto(tipos[static_cast<size_t>(k)]);
+                case Clave::Avg: return a.nodos[static_cast<size_t>(k)].hermano < 0;
+                case Clave::Round: {
+                    const int largo = a.nodos[static_cast<size_t>(k)].hermano;
+                    return largo >= 0 && EsExacto(tipos[static_cast<size_t>(p)]);
+                }
+                case Clave::Abs:
+                case Clave::Floor:
+                case Clave::Ceiling:
+                case Clave::Sign: return a.nodos[static_cast<size_t>(k)].hermano < 0 && EsExacto(tipos[static_cast<size_t>(p)]);
                 default: return false;
             }
         }
@@ -671,7 +681,8 @@ bool SumaExacta(Lista& L, const Nodo& n, const std::vector<Tipo>& tipos) {
     if (n.hijo < 0 || L.analisis->arbol.nodos[static_cast<size_t>(n.hijo)].hermano >= 0) return false;
     const Tipo& t = tipos[static_cast<size_t>(n.hijo)];
     if (!EsExacto(t)) return false;  // (whole numbers and reals: the engine's own)
-    L.Reemplazar(n.op, QString::fromLatin1(NombreAgregadoExacto(f == Clave::Sum, t.ad == adCurrency, t.escala)));
+    const bool enCifras = LeidoEnCifras(L, static_cast<int>(&n - L.analisis->arbol.nodos.data()));
+    L.Reemplazar(n.op, QString::fromLatin1(NombreAgregadoExacto(f == Clave::Sum, t.ad == adCurrency, t.escala, enCifras)));
     return true;
 }
 
@@ -804,6 +815,11 @@ bool FuncionExacta(Lista& L, const Nodo& n, const Tipo& r, const std::vector<Tip
     // (after the parenthesis, which is the call's own: what the arguments became is
     // written around their own tokens)
     L.Agregar(abre, QString::number(CodigoDeFuncionNumerica(f, escala, precision, r.ad)) + QStringLiteral(", "));
+    if (exacto && LeidoEnCifras(L, static_cast<int>(&n - L.analisis->arbol.nodos.data()))) {
+        // (the fifth argument: the length and the function of ROUND before it)
+        static const QString kRelleno[] = {QStringLiteral(", NULL, NULL, 1"), QStringLiteral(", NULL, 1"), QStringLiteral(", 1")};
+        L.Anteponer(L.Cierre(abre), kRelleno[std::clamp(argumentos - 1, 0, 2)]);
+    }
     return true;
 }
 
