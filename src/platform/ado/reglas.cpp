@@ -435,7 +435,11 @@ bool LeidoEnCifras(Lista& L, int k) {
     const Nodo& n = a.nodos[static_cast<size_t>(p)];
     switch (n.clase) {
         case ClaseNodo::Operacion: return EsExacto(tipos[static_cast<size_t>(p)]) && OperadorExacto(L, n, tipos) != 0;
-        case ClaseNodo::Conversion: return EsTipoTextoProveedor(n.tipoDestino) || Explicita(L, n.op) != nullptr;
+        case ClaseNodo::Conversion:
+            // (kal_texto; kal_a into a number: not into a date or a bit, which read a text as one)
+            return EsTipoTextoProveedor(n.tipoDestino) ||
+                   ((n.tipoDestino == adNumeric || n.tipoDestino == adCurrency || (EsTipoEntero(n.tipoDestino) && n.tipoDestino != adBoolean)) &&
+                    Explicita(L, n.op) != nullptr);
         case ClaseNodo::Llamada: {
             // (its first argument)
             if (n.hijo != k || !EsExacto(tipos[static_cast<size_t>(k)])) return false;

@@ -559,8 +559,9 @@ private:
     // --- The values converted to the type of what they stand in ------------------------
 
     // The branches of CASE, COALESCE, IIF and ISNULL take the expression's type; the
-    // value of CAST and CONVERT into a whole number (or of a text into a decimal or
-    // money) is read and checked as the server does.
+    // value of CAST and CONVERT into a whole number (or into a decimal or money, of a
+    // text or of a number it may round or not hold) is read and checked as the server
+    // does.
     void Ramas(int n) {
         const Nodo& x = N(n);
         if (x.clase == ClaseNodo::Conversion) {
