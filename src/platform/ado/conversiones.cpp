@@ -127,12 +127,15 @@ void AEntero(sqlite3_context* c, sqlite3_value* v, int ad, int origen) {
             leido = true;
             break;
         }
-        case SQLITE_FLOAT:
-            // a decimal is cut, a money rounded (half away from zero)
+        case SQLITE_FLOAT: {
+            // a decimal is cut, a money rounded (half away from zero); the whole number
+            // the real then is, exactly (2^63 is beyond every whole type)
             d = sqlite3_value_double(v);
-            if (!std::isfinite(d)) break;
-            leido = RealExacto(origen == adCurrency ? d : std::trunc(d), 0, false, &x);
+            const double e = origen == adCurrency ? std::round(d) : std::trunc(d);
+            leido = e >= -9223372036854775808.0 && e < 9223372036854775808.0;
+            if (leido) x = static_cast<qint64>(e);
             break;
+        }
         case SQLITE_TEXT: {
             if (OrigenNumerico(origen)) {
                 const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));

@@ -978,7 +978,8 @@ void NumeroEnEntero(Lista& L, int i, int tipo) {
     EnteroAncho exacto = 0;
     const QByteArray cifras = v.toLatin1();
     const bool fuera = flotante || !CifrasDeTexto(cifras.constData(), static_cast<int>(cifras.size()), 0, true, &exacto)
-                           ? !(cortado >= static_cast<double>(minimo) && cortado <= static_cast<double>(maximo))
+                           ? !(cortado >= static_cast<double>(minimo) && cortado <= static_cast<double>(maximo) &&
+                               cortado < 9223372036854775808.0)  // (2^63: the real of a bigint's maximum)
                            : exacto < minimo || exacto > maximo;
     if (fuera) {
         QString m;

@@ -12,7 +12,7 @@
 //   overflow). A whole number written with more digits than an int holds is a
 //   decimal(p, 0) of its digits.
 // - bigint: -2^63 (-9,223,372,036,854,775,808) to 2^63 - 1 (9,223,372,036,854,775,807);
-//   a value beyond it converted into a bigint fails with 8115.
+//   a decimal beyond it converted into a bigint fails with 8115, a float with 232.
 // - money: -922,337,203,685,477.5808 to 922,337,203,685,477.5807, four decimals;
 //   smallmoney: -214,748.3648 to 214,748.3647. Beyond them: 8115. Money divided by a
 //   whole number is money; AVG of money is money. CONVERT(varchar, money, 2) writes
@@ -133,6 +133,16 @@ TEST_F(NumerosAnchos, DecimalesDe38Cifras) {
          "SELECT CAST(CAST(99999999.999999999999999999999999999999 AS decimal(38,30)) AS varchar(40)) AS T", {kTexto},
          {{Texto("99999999.999999999999999999999999999999")}}},
         {"9 cifras enteras en decimal(38,30)", {}, "SELECT CAST(123456789.1 AS decimal(38,30)) AS A", {}, {}, 8115},
+        // decimal(38,10) * decimal(38,10): decimal(38,6), rounded; its product has 40 digits
+        {"un producto de 40 cifras", {},
+         "SELECT CAST(CAST(2234567890.1234567891 AS decimal(38,10)) * CAST(2234567890.1234567891 AS decimal(38,10)) AS varchar(50)) AS T",
+         {kTexto}, {{Texto("4993293655570797253.465966")}}},
+        // decimal(38,0) / decimal(38,0): decimal(38,6), cut; 32 integral digits at most
+        {"una división de 26 cifras", {},
+         "SELECT CAST(CAST(12345678901234567890123456 AS decimal(38,0)) / CAST(7 AS decimal(38,0)) AS varchar(50)) AS T", {kTexto},
+         {{Texto("1763668414462081127160493.714285")}}},
+        {"38 nueves entre 3", {},
+         "SELECT CAST(99999999999999999999999999999999999999 AS decimal(38,0)) / CAST(3 AS decimal(38,0)) AS A", {}, {}, 8115},
     });
 }
 
@@ -166,6 +176,9 @@ TEST_F(NumerosAnchos, ExtremosDeBigint) {
          8115, "SELECT COUNT(*) AS N FROM TB"},
         {"-2^63 - 1 en una columna bigint", kTablaTB, "INSERT INTO TB (ID, B) VALUES (1, -9223372036854775809)", {adInteger},
          {{Entero(0)}}, 8115, "SELECT COUNT(*) AS N FROM TB"},
+        // (a float beyond a whole type: the server's 232, "for type bigint, value = ...")
+        {"2^63 escrito como float en una columna bigint", kTablaTB, "INSERT INTO TB (ID, B) VALUES (1, 9.2233720368547758e18)",
+         {adInteger}, {{Entero(0)}}, 232, "SELECT COUNT(*) AS N FROM TB"},
         {"2^63 con decimales en una columna bigint", kTablaTB, "INSERT INTO TB (ID, B) VALUES (1, 9223372036854775808.5)", {adInteger}, {{Entero(0)}},
           8115, "SELECT COUNT(*) AS N FROM TB"},
         {"los extremos guardados", kExtremosBigint, "SELECT B, CAST(B AS varchar(30)) AS T FROM TB ORDER BY ID", {adBigInt, kTexto},
