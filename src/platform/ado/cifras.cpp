@@ -17,18 +17,6 @@ using Sin = unsigned __int128;
 
 constexpr int kMaxCifras = 38;
 
-struct Potencias {
-    EnteroAncho e[kMaxCifras + 1];
-    constexpr Potencias() : e() {
-        EnteroAncho p = 1;
-        for (int k = 0; k <= kMaxCifras; ++k) {
-            e[k] = p;
-            if (k < kMaxCifras) p *= 10;
-        }
-    }
-};
-constexpr Potencias kPotencias;
-
 // 10^k exactly as a double (up to 10^22)
 constexpr double kPotenciasReales[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -50,8 +38,6 @@ bool SumarCifra(EnteroAncho* acc, int cifra) {
 }
 
 }  // namespace
-
-EnteroAncho PotenciaDiez(int k) { return kPotencias.e[k < 0 ? 0 : (k > kMaxCifras ? kMaxCifras : k)]; }
 
 bool CifrasDeTexto(const char* p, int largo, int escala, bool cortar, EnteroAncho* r) {
     const char* fin = p + largo;

@@ -19,8 +19,22 @@ namespace ado::dialecto {
 
 using EnteroAncho = __int128;
 
-// 10^k (k from 0 to 38).
-EnteroAncho PotenciaDiez(int k);
+namespace detalle {
+struct PotenciasDiez {
+    EnteroAncho e[39];
+    constexpr PotenciasDiez() : e() {
+        EnteroAncho p = 1;
+        for (int k = 0; k <= 38; ++k) {
+            e[k] = p;
+            if (k < 38) p *= 10;
+        }
+    }
+};
+inline constexpr PotenciasDiez kPotenciasDiez;
+}  // namespace detalle
+
+// 10^k (k from 0 to 38; beyond, the nearest end).
+inline EnteroAncho PotenciaDiez(int k) { return detalle::kPotenciasDiez.e[k < 0 ? 0 : (k > 38 ? 38 : k)]; }
 
 // A number's digits as text ("[blanks][sign]digits[.digits][e[sign]digits][blanks]")
 // read at `escala` decimals: rounded half away from zero, or cut (`cortar`), beyond
