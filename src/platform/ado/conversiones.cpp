@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QLocale>
 
 #include <sqlite3.h>
 
@@ -389,7 +390,7 @@ bool ConvertirConstante(const QString& escrito, int codigo, int origen, QString*
         if (sqlite3_step(st) == SQLITE_ROW) {
             switch (sqlite3_column_type(st, 0)) {
                 case SQLITE_INTEGER: *literal = QString::number(sqlite3_column_int64(st, 0)); break;
-                case SQLITE_FLOAT: *literal = QString::number(sqlite3_column_double(st, 0), 'g', 17); break;
+                case SQLITE_FLOAT: *literal = QString::number(sqlite3_column_double(st, 0), 'g', QLocale::FloatingPointShortest); break;
                 case SQLITE_TEXT: {
                     QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
                     *literal = QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');

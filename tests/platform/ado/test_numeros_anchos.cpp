@@ -244,3 +244,32 @@ TEST_F(NumerosAnchos, DineroDeDoceCifras) {
          {adCurrency, adCurrency, kTexto}, {{Real(1106748751626.3827), Real(400000000000.2), Texto("1106748751626.3827")}}},
     });
 }
+
+// The recordset's own writes take the ends of money and of a decimal(38,0) as a field
+// gives them (the real nearest to each), keep them as those ends, and find the row by
+// them again; a real goes into a decimal as the decimal it stands for (2.675: 2.68).
+TEST_F(NumerosAnchos, ElRecordsetEscribeLosExtremos) {
+    auto cn = soporte::AbrirEmbebida(Ruta(QStringLiteral("rs.sqlite")));
+    cn->Execute("CREATE TABLE TR (ID int NOT NULL PRIMARY KEY, M money NULL, D decimal(38,0) NULL, N int NULL, E decimal(10,2) NULL)");
+    auto rs = std::make_shared<Recordset>();
+    rs->Open("SELECT * FROM TR", cn, adOpenDynamic, adLockOptimistic);
+    rs->AddNew();
+    rs->Fields("ID").SetValue(1);
+    rs->Fields("M").SetValue(922337203685477.5807);
+    rs->Fields("D").SetValue(-99999999999999999999999999999999999999.0);
+    rs->Fields("E").SetValue(2.675);
+    rs->Update();
+    rs->Close();
+    rs->Open("SELECT * FROM TR WHERE ID = 1", cn, adOpenDynamic, adLockOptimistic);
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Fields("M").Value().toDouble(), 922337203685477.5807);
+    rs->Fields("N").SetValue(7);
+    rs->Update();  // (the row found by its values)
+    rs->Close();
+    auto chk = cn->Execute("SELECT CONVERT(varchar(30), M, 2) AS T, CAST(D AS varchar(40)) AS U, N, CAST(E AS varchar(20)) AS V FROM TR WHERE ID = 1");
+    ASSERT_FALSE(chk->Eof());
+    EXPECT_EQ(chk->Fields(3).Value().toString(), QStringLiteral("2.68"));
+    EXPECT_EQ(chk->Fields(0).Value().toString(), QStringLiteral("922337203685477.5807"));
+    EXPECT_EQ(chk->Fields(1).Value().toString(), QStringLiteral("-99999999999999999999999999999999999999"));
+    EXPECT_EQ(chk->Fields(2).Value().toLongLong(), 7);
+}
