@@ -157,6 +157,8 @@ TEST_F(NumerosAnchos, ColumnaDecimal38) {
         {"los extremos escritos", kDecimal38, "SELECT CAST(D AS varchar(40)) AS T, CAST(D - 1 AS varchar(40)) AS U FROM TD WHERE ID = 1",
          {kTexto, kTexto}, {{Texto("99999999999999999999999999999999999999"), Texto("99999999999999999999999999999999999998")}}},
         {"el extremo más 1", kDecimal38, "SELECT D + 1 AS A FROM TD WHERE ID = 1", {}, {}, 8115},
+        {"la suma del extremo menos 1, escrita", kDecimal38, "SELECT CAST(SUM(D) - 1 AS varchar(40)) AS T FROM TD WHERE ID = 1",
+         {kTexto}, {{Texto("99999999999999999999999999999999999998")}}},
         {"SUM del extremo y de su opuesto", kDecimal38, "SELECT SUM(D) AS S FROM TD WHERE ID <= 2", {adNumeric}, {{Real(0.0)}}},
         {"10^38 no entra", kDecimal38, "INSERT INTO TD (ID, D) VALUES (4, 100000000000000000000000000000000000000)", {adInteger},
          {{Entero(3)}}, 8115, "SELECT COUNT(*) AS N FROM TD"},
@@ -214,6 +216,11 @@ TEST_F(NumerosAnchos, ExtremosDeMoney) {
          {adCurrency, kTexto}, {{Real(-0.0001), Texto("-0.0001")}}},
         {"la columna en su máximo", kExtremosMoney, "SELECT CONVERT(varchar(30), M * 1, 2) AS T, CONVERT(varchar(30), M / 1, 2) AS U FROM TM WHERE ID = 1",
          {kTexto, kTexto}, {{Texto("922337203685477.5807"), Texto("922337203685477.5807")}}},
+        {"ABS, ROUND y SUM de los extremos, escritos", kExtremosMoney,
+         "SELECT CONVERT(varchar(30), ABS(CAST(-922337203685477.5807 AS money)), 2) AS A, "
+         "CONVERT(varchar(30), ROUND(CAST(922337203685477.5807 AS money), 2, 1), 2) AS B, "
+         "CONVERT(varchar(30), (SELECT SUM(M) FROM TM WHERE ID = 1) - CAST(0.0007 AS money), 2) AS C",
+         {kTexto, kTexto, kTexto}, {{Texto("922337203685477.5807"), Texto("922337203685477.5800"), Texto("922337203685477.5800")}}},
         {"la columna en su máximo más un paso", kExtremosMoney, "SELECT M + CAST(0.0001 AS money) AS A FROM TM WHERE ID = 1", {}, {},
          8115},
         {"un paso más allá en una columna", kExtremosMoney, "INSERT INTO TM (ID, M) VALUES (3, 922337203685477.5808)", {adInteger}, {{Entero(2)}}, 8115,
