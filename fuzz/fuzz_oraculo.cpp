@@ -149,7 +149,10 @@ const char* const kTextos[] = {"", " ", "abc", "ABC  ", "it's", "'", "ñandú", 
                                "TOP_DEFAULT", "x' OR '1'='1", "NULL", "2024", "1,5", " 12 ", "abc   ", "%KALDORINE%",
                                "9990%", "AC%", "12.50", "0x1F", "a--b", "/*x", "a;b", "[a]", "x' + 'y", "N'x'",
                                "a\r\nSELECT 1", "GO", "😀x", "?1", "@p", "$1", ":a", "😀", "% ", "%c ", "ab "};
-const char* const kNumeros[] = {"0", "1", "-1", "12", "1.5", "-2.25", "100000", "0.005", "3.14159", "2147483647", "1e3", "0.1"};
+const char* const kNumeros[] = {"0", "1", "-1", "12", "1.5", "-2.25", "100000", "0.005", "3.14159", "2147483647", "1e3", "0.1",
+                                // (wider than a real: the ends of money and bigint, 20 digits, 23 decimals)
+                                "922337203685477.5807", "-922337203685477.5808", "9223372036854775807", "12345678901234567890",
+                                "400000000000.1", "0.12345678901234567890123"};
 template <size_t N>
 QString De(FuzzedDataProvider& d, const char* const (&lista)[N]) {
     return QString::fromUtf8(lista[d.ConsumeIntegralInRange<size_t>(0, N - 1)]);
@@ -236,6 +239,8 @@ const char* const kConsultasPrograma[] = {
     "SELECT CONVERT(datetime, {v}, 103), CONVERT(varchar(10), {v}, 112)",
     "SELECT ISNULL({v}, {v}) AS X, CASE WHEN {v} = {v} THEN {v} ELSE {v} END AS Y",
     "SELECT CAST({n} AS money) AS M, CAST({n} AS decimal(19,4)) AS D, CAST({v} AS int) AS I",
+    "SELECT CAST({n} AS decimal(38,4)) * {n} AS A, CAST(CAST({n} AS money) - {n} AS varchar(40)) AS T, CAST({n} AS bigint) AS B, "
+    "SUM(IMPORTE) / {n} AS S FROM MV_APLICACION",
     "SELECT fecha, ISNULL(Estado,0)AS ESTADO from mv_Asientos  with(nolock)  WHERE FECHA <= {f} order by FECHA desc",
     "SELECT COUNT(*) AS N FROM V_MV_STOCK WHERE TC = {t} AND TC_ORIGEN = {t} AND IdComprobante_Origen = {t}",
     "SELECT * FROM V_MV_CPTEACCIONES WHERE TC = {t} AND FECHAHORA >= {f}",

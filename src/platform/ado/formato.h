@@ -25,8 +25,12 @@
 // kal_datediff, kal_datepart, kal_redondear, kal_minuto, kal_convertir, kal_a,
 // kal_exacta, kal_entera, kal_divisor, kal_numerica, kal_largo, kal_como, the aggregates kal_suma_<s> and
 // kal_media_<s> (s = 0 to 38 decimals), kal_suma_moneda, kal_media_moneda,
-// kal_suma_entero, kal_media_entero, kal_suma_entero_largo, kal_media_entero_largo;
-// and the collation CI_AS. kFuncionesGuardadas lists their names.
+// kal_suma_entero, kal_media_entero, kal_suma_entero_largo, kal_media_entero_largo, and
+// those of them that give a result wider than a real as the text of its digits (it goes
+// straight into another of these functions): kal_suma_cifras_<s>, kal_media_cifras_<s>,
+// kal_suma_moneda_cifras, kal_media_moneda_cifras; and the collation CI_AS.
+// kFuncionesGuardadas lists their names. kal_exacta and kal_a take a fourth argument 1,
+// kal_numerica a fifth, when their result goes on as its digits in the same way.
 #include <array>
 
 namespace ado::dialecto {
@@ -43,8 +47,9 @@ inline constexpr std::array kFuncionesGuardadas = {
     "kal_convertir",   "kal_a",        "kal_exacta",     "kal_entera",       "kal_divisor",     "kal_numerica",
     "kal_largo",       "kal_como",
     "kal_suma_moneda", "kal_media_moneda", "kal_suma_entero", "kal_media_entero", "kal_suma_entero_largo",
-    "kal_media_entero_largo"};
-// (and kal_suma_0 ... kal_suma_38, kal_media_0 ... kal_media_38)
+    "kal_media_entero_largo", "kal_suma_moneda_cifras", "kal_media_moneda_cifras"};
+// (and kal_suma_0 ... kal_suma_38, kal_media_0 ... kal_media_38, kal_suma_cifras_0 ...
+// kal_suma_cifras_38, kal_media_cifras_0 ... kal_media_cifras_38)
 inline constexpr int kEscalasAgregadas = 38;
 
 // --- A type: kal_a(value, type, own type), kal_texto's own type, kal_datalength -----
@@ -106,7 +111,7 @@ struct CodigoEntera {
 constexpr int EmpaquetarEntera(int op, int tipo) { return (op & 7) | tipo << 3; }
 constexpr CodigoEntera DesempaquetarEntera(int codigo) { return CodigoEntera{codigo & 7, codigo >> 3}; }
 
-// --- ROUND, ABS, FLOOR, CEILING, SIGN: kal_numerica(how, x [, length [, function]]) --
+// --- ROUND, ABS, FLOOR, CEILING, SIGN: kal_numerica(how, x [, length [, function [, 1]]])
 // bits 0-2    the function: 0 ROUND, 1 ABS, 2 FLOOR, 3 CEILING, 4 SIGN (FuncionNumerica)
 // bits 3-8    the argument's decimals
 // bits 9-14   the result's digits (0: 38)

@@ -6,6 +6,7 @@
 #include "platform/ado/funciones.h"
 
 #include "platform/ado/ado.h"
+#include "platform/ado/cifras.h"
 #include "platform/ado/conversiones.h"
 #include "platform/ado/exactos.h"
 #include "platform/ado/formato.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -938,6 +940,31 @@ QString ConMiles(const QString& t) {
     return r;
 }
 
+// A money's or decimal's value (its own `propia` decimals, within [minimo, maximo])
+// written at `escala` decimals, rounded half away from zero (no "-0.00"). A real is read
+// as the decimal it stands for, and as the end of the range when it is that end's real
+// (the value the column was given: the real of 922337203685477.5807 is read so).
+QString DecimalEnEscala(sqlite3_value* v, int propia, int escala, EnteroAncho minimo, EnteroAncho maximo) {
+    EnteroAncho r = 0;
+    bool dudoso = false;
+    const int tipo = sqlite3_value_type(v);
+    const bool leido = tipo == SQLITE_FLOAT ? RealEnCifras(sqlite3_value_double(v), propia, false, &r, &dudoso)
+                                            : ValorExacto(v, propia, false, &r, &dudoso);
+    if (!leido) return QString();
+    DentroDelRango(&r, propia, minimo, maximo, dudoso);
+    if (escala < propia) {
+        const EnteroAncho p = PotenciaDiez(propia - escala);
+        EnteroAncho q = r / p;
+        const EnteroAncho resto = r % p < 0 ? -(r % p) : r % p;
+        if (resto >= p - resto) q += r < 0 ? -1 : 1;
+        r = q;
+    } else if (escala > propia && __builtin_mul_overflow(r, PotenciaDiez(escala - propia), &r)) {
+        return QString();
+    }
+    char texto[48];
+    return QString::fromLatin1(texto, TextoExacto(r, escala, texto));
+}
+
 // A number's digits at `escala` decimals, rounded half away from zero (no "-0.00").
 QString EnEscala(sqlite3_value* v, int escala) {
     QByteArray texto;
@@ -988,11 +1015,20 @@ QString TextoDeTipo(sqlite3_value* v, int origen, int estilo) {
         }
     }
     if (ad == adCurrency) {
-        if (estilo == 2) return EnEscala(v, 4);
-        const QString t = EnEscala(v, 2);
+        // (money: what 64 bits hold at 4 decimals; smallmoney: 32)
+        const bool corta = ((origen >> 8) & 0xffff) == kPrecisionMonedaCorta;
+        const EnteroAncho minimo = corta ? EnteroAncho(-2147483648LL) : EnteroAncho(std::numeric_limits<qint64>::min());
+        const EnteroAncho maximo = corta ? EnteroAncho(2147483647LL) : EnteroAncho(std::numeric_limits<qint64>::max());
+        QString t = DecimalEnEscala(v, 4, estilo == 2 ? 4 : 2, minimo, maximo);
+        if (t.isNull()) t = EnEscala(v, estilo == 2 ? 4 : 2);
         return estilo == 1 ? ConMiles(t) : t;
     }
-    if (ad == adNumeric && escala >= 0) return EnEscala(v, escala);
+    if (ad == adNumeric && escala >= 0) {
+        const int precision = std::clamp((origen >> 8) & 0xffff, 0, 38);
+        const EnteroAncho limite = PotenciaDiez(precision) - 1;
+        const QString t = precision > 0 ? DecimalEnEscala(v, escala, escala, -limite, limite) : QString();
+        return t.isNull() ? EnEscala(v, escala) : t;
+    }
     return TextoValor(v);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ado/reglas.h"
 
 #include "platform/ado/ado.h"
+#include "platform/ado/cifras.h"
 #include "platform/ado/conversiones.h"
 #include "platform/ado/exactos.h"
 #include "platform/ado/lote.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace ado::dialecto::interno {
 
@@ -198,6 +200,8 @@ void LimitarAnidamiento(const Lista& L) {
 void AplicarTipos(Lista& L) {
     if (L.analisis) return;
     L.analisis = TomarAnalisis();
+    L.analisis->padres.clear();
+    L.analisis->conversiones.clear();
     Arbol& a = L.analisis->arbol;
     Tipado& t = L.analisis->tipado;
     LeerArbol(L.Leidos(), L.esquema, a, L.condicion);
@@ -335,6 +339,143 @@ const Tipado::Explicita* Explicita(const Lista& L, int i) {
 }
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Numbers wider than a real, between the layer's own functions
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Money and decimals are read and computed exactly by the registered functions
+// (kal_exacta, kal_a, kal_texto, the aggregates of SUM and AVG, kal_numerica), whatever
+// the engine holds. A number as written that neither a whole number of 64 bits nor a
+// real holds (more than 18 digits without a point, more than 15 significant digits
+// with one) reaches them as the text of its digits; one of them whose value goes
+// straight into another gives a result a real would not hold whole as its digits too
+// (the fourth argument of kal_exacta and kal_a). Anywhere else (the engine's own
+// comparisons, sorting, CASE, columns) a number meets the engine as a number.
+
+// Whether the digits of a number as written (no exponent, not hexadecimal) are more
+// than a whole number of 64 bits or a real holds.
+bool NumeroAncho(QStringView v) {
+    int cifras = 0, ultimas = 0;  // significant digits; those up to the last one not 0
+    bool punto = false;
+    for (const QChar ch : v) {
+        if (ch == QLatin1Char('.')) {
+            punto = true;
+            continue;
+        }
+        if (!ch.isDigit()) return false;  // (1e3, 0x1F)
+        if (cifras == 0 && ch == QLatin1Char('0')) continue;
+        ++cifras;
+        if (ch != QLatin1Char('0')) ultimas = cifras;
+    }
+    return punto ? ultimas > 15 : cifras > 18;
+}
+
+// The tokens [ini, fin] of a number as written (a sign or parentheses around it or
+// not): when it is wider than a real, written as the text of its digits, its sign
+// taken in.
+void NumeroEnCifras(Lista& L, int ini, int fin) {
+    int numero = -1;
+    bool negativo = false;
+    std::vector<int> signos;
+    for (int j = ini; j <= fin && j < L.size(); j = L.Sig(j)) {
+        if (L.EsTipo(j, T::Numero)) {
+            if (numero >= 0) return;
+            numero = j;
+        } else if (L.EsSimbolo(j, "-") || L.EsSimbolo(j, "+")) {
+            if (numero >= 0) return;
+            negativo = negativo != L.EsSimbolo(j, "-");
+            signos.push_back(j);
+        } else if (!L.EsTipo(j, T::Abre) && !L.EsTipo(j, T::Cierra)) {
+            return;
+        }
+    }
+    if (numero < 0 || !NumeroAncho(L.Vista(numero))) return;
+    for (const int j : signos) L.Reemplazar(j, QString());
+    L.Reemplazar(numero, QLatin1Char('\'') + (negativo ? QStringLiteral("-") : QString()) + L.Vista(numero).toString() + QLatin1Char('\''));
+}
+
+bool OperandoExacto(const Tipo& t) { return EsExacto(t) || (EsTipoEntero(t.ad) && t.ad != adEmpty); }
+
+// The operator of x op y that is computed by kal_exacta (0: none).
+char OperadorExacto(const Lista& L, const Nodo& n, const std::vector<Tipo>& tipos) {
+    if (n.clase != ClaseNodo::Operacion) return 0;
+    const QStringView op = L.Leidos().Escrito(n.op);
+    if (op.size() != 1) return 0;
+    const char c = static_cast<char>(op[0].unicode());
+    if (c != '+' && c != '-' && c != '*' && c != '/' && c != '%') return 0;
+    if ((c == '+' || c == '-') && L.Est(n.op).suma != Suma::Nativa) return 0;
+    const int x = n.hijo;
+    const int y = x >= 0 ? L.analisis->arbol.nodos[static_cast<size_t>(x)].hermano : -1;
+    if (y < 0 || L.analisis->arbol.nodos[static_cast<size_t>(y)].hermano >= 0) return 0;
+    if (!OperandoExacto(tipos[static_cast<size_t>(x)]) || !OperandoExacto(tipos[static_cast<size_t>(y)])) return 0;
+    return c;
+}
+
+// The functions that read the value of node `k` straight from the function it became
+// (kal_a, kal_exacta, kal_texto, an aggregate or kal_numerica of money or decimals):
+// whether the node's own function may hand it its digits.
+bool LeidoEnCifras(Lista& L, int k) {
+    if (k < 0 || !L.analisis || !L.analisis->tipado.completo) return false;
+    const Arbol& a = L.analisis->arbol;
+    const std::vector<Tipo>& tipos = L.analisis->tipado.nodos;
+    // the node that holds k (through parentheses)
+    std::vector<int>& padres = L.analisis->padres;
+    if (padres.size() != a.nodos.size()) {
+        padres.assign(a.nodos.size(), -1);
+        for (size_t n = 0; n < a.nodos.size(); ++n) a.Hijos(static_cast<int>(n), [&](int h) { padres[static_cast<size_t>(h)] = static_cast<int>(n); });
+    }
+    int p = padres[static_cast<size_t>(k)];
+    while (p >= 0 && a.nodos[static_cast<size_t>(p)].clase == ClaseNodo::Parentesis) {
+        k = p;
+        p = padres[static_cast<size_t>(p)];
+    }
+    if (p < 0 || static_cast<size_t>(p) >= tipos.size()) return false;
+    const Nodo& n = a.nodos[static_cast<size_t>(p)];
+    switch (n.clase) {
+        case ClaseNodo::Operacion: return EsExacto(tipos[static_cast<size_t>(p)]) && OperadorExacto(L, n, tipos) != 0;
+        case ClaseNodo::Conversion:
+            // (kal_texto; kal_a into a number: not into a date or a bit, which read a text as one)
+            return EsTipoTextoProveedor(n.tipoDestino) ||
+                   ((n.tipoDestino == adNumeric || n.tipoDestino == adCurrency || (EsTipoEntero(n.tipoDestino) && n.tipoDestino != adBoolean)) &&
+                    Explicita(L, n.op) != nullptr);
+        case ClaseNodo::Llamada: {
+            // (its first argument)
+            if (n.hijo != k || !EsExacto(tipos[static_cast<size_t>(k)])) return false;
+            switch (L.Leidos()[n.op].clave) {
+                case Clave::Sum:
+                case Clave::Avg: return a.nodos[static_cast<size_t>(k)].hermano < 0;
+                case Clave::Round: {
+                    const int largo = a.nodos[static_cast<size_t>(k)].hermano;
+                    return largo >= 0 && EsExacto(tipos[static_cast<size_t>(p)]);
+                }
+                case Clave::Abs:
+                case Clave::Floor:
+                case Clave::Ceiling:
+                case Clave::Sign: return a.nodos[static_cast<size_t>(k)].hermano < 0 && EsExacto(tipos[static_cast<size_t>(p)]);
+                default: return false;
+            }
+        }
+        default: return false;
+    }
+}
+
+// The node of the CAST or CONVERT whose word is the token `i` (-1: none).
+int NodoDeConversion(Lista& L, int i) {
+    if (!L.analisis || !L.analisis->tipado.completo || !L.EnRango(i)) return -1;
+    std::vector<int>& v = L.analisis->conversiones;
+    if (v.size() != static_cast<size_t>(L.size())) {
+        v.assign(static_cast<size_t>(L.size()), -1);
+        const auto& nodos = L.analisis->arbol.nodos;
+        for (size_t n = 0; n < nodos.size(); ++n)
+            if (nodos[n].clase == ClaseNodo::Conversion && L.EnRango(nodos[n].op)) v[static_cast<size_t>(nodos[n].op)] = static_cast<int>(n);
+    }
+    return v[static_cast<size_t>(i)];
+}
+
+}  // namespace
+
 // CONVERT(type, expr [, style]) and CAST(expr AS type).
 void Conversiones(Lista& L) {
     for (int i = L.size() - 1; i >= 0; --i) {
@@ -381,6 +522,7 @@ void Conversiones(Lista& L) {
         if (exprIni > exprFin) Fallar(QStringLiteral("%1 without an expression").arg(L.Cadena(i).toUpper()));
         if (estilo.isEmpty()) estilo = QStringLiteral("NULL");
         if (tipo.Texto()) {
+            NumeroEnCifras(L, exprIni, exprFin);
             L.Reemplazar(i, QStringLiteral("kal_texto"));
             int n = tipo.Largo();
             if (n >= 0 && tipo.a < 0 && tipo.clave != Clave::Sysname) n = 30;  // no length: 30
@@ -409,6 +551,7 @@ void Conversiones(Lista& L) {
             // a value whose type the range does not hold is read and checked as the server
             // does (kal_a); a whole number that fits is left to the engine
             if (const Tipado::Explicita* e = Explicita(L, i)) {
+                NumeroEnCifras(L, exprIni, exprFin);
                 L.Reemplazar(i, QStringLiteral("kal_a"));
                 L.Agregar(exprFin, QStringLiteral(", %1, %2").arg(e->codigo).arg(e->origen));
             } else {
@@ -423,15 +566,17 @@ void Conversiones(Lista& L) {
             L.Reemplazar(i, QStringLiteral("(CAST"));
             L.Agregar(exprFin, QStringLiteral(" AS REAL) <> 0"));
         } else if ((tipo.Decimal() || tipo.Moneda()) && Explicita(L, i)) {
-            // a text: read as the server reads it, rounded to the type's decimals and
-            // checked against its range (kal_a)
+            // a text read as the server reads it, a number exactly: rounded to the
+            // type's decimals and checked against its range (kal_a)
+            NumeroEnCifras(L, exprIni, exprFin);
             Tipo t;
             t.ad = tipo.Moneda() ? adCurrency : adNumeric;
             t.precision = static_cast<std::int8_t>(tipo.Moneda() ? (tipo.clave == Clave::Smallmoney ? kPrecisionMonedaCorta : -1)
                                                                  : std::clamp(tipo.a < 0 ? 18 : tipo.a, 1, 38));
             t.escala = static_cast<std::int8_t>(tipo.Moneda() ? 4 : std::clamp(tipo.b < 0 ? 0 : tipo.b, 0, 38));
             L.Reemplazar(i, QStringLiteral("kal_a"));
-            L.Agregar(exprFin, QStringLiteral(", %1, %2").arg(CodigoDeTipo(t)).arg(Explicita(L, i)->origen));
+            L.Agregar(exprFin, QStringLiteral(", %1, %2").arg(CodigoDeTipo(t)).arg(Explicita(L, i)->origen) +
+                                   (LeidoEnCifras(L, NodoDeConversion(L, i)) ? QStringLiteral(", 1") : QString()));
         } else if (tipo.Decimal() || tipo.Moneda()) {
             const int escala = tipo.Moneda() ? 4 : (tipo.b < 0 ? 0 : tipo.b);
             L.Agregar(exprFin, QStringLiteral(" AS REAL), %1").arg(escala));
@@ -513,27 +658,24 @@ namespace {
 // and SUM and AVG of them the registered aggregates of their decimals, as the types
 // of the tree say. Between whole numbers, reals and what the types do not know, the
 // engine's own operators and aggregates are left.
-bool OperandoExacto(const Tipo& t) { return EsExacto(t) || (EsTipoEntero(t.ad) && t.ad != adEmpty); }
-
 bool OperacionExacta(Lista& L, const Nodo& n, const Tipo& r, const std::vector<Tipo>& tipos) {
-    const QStringView op = L.Leidos().Escrito(n.op);
-    if (op.size() != 1) return false;
-    const char c = static_cast<char>(op[0].unicode());
-    if (c != '+' && c != '-' && c != '*' && c != '/' && c != '%') return false;
-    if ((c == '+' || c == '-') && L.Est(n.op).suma != Suma::Nativa) return false;
+    const char c = OperadorExacto(L, n, tipos);
+    if (c == 0) return false;
     const int x = n.hijo;
-    const int y = x >= 0 ? L.analisis->arbol.nodos[static_cast<size_t>(x)].hermano : -1;
-    if (y < 0 || L.analisis->arbol.nodos[static_cast<size_t>(y)].hermano >= 0) return false;
+    const int y = L.analisis->arbol.nodos[static_cast<size_t>(x)].hermano;
     const Tipo& tx = tipos[static_cast<size_t>(x)];
     const Tipo& ty = tipos[static_cast<size_t>(y)];
-    if (!OperandoExacto(tx) || !OperandoExacto(ty)) return false;
     auto escala = [](const Tipo& t) { return t.ad == adCurrency ? 4 : (t.ad == adNumeric ? static_cast<int>(t.escala) : 0); };
     const OperacionDecimal o{c, escala(tx), escala(ty), escala(r), r.ad == adCurrency ? 19 : static_cast<int>(r.precision),
                              r.ad == adCurrency};
     const auto& nodos = L.analisis->arbol.nodos;
+    NumeroEnCifras(L, nodos[static_cast<size_t>(x)].ini, nodos[static_cast<size_t>(x)].fin);
+    NumeroEnCifras(L, nodos[static_cast<size_t>(y)].ini, nodos[static_cast<size_t>(y)].fin);
+    const bool enCifras = LeidoEnCifras(L, static_cast<int>(&n - nodos.data()));
     L.Anteponer(nodos[static_cast<size_t>(x)].ini, QStringLiteral("kal_exacta("));
     L.Reemplazar(n.op, QStringLiteral(","));
-    L.Agregar(nodos[static_cast<size_t>(y)].fin, QStringLiteral(", ") + QString::number(CodigoDeOperacion(o)) + QLatin1Char(')'));
+    L.Agregar(nodos[static_cast<size_t>(y)].fin,
+              QStringLiteral(", ") + QString::number(CodigoDeOperacion(o)) + (enCifras ? QStringLiteral(", 1)") : QStringLiteral(")")));
     return true;
 }
 
@@ -543,7 +685,8 @@ bool SumaExacta(Lista& L, const Nodo& n, const std::vector<Tipo>& tipos) {
     if (n.hijo < 0 || L.analisis->arbol.nodos[static_cast<size_t>(n.hijo)].hermano >= 0) return false;
     const Tipo& t = tipos[static_cast<size_t>(n.hijo)];
     if (!EsExacto(t)) return false;  // (whole numbers and reals: the engine's own)
-    L.Reemplazar(n.op, QString::fromLatin1(NombreAgregadoExacto(f == Clave::Sum, t.ad == adCurrency, t.escala)));
+    const bool enCifras = LeidoEnCifras(L, static_cast<int>(&n - L.analisis->arbol.nodos.data()));
+    L.Reemplazar(n.op, QString::fromLatin1(NombreAgregadoExacto(f == Clave::Sum, t.ad == adCurrency, t.escala, enCifras)));
     return true;
 }
 
@@ -676,6 +819,11 @@ bool FuncionExacta(Lista& L, const Nodo& n, const Tipo& r, const std::vector<Tip
     // (after the parenthesis, which is the call's own: what the arguments became is
     // written around their own tokens)
     L.Agregar(abre, QString::number(CodigoDeFuncionNumerica(f, escala, precision, r.ad)) + QStringLiteral(", "));
+    if (exacto && LeidoEnCifras(L, static_cast<int>(&n - L.analisis->arbol.nodos.data()))) {
+        // (the fifth argument: the length and the function of ROUND before it)
+        static const QString kRelleno[] = {QStringLiteral(", NULL, NULL, 1"), QStringLiteral(", NULL, 1"), QStringLiteral(", 1")};
+        L.Anteponer(L.Cierre(abre), kRelleno[std::clamp(argumentos - 1, 0, 2)]);
+    }
     return true;
 }
 
@@ -820,12 +968,20 @@ void NumeroEnEntero(Lista& L, int i, int tipo) {
     const double d = v.toDouble(&ok);
     if (!ok) return;
     const double cortado = std::trunc(d);
-    double minimo = -2147483648.0, maximo = 2147483647.0;
+    qint64 minimo = -2147483648LL, maximo = 2147483647LL;
     QString nombre = QStringLiteral("int");
     if (tipo == adSmallInt) minimo = -32768, maximo = 32767, nombre = QStringLiteral("smallint");
     if (tipo == adTinyInt) minimo = 0, maximo = 255, nombre = QStringLiteral("tinyint");
-    if (tipo == adBigInt) minimo = -9223372036854775808.0, maximo = 9223372036854775807.0, nombre = QStringLiteral("bigint");
-    if (cortado < minimo || cortado > maximo) {
+    if (tipo == adBigInt)
+        minimo = std::numeric_limits<qint64>::min(), maximo = std::numeric_limits<qint64>::max(), nombre = QStringLiteral("bigint");
+    // (a decimal's or whole number's digits read exactly: a bigint's ends are beyond a real's)
+    EnteroAncho exacto = 0;
+    const QByteArray cifras = v.toLatin1();
+    const bool fuera = flotante || !CifrasDeTexto(cifras.constData(), static_cast<int>(cifras.size()), 0, true, &exacto)
+                           ? !(cortado >= static_cast<double>(minimo) && cortado <= static_cast<double>(maximo) &&
+                               cortado < 9223372036854775808.0)  // (2^63: the real of a bigint's maximum)
+                           : exacto < minimo || exacto > maximo;
+    if (fuera) {
         QString m;
         if (flotante)
             m = QStringLiteral("Arithmetic overflow error for type %1, value = %2.").arg(nombre, QString::number(d, 'f', 6));
@@ -837,7 +993,8 @@ void NumeroEnEntero(Lista& L, int i, int tipo) {
         ErrorDeMensaje(m, &e);
         throw Falla{m, e};
     }
-    if (flotante || decimal) L.Reemplazar(i, QString::number(static_cast<qlonglong>(cortado)));
+    if (flotante) L.Reemplazar(i, QString::number(static_cast<qlonglong>(cortado)));
+    else if (decimal) L.Reemplazar(i, QString::number(static_cast<qlonglong>(exacto)));
 }
 
 // A value of a type the server converts into another only when asked (CAST or
@@ -935,6 +1092,7 @@ void Almacenar(Lista& L, const Guardado& g) {
         origen.textual = g.textual;
         if (g.literal && columnaEntera) return;
         if (g.esColumna && g.tipo != adEmpty && !NecesitaConversion(origen, destino)) return;
+        NumeroEnCifras(L, a, b);
         L.Anteponer(a, QStringLiteral("kal_a("));
         L.Agregar(b, QStringLiteral(", %1, %2)").arg(CodigoDeTipo(destino)).arg(g.literal ? adVarChar : g.tipo));
         return;

@@ -77,8 +77,9 @@ struct Tipado {
     std::vector<Rama> ramas;
     std::vector<std::uint8_t> porFila;
     // CAST and CONVERT into a whole number of a value that needs converting, and into a
-    // decimal or money of a text: the token of CAST or CONVERT, the type (CodigoDeTipo;
-    // a decimal's precision and decimals are the rewrite's) and the value's own type.
+    // decimal or money of a text or of a number the engine's own conversion would not
+    // give exactly: the token of CAST or CONVERT, the type (CodigoDeTipo; a decimal's
+    // precision and decimals are the rewrite's) and the value's own type.
     struct Explicita {
         int token;
         int codigo;

@@ -449,7 +449,8 @@ TEST(FormatoGuardado, LasFuncionesRegistradasSonLasQueListaElFormato) {
     QSet<QString> listadas;
     for (const char* f : ado::dialecto::kFuncionesGuardadas) listadas.insert(QString::fromLatin1(f));
     for (int k = 0; k <= ado::dialecto::kEscalasAgregadas; ++k)
-        listadas << QStringLiteral("kal_suma_%1").arg(k) << QStringLiteral("kal_media_%1").arg(k);
+        listadas << QStringLiteral("kal_suma_%1").arg(k) << QStringLiteral("kal_media_%1").arg(k)
+                 << QStringLiteral("kal_suma_cifras_%1").arg(k) << QStringLiteral("kal_media_cifras_%1").arg(k);
     QStringList faltan, sobran;
     for (const QString& f : registradas)
         if (!listadas.contains(f)) faltan << f;
