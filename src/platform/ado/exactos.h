@@ -33,6 +33,21 @@ inline constexpr const char* kDivisionPorCero = "Divide by zero error encountere
 // minus is kal_entera(0, x, how of '-').
 int CodigoDeOperacionEntera(char op, int tipo);
 
+// The most arguments the engine takes in one call (its SQLITE_MAX_FUNCTION_ARG).
+inline constexpr int kArgumentosDelMotor = 127;
+
+// A chain of such steps (N + 1 + 2 ..., steps whose operands are steps, in
+// parentheses or not) is one call, kal_enteras(v1, v2, ..., 'steps'), with at most
+// kArgumentosDelMotor - 1 values (a longer chain: a part of it one call, a value of the
+// next). The steps are written as the server computes them, each one after its
+// operands: "." takes the next value; an operator (+ - * / %, or n: the negative of
+// one value) followed by the letter of its result's type (LetraDeTipoEntero: t
+// tinyint, s smallint, i int, b bigint) takes the last two values (n: one) and leaves
+// its result. The last step's letter is the chain's type. N + 1 + 2 in int:
+// kal_enteras(N, 1, 2, '..+i.+i').
+char LetraDeTipoEntero(int tipo);
+int TipoDeLetraEntera(char letra);  // 0: no such letter
+
 // The name of the aggregate that sums (or averages) whole numbers into `tipo` (int or
 // bigint), the result checked against the type's range, the average cut to a whole
 // number as the server's.
