@@ -1166,8 +1166,6 @@ QString MarcaDeParametro(int n, bool antesDeCifra) {
             }
         }
     } marcas;
-    // (the engine looks through the numbered marks before it)
-    TrabajoDeLectura() += static_cast<std::uint64_t>(n >= 1 && (n < 100 || antesDeCifra) ? n - 1 : 0);
     if (n >= 1 && n < 100) return QString::fromRawData(reinterpret_cast<const QChar*>(marcas.texto + marcas.ini[n]), marcas.largo[n]);
     if (!antesDeCifra) return QStringLiteral("?");
     return QStringLiteral("?") + QString::number(n);
