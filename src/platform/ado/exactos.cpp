@@ -235,15 +235,16 @@ void ResultadoEntero(sqlite3_context* c, Entero r, const RangoEntero& rango) {
 }
 
 // A value of a whole-number step: NULL, a whole number, or a value the engine keeps
-// otherwise (a real, a text), read as a real.
+// otherwise (a real, a text), read as a real. (No initial values: a chain's stack of
+// them is not written over before it is used.)
 struct ValorEntero {
-    enum : unsigned char { Nulo, Entero, Real } clase = Nulo;
-    std::int64_t entero = 0;
-    long double real = 0;
+    enum : unsigned char { Nulo, Entero, Real } clase;
+    std::int64_t entero;
+    long double real;
 };
 
 ValorEntero ValorDe(sqlite3_value* v) {
-    ValorEntero x;
+    ValorEntero x{ValorEntero::Nulo, 0, 0};
     if (sqlite3_value_type(v) == SQLITE_NULL) return x;
     if (sqlite3_value_numeric_type(v) == SQLITE_INTEGER) [[likely]] {
         x.clase = ValorEntero::Entero;
@@ -313,7 +314,7 @@ void ResultadoPaso(sqlite3_context* c, const ValorEntero& r) {
 // kal_entera(x, y, how): x op y between whole numbers, in the type the server gives it.
 void FnEntera(sqlite3_context* c, int, sqlite3_value** v) {
     const int codigo = sqlite3_value_int(v[2]);
-    ValorEntero r;
+    ValorEntero r{ValorEntero::Nulo, 0, 0};
     if (const char* error = Paso(ValorDe(v[0]), ValorDe(v[1]), kOperadores[codigo & 7], RangoDe(codigo >> 3), &r))
         return sqlite3_result_error(c, error, -1);
     ResultadoPaso(c, r);
@@ -349,7 +350,7 @@ void FnEnteras(sqlite3_context* c, int argc, sqlite3_value** v) {
             alto = -1;
             break;
         }
-        ValorEntero r;
+        ValorEntero r{ValorEntero::Nulo, 0, 0};
         const char* error = negativo ? Paso(ValorEntero{ValorEntero::Entero, 0, 0}, pila[alto - 1], '-', *rango, &r)
                                      : Paso(pila[alto - 2], pila[alto - 1], static_cast<char>(op), *rango, &r);
         if (error) return sqlite3_result_error(c, error, -1);
