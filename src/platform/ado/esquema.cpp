@@ -177,6 +177,13 @@ bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquem
         const int codigo = numero(2);
         return codigo >= 0 && fijar(DesempaquetarEntera(codigo).tipo, 0, 0);
     }
+    if (f == QLatin1String("kal_enteras") && !argumentos.empty()) {
+        // the type of the last step: the letter before the closing quote of the steps
+        // (the last argument)
+        const interno::Nodo& y = a.nodos[static_cast<size_t>(argumentos.back())];
+        const QStringView pasos = y.clase == ClaseNodo::Literal ? L.Escrito(y.ini) : QStringView();
+        return pasos.size() >= 3 && fijar(TipoDeLetraEntera(pasos[pasos.size() - 2].toLatin1()), 0, 0);
+    }
     if (f == QLatin1String("kal_numerica")) {
         const int codigo = numero(0);
         if (codigo < 0) return false;

@@ -272,50 +272,131 @@ void ResultadoEntero(sqlite3_context* c, Entero r, const RangoEntero& rango) {
     sqlite3_result_int64(c, static_cast<std::int64_t>(r));
 }
 
-// kal_entera(x, y, how): x op y between whole numbers, in the type the server gives it.
-void FnEntera(sqlite3_context* c, int, sqlite3_value** v) {
-    if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[1]) == SQLITE_NULL) return sqlite3_result_null(c);
-    const CodigoEntera codigo = DesempaquetarEntera(sqlite3_value_int(v[2]));
-    const char op = kOperadores[codigo.op];
-    const RangoEntero& rango = RangoDe(codigo.tipo);
-    if (sqlite3_value_numeric_type(v[0]) == SQLITE_INTEGER && sqlite3_value_numeric_type(v[1]) == SQLITE_INTEGER) [[likely]] {
-        const Entero a = sqlite3_value_int64(v[0]), b = sqlite3_value_int64(v[1]);
-        Entero r = 0;
+// A value of a whole-number step: NULL, a whole number, or a value the engine keeps
+// otherwise (a real, a text), read as a real. (No initial values: a chain's stack of
+// them is not written over before it is used.)
+struct ValorEntero {
+    enum : unsigned char { Nulo, Entero, Real } clase;
+    std::int64_t entero;
+    long double real;
+};
+
+ValorEntero ValorDe(sqlite3_value* v) {
+    ValorEntero x{ValorEntero::Nulo, 0, 0};
+    if (sqlite3_value_type(v) == SQLITE_NULL) return x;
+    if (sqlite3_value_numeric_type(v) == SQLITE_INTEGER) [[likely]] {
+        x.clase = ValorEntero::Entero;
+        x.entero = sqlite3_value_int64(v);
+        return x;
+    }
+    x.clase = ValorEntero::Real;
+    x.real = sqlite3_value_double(v);
+    return x;
+}
+
+// x op y between whole numbers in the type of `rango`: its result in *r, or the
+// server's error (null: none). NULL with a NULL.
+const char* Paso(const ValorEntero& x, const ValorEntero& y, char op, const RangoEntero& rango, ValorEntero* r) {
+    r->clase = ValorEntero::Nulo;
+    if (x.clase == ValorEntero::Nulo || y.clase == ValorEntero::Nulo) return nullptr;
+    if (x.clase == ValorEntero::Entero && y.clase == ValorEntero::Entero) [[likely]] {
+        const Entero a = x.entero, b = y.entero;
+        Entero z = 0;
         switch (op) {
-            case '+': r = a + b; break;
-            case '-': r = a - b; break;
-            case '*': r = a * b; break;  // (two 64-bit factors fit in 128 bits)
+            case '+': z = a + b; break;
+            case '-': z = a - b; break;
+            case '*': z = a * b; break;  // (two 64-bit factors fit in 128 bits)
             case '/':
-                if (b == 0) return DivisionPorCero(c);
-                r = a / b;
+                if (b == 0) return kDivisionPorCero;
+                z = a / b;
                 break;
             default:
-                if (b == 0) return DivisionPorCero(c);
-                r = a % b;
+                if (b == 0) return kDivisionPorCero;
+                z = a % b;
                 break;
         }
-        return ResultadoEntero(c, r, rango);
+        if (z < rango.min || z > rango.max) return rango.desborde;
+        r->clase = ValorEntero::Entero;
+        r->entero = static_cast<std::int64_t>(z);
+        return nullptr;
     }
-    // a value the engine keeps otherwise (a real, a text): on reals, cut to a whole number
-    const long double a = sqlite3_value_double(v[0]), b = sqlite3_value_double(v[1]);
+    // a value the engine keeps otherwise: on reals, cut to a whole number
+    const long double a = x.clase == ValorEntero::Entero ? static_cast<long double>(x.entero) : x.real;
+    const long double b = y.clase == ValorEntero::Entero ? static_cast<long double>(y.entero) : y.real;
     long double z = 0;
     switch (op) {
         case '+': z = a + b; break;
         case '-': z = a - b; break;
         case '*': z = a * b; break;
         case '/':
-            if (b == 0) return DivisionPorCero(c);
+            if (b == 0) return kDivisionPorCero;
             z = std::trunc(a / b);
             break;
         default:
-            if (b == 0) return DivisionPorCero(c);
+            if (b == 0) return kDivisionPorCero;
             z = std::fmod(std::trunc(a), std::trunc(b));
             break;
     }
     z = std::trunc(z);
-    if (!(z >= static_cast<long double>(rango.min) && z <= static_cast<long double>(rango.max)))
-        return sqlite3_result_error(c, rango.desborde, -1);
-    sqlite3_result_int64(c, static_cast<std::int64_t>(z));
+    if (!(z >= static_cast<long double>(rango.min) && z <= static_cast<long double>(rango.max))) return rango.desborde;
+    r->clase = ValorEntero::Entero;
+    r->entero = static_cast<std::int64_t>(z);
+    return nullptr;
+}
+
+void ResultadoPaso(sqlite3_context* c, const ValorEntero& r) {
+    if (r.clase == ValorEntero::Nulo) return sqlite3_result_null(c);
+    sqlite3_result_int64(c, r.entero);
+}
+
+// kal_entera(x, y, how): x op y between whole numbers, in the type the server gives it.
+void FnEntera(sqlite3_context* c, int, sqlite3_value** v) {
+    const CodigoEntera codigo = DesempaquetarEntera(sqlite3_value_int(v[2]));
+    ValorEntero r{ValorEntero::Nulo, 0, 0};
+    if (const char* error = Paso(ValorDe(v[0]), ValorDe(v[1]), kOperadores[codigo.op], RangoDe(codigo.tipo), &r))
+        return sqlite3_result_error(c, error, -1);
+    ResultadoPaso(c, r);
+}
+
+// The type of a step of kal_enteras by its letter (null: none).
+const RangoEntero* RangoDeLetra(unsigned char letra) {
+    const int tipo = TipoDeLetraEntera(static_cast<char>(letra));
+    return tipo ? &RangoDe(tipo) : nullptr;
+}
+
+// kal_enteras(v1, v2, ..., steps): a chain of whole-number steps (exactos.h), each
+// checked as kal_entera checks one, in the order the steps are written; a NULL makes each step it reaches NULL, the others are still computed.
+void FnEnteras(sqlite3_context* c, int argc, sqlite3_value** v) {
+    const int valores = argc - 1;
+    const auto* p = valores >= 0 ? sqlite3_value_text(v[valores]) : nullptr;
+    const int n = valores >= 0 ? sqlite3_value_bytes(v[valores]) : 0;
+    ValorEntero pila[kArgumentosDelMotor];
+    int alto = 0, siguiente = 0;
+    for (int i = 0; p && i < n; ++i) {
+        if (p[i] == '.') {
+            if (siguiente >= valores || alto >= kArgumentosDelMotor) {
+                alto = -1;
+                break;
+            }
+            pila[alto++] = ValorDe(v[siguiente++]);
+            continue;
+        }
+        const unsigned char op = p[i];
+        const RangoEntero* rango = i + 1 < n ? RangoDeLetra(p[++i]) : nullptr;
+        const bool negativo = op == 'n';
+        if (!rango || alto < (negativo ? 1 : 2) || !(negativo || op == '+' || op == '-' || op == '*' || op == '/' || op == '%')) {
+            alto = -1;
+            break;
+        }
+        ValorEntero r{ValorEntero::Nulo, 0, 0};
+        const char* error = negativo ? Paso(ValorEntero{ValorEntero::Entero, 0, 0}, pila[alto - 1], '-', *rango, &r)
+                                     : Paso(pila[alto - 2], pila[alto - 1], static_cast<char>(op), *rango, &r);
+        if (error) return sqlite3_result_error(c, error, -1);
+        alto -= negativo ? 1 : 2;
+        pila[alto++] = r;
+    }
+    if (alto != 1 || siguiente != valores) return sqlite3_result_error(c, "kal_enteras: the steps do not match the values", -1);
+    ResultadoPaso(c, pila[0]);
 }
 
 // kal_divisor(y): the divisor of a division or modulo the engine computes itself (reals,
@@ -560,6 +641,9 @@ const Nombres& LosNombres() {
 
 }  // namespace
 
+static_assert(TipoDeLetraEntera(LetraDeTipoEntero(adTinyInt)) == adTinyInt && TipoDeLetraEntera(LetraDeTipoEntero(adSmallInt)) == adSmallInt &&
+              TipoDeLetraEntera(LetraDeTipoEntero(adInteger)) == adInteger && TipoDeLetraEntera(LetraDeTipoEntero(adBigInt)) == adBigInt);
+
 int CodigoDeOperacionEntera(char op, int tipo) { return EmpaquetarEntera(IndiceDeOperador(op), EsEnteroDelServidor(tipo) ? tipo : adInteger); }
 
 const char* NombreAgregadoEntero(bool suma, int tipo) {
@@ -628,6 +712,8 @@ bool RegistrarExactos(sqlite3* db, QString* error) {
             if ((rc = entero(tipo, suma)) != SQLITE_OK) return fallo(NombreAgregadoEntero(suma, tipo), rc);
     if ((rc = sqlite3_create_function_v2(db, "kal_entera", 3, banderas, nullptr, FnEntera, nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fallo("kal_entera", rc);
+    if ((rc = sqlite3_create_function_v2(db, "kal_enteras", -1, banderas, nullptr, FnEnteras, nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fallo("kal_enteras", rc);
     if ((rc = sqlite3_create_function_v2(db, "kal_divisor", 1, banderas, nullptr, FnDivisor, nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fallo("kal_divisor", rc);
     for (int n = 2; n <= 5; ++n)

@@ -35,6 +35,13 @@ inline constexpr const char* kDivisionPorCero = "Divide by zero error encountere
 // minus is kal_entera(0, x, how of '-').
 int CodigoDeOperacionEntera(char op, int tipo);
 
+// The most arguments the engine takes in one call (its SQLITE_MAX_FUNCTION_ARG).
+inline constexpr int kArgumentosDelMotor = 127;
+
+// A chain of such steps is one call, kal_enteras(v1, v2, ..., 'steps'), written as
+// formato.h says (LetraDeTipoEntero, TipoDeLetraEntera), with at most
+// kArgumentosDelMotor - 1 values.
+
 // The name of the aggregate that sums (or averages) whole numbers into `tipo` (int or
 // bigint), the result checked against the type's range, the average cut to a whole
 // number as the server's.

@@ -23,7 +23,8 @@
 // year, month, day, fn_solo_fecha, object_id, like (2 and 3 arguments), kal_suma,
 // kal_resta, kal_texto, kal_relleno, kal_datalength, kal_fecha, kal_dateadd,
 // kal_datediff, kal_datepart, kal_redondear, kal_minuto, kal_convertir, kal_a,
-// kal_exacta, kal_entera, kal_divisor, kal_numerica, kal_largo, kal_como, the aggregates kal_suma_<s> and
+// kal_exacta, kal_entera, kal_enteras, kal_divisor, kal_numerica, kal_largo, kal_como, the
+// aggregates kal_suma_<s> and
 // kal_media_<s> (s = 0 to 38 decimals), kal_suma_moneda, kal_media_moneda,
 // kal_suma_entero, kal_media_entero, kal_suma_entero_largo, kal_media_entero_largo, and
 // those of them that give a result wider than a real as the text of its digits (it goes
@@ -45,7 +46,7 @@ inline constexpr std::array kFuncionesGuardadas = {
     "like",            "kal_suma",     "kal_resta",      "kal_texto",        "kal_relleno",     "kal_datalength",
     "kal_fecha",       "kal_dateadd",  "kal_datediff",   "kal_datepart",     "kal_redondear",   "kal_minuto",
     "kal_convertir",   "kal_a",        "kal_exacta",     "kal_entera",       "kal_divisor",     "kal_numerica",
-    "kal_largo",       "kal_como",
+    "kal_largo",       "kal_como",     "kal_enteras",
     "kal_suma_moneda", "kal_media_moneda", "kal_suma_entero", "kal_media_entero", "kal_suma_entero_largo",
     "kal_media_entero_largo", "kal_suma_moneda_cifras", "kal_media_moneda_cifras"};
 // (and kal_suma_0 ... kal_suma_38, kal_media_0 ... kal_media_38, kal_suma_cifras_0 ...
@@ -110,6 +111,33 @@ struct CodigoEntera {
 };
 constexpr int EmpaquetarEntera(int op, int tipo) { return (op & 7) | tipo << 3; }
 constexpr CodigoEntera DesempaquetarEntera(int codigo) { return CodigoEntera{codigo & 7, codigo >> 3}; }
+
+// --- A chain of whole-number steps: kal_enteras(v1, v2, ..., 'steps') ---------------
+// N + 1 + 2 ..., steps whose operands are steps, in parentheses or not, is one call with
+// at most 126 values (a longer chain: a part of it one call, a value of the next). The
+// steps are written as the server computes them, each one after its operands: "." takes
+// the next value; an operator (+ - * / %, or n: the negative of one value) followed by
+// the letter of its result's type (t tinyint, s smallint, i int, b bigint) takes the
+// last two values (n: one) and leaves its result. The last step's letter is the chain's
+// type. N + 1 + 2 in int: kal_enteras(N, 1, 2, '..+i.+i').
+// (The provider types: adTinyInt 16, adSmallInt 2, adInteger 3, adBigInt 20.)
+constexpr char LetraDeTipoEntero(int tipo) {
+    switch (tipo) {
+        case 16: return 't';
+        case 2: return 's';
+        case 20: return 'b';
+        default: return 'i';
+    }
+}
+constexpr int TipoDeLetraEntera(char letra) {  // 0: no such letter
+    switch (letra) {
+        case 't': return 16;
+        case 's': return 2;
+        case 'i': return 3;
+        case 'b': return 20;
+        default: return 0;
+    }
+}
 
 // --- ROUND, ABS, FLOOR, CEILING, SIGN: kal_numerica(how, x [, length [, function [, 1]]])
 // bits 0-2    the function: 0 ROUND, 1 ABS, 2 FLOOR, 3 CEILING, 4 SIGN (FuncionNumerica)

@@ -7,6 +7,7 @@
 #include "platform/ado/cifras.h"
 #include "platform/ado/conversiones.h"
 #include "platform/ado/exactos.h"
+#include "platform/ado/formato.h"
 #include "platform/ado/lote.h"
 
 #include <QSet>
@@ -702,7 +703,7 @@ std::pair<int, int> Operandos(const Lista& L, const Nodo& n) {
 
 // The operator of a node of + - * / % (0: another one, or a "+" or "-" that is not the
 // engine's addition).
-char OperadorAritmetico(Lista& L, const Nodo& n) {
+char OperadorAritmetico(const Lista& L, const Nodo& n) {
     const QStringView op = L.Leidos().Escrito(n.op);
     if (op.size() != 1) return 0;
     const char c = static_cast<char>(op[0].unicode());
@@ -737,33 +738,33 @@ bool EnteroEscrito(const Lista& L, int n, qint64* v) {
     return true;
 }
 
-// Whole numbers are computed in the type the server gives the expression (tinyint and
+// Whole numbers are computed in the type the server gives each step (tinyint and
 // tinyint: tinyint; int and bigint: bigint) and checked against its range, wherever
-// the expression stands: x op y becomes kal_entera(x, y, how), -x kal_entera(0, x, how).
-bool OperacionEntera(Lista& L, const Nodo& n, const Tipo& r, const std::vector<Tipo>& tipos) {
-    if (!EsEnteroDelServidor(r.ad)) return false;
+// the expression stands. The step of node `n` (whose type is `r`): its operator (+ - *
+// / %, or 'n' for the negative of one value), or 0 when it is no such step.
+char PasoEntero(const Lista& L, const Nodo& n, const Tipo& r, const std::vector<Tipo>& tipos) {
+    if (!EsEnteroDelServidor(r.ad)) return 0;
     const auto& nodos = L.analisis->arbol.nodos;
     if (n.clase == ClaseNodo::Signo) {
-        if (!L.EsSimbolo(n.op, "-") || n.hijo < 0) return false;
+        if (!L.EsSimbolo(n.op, "-") || n.hijo < 0) return 0;
         int d = n.hijo;
         while (d >= 0 && nodos[static_cast<size_t>(d)].clase == ClaseNodo::Parentesis) d = nodos[static_cast<size_t>(d)].hijo;
         // (a negative number as written is the number itself)
-        if (d < 0 || nodos[static_cast<size_t>(d)].clase == ClaseNodo::Numero) return false;
-        if (!EsTipoEntero(tipos[static_cast<size_t>(n.hijo)].ad)) return false;
-        L.Reemplazar(n.op, QStringLiteral("kal_entera(0, "));
-        L.Agregar(nodos[static_cast<size_t>(n.hijo)].fin, QStringLiteral(", %1)").arg(CodigoDeOperacionEntera('-', r.ad)));
-        return true;
+        if (d < 0 || nodos[static_cast<size_t>(d)].clase == ClaseNodo::Numero) return 0;
+        return EsTipoEntero(tipos[static_cast<size_t>(n.hijo)].ad) ? 'n' : 0;
     }
+    if (n.clase != ClaseNodo::Operacion) return 0;
     const char c = OperadorAritmetico(L, n);
-    if (c == 0) return false;
+    if (c == 0) return 0;
     const auto [x, y] = Operandos(L, n);
-    if (x < 0) return false;
+    if (x < 0) return 0;
     const Tipo& tx = tipos[static_cast<size_t>(x)];
     const Tipo& ty = tipos[static_cast<size_t>(y)];
-    if (!EsTipoEntero(tx.ad) || !EsTipoEntero(ty.ad) || tx.ad == adEmpty || ty.ad == adEmpty) return false;
-    // two numbers as written whose result is known to fit: the engine's own operator
+    if (!EsTipoEntero(tx.ad) || !EsTipoEntero(ty.ad) || tx.ad == adEmpty || ty.ad == adEmpty) return 0;
+    // two ints as written whose result is known to fit: the engine's own operator (the
+    // same whole number)
     qint64 a = 0, b = 0, valor = 0;
-    if (EnteroEscrito(L, x, &a) && EnteroEscrito(L, y, &b)) {
+    if (r.ad == adInteger && EnteroEscrito(L, x, &a) && EnteroEscrito(L, y, &b)) {
         bool desborde = false;
         switch (c) {
             case '+': desborde = __builtin_add_overflow(a, b, &valor); break;
@@ -771,12 +772,141 @@ bool OperacionEntera(Lista& L, const Nodo& n, const Tipo& r, const std::vector<T
             case '*': desborde = __builtin_mul_overflow(a, b, &valor); break;
             default: desborde = b == 0 || b == -1; break;  // (a division: by zero, or the lowest value by -1)
         }
-        if (!desborde && (c == '/' || c == '%' || (valor >= -2147483648LL && valor <= 2147483647LL))) return false;
+        if (!desborde && (c == '/' || c == '%' || (valor >= -2147483648LL && valor <= 2147483647LL))) return 0;
     }
-    L.Anteponer(nodos[static_cast<size_t>(x)].ini, QStringLiteral("kal_entera("));
-    L.Reemplazar(n.op, QStringLiteral(","));
-    L.Agregar(nodos[static_cast<size_t>(y)].fin, QStringLiteral(", %1)").arg(CodigoDeOperacionEntera(c, r.ad)));
-    return true;
+    return c;
+}
+
+// The whole-number steps of a statement, and the calls they are written as.
+struct Cadenas {
+    // by node: its step's operator (PasoEntero), 'p' for parentheses around a step, or 0
+    std::vector<char> paso;
+    std::vector<int> padre;
+    // by node of the chain being written: its values (those of a part written as a call
+    // of its own count as one), and whether it is such a part
+    std::vector<int> valores;
+    std::vector<std::uint8_t> aparte;
+    std::vector<int> pila, llamadas;
+    QString pasos;
+};
+
+Cadenas& LasCadenas() {
+    thread_local Cadenas c;
+    return c;
+}
+
+// The most values of one kal_enteras (its last argument is the steps).
+constexpr int kValoresPorLlamada = kArgumentosDelMotor - 1;
+
+// The step under node n's parentheses (n itself when it has none).
+int SinParentesis(const Lista& L, const Cadenas& k, int n) {
+    const auto& nodos = L.analisis->arbol.nodos;
+    while (k.paso[static_cast<size_t>(n)] == 'p') n = nodos[static_cast<size_t>(n)].hijo;
+    return n;
+}
+
+// Writes the part of the chain that starts at step `raiz` as one call: its steps in the
+// order the server computes them, its operators as the commas between its values, the
+// parentheses within it and its signs dropped. A part written as a call of its own is
+// one value here.
+void EscribirLlamada(Lista& L, Cadenas& k, int raiz, const std::vector<Tipo>& tipos) {
+    const auto& nodos = L.analisis->arbol.nodos;
+    auto nodo = [&](int i) -> const Nodo& { return nodos[static_cast<size_t>(i)]; };
+    auto enCadena = [&](int i) { return i == raiz || (k.paso[static_cast<size_t>(i)] != 0 && !k.aparte[static_cast<size_t>(i)]); };
+    k.pasos.clear();
+    // (in post-order without recursion, a chain being as long as the statement: a
+    // complemented node on the stack has its operands above it)
+    std::vector<int>& pila = k.pila;
+    pila.clear();
+    pila.push_back(raiz);
+    while (!pila.empty()) {
+        const int i = pila.back();
+        pila.pop_back();
+        if (i < 0) {  // its operands are written: the step
+            const int m = ~i;
+            const char op = k.paso[static_cast<size_t>(m)];
+            if (op == 'p') {
+                L.Reemplazar(nodo(m).ini, QString());
+                L.Reemplazar(nodo(m).fin, QString());
+                continue;
+            }
+            L.Reemplazar(nodo(m).op, op == 'n' ? QString() : QStringLiteral(","));
+            k.pasos += QLatin1Char(op);
+            k.pasos += QLatin1Char(LetraDeTipoEntero(tipos[static_cast<size_t>(m)].ad));
+            continue;
+        }
+        if (!enCadena(i)) {
+            k.pasos += QLatin1Char('.');
+            continue;
+        }
+        pila.push_back(~i);
+        // (the first operand on top: written first)
+        int hijos[2] = {-1, -1};
+        int h = nodo(i).hijo;
+        for (int j = 0; j < 2 && h >= 0; ++j, h = nodo(h).hermano) hijos[j] = h;
+        for (int j = 1; j >= 0; --j)
+            if (hijos[j] >= 0) pila.push_back(hijos[j]);
+    }
+    const Nodo& r = nodo(raiz);
+    // one step between two values (the negative of one): kal_entera, as before chains
+    if (k.pasos.size() == 4 && k.pasos[0] == QLatin1Char('.') && k.pasos[1] == QLatin1Char('.')) {
+        const int tipo = tipos[static_cast<size_t>(raiz)].ad;
+        L.Anteponer(r.ini, QStringLiteral("kal_entera("));
+        L.Agregar(r.fin, QStringLiteral(", %1)").arg(CodigoDeOperacionEntera(k.pasos[2].toLatin1(), tipo)));
+        return;
+    }
+    if (k.pasos.size() == 3 && k.pasos[0] == QLatin1Char('.')) {
+        L.Anteponer(r.ini, QStringLiteral("kal_entera(0, "));
+        L.Agregar(r.fin, QStringLiteral(", %1)").arg(CodigoDeOperacionEntera('-', tipos[static_cast<size_t>(raiz)].ad)));
+        return;
+    }
+    // (the steps last: a part written as a call of its own is most often the first
+    // value, where the engine's reader nests calls deepest)
+    L.Anteponer(r.ini, QStringLiteral("kal_enteras("));
+    L.Agregar(r.fin, QStringLiteral(", '") + k.pasos + QStringLiteral("')"));
+}
+
+// The chain of whole-number steps whose topmost step (or parentheses around one) is
+// node `raiz`: one call (kal_enteras, exactos.h), or, past the engine's arguments, a
+// call whose values hold calls of parts of it.
+void EscribirCadena(Lista& L, Cadenas& k, int raiz, const std::vector<Tipo>& tipos) {
+    const auto& nodos = L.analisis->arbol.nodos;
+    raiz = SinParentesis(L, k, raiz);
+    // The values of each step, from its operands up; where they pass what one call
+    // takes, the operand with the most becomes a call of its own (then the other).
+    k.llamadas.clear();
+    std::vector<int>& pila = k.pila;
+    pila.clear();
+    pila.push_back(raiz);
+    while (!pila.empty()) {
+        const int i = pila.back();
+        pila.pop_back();
+        if (i >= 0) {
+            pila.push_back(~i);
+            for (int h = nodos[static_cast<size_t>(i)].hijo; h >= 0; h = nodos[static_cast<size_t>(h)].hermano)
+                if (k.paso[static_cast<size_t>(h)] != 0) pila.push_back(h);
+            continue;
+        }
+        const int m = ~i;
+        int hijos[2] = {-1, -1}, cuantos = 0;
+        for (int h = nodos[static_cast<size_t>(m)].hijo; h >= 0 && cuantos < 2; h = nodos[static_cast<size_t>(h)].hermano)
+            hijos[cuantos++] = h;
+        auto valores = [&](int h) { return k.paso[static_cast<size_t>(h)] != 0 ? k.valores[static_cast<size_t>(h)] : 1; };
+        int total = 0;
+        for (int j = 0; j < cuantos; ++j) total += valores(hijos[j]);
+        while (total > kValoresPorLlamada) {
+            const int mayor = cuantos > 1 && valores(hijos[1]) > valores(hijos[0]) ? hijos[1] : hijos[0];
+            total -= valores(mayor) - 1;
+            k.aparte[static_cast<size_t>(mayor)] = 1;
+            k.valores[static_cast<size_t>(mayor)] = 1;
+            k.llamadas.push_back(mayor);
+        }
+        k.valores[static_cast<size_t>(m)] = total;
+    }
+    // (the parts first: what a call holds is written before the call around it)
+    for (const int c : k.llamadas) EscribirLlamada(L, k, SinParentesis(L, k, c), tipos);
+    EscribirLlamada(L, k, raiz, tipos);
+    for (const int c : k.llamadas) k.aparte[static_cast<size_t>(c)] = 0;
 }
 
 // SUM and AVG of whole numbers (not bits) into an int or a bigint, checked against it.
@@ -874,40 +1004,50 @@ void Concatenaciones(Lista& L, bool enteros) {
     QVarLengthArray<int, 8> exactas;
     // (a node's operands come before it: the inner calls are written first, the outer
     // ones around them)
-    // The registered calls each node's text became nested in (the engine's reader takes
-    // a few dozen nested calls): a chain of whole-number steps deeper than
-    // kLlamadasAnidadas keeps the engine's own operators beyond it.
-    constexpr int kLlamadasAnidadas = 10;
-    thread_local std::vector<std::uint8_t> anidadas;
-    anidadas.assign(a.nodos.size(), 0);
-    for (size_t k = 0; k < a.nodos.size(); ++k) {
+    // The whole-number steps, and the parentheses around them: a chain of them is
+    // written whole at its topmost one, as one call however long it is.
+    const size_t nodos = a.nodos.size();
+    const bool pasos = completo && enteros && nodos <= tipos.size();
+    Cadenas& cadenas = LasCadenas();
+    if (pasos) {
+        cadenas.paso.assign(nodos, 0);
+        cadenas.padre.assign(nodos, -1);
+        if (cadenas.valores.size() < nodos) cadenas.valores.resize(nodos);
+        if (cadenas.aparte.size() < nodos) cadenas.aparte.resize(nodos);
+        for (size_t k = 0; k < nodos; ++k) {
+            const Nodo& n = a.nodos[k];
+            for (int h = n.hijo; h >= 0; h = a.nodos[static_cast<size_t>(h)].hermano) cadenas.padre[static_cast<size_t>(h)] = static_cast<int>(k);
+            if (n.clase == ClaseNodo::Parentesis)
+                cadenas.paso[k] = n.hijo >= 0 && cadenas.paso[static_cast<size_t>(n.hijo)] != 0 && EsEnteroDelServidor(tipos[k].ad) ? 'p' : 0;
+            else if (n.clase == ClaseNodo::Operacion || n.clase == ClaseNodo::Signo)
+                cadenas.paso[k] = PasoEntero(L, n, tipos[k], tipos);
+        }
+    }
+    for (size_t k = 0; k < nodos; ++k) {
         const Nodo& n = a.nodos[k];
-        int dentro = 0;
-        for (int h = n.hijo; h >= 0; h = a.nodos[static_cast<size_t>(h)].hermano)
-            dentro = std::max<int>(dentro, anidadas[static_cast<size_t>(h)]);
-        anidadas[k] = static_cast<std::uint8_t>(std::min(dentro, 250));
+        if (pasos && cadenas.paso[k] != 0) {
+            const int padre = cadenas.padre[k];
+            if (padre < 0 || cadenas.paso[static_cast<size_t>(padre)] == 0) {
+                EscribirCadena(L, cadenas, static_cast<int>(k), tipos);
+                exactas.push_back(n.ini);
+            }
+            continue;
+        }
         if (completo && k < tipos.size() && EsExacto(tipos[k])) {
             if (n.clase == ClaseNodo::Llamada) {
-                if (SumaExacta(L, n, tipos) || FuncionExacta(L, n, tipos[k], tipos)) {
-                    exactas.push_back(n.ini);
-                    anidadas[k] = static_cast<std::uint8_t>(std::min(dentro + 1, 250));
-                }
+                if (SumaExacta(L, n, tipos) || FuncionExacta(L, n, tipos[k], tipos)) exactas.push_back(n.ini);
                 continue;
             }
             if (n.clase == ClaseNodo::Operacion && OperacionExacta(L, n, tipos[k], tipos)) {
                 exactas.push_back(n.ini);
-                anidadas[k] = static_cast<std::uint8_t>(std::min(dentro + 1, 250));
                 continue;
             }
         }
-        if (completo && enteros && k < tipos.size() && dentro < kLlamadasAnidadas) {
+        if (pasos) {
             const bool hecha = n.clase == ClaseNodo::Llamada ? SumaEntera(L, n, tipos[k], tipos) || FuncionExacta(L, n, tipos[k], tipos)
-                               : n.clase == ClaseNodo::Operacion || n.clase == ClaseNodo::Signo
-                                   ? OperacionEntera(L, n, tipos[k], tipos) || (n.clase == ClaseNodo::Operacion && DivisorComprobado(L, n))
-                                   : false;
+                               : n.clase == ClaseNodo::Operacion && DivisorComprobado(L, n);
             if (hecha) {
                 exactas.push_back(n.ini);
-                anidadas[k] = static_cast<std::uint8_t>(dentro + 1);
                 continue;
             }
         }
@@ -1185,8 +1325,6 @@ QString MarcaDeParametro(int n, bool antesDeCifra) {
             }
         }
     } marcas;
-    // (the engine looks through the numbered marks before it)
-    TrabajoDeLectura() += static_cast<std::uint64_t>(n >= 1 && (n < 100 || antesDeCifra) ? n - 1 : 0);
     if (n >= 1 && n < 100) return QString::fromRawData(reinterpret_cast<const QChar*>(marcas.texto + marcas.ini[n]), marcas.largo[n]);
     if (!antesDeCifra) return QStringLiteral("?");
     return QStringLiteral("?") + QString::number(n);

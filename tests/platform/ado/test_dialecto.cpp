@@ -181,6 +181,11 @@ const Caso kCasos[] = {
     // (an int's step checked against its range; two numbers whose result fits as written)
     {"mas_numeros", "SELECT 1 + 2, COUNT(*) - 1, SUM(A) * 2 + 3, -1 + 2 FROM T",
      "SELECT 1 + 2, kal_entera(COUNT(*) , 1, 25) AS \"COUNT(*) - 1\", SUM(A) * 2 + 3, -1 + 2 FROM T"},
+    // (a chain of steps: one call with its values and its steps, in the order the
+    // server computes them; parentheses within it and signs are steps)
+    {"cadena_de_pasos", "SELECT COUNT(*) - 1 - 2, -COUNT(*) * (COUNT(*) + 1) FROM T",
+     "SELECT kal_enteras(COUNT(*), 1, 2, '..-i.-i') AS \"COUNT(*) - 1 - 2\", kal_enteras(COUNT(*), COUNT(*), 1, '.ni..+i*i') AS "
+     "\"-COUNT(*) * (COUNT(*) + 1)\" FROM T"},
     {"mas_columna_y_numero", "SELECT IMPORTE + 1, 2 * A + B, SUM(A) + B, FECHA - 1, DATEADD(day, -1, F) FROM T",
      "SELECT kal_suma(IMPORTE, 1), kal_suma(2 * A, B), kal_suma(SUM(A), B), kal_resta(FECHA, 1), kal_dateadd('day', -1, F) FROM T"},
     {"mas_sin_tipo", "SELECT SUCURSAL + NUMERO + LETRA AS ID, A + B + 1 FROM T WHERE X = A + B",
