@@ -172,7 +172,7 @@ TEST_F(FtpReal, ListadoDeCarpeta) {
     Escribir(EnServidor("uno.txt"), Bytes(10));
     Escribir(EnServidor("dos.pdf"), Bytes(1234));
     cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
-    ASSERT_NE(l, nullptr);
+    ASSERT_NE(l, nullptr) << f.GetLastErrorMessage().toStdString();
     EXPECT_EQ(l->Count(), 3);
     EXPECT_TRUE(l->Item(QStringLiteral("SUB")).Directory);
     EXPECT_FALSE(l->Item(QStringLiteral("dos.pdf")).Directory);
