@@ -16,6 +16,7 @@
 #include "platform/ado/dialecto.h"
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
+#include "support/escritor.h"
 #include "support/pareado.h"
 
 #include <QFile>
@@ -135,11 +136,17 @@ void BM_F5SentenciaSqlite(benchmark::State& state) {
 BENCHMARK(BM_F5SentenciaSqlite)->Unit(benchmark::kMillisecond);
 
 // The two side by side, the window's lookup and then the statement through the C API
-// in each iteration (elapsed times, ms).
+// in each iteration (elapsed times, ms). With an argument, another program commits
+// every so many ms all through the run (its commits counted: `confirmadas`).
 void BM_F5Pareado(benchmark::State& state) {
     Preparar();
     Directo d;
     const QByteArray s = Traducido(SentenciaF5());
+    Escritor escritor(Archivo(), state.range(0));
+    if (!escritor.Error().isEmpty()) {
+        state.SkipWithError(qPrintable(escritor.Error()));
+        return;
+    }
     Pareado pareado;
     for (auto _ : state) {
         const auto t0 = Pareado::Reloj::now();
@@ -150,8 +157,13 @@ void BM_F5Pareado(benchmark::State& state) {
         pareado.Agregar(t0, t1, t2);
     }
     pareado.Informar(state, "ventana_ms", "sqlite_ms");
+    if (state.range(0) > 0) {
+        const long confirmadas = escritor.Terminar();
+        if (confirmadas < 0) state.SkipWithError("the writer process failed");
+        state.counters["confirmadas"] = static_cast<double>(confirmadas);
+    }
 }
-BENCHMARK(BM_F5Pareado)->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F5Pareado)->Arg(0)->Arg(100)->Arg(2000)->Iterations(21)->Unit(benchmark::kMillisecond);
 
 // ---- F2: the apply's ten statements, undone at the end so each run is the same ----
 
