@@ -48,6 +48,12 @@ QString MensajeBaseFaltante(const QString& nombre, const QString& ruta) {
 
 class MotorSqlite : public Motor {
 public:
+    MotorSqlite() {
+        // The open reads over, the second connection's held read goes too.
+        cursores_.AlVaciarse([this] {
+            if (otra_) otra_->SoltarFijada();
+        });
+    }
     ~MotorSqlite() override { Cerrar(); }
     QString Nombre() const override { return QStringLiteral("sqlite"); }
 
@@ -106,6 +112,8 @@ public:
         const std::vector<CursorSqlite*> abiertos = cursores_.Abiertos();
         for (CursorSqlite* c : abiertos) c->CerrarPorMotor();
         sentencias_.Vaciar();
+        fijada_.Finalizar();
+        fijadaActiva_ = false;
         versionSt_.Finalizar();
         for (Sentencia* st : {&empezarLectura_, &empezarEscritura_, &confirmar_, &deshacer_}) st->Finalizar();
         archivo_ = nullptr;
@@ -223,8 +231,9 @@ public:
             case Camino::Sentencia: break;
         }
         LlamarAntesDeCorrer();
-        // The first read of the connection begins its view of the database now.
-        if (cursores_.Vacio()) cabeceraValida_ = CabeceraWal(cabecera_);
+        // The first read of the connection begins its view of the database now (a held
+        // read has begun it already).
+        if (cursores_.Vacio() && !fijadaActiva_) cabeceraValida_ = CabeceraWal(cabecera_);
         // The statement is stepped to its first row as the cursor is made: when SQLite
         // prepared it again then, the schema changed since the rewrite looked at it.
         const int antes = Repreparaciones(p.st.get());
@@ -342,9 +351,16 @@ private:
     // `lectura`: the statement only reads (a cursor, a first value, the schema lists):
     // while nobody has committed anything since the open reads began, this
     // connection's view is the database as it is now, and the statement runs here.
+    // On the second connection such a statement runs in a read held open there while
+    // the first one's reads are open, begun again when someone has committed since
+    // (Fijar): one lookup after another does not begin and end a read of its own each.
     MotorSqlite* Destino(bool lectura = false) {
         if (OtraEnTransaccion()) return otra_->Destino();
-        if (cursores_.Vacio() || !wal_ || EnTransaccion()) return this;
+        if (cursores_.Vacio() || !wal_ || EnTransaccion()) {
+            if (segunda_ && lectura && cursores_.Vacio() && wal_ && !EnTransaccion()) Fijar();
+            else if (!lectura) SoltarFijada();
+            return this;
+        }
         if (lectura && SinCambios()) return this;
         if (!otra_) {
             auto otra = std::make_unique<MotorSqlite>();
@@ -354,7 +370,35 @@ private:
             if (aislamiento_ == adXactReadUncommitted) otra->FijarAislamiento(aislamiento_);
             otra_ = std::move(otra);
         }
-        return otra_->Destino();
+        return otra_->Destino(lectura);
+    }
+
+    // The second connection's held read: a statement of the engine's own stepped to its
+    // row and left so, which keeps the connection's view of the database as it was
+    // then; begun again (the view brought up to date) when anything has been committed
+    // since. Without it (the WAL index unreadable, the read refused) each statement
+    // reads as it runs. Let go before anything else runs here (a write, a transaction,
+    // a batch) and when the first connection's reads are over.
+    void Fijar() {
+        if (fijadaActiva_) {
+            if (SinCambios()) return;
+            SoltarFijada();
+        }
+        // (the header read before the read begins: a commit in between makes the read
+        // newer than the header, and only begins it again once more)
+        if (!(cabeceraValida_ = CabeceraWal(cabecera_))) return;
+        if (!fijada_ && fijada_.Preparar(db_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT) != SQLITE_OK) return;
+        if (sqlite3_step(fijada_.get()) != SQLITE_ROW) {
+            sqlite3_reset(fijada_.get());
+            return;
+        }
+        fijadaActiva_ = true;
+        ++fijaciones_;
+    }
+    void SoltarFijada() {
+        if (!fijadaActiva_) return;
+        sqlite3_reset(fijada_.get());
+        fijadaActiva_ = false;
     }
     bool EnTransaccion() const { return profundidad_ > 0 || (db_ && !sqlite3_get_autocommit(db_)); }
 
@@ -479,12 +523,14 @@ private:
     // The open reads' rows into memory (their snapshot let go). True when the schema the
     // rewrite read turns out to have changed meanwhile: what was rewritten is rewritten again.
     bool SoltarLecturas() {
-        if (cursores_.Vacio()) return false;
+        if (cursores_.Vacio() && !fijadaActiva_) return false;
         MaterializarCursores();
         return vistoLeyendo_ && AsegurarEsquema();
     }
 
+    // (the held read, if any, goes too)
     void MaterializarCursores() {
+        SoltarFijada();
         if (cursores_.Vacio()) return;
         const std::vector<CursorSqlite*> abiertos = cursores_.Abiertos();
         for (CursorSqlite* c : abiertos) c->Materializar();
@@ -497,18 +543,23 @@ private:
     // (Paso). True when the schema read before was replaced.
     bool AsegurarEsquema(bool cambiado = false) {
         if (!db_) return false;
-        // A statement has been reading since the last look, made while it read: the
-        // connection is still in that read transaction and sees the same schema.
-        if (esquemaLeido_ && !cambiado && vistoLeyendo_ && !cursores_.Vacio() && cursores_.Vaciados() == vaciadosVistos_)
+        // A statement has been reading since the last look, made while it read (or the
+        // same held read has been open): the connection is still in that read
+        // transaction and sees the same schema.
+        const bool leyendo = !cursores_.Vacio() || fijadaActiva_;
+        if (esquemaLeido_ && !cambiado && vistoLeyendo_ && leyendo && cursores_.Vaciados() == vaciadosVistos_ &&
+            fijaciones_ == fijacionesVistas_)
             return false;
         int version = VersionEsquema();
-        vistoLeyendo_ = !cursores_.Vacio();
+        vistoLeyendo_ = leyendo;
         vaciadosVistos_ = cursores_.Vaciados();
+        fijacionesVistas_ = fijaciones_;
         if (esquemaLeido_ && version == versionEsquema_) return false;
         const bool antes = esquemaLeido_;
         // The version and the schema read in one read transaction (outside one, each
         // statement reading it would see the database as it is at that moment).
-        const bool propia = sqlite3_get_autocommit(db_) && cursores_.Vacio() && Directa(empezarLectura_, "BEGIN") == SQLITE_OK;
+        const bool propia =
+            sqlite3_get_autocommit(db_) && !leyendo && Directa(empezarLectura_, "BEGIN") == SQLITE_OK;
         std::shared_ptr<dialecto::Esquema> esquema;
         try {
             if (propia) version = VersionEsquema();
@@ -796,6 +847,9 @@ private:
     sqlite3_file* archivo_ = nullptr;    // the database file, as the engine's VFS has it open
     const volatile void* regionLeida_ = nullptr;  // where the header was read
     bool cabeceraValida_ = false;
+    Sentencia fijada_;           // the second connection's held read (Fijar)
+    bool fijadaActiva_ = false;  // stepped to its row: the read is held
+    unsigned fijaciones_ = 0, fijacionesVistas_ = 0;  // held reads begun: in all, and when the schema was last looked at
     int tiempo_ = 30;
     int profundidad_ = 0;
 };
