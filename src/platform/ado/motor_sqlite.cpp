@@ -119,6 +119,7 @@ public:
         archivo_ = nullptr;
         cabeceraValida_ = false;
         esquemaLeido_ = false;
+        esquemaEnTransaccion_ = false;
         huellaLeida_ = 0;
         traductor_.FijarEsquema(nullptr);
         if (!nombre_.isEmpty()) {
@@ -160,7 +161,16 @@ public:
         ResultadoLote r;
         AsegurarEsquema();
         dialecto::Traductor::Lote piezas = traductor_.Dividir(lote);
-        for (int i = 0; i < piezas.Cantidad(); ++i) EjecutarSentencia(piezas.Texto(i), piezas.Traducir(i), r, 0);
+        // A statement's literals are bound as written, each read as its rewrite reads it
+        // (its values not made texts first). (The list's room is kept between batches,
+        // taken out while this one runs.)
+        std::vector<dialecto::ParametroEscrito> escritos = std::move(escritosLote_);
+        for (int i = 0; i < piezas.Cantidad(); ++i) {
+            const dialecto::Traduccion& t = piezas.TraducirEscritos(i, escritos);
+            if (t.tipo == dialecto::Traduccion::Sentencia) EjecutarSentencia(piezas.Texto(i), t, r, 0, &escritos);
+            else EjecutarSentencia(piezas.Texto(i), piezas.Traducir(i), r, 0);
+        }
+        escritosLote_ = std::move(escritos);
         return r;
     }
 
@@ -169,7 +179,10 @@ public:
     void IniciarTransaccion() override {
         if (OtraEnTransaccion()) return otra_->IniciarTransaccion();
         MaterializarCursores();
-        if (profundidad_ == 0) EjecutarDirecto("BEGIN IMMEDIATE", true);
+        if (profundidad_ == 0) {
+            DirectaOFallo(empezarEscritura_, "BEGIN IMMEDIATE");
+            ++escrituras_;
+        }
         ++profundidad_;
     }
     void ConfirmarTransaccion() override {
@@ -178,7 +191,10 @@ public:
             throw FalloMotor{ErrorProveedor(DB_E_ERRORSINCOMMAND, 3902, "25000",
                                             "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")};
         MaterializarCursores();
-        if (profundidad_ == 1) EjecutarDirecto("COMMIT", true);
+        if (profundidad_ == 1) {
+            DirectaOFallo(confirmar_, "COMMIT");
+            esquemaEnTransaccion_ = false;  // what was read in it stands
+        }
         --profundidad_;
     }
     void DeshacerTransaccion() override {
@@ -187,11 +203,12 @@ public:
             throw FalloMotor{ErrorProveedor(DB_E_ERRORSINCOMMAND, 3903, "25000",
                                             "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.")};
         MaterializarCursores();
-        if (!sqlite3_get_autocommit(db_)) EjecutarDirecto("ROLLBACK", true);
+        if (!sqlite3_get_autocommit(db_)) DirectaOFallo(deshacer_, "ROLLBACK");
         profundidad_ = 0;
         // A change of the schema made in the transaction is undone, and the schema's
-        // version number with it: the schema is read again now.
-        if (esquemaLeido_) {
+        // version number with it: a schema read in the transaction is read again now.
+        // (One read before it stands, unless another connection has changed it since.)
+        if (esquemaLeido_ && (esquemaEnTransaccion_ || VersionEsquema() != versionEsquema_)) {
             esquemaLeido_ = false;
             AsegurarEsquema();
         }
@@ -550,7 +567,13 @@ private:
         if (esquemaLeido_ && !cambiado && vistoLeyendo_ && leyendo && cursores_.Vaciados() == vaciadosVistos_ &&
             fijaciones_ == fijacionesVistas_)
             return false;
+        // Inside a transaction of this connection that writes, looked at since it began:
+        // it holds the database's write lock, so only its own statements change the
+        // schema (and they look again, `cambiado`).
+        const bool escribiendo = escrituras_ > 0 && !sqlite3_get_autocommit(db_);
+        if (esquemaLeido_ && !cambiado && escribiendo && escrituraVista_ == escrituras_) return false;
         int version = VersionEsquema();
+        escrituraVista_ = escribiendo ? escrituras_ : 0;
         vistoLeyendo_ = leyendo;
         vaciadosVistos_ = cursores_.Vaciados();
         fijacionesVistas_ = fijaciones_;
@@ -577,7 +600,12 @@ private:
         traductor_.FijarEsquema(std::move(esquema));
         versionEsquema_ = version;
         esquemaLeido_ = true;
+        esquemaEnTransaccion_ = !sqlite3_get_autocommit(db_);
         return antes && otro;
+    }
+    // The same, a failure raised as the provider's error.
+    void DirectaOFallo(Sentencia& st, const char* sql) {
+        if (const int rc = Directa(st, sql); rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, QString::fromLatin1(sql))};
     }
     // Runs one of the engine's own statements (prepared once): SQLite's result code.
     int Directa(Sentencia& st, const char* sql) {
@@ -628,7 +656,10 @@ private:
         if (e.NativeError == 207 || e.NativeError == 208 || e.NativeError == 209) throw FalloMotor{std::move(e)};
     }
 
-    void EjecutarSentencia(const QString& original, const dialecto::Traduccion& t, ResultadoLote& r, int nivel) {
+    // `escritos`: the values of the literals of a statement of a known form, bound after
+    // the rewrite's own parameters (a value that does not convert: worked out anew).
+    void EjecutarSentencia(const QString& original, const dialecto::Traduccion& t, ResultadoLote& r, int nivel,
+                           const std::vector<dialecto::ParametroEscrito>* escritos = nullptr) {
         switch (t.tipo) {
             case dialecto::Traduccion::Nada: return;
             case dialecto::Traduccion::IniciarTransaccion: IniciarTransaccion(); return;
@@ -662,7 +693,7 @@ private:
             }
             case dialecto::Traduccion::Sentencia:
                 // Rewritten against a schema another connection has changed since: again.
-                if (!Paso(t.sql, original, r, t.parametros, &t.tipos, &t.lecturas, t.huella))
+                if (!Paso(t.sql, original, r, t.parametros, &t.tipos, &t.lecturas, t.huella, true, escritos, &t.sqlUtf8))
                     return EjecutarSentencia(original, traductor_.Traducir(original), r, nivel);
                 // A new table, column or view: the rewrite reads the schema again.
                 if (EsCambioDeEsquema(t.sql)) AsegurarEsquema(true);
@@ -676,11 +707,16 @@ private:
     // once the open reads are let go and inside the transaction it runs in; one that
     // reads finds out when SQLite prepares it again by itself as it starts.
     // `reescrita`: `sql` is the rewrite of `original` (false: the engine's own text,
-    // run as it is).
+    // run as it is). `escritos`: literals bound after `parametros` (one that does not
+    // convert: false, nothing run, for the statement to be worked out anew); `utf8`:
+    // `sql` in UTF-8, when the rewrite keeps it so.
     bool Paso(const QString& sql, const QString& original, ResultadoLote& r, const QStringList& parametros = {},
               const std::vector<int>* tipos = nullptr, const std::vector<dialecto::Lectura>* lecturas = nullptr,
-              std::uint64_t huella = 0, bool reescrita = true) {
-        const QByteArray u = sql.toUtf8();
+              std::uint64_t huella = 0, bool reescrita = true,
+              const std::vector<dialecto::ParametroEscrito>* escritos = nullptr, const QByteArray* utf8 = nullptr) {
+        const bool conUtf8 = utf8 && !utf8->isEmpty();
+        const QByteArray propio = conUtf8 ? QByteArray() : sql.toUtf8();
+        const QByteArray& u = conUtf8 ? *utf8 : propio;
         // A statement that writes is prepared once the open reads are let go: against
         // the schema as it is now, not as their snapshot holds it.
         if ((Escribe(u) || EsCambioDeEsquema(sql)) && SoltarLecturas()) return false;
@@ -699,7 +735,14 @@ private:
             ~Fin() { cache.Devolver(sql, std::move(s), std::move(columnas), std::move(ligados)); }
         } fin{sentencias_, u, st, columnas, ligados};
         sqlite3_stmt* const sentencia = st.get();
-        if ((rc = Enlazar(sentencia, parametros, ligados, {}, lecturas)) != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
+        {
+            dialecto::ErrorConversion conversion;
+            static const std::vector<dialecto::ParametroEscrito> ninguno;
+            if ((rc = Enlazar(sentencia, parametros, ligados, escritos ? *escritos : ninguno, lecturas, &conversion)) != SQLITE_OK) {
+                if (conversion.nativo != 0 && escritos) return false;
+                throw FalloMotor{MapearError(db_, rc, original)};
+            }
+        }
         // (a change of the schema returns no rows, whatever the engine's own checks of
         // the rows it changes leave in its columns)
         const int ncol = EsCambioDeEsquema(sql) ? 0 : sqlite3_column_count(sentencia);
@@ -726,6 +769,7 @@ private:
         } propia{this, sentencia};
         if (!soloLectura && sqlite3_get_autocommit(db_) && (CuentaFilas(u) || EsCambioDeEsquema(sql))) {
             if ((rc = Directa(empezarEscritura_, "BEGIN IMMEDIATE")) != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
+            ++escrituras_;
             propia.abierta = true;
             if (AsegurarEsquema() && reescrita) return false;
         }
@@ -791,6 +835,7 @@ private:
             sqlite3_reset(sentencia);
             if ((rc = Directa(confirmar_, "COMMIT")) != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
             propia.abierta = false;
+            esquemaEnTransaccion_ = false;
         }
         return true;
     }
@@ -830,7 +875,9 @@ private:
     CacheFechas fechasPrimerValor_;  // the dates PrimerValor has read
     ReservaPtr reserva_ = std::make_shared<ReservaFila>();  // row buffers left by the last cursor
     std::vector<dialecto::ParametroEscrito> escritos_;  // the parameters of the statement being prepared
+    std::vector<dialecto::ParametroEscrito> escritosLote_;  // room for those of a batch's statements
     bool esquemaLeido_ = false;
+    bool esquemaEnTransaccion_ = false;  // the schema was last read inside a transaction not yet committed
     int versionEsquema_ = -1;
     std::uint64_t huellaLeida_ = 0;  // the fingerprint of the schema read last
     bool vistoLeyendo_ = false;    // the schema version was last read while a cursor was open,
@@ -850,6 +897,9 @@ private:
     Sentencia fijada_;           // the second connection's held read (Fijar)
     bool fijadaActiva_ = false;  // stepped to its row: the read is held
     unsigned fijaciones_ = 0, fijacionesVistas_ = 0;  // held reads begun: in all, and when the schema was last looked at
+    // Transactions that write begun here (BEGIN IMMEDIATE), and the one the schema's
+    // version was last read in (0: none).
+    unsigned escrituras_ = 0, escrituraVista_ = 0;
     int tiempo_ = 30;
     int profundidad_ = 0;
 };
