@@ -29,7 +29,11 @@
 
 namespace {
 
-constexpr int kOrdenes = 100000;
+// The orders of the company ($KAL_BENCH_ORDENES changes the size).
+const int kOrdenes = [] {
+    const int n = qEnvironmentVariableIntValue("KAL_BENCH_ORDENES");
+    return n > 0 ? n : 100000;
+}();
 QString gArchivo;
 
 const char* kRecepcion =
