@@ -117,7 +117,9 @@ public:
         versionSt_.Finalizar();
         for (Sentencia* st : {&empezarLectura_, &empezarEscritura_, &confirmar_, &deshacer_}) st->Finalizar();
         archivo_ = nullptr;
+        regionLeida_ = nullptr;
         cabeceraValida_ = false;
+        versionConCabecera_ = false;
         esquemaLeido_ = false;
         esquemaEnTransaccion_ = false;
         huellaLeida_ = 0;
@@ -207,8 +209,9 @@ public:
         profundidad_ = 0;
         // A change of the schema made in the transaction is undone, and the schema's
         // version number with it: a schema read in the transaction is read again now.
-        // (One read before it stands, unless another connection has changed it since.)
-        if (esquemaLeido_ && (esquemaEnTransaccion_ || VersionEsquema() != versionEsquema_)) {
+        // (One read before it stands: the next statement looks at the version as
+        // always, for what other connections change.)
+        if (esquemaLeido_ && esquemaEnTransaccion_) {
             esquemaLeido_ = false;
             AsegurarEsquema();
         }
@@ -441,6 +444,13 @@ private:
         CopiarCabecera(region, cabecera);
         return true;
     }
+    // The header as it stands now, where it was read before (mapped while the
+    // connection is open).
+    bool CabeceraActual(CabeceraIndice& cabecera) {
+        if (!regionLeida_) return CabeceraWal(cabecera);
+        CopiarCabecera(regionLeida_, cabecera);
+        return true;
+    }
     // Whether nothing has been committed to the database since this connection's open
     // reads began (a header read half written counts as a change).
     // (The index's memory, mapped when they began, stays mapped while they are open.)
@@ -572,8 +582,17 @@ private:
         // schema (and they look again, `cambiado`).
         const bool escribiendo = escrituras_ > 0 && !sqlite3_get_autocommit(db_);
         if (esquemaLeido_ && !cambiado && escribiendo && escrituraVista_ == escrituras_) return false;
+        // Outside a transaction, nothing read: nobody has committed anything since the
+        // version was last read so (the WAL index's header is as it was then), so the
+        // version is the same, without a read of the database of its own. (The header
+        // is read first: a commit between the two only makes the next look read again.)
+        CabeceraIndice cabecera{};
+        const bool suelta = wal_ && !leyendo && sqlite3_get_autocommit(db_) && CabeceraActual(cabecera);
+        if (esquemaLeido_ && !cambiado && suelta && versionConCabecera_ && cabecera == cabeceraVersion_) return false;
         int version = VersionEsquema();
         escrituraVista_ = escribiendo ? escrituras_ : 0;
+        versionConCabecera_ = suelta;
+        cabeceraVersion_ = cabecera;
         vistoLeyendo_ = leyendo;
         vaciadosVistos_ = cursores_.Vaciados();
         fijacionesVistas_ = fijaciones_;
@@ -900,6 +919,10 @@ private:
     // Transactions that write begun here (BEGIN IMMEDIATE), and the one the schema's
     // version was last read in (0: none).
     unsigned escrituras_ = 0, escrituraVista_ = 0;
+    // The WAL index's header when the schema's version was last read outside any
+    // transaction or read (`versionConCabecera_`; not when read otherwise).
+    CabeceraIndice cabeceraVersion_{};
+    bool versionConCabecera_ = false;
     int tiempo_ = 30;
     int profundidad_ = 0;
 };
