@@ -3,7 +3,10 @@
 // the scripts run exactly as the program's statements do.
 #include "demo/demo.h"
 
+#include "platform/ado/actualizacion.h"
 #include "platform/ado/ado.h"
+#include "platform/ado/formato.h"
+#include "platform/ado/funciones.h"
 #include "platform/error.h"
 
 #include <QDate>
@@ -12,6 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringBuilder>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +39,8 @@ const QString kCarpetaRecursos = QStringLiteral(":/demo/");
 // Scripts numbered from here on hold the sample company's vouchers; the ones
 // before hold the schema with its reference rows (below 90) and the base data (90).
 constexpr int kPrimerScriptComprobantes = 91;
+// The base data's script: every statement of the schema is in the scripts before it.
+constexpr int kPrimerScriptDatos = 90;
 
 int NumeroScript(const QString& nombre) {
     return nombre.section(QLatin1Char('_'), 0, 0).toInt();
@@ -381,7 +387,90 @@ QString Analizar(ado::Connection& cn) {
     return {};
 }
 
+// The schema statements of `scripts` as the layer keeps them: run into a new file
+// `modelo` (their rows too, the scripts being what they are), the texts kept there read back.
+QString FuentesDeScripts(const QStringList& scripts, const QString& modelo, std::vector<ado::dialecto::Fuente>* fuentes) {
+    QString error;
+    auto cn = AbrirNueva(modelo, &error);
+    if (!cn) return error;
+    error = EnTransaccion(*cn, [&]() -> QString {
+        for (const QString& nombre : scripts) {
+            const QString e = EjecutarScript(*cn, nombre, Script(nombre));
+            if (!e.isEmpty()) return e;
+        }
+        return {};
+    });
+    error = CerrarConError(*cn, error);
+    if (!error.isEmpty()) return error;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(modelo.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return error;
+    }
+    *fuentes = ado::dialecto::LeerFuentes(db);
+    sqlite3_close(db);
+    return {};
+}
+
+// Brings the file `archivo`, made by an earlier build from `scripts`, up to date: its
+// views and its tables' defaults and checks written again from the scripts' text, its
+// rows kept (ado::dialecto::PrepararVersion).
+QString ActualizarDesdeScripts(const QString& archivo, const QStringList& scripts) {
+    const QString ruta = QFileInfo(archivo).absoluteFilePath();
+    const QString nativa = QDir::toNativeSeparators(ruta);
+    if (!QFileInfo(ruta).isFile()) return QStringLiteral("No existe el archivo ") % nativa;
+    {
+        // A file of this version, or one that keeps its texts (the program brings it up
+        // to date itself when it opens it), needs nothing from the scripts.
+        sqlite3* db = nullptr;
+        bool propio = false;
+        if (sqlite3_open_v2(ruta.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            const int version = ado::dialecto::VersionDeArchivo(db);
+            propio = version == ado::dialecto::kVersionCapa ||
+                     (version >= 0 && version < ado::dialecto::kVersionCapa && !ado::dialecto::LeerFuentes(db).empty());
+        }
+        sqlite3_close(db);
+        if (propio) return {};
+    }
+    QTemporaryDir carpeta;
+    if (!carpeta.isValid()) return QStringLiteral("No se pudo crear una carpeta temporal: ") % carpeta.errorString();
+    std::vector<ado::dialecto::Fuente> fuentes;
+    QString error = FuentesDeScripts(scripts, carpeta.filePath(QStringLiteral("modelo.sqlite")), &fuentes);
+    if (!error.isEmpty()) return error;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(ruta.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        error = nativa % QStringLiteral(": ") % QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return error;
+    }
+    sqlite3_busy_timeout(db, 30000);
+    QString registro;
+    if (!ado::dialecto::RegistrarExtensiones(db, &registro)) {
+        sqlite3_close(db);
+        return nativa % QStringLiteral(": ") % registro;
+    }
+    const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, ruta, true, &fuentes);
+    sqlite3_close(db);
+    switch (a.estado) {
+        case ado::dialecto::EstadoVersion::Actual:
+        case ado::dialecto::EstadoVersion::Actualizada: return {};
+        default: return a.mensaje;
+    }
+}
+
 }  // namespace
+
+QString ActualizarBaseDemo(const QString& archivo) {
+    QStringList esquema;
+    for (const QString& nombre : Scripts())
+        if (NumeroScript(nombre) < kPrimerScriptDatos) esquema << nombre;
+    return ActualizarDesdeScripts(archivo, esquema);
+}
+
+QString ActualizarBaseEstadisticas(const QString& archivo) {
+    return ActualizarDesdeScripts(archivo, {QStringLiteral("estadisticas.sql")});
+}
 
 QStringList Scripts() {
     IniciarRecursosDemo();

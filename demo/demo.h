@@ -21,6 +21,15 @@ QString CrearBaseEstadisticas(const QString& archivo);
 // supplier invoice; the older three quarters (ordenes * 3 / 4, rounded down) are
 // applied to their invoices, the rest are pending with their invoices still open.
 QString CrearBaseVolumen(const QString& archivo, int ordenes);
+// Brings a company database made by an earlier build (CrearBaseDemo or
+// CrearBaseVolumen) up to date: its views and its tables' defaults, checks and computed
+// columns written again from the scripts' SQL Server text, which the file keeps from
+// then on; its rows are kept. One transaction, a copy of the file beside it until it has
+// committed; on failure the file is left as it was. "" on success (also when it was up to
+// date), else why not.
+QString ActualizarBaseDemo(const QString& archivo);
+// The same for the statistics database.
+QString ActualizarBaseEstadisticas(const QString& archivo);
 // Writes the demo's pictures into the program folder `carpetaPrograma`: the tax
 // agency's picture of printed vouchers "AFIP.PNG" and the company logo
 // "imagenes/logo.jpg" (the folder the demo's RutaImagenes setting names). False

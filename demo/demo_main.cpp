@@ -1,10 +1,13 @@
 // kaldorine-demo <file> [--estadisticas <file>] [--volumen N] [--imagenes <program folder>]
 //                [--comanderas <folder>]
+// kaldorine-demo --actualizar <file> [--estadisticas <file>]
 // Creates the demo company database in <file> (with --volumen, a company of real size
 // instead of the sample vouchers: N purchase orders with their receipts and invoices,
 // three quarters of them applied),
 // and, when asked, the statistics database, the pictures of printed vouchers and the
-// ticket printers of this workstation (Comanderas.cfg in <folder>).
+// ticket printers of this workstation (Comanderas.cfg in <folder>). With --actualizar,
+// the company database <file> (and the statistics database) made by an earlier build
+// is brought up to date from the scripts, its rows kept.
 #include "demo/demo.h"
 #include "platform/error.h"
 #include "platform/lib/LibSistema.h"
@@ -17,7 +20,8 @@ namespace {
 
 int Uso() {
     std::fprintf(stderr, "uso: kaldorine-demo <archivo> [--estadisticas <archivo>] [--volumen N] [--imagenes <carpeta>] "
-                         "[--comanderas <carpeta>]\n");
+                         "[--comanderas <carpeta>]\n"
+                         "       kaldorine-demo --actualizar <archivo> [--estadisticas <archivo>]\n");
     return 2;
 }
 
@@ -49,8 +53,11 @@ int main(int argc, char** argv) {
     const QStringList a = app.arguments();
     QString archivo, estadisticas, imagenes, comanderas;
     int volumen = -1;
+    bool actualizar = false;
     for (int i = 1; i < a.size(); ++i) {
-        if (a[i] == QLatin1String("--estadisticas")) {
+        if (a[i] == QLatin1String("--actualizar")) {
+            actualizar = true;
+        } else if (a[i] == QLatin1String("--estadisticas")) {
             if (++i >= a.size()) return Uso();
             estadisticas = a[i];
         } else if (a[i] == QLatin1String("--imagenes")) {
@@ -71,6 +78,16 @@ int main(int argc, char** argv) {
         }
     }
     if (archivo.isEmpty()) return Uso();
+    if (actualizar) {
+        if (volumen >= 0 || !imagenes.isEmpty() || !comanderas.isEmpty()) return Uso();
+        QString e = demo::ActualizarBaseDemo(archivo);
+        if (e.isEmpty() && !estadisticas.isEmpty()) e = demo::ActualizarBaseEstadisticas(estadisticas);
+        if (!e.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(e));
+            return 1;
+        }
+        return 0;
+    }
 
     const QString e = volumen >= 0 ? demo::CrearBaseVolumen(archivo, volumen) : demo::CrearBaseDemo(archivo);
     if (!e.isEmpty()) {

@@ -142,13 +142,17 @@ QString ValorInicial(int tipo, int fila) {
 const char* const kFechas[] = {"31/12/2024", "20241231", "2024-12-31T10:30:00", "2024-12-31", "1/2/2024 10:30",
                                "15/03/24 10:30", "31/02/2024", "5/3/2024 02:15:00 p.m.", "20241231 10:30", "01/03/2024",
                                "31/03/2024", "15/03/2024 10:30:00", "2024-03-15", "29/02/2024", "31/12/1752",
-                               "15/03/2024 10:30:59", "12/31/2024", "2024-12-31 23:59:59.997", "2024-02-30"};
+                               "15/03/2024 10:30:59", "12/31/2024", "2024-12-31 23:59:59.997", "2024-02-30",
+                               "20241231 23:59:59.999", "31/12/2024 10:30:00.5", "2024-12-31 10:30:00.123", "20241231 10:30:29.999"};
 const char* const kTextos[] = {"", " ", "abc", "ABC  ", "it's", "'", "ñandú", "ÑANDÚ ", "12", "1.5", "0001", "-3", "1e3",
                                "OC", "FCC", "IR", "CB  ", "P001", "000100000001A", "0001", "%", "%a%", "[a-c]%", "a_c", "ana",
                                "TOP_DEFAULT", "x' OR '1'='1", "NULL", "2024", "1,5", " 12 ", "abc   ", "%KALDORINE%",
                                "9990%", "AC%", "12.50", "0x1F", "a--b", "/*x", "a;b", "[a]", "x' + 'y", "N'x'",
-                               "a\r\nSELECT 1", "GO", "😀x", "?1", "@p", "$1", ":a"};
-const char* const kNumeros[] = {"0", "1", "-1", "12", "1.5", "-2.25", "100000", "0.005", "3.14159", "2147483647", "1e3", "0.1"};
+                               "a\r\nSELECT 1", "GO", "😀x", "?1", "@p", "$1", ":a", "😀", "% ", "%c ", "ab "};
+const char* const kNumeros[] = {"0", "1", "-1", "12", "1.5", "-2.25", "100000", "0.005", "3.14159", "2147483647", "1e3", "0.1",
+                                // (wider than a real: the ends of money and bigint, 20 digits, 23 decimals)
+                                "922337203685477.5807", "-922337203685477.5808", "9223372036854775807", "12345678901234567890",
+                                "400000000000.1", "0.12345678901234567890123"};
 template <size_t N>
 QString De(FuzzedDataProvider& d, const char* const (&lista)[N]) {
     return QString::fromUtf8(lista[d.ConsumeIntegralInRange<size_t>(0, N - 1)]);
@@ -235,6 +239,8 @@ const char* const kConsultasPrograma[] = {
     "SELECT CONVERT(datetime, {v}, 103), CONVERT(varchar(10), {v}, 112)",
     "SELECT ISNULL({v}, {v}) AS X, CASE WHEN {v} = {v} THEN {v} ELSE {v} END AS Y",
     "SELECT CAST({n} AS money) AS M, CAST({n} AS decimal(19,4)) AS D, CAST({v} AS int) AS I",
+    "SELECT CAST({n} AS decimal(38,4)) * {n} AS A, CAST(CAST({n} AS money) - {n} AS varchar(40)) AS T, CAST({n} AS bigint) AS B, "
+    "SUM(IMPORTE) / {n} AS S FROM MV_APLICACION",
     "SELECT fecha, ISNULL(Estado,0)AS ESTADO from mv_Asientos  with(nolock)  WHERE FECHA <= {f} order by FECHA desc",
     "SELECT COUNT(*) AS N FROM V_MV_STOCK WHERE TC = {t} AND TC_ORIGEN = {t} AND IdComprobante_Origen = {t}",
     "SELECT * FROM V_MV_CPTEACCIONES WHERE TC = {t} AND FECHAHORA >= {f}",

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and the demo tool (the tests and
-# benchmarks are built by test.sh), creates the demo databases when absent and starts
-# the program on them through the suite's parameter line.
+# benchmarks are built by test.sh), creates the demo databases when absent (brings those
+# an earlier build made up to date) and starts the program on them through the suite's
+# parameter line.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KAL_BUILD:-$here/build}"
@@ -15,10 +16,16 @@ machine. Later starts build only what changed and take seconds.
 EOF
 fi
 echo "The program's data (the demo databases DEMO and QV_ESTADISTICAS): $KALDORINE_DATA"
-"$here/scripts/build.sh" --target kaldorine kaldorine-demo
+"$here/scripts/build.sh" --target kaldorine kaldorine-demo kaldorine_sqlite
 mkdir -p "$KALDORINE_DATA"
 if [ ! -f "$KALDORINE_DATA/DEMO.sqlite" ]; then
   "$build/demo/kaldorine-demo" "$KALDORINE_DATA/DEMO.sqlite" --estadisticas "$KALDORINE_DATA/QV_ESTADISTICAS.sqlite"
+else
+  # Demo databases made by an earlier build: their views written again (nothing when up to date).
+  estadisticas=()
+  [ -f "$KALDORINE_DATA/QV_ESTADISTICAS.sqlite" ] && estadisticas=(--estadisticas "$KALDORINE_DATA/QV_ESTADISTICAS.sqlite")
+  "$build/demo/kaldorine-demo" --actualizar "$KALDORINE_DATA/DEMO.sqlite" "${estadisticas[@]}" ||
+    echo "The demo databases were left as they were; the program reads them as the build that made them wrote them."
 fi
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 # The demo's document server and web send page: this machine (see the README).

@@ -13,13 +13,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -186,6 +191,12 @@ bool SubirLista(Trabajo& t) {
                                                   t.cancelado = true;
                                                   return;
                                               }
+                                              // Nor a file the server lets be replaced only by
+                                              // writing over it (no operator here to agree).
+                                              if (t.ftp->ReemplazoInseguro()) {
+                                                  t.Ubicar();
+                                                  return;
+                                              }
                                               t.ConectarServidor();
                                               if (t.conectado) {
                                                   t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), cuenta,
@@ -233,6 +244,11 @@ bool SubirTodos(Trabajo& t) {
                         t.cancelado = true;
                         return;
                     }
+                    if (t.ftp->ReemplazoInseguro()) {
+                        todos = false;
+                        t.Ubicar();
+                        return;
+                    }
                     t.ConectarServidor();
                     bool ok = false;
                     if (t.conectado) ok = t.ftp->FTPUploadFile(t.dirDestino + f, f);
@@ -250,20 +266,40 @@ bool SubirTodos(Trabajo& t) {
     return true;
 }
 
+// The identity of a local file (its device and inode); nullopt when there is none.
+std::optional<std::pair<quint64, quint64>> Identidad(const QString& ruta) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(ruta).constData(), &st) != 0) return std::nullopt;
+    return std::make_pair(static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino));
+}
+
+// How a listed name is written, for a name of the same text but other bytes.
+QString Codificacion(const cDirItem& e) {
+    bool utf8 = true;
+    if (!e.NombreServidor.isEmpty()) TextoDelServidor(e.NombreServidor, &utf8);
+    return utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252");
+}
+
 bool DescargarTodos(Trabajo& t) {
     struct Remoto {
-        QString nombre;  // as listed: asked for so, blanks and all
-        QString local;   // the local file's name: the listed one, trimmed
-        int64_t tam = 0;
+        cDirItem entrada;  // asked for by its name's bytes, as listed
+        QString local;     // the local file's name: the listed one, trimmed
     };
     std::vector<Remoto> remotos;
     bool listado = true;
     if (!Pasos(t, {Paso([&] {
                    cDirList* d = t.ftp->GetDirectoryListing(QStringLiteral("*.*"));
                    listado = d || !t.ftp->ListadoFallido();
+                   // Every listed entry, those the listing's collection keeps as one with
+                   // another (Factura.txt beside factura.txt, or a name in Windows-1252
+                   // beside the same in UTF-8) included: each is fetched when its local
+                   // name is its own, else named among those not fetched.
                    if (d)
-                       for (const cDirItem& e : *d)
-                           if (!e.Directory) remotos.push_back({e.Filename, e.Filename.trimmed(), e.FileSize});
+                       for (cDirItem& e : t.ftp->EntradasDelListado())
+                           if (!e.Directory) {
+                               QString local = e.Filename.trimmed();
+                               remotos.push_back({std::move(e), std::move(local)});
+                           }
                })}))
         return false;
     if (!listado) {
@@ -272,45 +308,73 @@ bool DescargarTodos(Trabajo& t) {
     }
     bool todos = true;
     // Local names already taken by a listed name: a later listed name that comes to the
-    // same local name (" a.txt" after "a.txt") is not written over the first one.
-    QHash<QString, QString> tomados;
+    // same local name (" a.txt" after "a.txt", or the same name in another encoding) is
+    // not written over the first one. Nor is a name the local folder does not tell
+    // apart from an earlier one (a folder that ignores letter case): the files written,
+    // by their identity.
+    QHash<QString, const Remoto*> tomados;
+    QHash<std::pair<quint64, quint64>, const Remoto*> escritos;
     QStringList repetidos;
     for (const Remoto& r : remotos) {
+        const QString& nombre = r.entrada.Filename;
         t.archivo = r.local;
         const auto fallo = [&](const QString& motivo) {
             todos = false;
             t.error = motivo;
             t.MostrarPaso(QStringLiteral("||FTP Descargando||"), QStringLiteral("Descargando Información"),
-                          QStringLiteral("** FALLO  ") + Visible(r.nombre));
+                          QStringLiteral("** FALLO  ") + Visible(nombre));
+        };
+        const auto repetido = [&](const Remoto& primero) {
+            todos = false;
+            // Names of the same text tell their encodings.
+            const bool mismoTexto = primero.entrada.Filename == nombre;
+            repetidos << QStringLiteral("\"") + Visible(nombre) + QStringLiteral("\"") +
+                             (mismoTexto ? QStringLiteral(" en ") + Codificacion(r.entrada) : QString()) +
+                             QStringLiteral(" (") + Visible(r.local) + QStringLiteral(", de \"") +
+                             Visible(primero.entrada.Filename) + QStringLiteral("\"") +
+                             (mismoTexto ? QStringLiteral(" en ") + Codificacion(primero.entrada) : QString()) +
+                             QStringLiteral(")");
+            t.MostrarPaso(QStringLiteral("||FTP Descargando||"), QStringLiteral("Descargando Información"),
+                          QStringLiteral("** FALLO  ") + Visible(nombre));
         };
         if (!Pasos(t, {Paso([&] {
                        // A name of the server's listing becomes a local path only when it is a
                        // plain file name: "../x" or "/x" would be written outside DIRDESTINO.
                        if (!NombreArchivoSimple(r.local)) {
-                           fallo(QStringLiteral("El nombre \"") + Visible(r.nombre) +
+                           fallo(QStringLiteral("El nombre \"") + Visible(nombre) +
                                  QStringLiteral("\" del servidor no es un nombre de archivo válido"));
                            return;
                        }
-                       const auto primero = tomados.constFind(r.local);
-                       if (primero != tomados.constEnd()) {
-                           todos = false;
-                           repetidos << QStringLiteral("\"") + Visible(r.nombre) + QStringLiteral("\" (") +
-                                            Visible(r.local) + QStringLiteral(", de \"") + Visible(*primero) +
-                                            QStringLiteral("\")");
-                           t.MostrarPaso(QStringLiteral("||FTP Descargando||"), QStringLiteral("Descargando Información"),
-                                         QStringLiteral("** FALLO  ") + Visible(r.nombre));
+                       // (A step run again through the error box finds its own name.)
+                       if (const auto primero = tomados.constFind(r.local);
+                           primero != tomados.constEnd() && *primero != &r) {
+                           repetido(**primero);
                            return;
                        }
-                       tomados.insert(r.local, r.nombre);
                        const QString local = t.dirDestino + r.local;
+                       if (const auto id = Identidad(local)) {
+                           if (const auto primero = escritos.constFind(*id);
+                               primero != escritos.constEnd() && *primero != &r) {
+                               repetido(**primero);
+                               return;
+                           }
+                       }
+                       tomados.insert(r.local, &r);
+                       const auto escrito = [&] {
+                           if (const auto id = Identidad(local)) escritos.insert(*id, &r);
+                       };
                        // An empty remote file is written as an empty local file (the block
                        // download takes only files of some size).
-                       if (r.tam == 0 && t.ftp->GetFTPFileSize(r.nombre) == 0) {
-                           if (!EscribirSinEnlaces(local, {}))
+                       if (r.entrada.FileSize == 0 && t.ftp->GetFTPFileSize(r.entrada) == 0) {
+                           if (EscribirSinEnlaces(local, {}))
+                               escrito();
+                           else
                                fallo(QStringLiteral("No se puede escribir el archivo local ") + local);
                            return;
                        }
-                       if (!t.ftp->FTPDownloadFile(local, r.nombre)) {
+                       if (t.ftp->FTPDownloadFile(local, r.entrada)) {
+                           escrito();
+                       } else {
                            fallo(t.ftp->GetLastErrorMessage());
                            t.cancelado = t.ftp->Cancelado();
                        }

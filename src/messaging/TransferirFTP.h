@@ -25,10 +25,13 @@ QString CarpetaTrabajoFTP();
 
 // Runs the job. Resultado: -1 at the start; 0 once a listed file went up (list mode),
 // when the single file was transferred, or when every file of the folder was (an empty
-// remote folder is a success; a failed listing, a name from the listing that is no
-// plain file name or whose local name (the listed one, trimmed) an earlier listed name
-// already took - each skipped with a "** FALLO" step and named in UltimoErrorFTP - or
-// any failed file leaves -1).
+// remote folder is a success). Every listed file counts, those whose names the
+// listing's collection keeps as one included (names that differ only in letter case,
+// the same text in two encodings): a failed listing, a name from the listing that is
+// no plain file name or whose local file an earlier listed name already took (the
+// listed name trimmed is the local one; the same text in another encoding, or a name
+// the local folder does not tell apart, comes to the same file) - each skipped with a
+// "** FALLO" step and named in UltimoErrorFTP - or any failed file leaves -1.
 void TransferirFTP(QString& Parametros, int16_t& Resultado);
 
 // The last failure text of the last job (the client's error message, or why a name was

@@ -2,9 +2,12 @@
 
 #include "platform/escritura_segura.h"
 #include "messaging/ModNotificacion.h"
+#include "platform/entorno.h"
 #include "platform/red.h"
+#include "platform/turnos.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -57,13 +60,26 @@ struct cFTP::Sesion {
             if (!it->isEmpty() && (it->at(0) == u'4' || it->at(0) == u'5')) return *it;
         return {};
     }
+    // The server's refusal that ended the exchange: its last answer when that reports a
+    // failure, or "". A refusal the library got past (a 500 to EPSV, then PASV) has a
+    // later answer that does not.
+    QString RechazoFinal() const {
+        for (auto it = respuestas.rbegin(); it != respuestas.rend(); ++it) {
+            if (it->isEmpty() || !it->at(0).isDigit()) continue;
+            if (it->at(0) == u'4' || it->at(0) == u'5') return *it;
+            return {};
+        }
+        return {};
+    }
     // The server's refusal of a transfer it had opened: a 4xx or 5xx answer after its
-    // preliminary one (1xx, "150 Ok to send data"), or "".
+    // preliminary one (1xx, "150 Ok to send data"), or "". A refusal before the transfer
+    // opened is not the cause of a failure of its data.
     QString RechazoTrasApertura() const {
+        QString rechazo;
         for (auto it = respuestas.rbegin(); it != respuestas.rend(); ++it) {
             if (it->isEmpty()) continue;
-            if (it->at(0) == u'1') return {};
-            if (it->at(0) == u'4' || it->at(0) == u'5') return *it;
+            if (it->at(0) == u'1') return rechazo;
+            if (rechazo.isEmpty() && (it->at(0) == u'4' || it->at(0) == u'5')) rechazo = *it;
         }
         return {};
     }
@@ -312,7 +328,7 @@ void cFTP::RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* 
     }
     QString rechazo;
     if (s && !FallaPropia(codigo))
-        rechazo = s->UltimoRechazo();
+        rechazo = s->RechazoFinal();
     else if (s && transferencia && FallaDeDatos(codigo))
         rechazo = s->RechazoTrasApertura();
     if (!rechazo.isEmpty()) {
@@ -335,6 +351,13 @@ void cFTP::RegistrarErrorLocal(const QString& contexto, const QString& texto) {
 int cFTP::Ejecutar(Sesion& s, const QString& texto) {
     plataforma::EsperaRed espera;
     espera.texto = texto;
+    // An answer the library left unread when the exchange failed (a "451" sent before
+    // the server cut the data connection) is kept with the others.
+    espera.alRespuestaPendiente = [&s](const QByteArray& linea) {
+        const QByteArray cruda = linea.trimmed();
+        s.respuestas.push_back(TextoDelServidor(cruda));
+        s.crudas.push_back(cruda);
+    };
     const int r = plataforma::EjecutarCurl(s.h, espera);
     // A cancel seen while the library waited for the answer that ends a transfer leaves
     // it the connection, with that answer still to come: the next operation connects anew.
@@ -381,13 +404,34 @@ QString cFTP::UrlRuta(const QByteArray& ruta) const {
 }
 
 namespace {
-// The new name an upload is stored under, in the remote file's folder: short (it fits
-// wherever the final name does not hold many characters more) and never one of ours
-// already there.
-QByteArray TemporalDeSubida(const QByteArray& final) {
+// Eight hexadecimal digits that stand for `texto` (the same on every workstation).
+QByteArray Huella(const QByteArray& texto) {
+    return QCryptographicHash::hash(texto, QCryptographicHash::Sha256).toHex().left(8);
+}
+
+// The temporary name an upload is stored under, in the remote file's folder: a part from
+// the final name, one from this workstation (its computer and user, as its station key)
+// and the place (`turno`) of this upload among this workstation's uploads of that file
+// running at once. Short: it fits wherever the final name does not hold many characters more.
+QByteArray TemporalDeSubida(const QByteArray& final, bool punto, const QByteArray& turno) {
     const qsizetype barra = final.lastIndexOf('/');
-    return final.left(barra + 1) + ".kal-" +
-           QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0') + ".part";
+    const QByteArray estacion = (plataforma::Entorno::NombreComputadora().toUpper() + QStringLiteral("|") +
+                                 plataforma::Entorno::UsuarioEstacion())
+                                    .toUtf8();
+    return final.left(barra + 1) + (punto ? "." : "") + "kal-" + Huella(final.mid(barra + 1)) + '-' +
+           Huella(estacion) + '-' + turno + ".part";
+}
+
+// The places of this user's uploads: one for each temporary name being written, with that
+// name as its note, so that the next upload deletes what a killed one left.
+plataforma::Turnos TurnosDeSubida() {
+    return plataforma::Turnos(plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("subidas-ftp"));
+}
+constexpr int kTurnos = 8;  // uploads of one file from this workstation at once, each under its own name
+
+// Whether the server refused the name a STOR gave before it opened the transfer.
+bool NombreRechazado(int r, const QString& rechazo, bool abierta) {
+    return r == CURLE_UPLOAD_FAILED && !abierta && (rechazo.startsWith(u"550") || rechazo.startsWith(u"553"));
 }
 }  // namespace
 
@@ -490,6 +534,7 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
     puerto_ = static_cast<int>(p);
     pasivoConexion_ = pasivo_;
     sinMlsd_ = false;
+    carpetas_.clear();
     conexion_ = plataforma::ManijaCurl();
     Sesion s;
     if (!KAL_PREPARAR(s, QStringLiteral("ftp://%1:%2/").arg(servidor_).arg(puerto_))) return false;
@@ -517,6 +562,8 @@ void cFTP::CloseConnection() {
 void cFTP::Limpiar() {
     ultimoError_.clear();
     cancelado_ = false;
+    reemplazoInseguro_ = false;
+    aviso_.clear();
 }
 
 // Runs the given commands (the server's bytes) in the current remote folder.
@@ -624,18 +671,20 @@ void cFTP::FtpCreaArbolDirectorios(const QString& sDir) {
     }
 }
 
-int64_t cFTP::Tamanio(const QString& sFile) {
+int64_t cFTP::Tamanio(const QString& sFile) { return Tamanio(RutaAbsoluta(sFile), sFile.trimmed()); }
+
+int64_t cFTP::Tamanio(const QByteArray& ruta, const QString& sFile) {
     const QString contexto = QStringLiteral("FtpFindFirstFile");
     if (!conectado_) {
         Comando({}, contexto);
         return -2;
     }
-    if (CortaLaOrden(QByteArrayView(RutaAbsoluta(sFile)))) {
+    if (CortaLaOrden(QByteArrayView(ruta))) {
         RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
         return -2;
     }
     Sesion s;
-    if (!KAL_PREPARAR(s, UrlArchivo(sFile))) return -2;
+    if (!KAL_PREPARAR(s, UrlRuta(ruta))) return -2;
     curl_easy_setopt(s.h, CURLOPT_NOBODY, 1L);
     const int r = Ejecutar(s, QStringLiteral("Esperando la respuesta del servidor…"));
     curl_off_t tam = -1;
@@ -657,12 +706,43 @@ int64_t cFTP::Tamanio(const QString& sFile) {
     return static_cast<int64_t>(tam);
 }
 
+namespace {
+// A file of 2 GiB or more does not fit the 32-bit result: it reports the largest value,
+// never a negative one.
+int32_t Tamanio32(int64_t tam) {
+    return tam > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(tam);
+}
+}  // namespace
+
 int32_t cFTP::GetFTPFileSize(const QString& sFile) {
     Limpiar();
-    const int64_t tam = Tamanio(sFile);
-    // A file of 2 GiB or more does not fit the 32-bit result: it reports the largest
-    // value, never a negative one.
-    return tam > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(tam);
+    return Tamanio32(Tamanio(sFile));
+}
+
+int32_t cFTP::GetFTPFileSize(const cDirItem& entrada) {
+    Limpiar();
+    return Tamanio32(Tamanio(RutaDeEntrada(entrada), entrada.Filename));
+}
+
+std::vector<cDirItem> cFTP::EntradasDelListado() const {
+    std::vector<cDirItem> todas;
+    if (!directorio_) return todas;
+    todas.reserve(static_cast<size_t>(directorio_->Count()) + apartadas_.size());
+    auto apartada = apartadas_.begin();
+    int i = 0;
+    for (const cDirItem& e : *directorio_) {
+        for (; apartada != apartadas_.end() && apartada->first == i; ++apartada) todas.push_back(apartada->second);
+        todas.push_back(e);
+        ++i;
+    }
+    for (; apartada != apartadas_.end(); ++apartada) todas.push_back(apartada->second);
+    return todas;
+}
+
+QByteArray cFTP::RutaDeEntrada(const cDirItem& entrada) const {
+    QByteArray ruta = dirListado_;
+    if (!ruta.endsWith('/')) ruta += '/';
+    return ruta + (entrada.NombreServidor.isEmpty() ? entrada.Filename.toUtf8() : entrada.NombreServidor);
 }
 
 namespace {
@@ -741,20 +821,42 @@ struct Escala {
 
 }  // namespace
 
-bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {
-    Limpiar();
+bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote, Reemplazo reemplazo) {
     // A name of the folder's listing is kept as listed (UrlArchivo); any other is trimmed.
-    const QString local = sLocal.trimmed(), remoto = sRemote;
-    if (local.isEmpty() || remoto.trimmed().isEmpty()) return false;
-    const QString contexto = QStringLiteral("FtpOpenFile:PutFile");
+    return Subir(sLocal.trimmed(), sRemote, QStringLiteral("FtpOpenFile:PutFile"), true, reemplazo);
+}
+
+bool cFTP::SimpleFTPPutFile(const QString& sLocal, const QString& sRemote, Reemplazo reemplazo) {
+    return Subir(sLocal, sRemote, QStringLiteral("SimpleFtpPutFile"), false, reemplazo);
+}
+
+namespace {
+// The uploads of one server and account: their places, and so their leftovers, go together.
+QString GrupoDeSubidas(const QString& servidor, int puerto, const QString& usuario) {
+    return servidor.toLower() + u':' + QString::number(puerto) + u':' + usuario;
+}
+}  // namespace
+
+bool cFTP::Subir(const QString& local, const QString& remoto, const QString& contexto, bool porBloques,
+                 Reemplazo reemplazo) {
+    Limpiar();
+    restos_.clear();
+    escritos_.clear();
+    if (porBloques && (local.isEmpty() || remoto.trimmed().isEmpty())) return false;
     if (!conectado_) return Comando({}, contexto);
     QFile archivo(local);
     if (!archivo.open(QIODevice::ReadOnly)) {
         RegistrarErrorLocal(contexto, QStringLiteral("No se puede leer el archivo local ") + local);
         return false;
     }
+    const QByteArray final = RutaAbsoluta(remoto);
+    if (CortaLaOrden(QByteArrayView(final))) {
+        RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
+        return false;
+    }
+    const QString nombre = remoto.trimmed();
     const Escala escala(archivo.size());
-    QPointer<QProgressBar> barra = BarraDeProgreso();
+    QPointer<QProgressBar> barra = porBloques ? BarraDeProgreso() : nullptr;
     if (barra) {
         barra->setMaximum(escala(archivo.size()));
         barra->setMinimum(0);
@@ -770,46 +872,182 @@ bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {
     Subida u;
     u.archivo = &archivo;
     u.total = archivo.size();
-    u.porBloques = true;
-    u.avance = &avance;
-    const QByteArray final = RutaAbsoluta(remoto), temporal = TemporalDeSubida(final);
-    if (CortaLaOrden(QByteArrayView(final))) {
-        RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
-        return false;
+    u.porBloques = porBloques;
+    u.avance = porBloques ? &avance : nullptr;
+    const auto enviar = [&](Sesion& s, const QByteArray& ruta) {
+        archivo.seek(0);
+        u.enviados = 0;
+        if (!KAL_PREPARAR(s, UrlRuta(ruta))) return static_cast<int>(CURLE_FAILED_INIT);
+        curl_easy_setopt(s.h, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(s.h, CURLOPT_READFUNCTION, &LeerSubida);
+        curl_easy_setopt(s.h, CURLOPT_READDATA, &u);
+        curl_easy_setopt(s.h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(archivo.size()));
+        curl_easy_setopt(s.h, CURLOPT_TRANSFERTEXT, tipoTransferencia_ == 1 ? 1L : 0L);
+        const int r = Ejecutar(s, QStringLiteral("Subiendo ") + remoto + QStringLiteral("…"));
+        avance.Vaciar();
+        return r;
+    };
+    const auto subida = [&] {
+        avance.Terminar();
+        if (porBloques && FileTransferProgress) {
+            int32_t a = escala(u.total), b = a;
+            FileTransferProgress(a, b);
+        }
+        return TerminarSubida(true);
+    };
+
+    // What this workstation's killed uploads left goes first.
+    BorrarRestos();
+    const int existe = ExisteRemoto(final, contexto);
+    if (existe < 0) return TerminarSubida(false);
+    const qsizetype barraFinal = final.lastIndexOf('/');
+    const QByteArray carpeta = barraFinal > 0 ? final.left(barraFinal) : QByteArrayLiteral("/");
+    // Through a temporary name where the server lets the upload be renamed over the file:
+    // an existing file is asked about itself; a new name about a file of its folder's last
+    // listing (renaming one there is what the upload will do), else about the folder
+    // (unless an upload there showed it already).
+    bool temporal = carpetas_[carpeta].renombra != 0;
+    QString motivo = carpetas_[carpeta].motivo;  // why the file cannot be replaced safely
+    if (temporal && (existe || carpetas_[carpeta].renombra < 0)) {
+        QByteArray pregunta = existe ? final : carpeta;
+        if (!existe && directorio_ && dirListado_ == carpeta)
+            for (const cDirItem& e : *directorio_) {
+                const QByteArray listado = (carpeta.endsWith('/') ? carpeta : carpeta + '/') +
+                                           (e.NombreServidor.isEmpty() ? e.Filename.toUtf8() : e.NombreServidor);
+                if (!e.Directory && !CortaLaOrden(QByteArrayView(listado))) {
+                    pregunta = listado;
+                    break;
+                }
+            }
+        QString rechazo;
+        const int puede = Renombrable(pregunta, rechazo, contexto);
+        if (puede < 0) return TerminarSubida(false);
+        if (puede == 0) {
+            temporal = false;
+            motivo = QStringLiteral("no deja cambiarle el nombre: ") + rechazo;
+        }
     }
-    Sesion s;
-    if (!KAL_PREPARAR(s, UrlRuta(temporal))) return false;
-    curl_easy_setopt(s.h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(s.h, CURLOPT_READFUNCTION, &LeerSubida);
-    curl_easy_setopt(s.h, CURLOPT_READDATA, &u);
-    curl_easy_setopt(s.h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(archivo.size()));
-    curl_easy_setopt(s.h, CURLOPT_TRANSFERTEXT, tipoTransferencia_ == 1 ? 1L : 0L);
-    const int r = Ejecutar(s, QStringLiteral("Subiendo ") + remoto + QStringLiteral("…"));
-    avance.Terminar();
-    if (r != CURLE_OK) {
-        RegistrarErrorFTP(r, u.enviados > 0 ? QStringLiteral("InternetWriteFile") : contexto, &s, true);
-        if (s.TransferenciaAbierta()) BorrarSubida(temporal);
-        return false;
+    enum Via { ConPunto, SinPunto, Directa };
+    std::vector<Via> vias;
+    if (temporal) {
+        if (!carpetas_[carpeta].sinPunto) vias.push_back(ConPunto);
+        vias.push_back(SinPunto);
     }
-    if (!PonerSubida(temporal, final, remoto, QStringLiteral("RenameFTPFile"))) return false;
-    if (FileTransferProgress) {
-        int32_t a = escala(u.total), b = a;
-        FileTransferProgress(a, b);
+    vias.push_back(Directa);
+    const plataforma::Turnos turnos = TurnosDeSubida();
+    const QString grupo = GrupoDeSubidas(servidor_, puerto_, usuario_);
+    // The temporary file of this upload that could not be deleted stays in its place's
+    // note only when the connection failed: the next upload deletes it then.
+    const auto borrarTemporal = [&](std::unique_ptr<plataforma::Turno>& turno, const QByteArray& ruta,
+                                    const QString& que) {
+        QString porque;
+        const int b = BorrarArchivo(ruta, porque);
+        // A refusal of a file the server did not keep (or no longer holds) leaves nothing.
+        if (b < 0 || (b == 0 && ExisteRemoto(ruta, QString()) != 0)) Nombrar(que, ruta, porque);
+        if (turno && b >= 0) turno->Cerrar();
+    };
+    for (size_t i = 0; i < vias.size(); ++i) {
+        const Via via = vias[i];
+        if (via == Directa && existe && reemplazo != Reemplazo::Directo) {
+            reemplazoInseguro_ = true;
+            RegistrarErrorLocal(contexto, QStringLiteral("El servidor no permite reemplazar ") + nombre +
+                                              QStringLiteral(" sin riesgo (") + motivo +
+                                              QStringLiteral("): si la subida fallara a medias, se perdería el archivo "
+                                                             "del servidor. El archivo del servidor no se cambió."));
+            return TerminarSubida(false);
+        }
+        std::unique_ptr<plataforma::Turno> turno;
+        QByteArray ruta = final;
+        if (via != Directa) {
+            turno = turnos.Tomar(grupo, QString::fromLatin1(final), kTurnos);
+            // With every place taken, a name of this upload alone (nothing deletes it should the program be killed).
+            const QByteArray lugar = turno ? QByteArray::number(turno->Numero())
+                                           : "x" + QByteArray::number(QRandomGenerator::system()->generate(), 16);
+            ruta = TemporalDeSubida(final, via == ConPunto, lugar);
+            if (turno) {
+                // What a killed upload of this place left under its other name goes first.
+                if (!turno->Nota().isEmpty() && turno->Nota() != ruta) {
+                    QString porque;
+                    if (BorrarArchivo(turno->Nota(), porque) == 0 && ExisteRemoto(turno->Nota(), QString()) > 0)
+                        Nombrar(QStringLiteral("Lo que dejó una subida interrumpida"), turno->Nota(), porque, true);
+                }
+                turno->Anotar(ruta);
+            }
+        }
+        Sesion s;
+        const int r = enviar(s, ruta);
+        if (r == CURLE_OK || s.TransferenciaAbierta()) escritos_ << ruta;
+        if (r == CURLE_OK && via == Directa) return subida();
+        if (r == CURLE_OK) {
+            // Whole: it takes the remote file's place.
+            Sesion n;
+            const int rn = Ordenar(n, {"RNFR " + ruta, "RNTO " + final},
+                                   QStringLiteral("Reemplazando ") + nombre + QStringLiteral("…"));
+            if (rn == CURLE_OK) {
+                carpetas_[carpeta].renombra = 1;
+                if (turno) turno->Cerrar();
+                return subida();
+            }
+            const QString rechazo = FallaPropia(rn) ? QString() : n.UltimoRechazo();
+            if (rechazo.isEmpty()) {
+                cancelado_ = rn == CURLE_ABORTED_BY_CALLBACK;
+                ultimoError_ = Marco(QStringLiteral("RenameFTPFile"), rn,
+                                     QStringLiteral("No se pudo poner el archivo subido en el lugar de ") + nombre +
+                                         QStringLiteral(" (") + TextoErrorFTP(rn) + QStringLiteral(")"));
+                borrarTemporal(turno, ruta, QStringLiteral("El archivo subido"));
+                return TerminarSubida(false);
+            }
+            // The server lets no upload be renamed there: the file goes straight to its
+            // name (sent again), over an existing one only as the caller said.
+            borrarTemporal(turno, ruta, QStringLiteral("El archivo subido"));
+            carpetas_[carpeta].renombra = 0;
+            carpetas_[carpeta].motivo = motivo = QStringLiteral("no deja poner la subida en su lugar: ") + rechazo;
+            i = vias.size() - 2;
+            continue;
+        }
+        if (via != Directa && NombreRechazado(r, s.UltimoRechazo(), s.TransferenciaAbierta())) {
+            // A name the server does not take: the next form, or straight to the name.
+            if (via == ConPunto) carpetas_[carpeta].sinPunto = true;
+            motivo = QStringLiteral("no acepta un nombre provisional: ") + s.UltimoRechazo();
+            if (turno) turno->Cerrar();
+            continue;
+        }
+        RegistrarErrorFTP(r, porBloques && u.enviados > 0 ? QStringLiteral("InternetWriteFile") : contexto, &s, true);
+        if (s.TransferenciaAbierta()) {
+            if (via != Directa || !existe)
+                borrarTemporal(turno, ruta, QStringLiteral("Lo ya subido"));
+            else
+                Nombrar(QStringLiteral("Lo ya subido"), ruta, QStringLiteral("el archivo anterior se perdió"));
+        } else if (turno) {
+            turno->Cerrar();
+        }
+        return TerminarSubida(false);
     }
-    return true;
+    return TerminarSubida(false);  // not reached: the last way is the direct one
 }
 
 bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
     Limpiar();
-    // A name of the folder's listing is asked for as listed, blanks and all (UrlArchivo);
+    // A name of the folder's listing is asked for as listed, blanks and all (RutaAbsoluta);
     // any other is trimmed.
     const QString local = sLocal.trimmed(), remoto = sRemote;
     if (local.isEmpty() || remoto.trimmed().isEmpty()) return false;
+    return Bajar(local, remoto, RutaAbsoluta(remoto));
+}
+
+bool cFTP::FTPDownloadFile(const QString& sLocal, const cDirItem& entrada) {
+    Limpiar();
+    const QString local = sLocal.trimmed();
+    if (local.isEmpty() || entrada.Filename.trimmed().isEmpty()) return false;
+    return Bajar(local, entrada.Filename, RutaDeEntrada(entrada));
+}
+
+bool cFTP::Bajar(const QString& local, const QString& remoto, const QByteArray& ruta) {
     const QString contexto = QStringLiteral("FtpOpenFile:GetFile");
     // A local name the folder cannot hold is refused before the server is asked anything.
     if (!NombreLocalAdmitido(local, contexto)) return false;
     // Missing, refused or failed: the reason is in the last error text.
-    const int64_t tam = Tamanio(remoto);
+    const int64_t tam = Tamanio(ruta, remoto.trimmed());
     if (tam < 0) return false;
     if (tam == 0) {
         // An empty remote file is not taken by the block download: nothing is written.
@@ -844,7 +1082,7 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
     b.porBloques = true;
     b.avance = &avance;
     Sesion s;
-    if (!KAL_PREPARAR(s, UrlArchivo(remoto))) return false;
+    if (!KAL_PREPARAR(s, UrlRuta(ruta))) return false;
     curl_easy_setopt(s.h, CURLOPT_WRITEFUNCTION, &EscribirBajada);
     curl_easy_setopt(s.h, CURLOPT_WRITEDATA, &b);
     curl_easy_setopt(s.h, CURLOPT_TRANSFERTEXT, tipoTransferencia_ == 1 ? 1L : 0L);
@@ -855,7 +1093,7 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
     avance.Terminar();
     if (r != CURLE_OK) {
         destino.Descartar();
-        RegistrarErrorFTP(r, b.recibidos > 0 ? QStringLiteral("InternetReadFile") : contexto, &s);
+        RegistrarErrorFTP(r, b.recibidos > 0 ? QStringLiteral("InternetReadFile") : contexto, &s, true);
         return false;
     }
     // An ASCII transfer may change line ends on the way; a binary one must bring what
@@ -884,78 +1122,94 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
     return true;
 }
 
-bool cFTP::SimpleFTPPutFile(const QString& sLocal, const QString& sRemote) {
-    Limpiar();
-    const QString contexto = QStringLiteral("SimpleFtpPutFile");
-    if (!conectado_) return Comando({}, contexto);
-    QFile archivo(sLocal);
-    if (!archivo.open(QIODevice::ReadOnly)) {
-        RegistrarErrorLocal(contexto, QStringLiteral("No se puede leer el archivo local ") + sLocal);
-        return false;
-    }
-    Subida u;
-    u.archivo = &archivo;
-    const QByteArray final = RutaAbsoluta(sRemote), temporal = TemporalDeSubida(final);
-    if (CortaLaOrden(QByteArrayView(final))) {
-        RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
-        return false;
-    }
-    Sesion s;
-    if (!KAL_PREPARAR(s, UrlRuta(temporal))) return false;
-    curl_easy_setopt(s.h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(s.h, CURLOPT_READFUNCTION, &LeerSubida);
-    curl_easy_setopt(s.h, CURLOPT_READDATA, &u);
-    curl_easy_setopt(s.h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(archivo.size()));
-    curl_easy_setopt(s.h, CURLOPT_TRANSFERTEXT, tipoTransferencia_ == 1 ? 1L : 0L);
-    const int r = Ejecutar(s, QStringLiteral("Subiendo ") + sRemote + QStringLiteral("…"));
-    if (r != CURLE_OK) {
-        RegistrarErrorFTP(r, contexto, &s, true);
-        if (s.TransferenciaAbierta()) BorrarSubida(temporal);
-        return false;
-    }
-    return PonerSubida(temporal, final, sRemote, QStringLiteral("RenameFTPFile"));
-}
-
-bool cFTP::PonerSubida(const QByteArray& temporal, const QByteArray& final, const QString& remoto,
-                       const QString& contexto) {
-    Sesion s;
-    if (!KAL_PREPARAR(s, QStringLiteral("ftp://%1:%2/").arg(servidor_).arg(puerto_))) return false;
+int cFTP::Ordenar(Sesion& s, const QByteArrayList& ordenes, const QString& texto) {
+    if (!KAL_PREPARAR(s, QStringLiteral("ftp://%1:%2/").arg(servidor_).arg(puerto_))) return CURLE_FAILED_INIT;
     curl_easy_setopt(s.h, CURLOPT_NOBODY, 1L);
-    s.Orden("RNFR " + temporal);
-    s.Orden("RNTO " + final);
+    for (const QByteArray& o : ordenes) s.Orden(o);
     curl_easy_setopt(s.h, CURLOPT_QUOTE, s.ordenes);
-    const int r = Ejecutar(s, QStringLiteral("Reemplazando ") + remoto.trimmed() + QStringLiteral("…"));
-    if (r == CURLE_OK) return true;
-    cancelado_ = r == CURLE_ABORTED_BY_CALLBACK;
-    // The server's refusal says why, and the old file is there still; else the library's reason.
-    const QString rechazo = FallaPropia(r) ? QString() : s.UltimoRechazo();
-    ultimoError_ = Marco(contexto, r,
-                         rechazo.isEmpty()
-                             ? QStringLiteral("No se pudo poner el archivo subido en el lugar de ") + remoto.trimmed() +
-                                   QStringLiteral(" (") + TextoErrorFTP(r) + QStringLiteral(")")
-                             : QStringLiteral("El servidor no dejó poner el archivo subido en el lugar de ") +
-                                   remoto.trimmed() + QStringLiteral(" (") + rechazo +
-                                   QStringLiteral("): el archivo del servidor no se cambió"));
-    if (!gModoLote && !rechazo.isEmpty()) {
-        VentanaFrmMsg().Label1->setText(ultimoError_);
-        VentanaFrmMsg().repaint();
-    }
-    BorrarSubida(temporal);
-    return false;
+    return Ejecutar(s, texto);
 }
 
-void cFTP::BorrarSubida(const QByteArray& temporal) {
+int cFTP::ExisteRemoto(const QByteArray& ruta, const QString& contexto) {
+    Sesion s;
+    if (!KAL_PREPARAR(s, UrlRuta(ruta))) return -1;
+    curl_easy_setopt(s.h, CURLOPT_NOBODY, 1L);
+    const int r = Ejecutar(s, QStringLiteral("Esperando la respuesta del servidor…"));
+    // A server that gives no size is taken to hold the file: nothing is written over it unasked.
+    if (r == CURLE_OK) return 1;
+    if (r == CURLE_REMOTE_FILE_NOT_FOUND) return 0;
+    if (!contexto.isEmpty()) RegistrarErrorFTP(r, contexto, &s);
+    return -1;
+}
+
+int cFTP::Renombrable(const QByteArray& ruta, QString& rechazo, const QString& contexto) {
+    Sesion s;
+    // Asked so that a refusal does not end the exchange (the library would drop the
+    // connection): the answer, the exchange's last, tells.
+    const int r = Ordenar(s, {"*RNFR " + ruta}, QStringLiteral("Esperando la respuesta del servidor…"));
+    if (r != CURLE_OK) {
+        RegistrarErrorFTP(r, contexto, &s);
+        return -1;
+    }
+    const QString respuesta = s.respuestas.empty() ? QString() : s.respuestas.back();
+    if (respuesta.startsWith(u"350")) return 1;
+    rechazo = respuesta;
+    return 0;
+}
+
+int cFTP::BorrarArchivo(const QByteArray& ruta, QString& porque) {
     const QString error = ultimoError_;
     const bool cancelado = cancelado_;
     Sesion s;
-    if (KAL_PREPARAR(s, QStringLiteral("ftp://%1:%2/").arg(servidor_).arg(puerto_))) {
-        curl_easy_setopt(s.h, CURLOPT_NOBODY, 1L);
-        s.Orden("DELE " + temporal);
-        curl_easy_setopt(s.h, CURLOPT_QUOTE, s.ordenes);
-        Ejecutar(s, QStringLiteral("Borrando lo subido…"));
-    }
+    const int r = Ordenar(s, {"DELE " + ruta}, QStringLiteral("Borrando lo subido…"));
     ultimoError_ = error;
     cancelado_ = cancelado;
+    if (r == CURLE_OK) return 1;
+    const QString rechazo = FallaPropia(r) ? QString() : s.UltimoRechazo();
+    porque = rechazo.isEmpty() ? TextoErrorFTP(r) : rechazo;
+    return rechazo.isEmpty() ? -1 : 0;
+}
+
+void cFTP::Nombrar(const QString& que, const QByteArray& ruta, const QString& porque, bool previo) {
+    restos_.push_back({que, ruta, porque, previo});
+}
+
+void cFTP::BorrarRestos() {
+    const auto abandonados = TurnosDeSubida().Abandonados(GrupoDeSubidas(servidor_, puerto_, usuario_));
+    for (const auto& t : abandonados) {
+        const QByteArray ruta = t->Nota();
+        // Only an absolute name of a command's line is sent (the note is this program's own).
+        if (!ruta.startsWith('/') || CortaLaOrden(QByteArrayView(ruta))) {
+            t->Cerrar();
+            continue;
+        }
+        QString porque;
+        const int b = BorrarArchivo(ruta, porque);
+        // The connection failed: the note stays for the next upload.
+        if (b < 0) continue;
+        // Refused: named when it is still there (the server lets nothing be deleted there).
+        if (b == 0 && ExisteRemoto(ruta, QString()) > 0)
+            Nombrar(QStringLiteral("Lo que dejó una subida interrumpida"), ruta, porque, true);
+        t->Cerrar();
+    }
+}
+
+bool cFTP::TerminarSubida(bool ok) {
+    QStringList restos;
+    for (const Resto& r : restos_)
+        if (!(r.previo && escritos_.contains(r.ruta)))
+            restos << r.que + QStringLiteral(" quedó en el servidor como ") + TextoDelServidor(r.ruta) +
+                          QStringLiteral(" (") + r.porque + u')';
+    restos_.clear();
+    escritos_.clear();
+    if (!restos.isEmpty()) {
+        const QString texto = restos.join(QStringLiteral(". ")) + u'.';
+        if (ok)
+            aviso_ = texto;
+        else
+            ultimoError_ += (ultimoError_.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ")) + texto;
+    }
+    return ok;
 }
 
 bool cFTP::SimpleFTPGetFile(const QString& sLocal, const QString& sRemote) {
@@ -979,7 +1233,7 @@ bool cFTP::SimpleFTPGetFile(const QString& sLocal, const QString& sRemote) {
     const int r = Ejecutar(s, QStringLiteral("Bajando ") + sRemote + QStringLiteral("…"));
     if (r != CURLE_OK) {
         destino.Descartar();
-        RegistrarErrorFTP(r, contexto, &s);
+        RegistrarErrorFTP(r, contexto, &s, true);
         return false;
     }
     bool confirmado = false;
@@ -1018,6 +1272,7 @@ int cFTP::Listar(Sesion& s, const char* orden, QByteArray& texto) {
 cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
     Limpiar();
     directorio_.reset();
+    apartadas_.clear();
     listadoFallido_ = false;
     const QString contexto = QStringLiteral("FtpFindFirstFile");
     if (!conectado_) {
@@ -1058,6 +1313,7 @@ cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
         }
     }
     auto lista = std::make_unique<cDirList>();
+    std::vector<std::pair<int, cDirItem>> apartadas;
     // Read beside the window: a listing of many entries takes a while.
     plataforma::EjecutarAparte(
         [&] {
@@ -1075,14 +1331,20 @@ cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
                 desde = hasta + 1;
                 std::optional<cDirItem> e = mlsd ? EntradaDeMlsd(linea) : EntradaDeListado(linea, ahora);
                 if (!e || !filtro.Coincide(e->Filename)) continue;
-                // Names that differ only in letter case share one key: the first one is kept.
-                if (lista->Contiene(e->Filename)) continue;
+                // Names the list keeps as one (they differ only in letter case, or are the
+                // same text in two encodings) share one key: the first one is the list's,
+                // the others are set aside with their place in the listing.
+                if (lista->Contiene(e->Filename)) {
+                    apartadas.emplace_back(lista->Count(), std::move(*e));
+                    continue;
+                }
                 lista->Agregar(std::move(*e));
             }
         },
         QStringLiteral("Leyendo la carpeta ") + TextoDelServidor(dirActual_) + QStringLiteral("…"));
     if (lista->Count() == 0) return nullptr;
     directorio_ = std::move(lista);
+    apartadas_ = std::move(apartadas);
     dirListado_ = dirActual_;
     return directorio_.get();
 }

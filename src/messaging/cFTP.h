@@ -8,9 +8,16 @@
 // is always taken from it. CloseConnection and the client's end hand the connection
 // to the network layer's goodbye thread: the QUIT never holds the window.
 //
-// An upload is stored under a new name in the remote folder and renamed over the remote
-// file only when whole: a failed or cancelled upload, or a rename the server refuses,
-// leaves the old remote file as it was (the new name is deleted).
+// An upload is stored under a temporary name in the remote folder and renamed over the
+// remote file only when whole: a failed or cancelled upload leaves the old remote file as
+// it was (the temporary name is deleted). The temporary name comes from the final name
+// and from this workstation (".kal-<8 hex>-<8 hex>-<place>.part", without the dot where
+// the server refuses names that begin with one); where the server lets no file be
+// renamed there, a new name is stored directly, and an existing file is replaced
+// directly only when the caller says so (the operator agreed): otherwise the upload
+// fails, saying why. A temporary file of this workstation's upload that ended midway
+// (the program killed) is deleted by the next upload to that server and account; a
+// file the program could not delete is named in the error text (or in Aviso).
 //
 // Each operation starts by clearing the last error text, so the text always tells
 // why the latest operation failed; a download says why in every case (a missing
@@ -35,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Batch flag of the FTP layer (True = -1): set by the batch transfer; while it is
@@ -116,8 +124,19 @@ public:
     // Whether the last failure was the operator's "Cancelar" in the wait box.
     bool Cancelado() const { return cancelado_; }
 
+    // How an upload may replace a remote file that the server does not let it replace
+    // safely (the whole upload renamed over it): not at all (the upload fails, and
+    // ReemplazoInseguro tells so), or by writing straight over it, which the operator
+    // must have agreed to: an upload that then fails midway loses the old file.
+    enum class Reemplazo { SoloSeguro, Directo };
+    // Whether the latest upload failed only because it could not replace the remote file safely.
+    bool ReemplazoInseguro() const { return reemplazoInseguro_; }
+    // What the latest operation left on the server and could not delete, when it went
+    // well anyway ("" when nothing).
+    QString Aviso() const { return aviso_; }
+
     void CloseConnection();
-    bool SimpleFTPPutFile(const QString& sLocal, const QString& sRemote);
+    bool SimpleFTPPutFile(const QString& sLocal, const QString& sRemote, Reemplazo reemplazo = Reemplazo::SoloSeguro);
     bool RenameFTPFile(const QString& sExisting, const QString& sNewName);
     bool CreateFTPDirectory(const QString& sDirectory);
     bool RemoveFTPDirectory(const QString& sDirectory);
@@ -126,7 +145,7 @@ public:
     // (std::out_of_range otherwise). Replaces a connection already held.
     bool OpenConnection(const QString& sServer, const QString& sUser, const QString& sPassword,
                         const QVariant& sPort);
-    bool FTPUploadFile(const QString& sLocal, const QString& sRemote);
+    bool FTPUploadFile(const QString& sLocal, const QString& sRemote, Reemplazo reemplazo = Reemplazo::SoloSeguro);
     bool FTPDownloadFile(const QString& sLocal, const QString& sRemote);
     bool SimpleFTPGetFile(const QString& sLocal, const QString& sRemote);
     QString GetFTPDirectory();
@@ -136,6 +155,14 @@ public:
     // -2 on any other failure, the reason of either in GetLastErrorMessage. A file of
     // 2 GiB or more gives 2147483647.
     int32_t GetFTPFileSize(const QString& sFile);
+    // Every entry of the last listing, in the server's order: those of Directory and
+    // those it holds no entry for because an earlier one has their key (names that
+    // differ only in letter case, or the same text in two encodings).
+    std::vector<cDirItem> EntradasDelListado() const;
+    // An entry of EntradasDelListado downloaded or sized as FTPDownloadFile and
+    // GetFTPFileSize do, asked for by its name's bytes as listed, in the folder listed.
+    bool FTPDownloadFile(const QString& sLocal, const cDirItem& entrada);
+    int32_t GetFTPFileSize(const cDirItem& entrada);
     // Lists the current remote folder through a name pattern ("*.*" for all): MLSD
     // where the server knows it, else LIST; nullptr when nothing was found or the
     // listing failed (ListadoFallido tells them apart).
@@ -152,15 +179,24 @@ public:
     struct Sesion;
 
 private:
-    // Records the failure of an exchange: the server's refusal when it refused, else the
-    // library's reason. With `transferencia`, a refusal the server gave after it opened
-    // the data connection (a STOR cut by "451") counts, even where the library's own
-    // failure (the data connection cut) came first.
+    // Records the failure of an exchange: the server's refusal when its last answer was
+    // one (a refusal the library got past, a 500 to EPSV before PASV, is not the cause),
+    // else the library's reason. With `transferencia`, a refusal the server gave after it
+    // opened the transfer (a STOR cut by "451", the answer read even where the library
+    // dropped the connection without reading it) counts, even where the library's own
+    // failure (the data connection cut) came first; a refusal before it opened does not.
     void RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* s, bool transferencia = false);
     void RegistrarErrorLocal(const QString& contexto, const QString& texto);
     void Limpiar();
-    // The 64-bit size of a remote file, -1 or -2 as GetFTPFileSize.
+    // The 64-bit size of a remote file, -1 or -2 as GetFTPFileSize; by the server's bytes
+    // of its absolute path (`sFile` names it in the error text).
     int64_t Tamanio(const QString& sFile);
+    int64_t Tamanio(const QByteArray& ruta, const QString& sFile);
+    // The download of FTPDownloadFile, of the server's absolute path `ruta` (`remoto`
+    // names it in the texts).
+    bool Bajar(const QString& local, const QString& remoto, const QByteArray& ruta);
+    // The server's absolute path of an entry of the last listing.
+    QByteArray RutaDeEntrada(const cDirItem& entrada) const;
     // Runs the session's handle through the network wait with `texto` in its box.
     int Ejecutar(Sesion& s, const QString& texto);
     int Listar(Sesion& s, const char* orden, QByteArray& texto);
@@ -173,14 +209,30 @@ private:
     QByteArray RutaAbsoluta(const QString& remoto) const;
     QString UrlArchivo(const QString& remoto) const;
     QString UrlRuta(const QByteArray& ruta) const;
-    // An upload is stored under a new name beside the remote file (`temporal`) and put
-    // in its place only when whole: a failed or cancelled upload, or a rename the server
-    // refuses, leaves the old remote file as it was.
-    bool PonerSubida(const QByteArray& temporal, const QByteArray& final, const QString& remoto,
-                     const QString& contexto);
-    // Removes the new name of an upload that did not end well, keeping the reason of
-    // the failure (and whether it was a cancel).
-    void BorrarSubida(const QByteArray& temporal);
+    // The one upload of FTPUploadFile (`porBloques`: progress block by block) and
+    // SimpleFTPPutFile: through a temporary name where the server allows, else directly.
+    bool Subir(const QString& local, const QString& remoto, const QString& contexto, bool porBloques,
+               Reemplazo reemplazo);
+    // Runs commands (the server's bytes, absolute paths) with nothing to transfer.
+    int Ordenar(Sesion& s, const QByteArrayList& ordenes, const QString& texto);
+    // 1 when the server holds a file `ruta`, 0 when it holds none, -1 when asking failed
+    // (the reason recorded under `contexto`).
+    int ExisteRemoto(const QByteArray& ruta, const QString& contexto);
+    // Whether the server lets `ruta` be renamed: 1 yes, 0 it refused (`rechazo` is its
+    // answer), -1 asking failed (recorded under `contexto`).
+    int Renombrable(const QByteArray& ruta, QString& rechazo, const QString& contexto);
+    // Deletes a file an upload left on the server, keeping the reason of the failure (and
+    // whether it was a cancel): 1 deleted, 0 the server refused, -1 the connection failed
+    // (`porque` says why).
+    int BorrarArchivo(const QByteArray& ruta, QString& porque);
+    // Names a file the upload left on the server (`que`: what it is) in the upload's message.
+    void Nombrar(const QString& que, const QByteArray& ruta, const QString& porque, bool previo = false);
+    // Deletes what this workstation's uploads to this server and account that ended
+    // midway left there.
+    void BorrarRestos();
+    // The end of an upload: what it left on the server goes with its error, or into Aviso
+    // (a killed upload's file that this one wrote over and renamed is gone, not named).
+    bool TerminarSubida(bool ok);
     // Whether the last part of a local path fits its folder's file names (NAME_MAX of
     // the folder); when it does not, the reason is recorded.
     bool NombreLocalAdmitido(const QString& local, const QString& contexto);
@@ -196,7 +248,29 @@ private:
     QByteArray dirListado_;  // the folder directorio_ lists
     QString ultimoError_;
     std::unique_ptr<cDirList> directorio_;
+    // Entries of the last listing that directorio_ keeps as one with another, each with
+    // the number of directorio_'s entries listed before it.
+    std::vector<std::pair<int, cDirItem>> apartadas_;
     bool listadoFallido_ = false;
     bool cancelado_ = false;
     bool sinMlsd_ = false;  // the server refused MLSD: LIST from then on
+    // What uploads learned of a remote folder on this connection.
+    struct CarpetaSubidas {
+        int renombra = -1;  // -1 not known, 0 a whole upload could not be renamed there, 1 one was
+        bool sinPunto = false;  // the server refused a temporary name that begins with a dot
+        QString motivo;  // why a whole upload could not be renamed there
+    };
+    QHash<QByteArray, CarpetaSubidas> carpetas_;
+    bool reemplazoInseguro_ = false;
+    QString aviso_;
+    // Files the current upload left on the server and could not delete (`previo`: left
+    // by a killed upload), and the temporary names it wrote (a file it wrote over is gone).
+    struct Resto {
+        QString que;
+        QByteArray ruta;
+        QString porque;
+        bool previo = false;
+    };
+    std::vector<Resto> restos_;
+    QByteArrayList escritos_;
 };

@@ -339,8 +339,23 @@ void frmMainFTP::Subir() {
         plataforma::ServicioDialogos::Actual().AbrirArchivo(QStringLiteral("Subir Archivo al Server"), QString(), QString());
     const QString ruta = elegido.value_or(QString());
     const QString remoto = QFileInfo(ruta).fileName().trimmed();
-    Transferir(!remoto.isEmpty(), [&] { return mFTP_->FTPUploadFile(ruta, remoto); },
-               QStringLiteral("Subida de archivos completa en "), QStringLiteral(" segundos."));
+    Transferir(
+        !remoto.isEmpty(),
+        [&](QElapsedTimer& reloj) {
+            if (mFTP_->FTPUploadFile(ruta, remoto)) return true;
+            if (!mFTP_->ReemplazoInseguro()) return false;
+            // The server lets the file be replaced only by writing straight over it: the
+            // operator decides; No keeps the file (the client's text says so).
+            if (plataforma::MsgBox(QStringLiteral("El servidor no permite reemplazar ") + remoto +
+                                       QStringLiteral(" sin riesgo: si la subida falla, se pierde el archivo del "
+                                                      "servidor. ¿Reemplazarlo igual?"),
+                                   plataforma::vbQuestion | plataforma::vbYesNo | plataforma::vbDefaultButton2) !=
+                plataforma::vbYes)
+                return false;
+            reloj.restart();
+            return mFTP_->FTPUploadFile(ruta, remoto, cFTP::Reemplazo::Directo);
+        },
+        QStringLiteral("Subida de archivos completa en "), QStringLiteral(" segundos."));
 }
 
 void frmMainFTP::Bajar() {
@@ -360,20 +375,24 @@ void frmMainFTP::Bajar() {
                               .GuardarArchivo(QStringLiteral("Bajar Archivo del Servidor"), QString(), QString())
                               .value_or(QString())
                               .trimmed();
-    Transferir(!local.isEmpty(), [&] { return mFTP_->FTPDownloadFile(local, remoto); },
+    Transferir(!local.isEmpty(), [&](QElapsedTimer&) { return mFTP_->FTPDownloadFile(local, remoto); },
                QStringLiteral("Bajada completada en "), QStringLiteral(" Segundos."));
 }
 
-void frmMainFTP::Transferir(bool hay, const std::function<bool()>& transferencia, const QString& antes,
+void frmMainFTP::Transferir(bool hay, const std::function<bool(QElapsedTimer&)>& transferencia, const QString& antes,
                             const QString& despues) {
     pb->setVisible(true);
     QElapsedTimer reloj;
     reloj.start();
     if (hay) {
-        if (transferencia())
-            plataforma::MsgBox(antes + vb::Format(reloj.elapsed() / 1000.0, QStringLiteral("###,##0.00")) + despues);
-        else
+        if (transferencia(reloj)) {
+            // What the transfer left on the server and could not delete is told with it.
+            const QString aviso = mFTP_->Aviso();
+            plataforma::MsgBox(antes + vb::Format(reloj.elapsed() / 1000.0, QStringLiteral("###,##0.00")) + despues +
+                               (aviso.isEmpty() ? QString() : QStringLiteral("\r\n") + aviso));
+        } else {
             plataforma::MsgBox(mFTP_->GetLastErrorMessage());
+        }
     }
     pb->setVisible(false);
     RefrescarLista();

@@ -1,7 +1,8 @@
 #pragma once
 // Window for working by hand with one FTP server: connect (server and user are
 // remembered per user, the password enciphered), walk the remote folders, upload,
-// download, rename, delete and create folders.
+// download, rename, delete and create folders. An upload that could replace a remote
+// file only by writing straight over it asks the operator first.
 #include <QDialog>
 #include <QElapsedTimer>
 
@@ -64,8 +65,8 @@ private:
     void Bajar();
     // Shows the bar, runs the transfer when there is one, reports it with the elapsed
     // seconds between `antes` and `despues` (or the client's error), hides the bar and
-    // refreshes the list.
-    void Transferir(bool hay, const std::function<bool()>& transferencia, const QString& antes,
+    // refreshes the list. The transfer restarts the clock after a question it asked.
+    void Transferir(bool hay, const std::function<bool(QElapsedTimer&)>& transferencia, const QString& antes,
                     const QString& despues);
     void Renombrar();
     void Eliminar();

@@ -8,12 +8,17 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <thread>
@@ -607,6 +612,94 @@ CURLcode Correr(CURLM* m, CURL* h, Vigilancia& v) {
     return resultado;
 }
 
+// The connection an operation runs its request on, for the answer it may leave unread
+// (EsperaRed::alRespuestaPendiente). The candidates are the connection kept from the
+// handle's last operation and those the operation opens; when the library is about to
+// run the request, the one it runs it on (its local and remote ports) gets a second
+// descriptor, which keeps it open, with what waits on it, past the library's drop.
+struct ConexionDeLaOrden {
+    curl_socket_t guardada = CURL_SOCKET_BAD;
+    std::vector<curl_socket_t> nuevas;
+    int copia = -1;
+    ConexionDeLaOrden() = default;
+    ConexionDeLaOrden(const ConexionDeLaOrden&) = delete;
+    ConexionDeLaOrden& operator=(const ConexionDeLaOrden&) = delete;
+    ~ConexionDeLaOrden() {
+        if (copia >= 0) ::close(copia);
+    }
+};
+
+// The port of a socket's own end (`propio`) or of its peer; -1 when it has none.
+int Puerto(curl_socket_t s, bool propio) {
+    sockaddr_storage a{};
+    socklen_t largo = sizeof a;
+    const int r = propio ? ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &largo)
+                         : ::getpeername(s, reinterpret_cast<sockaddr*>(&a), &largo);
+    if (r != 0) return -1;
+    if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(&a)->sin_port);
+    if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(&a)->sin6_port);
+    return -1;
+}
+
+int AlAbrirSocket(void* p, curl_socket_t s, curlsocktype tipo) {
+    if (tipo == CURLSOCKTYPE_IPCXN) static_cast<ConexionDeLaOrden*>(p)->nuevas.push_back(s);
+    return CURL_SOCKOPT_OK;
+}
+
+int AntesDeLaOrden(void* p, char*, char*, int puertoRemoto, int puertoLocal) {
+    auto* c = static_cast<ConexionDeLaOrden*>(p);
+    if (c->copia >= 0) ::close(c->copia);
+    c->copia = -1;
+    std::vector<curl_socket_t> candidatas(c->nuevas.rbegin(), c->nuevas.rend());
+    candidatas.push_back(c->guardada);
+    for (const curl_socket_t s : candidatas)
+        if (s != CURL_SOCKET_BAD && Puerto(s, true) == puertoLocal && Puerto(s, false) == puertoRemoto) {
+            c->copia = ::fcntl(s, F_DUPFD_CLOEXEC, 0);
+            break;
+        }
+    return CURL_PREREQFUNC_OK;
+}
+
+// Whether `t` holds a whole last line of an answer ("451 Texto", not "451-Texto").
+bool TieneLineaFinal(const QByteArray& t) {
+    qsizetype desde = 0;
+    for (qsizetype fin = t.indexOf('\n'); fin >= 0; desde = fin + 1, fin = t.indexOf('\n', desde)) {
+        const QByteArray l = t.mid(desde, fin - desde);
+        if (l.size() >= 4 && std::isdigit(static_cast<unsigned char>(l[0])) &&
+            std::isdigit(static_cast<unsigned char>(l[1])) && std::isdigit(static_cast<unsigned char>(l[2])) &&
+            l[3] == ' ')
+            return true;
+    }
+    return false;
+}
+
+// Reads what the server sent on `fd` and the library left unread, until a last line
+// of an answer, the server's close, the cancel or PlazoRespuestaPendiente; hands on
+// each line (without its line end).
+void LeerPendiente(int fd, const std::atomic<bool>& cancelar, const std::function<void(const QByteArray&)>& entregar) {
+    constexpr qsizetype kMaximo = 16 * 1024;
+    const auto limite = std::chrono::steady_clock::now() + PlazoRespuestaPendiente;
+    QByteArray leido;
+    while (!cancelar.load() && leido.size() < kMaximo && !TieneLineaFinal(leido)) {
+        const auto resto = std::chrono::ceil<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+        if (resto <= std::chrono::milliseconds::zero()) break;
+        pollfd p{fd, POLLIN, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(resto.count(), 50)));
+        if (n < 0 && errno != EINTR) break;
+        if (n <= 0) continue;
+        char buf[4096];
+        const ssize_t r = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (r > 0)
+            leido.append(buf, static_cast<qsizetype>(r));
+        else if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            break;
+    }
+    for (QByteArray l : leido.split('\n')) {
+        if (l.endsWith('\r')) l.chop(1);
+        if (!l.isEmpty()) entregar(l);
+    }
+}
+
 }  // namespace
 
 CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera) {
@@ -623,12 +716,32 @@ CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera) {
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, &vigilancia);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     CURLM* m = LasPilas().De(h);
+    ConexionDeLaOrden conexion;
+    if (espera.alRespuestaPendiente) {
+        conexion.guardada = LasPilas().Conexion(h);
+        curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &AlAbrirSocket);
+        curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &conexion);
+        curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &AntesDeLaOrden);
+        curl_easy_setopt(h, CURLOPT_PREREQDATA, &conexion);
+    }
     CURLcode resultado = CURLE_OK;
     vigilancia.desde = AhoraRed();
-    EnHilo([&] { resultado = Correr(m, h, vigilancia); }, espera, [&] {
-        cancelar = true;
-        curl_multi_wakeup(m);
-    });
+    EnHilo(
+        [&] {
+            resultado = Correr(m, h, vigilancia);
+            if ((resultado == CURLE_SEND_ERROR || resultado == CURLE_RECV_ERROR) && conexion.copia >= 0)
+                LeerPendiente(conexion.copia, cancelar, espera.alRespuestaPendiente);
+        },
+        espera, [&] {
+            cancelar = true;
+            curl_multi_wakeup(m);
+        });
+    if (espera.alRespuestaPendiente) {
+        curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, nullptr);
+        curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, nullptr);
+        curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, nullptr);
+        curl_easy_setopt(h, CURLOPT_PREREQDATA, nullptr);
+    }
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);

@@ -12,6 +12,7 @@
 // The goodbye to a server (the QUIT when a handle is cleaned up) never holds the
 // window: it is said on a thread of its own, which the program waits for at its end
 // after dropping the connections still waiting for an answer.
+#include <QByteArray>
 #include <QString>
 #include <curl/curl.h>
 
@@ -57,7 +58,18 @@ struct EsperaRed {
     // At each look at the operation (on the worker thread), before its limit and its
     // cancel are checked.
     std::function<void(const MiradaRed&)> alMirar;
+    // The lines the server had sent on the operation's connection that the library left
+    // unread, one call each (on the worker thread): after a failure to send or receive
+    // (CURLE_SEND_ERROR, CURLE_RECV_ERROR) the library drops the connection without
+    // reading what waits there, such as an FTP server's refusal of a transfer sent
+    // before it cut the data connection. What is there, or comes within
+    // PlazoRespuestaPendiente, is read then; nothing is read when this is not set.
+    std::function<void(const QByteArray&)> alRespuestaPendiente;
 };
+
+// The longest an operation's failure waits for the server's answer it left unread
+// (EsperaRed::alRespuestaPendiente): on the worker thread, the window going on.
+inline constexpr std::chrono::milliseconds PlazoRespuestaPendiente{1000};
 
 // libcurl's global set-up, done once for the program (every handle below does it).
 void IniciarCurl();

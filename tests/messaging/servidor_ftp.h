@@ -76,6 +76,75 @@ inline bool IniciarServidorLento(QProcess& servidor, const QString& raiz, int by
     return EsperarServidor(servidor, puerto);
 }
 
+// Starts pyftpdlib as IniciarServidor does, the test user with the permissions `permisos`
+// (pyftpdlib's letters: "elrw" may list, read and store, and neither rename nor delete);
+// with `rechazaPunto`, a STOR of a name that begins with a dot is refused ("553").
+inline bool IniciarServidorConPermisos(QProcess& servidor, const QString& raiz, const QString& permisos,
+                                       bool rechazaPunto, int& puerto) {
+    puerto = PuertoLibre();
+    const QString guion = QStringLiteral(
+        "import os, sys\n"
+        "from pyftpdlib.authorizers import DummyAuthorizer\n"
+        "from pyftpdlib.handlers import FTPHandler\n"
+        "from pyftpdlib.servers import FTPServer\n"
+        "raiz, puerto, usuario, clave, permisos, punto = sys.argv[1:7]\n"
+        "a = DummyAuthorizer()\n"
+        "a.add_user(usuario, clave, raiz, perm=permisos)\n"
+        "class Manejador(FTPHandler):\n"
+        "    def ftp_STOR(self, file, mode='w'):\n"
+        "        if punto == '1' and os.path.basename(file).startswith('.'):\n"
+        "            self.respond('553 Nombre no admitido.')\n"
+        "            return\n"
+        "        return FTPHandler.ftp_STOR(self, file, mode)\n"
+        "Manejador.authorizer = a\n"
+        "FTPServer(('127.0.0.1', int(puerto)), Manejador).serve_forever()\n");
+    servidor.setProgram(QStringLiteral("/usr/bin/python3"));
+    servidor.setArguments({"-c", guion, raiz, QString::number(puerto), kUsuario, kClave, permisos,
+                           rechazaPunto ? "1" : "0"});
+    servidor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    servidor.start();
+    return EsperarServidor(servidor, puerto);
+}
+
+// Starts pyftpdlib as IniciarServidor does, its data connections stopping an upload once
+// it has received the byte counts `pausas` (the first upload that reaches the first count
+// stops there, the next one at the next count, and so on): it writes what came to its
+// file, writes "PAUSA" on its standard output and waits for a line on its standard input
+// (the whole server waits).
+inline bool IniciarServidorConPausas(QProcess& servidor, const QString& raiz, const QList<qint64>& pausas, int& puerto) {
+    puerto = PuertoLibre();
+    const QString guion = QStringLiteral(
+        "import sys\n"
+        "from pyftpdlib.authorizers import DummyAuthorizer\n"
+        "from pyftpdlib.handlers import FTPHandler, DTPHandler\n"
+        "from pyftpdlib.servers import FTPServer\n"
+        "raiz, puerto, usuario, clave = sys.argv[1:5]\n"
+        "pausas = [int(p) for p in sys.argv[5:]]\n"
+        "a = DummyAuthorizer()\n"
+        "a.add_user(usuario, clave, raiz, perm='elradfmw')\n"
+        "class Datos(DTPHandler):\n"
+        "    def handle_read(self):\n"
+        "        DTPHandler.handle_read(self)\n"
+        "        if pausas and self.receive and not getattr(self, 'pausado', False) and \\\n"
+        "                self.tot_bytes_received >= pausas[0]:\n"
+        "            self.pausado = True\n"
+        "            pausas.pop(0)\n"
+        "            self.file_obj.flush()\n"
+        "            print('PAUSA', flush=True)\n"
+        "            sys.stdin.readline()\n"
+        "    handle_read_event = handle_read\n"
+        "FTPHandler.authorizer = a\n"
+        "FTPHandler.dtp_handler = Datos\n"
+        "FTPServer(('127.0.0.1', int(puerto)), FTPHandler).serve_forever()\n");
+    QStringList argumentos{"-c", guion, raiz, QString::number(puerto), kUsuario, kClave};
+    for (const qint64 p : pausas) argumentos << QString::number(p);
+    servidor.setProgram(QStringLiteral("/usr/bin/python3"));
+    servidor.setArguments(argumentos);
+    servidor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    servidor.start();
+    return EsperarServidor(servidor, puerto);
+}
+
 // Starts servidor_ftp_guion.py on a free port with `argumentos` (see the script).
 inline bool IniciarServidorGuion(QProcess& servidor, const QStringList& argumentos, int& puerto) {
     puerto = PuertoLibre();
@@ -91,8 +160,11 @@ inline bool IniciarServidorGuion(QProcess& servidor, const QStringList& argument
 // Starts vsftpd serving `raiz` to anonymous users (any password), writable, as the
 // user running the test (root or not), on a free port; its configuration and its
 // empty secure folder go into `trabajo`. Run so, it does not change its root: a login
-// starts in `raiz` (PWD answers its path) and absolute paths are the machine's.
-inline bool IniciarVsftpd(QProcess& servidor, const QString& raiz, const QString& trabajo, int& puerto) {
+// starts in `raiz` (PWD answers its path) and absolute paths are the machine's. The
+// lines of `ajustes` come last and so win ("anon_other_write_enable=NO": anonymous users
+// may store new files but neither rename, delete nor write over one).
+inline bool IniciarVsftpd(QProcess& servidor, const QString& raiz, const QString& trabajo, int& puerto,
+                          const QString& ajustes = QString()) {
     puerto = PuertoLibre();
     QDir().mkpath(trabajo + "/vacia");
     const int pasivo = PuertoLibre();
@@ -107,7 +179,8 @@ inline bool IniciarVsftpd(QProcess& servidor, const QString& raiz, const QString
                              .arg(raiz)
                              .arg(pasivo)
                              .arg(std::min(pasivo + 20, 65535))
-                             .arg(trabajo + "/vacia");
+                             .arg(trabajo + "/vacia") +
+                         ajustes;
     QFile f(trabajo + "/vsftpd.conf");
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(conf.toUtf8());

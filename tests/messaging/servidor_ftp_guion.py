@@ -9,24 +9,37 @@ standard output; with --registro every command it receives is written, one per l
 to that file, and with --lineas every command line as it came (its bytes).
 
 "pausa-bajada" sends half of a file, "pausa-subida" reads the first MiB of an upload
-(--pausa-en BYTES: that many); then each writes "PAUSA" and waits for a line on its
+(--pausa-en BYTES: that many; BYTES,BYTES,...: the first upload that reaches the first
+count pauses there, the next one at the next count, and so on, and once the counts are
+used up no upload pauses); then each writes "PAUSA" and waits for a line on its
 standard input before it goes on (an upload it has read whole writes "RECIBIDO").
+With --sin-borrar every DELE is refused ("550").
 
 An upload is written into the file as it comes, as a disk server does. "corta-subida"
 reads the first MiB of an upload, answers "451" and closes the data connection;
-"rechaza-subida" reads an upload whole and answers "451" (keeping what came);
-"rechaza-rnto" refuses every rename. RNFR, RNTO and DELE work on the files held.
+"corta-subida-tarde" closes it first and answers "451" 0.3 s later; "corta-subida-muda"
+closes it and answers nothing (the control connection stays open); "rechaza-subida"
+reads an upload whole and answers "451" (keeping what came); "rechaza-rnto" refuses
+every rename. RNFR, RNTO and DELE work on the files held. "corta-bajada-rst" sends half
+of a file, answers "426" and resets the data connection.
+
+With --sin-epsv, EPSV is answered "500 no EPSV" (PASV works); "cae-en-pasv" and
+"cae-en-stor" close the control connection, unanswered, at PASV or at STOR; "pasv-malo"
+answers PASV with a "227" without an address.
 
   servidor_ftp_guion.py PORT [--modo normal|estanca-bajada|estanca-subida|corta-bajada|estanca-listado|
                                      mudo-quit|size-menor|size-mayor|pausa-bajada|pausa-subida|
-                                     corta-subida|rechaza-subida|rechaza-rnto] [--pausa-en BYTES]
+                                     corta-subida|corta-subida-tarde|corta-subida-muda|rechaza-subida|
+                                     rechaza-rnto|corta-bajada-rst|cae-en-pasv|cae-en-stor|pasv-malo]
+                             [--pausa-en BYTES] [--sin-epsv]
                              [--archivo NAME:SIZE ...] [--archivo-hex HEXNAME:SIZE ...]
                              [--listado FILE] [--mlsd FILE]
-                             [--sin-mlsd] [--generar N] [--registro FILE] [--lineas FILE]
+                             [--sin-mlsd] [--generar N] [--registro FILE] [--lineas FILE] [--sin-borrar]
 """
 import argparse
 import os
 import socket
+import struct
 import sys
 import threading
 import time
@@ -66,7 +79,9 @@ class Estado:
             self.listado = "".join(lineas_list).encode()
             self.mlsd = "".join(lineas_mlsd).encode()
         self.sin_mlsd = a.sin_mlsd or (self.listado is not None and self.mlsd is None)
-        self.pausa_en = a.pausa_en
+        self.pausas = [int(p) for p in str(a.pausa_en).split(",")]
+        self.sin_epsv = a.sin_epsv
+        self.sin_borrar = a.sin_borrar
         self.registro = open(a.registro, "a", encoding="utf-8") if a.registro else None
         self.lineas = open(a.lineas, "ab") if a.lineas else None
         self.cerrojo = threading.Lock()
@@ -88,6 +103,12 @@ def mudo():
 def pausa():
     print("PAUSA", flush=True)
     sys.stdin.readline()
+
+
+def cortar(d):
+    """Closes a data connection with a reset, whatever it still holds."""
+    d.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    d.close()
 
 
 def nombre_de(arg):
@@ -179,9 +200,15 @@ class Sesion(threading.Thread):
             self.responder("200 OK.")
         elif orden == "FEAT":
             self.responder("211-Features:\r\n EPSV\r\n PASV\r\n SIZE\r\n" + ("" if e.sin_mlsd else " MLST type*;size*;modify*;\r\n") + "211 End")
+        elif orden == "EPSV" and e.sin_epsv:
+            self.responder("500 no EPSV")
         elif orden == "EPSV":
             p = self.pasivo_nuevo(e.modo in ("estanca-subida", "pausa-subida"))
             self.responder("229 Entering Extended Passive Mode (|||%d|)" % p)
+        elif orden == "PASV" and e.modo == "cae-en-pasv":
+            return False
+        elif orden == "PASV" and e.modo == "pasv-malo":
+            self.responder("227 Entering Passive Mode.")
         elif orden == "PASV":
             p = self.pasivo_nuevo(e.modo in ("estanca-subida", "pausa-subida"))
             self.responder("227 Entering Passive Mode (127,0,0,1,%d,%d)." % (p // 256, p % 256))
@@ -224,9 +251,16 @@ class Sesion(threading.Thread):
                 d.close()
                 self.responder("426 Failure writing network stream.")
                 return True
+            if e.modo == "corta-bajada-rst":
+                d.sendall(datos[: len(datos) // 2])
+                self.responder("426 Conexión de datos cortada por el servidor.")
+                cortar(d)
+                return True
             d.sendall(datos)
             d.close()
             self.responder("226 Transfer complete.")
+        elif orden in ("STOR", "APPE", "STOU") and e.modo == "cae-en-stor":
+            return False
         elif orden in ("STOR", "APPE", "STOU"):
             self.responder("150 Ok to send data.")
             d = self.datos()
@@ -242,12 +276,27 @@ class Sesion(threading.Thread):
             e.archivos[nombre] = recibido
             pausado = e.modo != "pausa-subida"
             while True:
-                if not pausado and len(recibido) >= e.pausa_en:
-                    pausado = True
-                    pausa()
+                if not pausado:
+                    with e.cerrojo:
+                        pausar = bool(e.pausas) and len(recibido) >= e.pausas[0]
+                        if pausar:
+                            e.pausas.pop(0)
+                    if pausar:
+                        pausado = True
+                        pausa()
+                    elif not e.pausas:
+                        pausado = True
                 if e.modo == "corta-subida" and len(recibido) >= 1024 * 1024:
                     self.responder("451 Error de escritura en el servidor: disco lleno.")
                     d.close()
+                    return True
+                if e.modo == "corta-subida-tarde" and len(recibido) >= 1024 * 1024:
+                    cortar(d)
+                    time.sleep(0.3)
+                    self.responder("451 Error de escritura en el servidor: disco lleno.")
+                    return True
+                if e.modo == "corta-subida-muda" and len(recibido) >= 1024 * 1024:
+                    cortar(d)
                     return True
                 b = d.recv(65536)
                 if not b:
@@ -279,7 +328,9 @@ class Sesion(threading.Thread):
         elif orden == "MKD":
             self.responder(b'257 "%s" created' % arg)
         elif orden == "DELE":
-            if e.archivos.pop(nombre_de(arg), None) is None:
+            if e.sin_borrar:
+                self.responder("550 Permission denied.")
+            elif e.archivos.pop(nombre_de(arg), None) is None:
                 self.responder("550 No such file.")
             else:
                 self.responder("250 OK.")
@@ -321,7 +372,9 @@ def main():
     p.add_argument("--generar", type=int, default=0)
     p.add_argument("--registro")
     p.add_argument("--lineas")
-    p.add_argument("--pausa-en", type=int, default=1024 * 1024)
+    p.add_argument("--pausa-en", default=str(1024 * 1024))
+    p.add_argument("--sin-epsv", action="store_true")
+    p.add_argument("--sin-borrar", action="store_true")
     a = p.parse_args()
     estado = Estado(a)
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
@@ -543,6 +544,50 @@ TEST_F(FtpVsftpd, ListaConListYTransfiere) {
     EXPECT_FALSE(f.ListadoFallido());
 }
 
+TEST_F(FtpVsftpd, SubeConCuentaQueSoloGuardaYConServidorQueRechazaElPunto) {
+    // Anonymous users that may store new files but neither rename, delete nor write over
+    // one; and a server that refuses every name that begins with a dot ("550 Permission
+    // denied."). A new name goes up on both; the second one replaces through a temporary
+    // name without the dot; the first one replaces only when told to, and then vsftpd
+    // itself refuses to write over the file: the old file stays.
+    struct Caso {
+        const char* ajustes;
+        bool reemplaza;
+    };
+    const Caso casos[] = {
+        {"anon_other_write_enable=NO\n", false},
+        {"deny_file={.*}\n", true},
+    };
+    Escribir(Ruta("local/sube.bin"), Bytes(40000));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ajustes);
+        servidor_ftp::Detener(servidor_);
+        Escribir(raiz_ + "/sub/viejo.bin", "once bytes.");
+        QFile::remove(raiz_ + "/sub/nuevo.bin");
+        ASSERT_TRUE(servidor_ftp::IniciarVsftpd(servidor_, raiz_, Ruta(QStringLiteral("vsftpd")), puerto_,
+                                                QString::fromLatin1(c.ajustes)));
+        cFTP f;
+        ASSERT_TRUE(Conectar(f)) << f.GetLastErrorMessage().toStdString();
+        ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("sub")));
+        EXPECT_TRUE(f.FTPUploadFile(Ruta("local/sube.bin"), QStringLiteral("nuevo.bin"))) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(soporte::LeerArchivo(raiz_ + "/sub/nuevo.bin"), Bytes(40000));
+        const bool ok = f.FTPUploadFile(Ruta("local/sube.bin"), QStringLiteral("viejo.bin"));
+        EXPECT_EQ(ok, c.reemplaza) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(f.ReemplazoInseguro(), !c.reemplaza);
+        if (!c.reemplaza) {
+            EXPECT_TRUE(f.GetLastErrorMessage().contains(
+                QStringLiteral("El servidor no permite reemplazar viejo.bin sin riesgo (no deja cambiarle el nombre: 550 "
+                               "Permission denied.)")))
+                << f.GetLastErrorMessage().toStdString();
+            EXPECT_FALSE(f.FTPUploadFile(Ruta("local/sube.bin"), QStringLiteral("viejo.bin"), cFTP::Reemplazo::Directo));
+            EXPECT_EQ(f.GetLastErrorMessage(), "553 Could not create file.");
+        }
+        EXPECT_EQ(soporte::LeerArchivo(raiz_ + "/sub/viejo.bin"), c.reemplaza ? Bytes(40000) : QByteArray("once bytes."));
+        EXPECT_EQ(QDir(raiz_ + "/sub").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"nuevo.bin", "viejo.bin"}));
+    }
+}
+
 // ---- servers that stall, drop or lie ---------------------------------------------------
 
 using servidor_ftp::AlMostrarseLaCaja;
@@ -829,9 +874,10 @@ TEST_F(FtpGuion, LoQueLaVentanaNoAtendioLlegaEnUnAvisoConLaUltimaCuenta) {
 
 TEST_F(FtpGuion, UnaSubidaSoloReemplazaElArchivoDelServidorCuandoLlegoEntera) {
     // The server holds viejo.bin (11 bytes) and writes an upload into its file as it
-    // comes. An upload goes to a new name beside it and takes its place when whole; a
-    // cut, refused or cancelled upload, or a refused rename, leaves the old file and no
-    // other: the new name is deleted.
+    // comes. An upload goes to a temporary name beside it and takes its place when whole;
+    // a cut, refused or cancelled upload leaves the old file and no other: the temporary
+    // name is deleted. A server that refuses the rename lets the file be replaced only by
+    // writing straight over it, which the upload does not do unasked: it says so.
     constexpr int kTam = 8 * 1024 * 1024;
     const QByteArray nuevo(kTam, 'n');
     Escribir(Ruta("sube.bin"), nuevo);
@@ -857,11 +903,13 @@ TEST_F(FtpGuion, UnaSubidaSoloReemplazaElArchivoDelServidorCuandoLlegoEntera) {
         const QString tipo = QString::fromLatin1(c.error);
         const QString contexto = c.simple ? QStringLiteral("SimpleFtpPutFile") : QStringLiteral("InternetWriteFile");
         if (tipo == u"cancelado") return contexto + QStringLiteral(" error code: 42 Message: Operación cancelada por el operador");
-        if (tipo == u"cortado") return contexto + QStringLiteral(" error code: 55 Message: Error al enviar datos al servidor");
-        if (tipo == u"rechazo") return rechazo;
+        // The server's "451" before it cut the data connection says why, not the cut.
+        if (tipo == u"cortado" || tipo == u"rechazo") return rechazo;
         if (tipo == u"renombre")
-            return QStringLiteral("RenameFTPFile error code: 21 Message: El servidor no dejó poner el archivo subido en el "
-                                  "lugar de viejo.bin (553 Rename not allowed here.): el archivo del servidor no se cambió");
+            return (c.simple ? QStringLiteral("SimpleFtpPutFile") : QStringLiteral("FtpOpenFile:PutFile")) +
+                   QStringLiteral(" error code: 0 Message: El servidor no permite reemplazar viejo.bin sin riesgo (no deja "
+                                  "poner la subida en su lugar: 553 Rename not allowed here.): si la subida fallara a "
+                                  "medias, se perdería el archivo del servidor. El archivo del servidor no se cambió.");
         return QString();
     };
     for (const Caso& c : casos) {
@@ -892,11 +940,9 @@ TEST_F(FtpGuion, UnaSubidaSoloReemplazaElArchivoDelServidorCuandoLlegoEntera) {
                                  : f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("viejo.bin"));
         const QString error = f.GetLastErrorMessage();
         EXPECT_EQ(ok, esperado(c).isEmpty()) << error.toStdString();
-        // A cut upload shows the server's answer where the library read it before the cut.
-        if (!(QString::fromLatin1(c.error) == u"cortado" && error == rechazo)) {
-            EXPECT_EQ(error.toStdString(), esperado(c).toStdString());
-        }
+        EXPECT_EQ(error.toStdString(), esperado(c).toStdString());
         EXPECT_EQ(f.Cancelado(), c.cancelar);
+        EXPECT_EQ(f.ReemplazoInseguro(), QString::fromLatin1(c.error) == u"renombre");
         // The server holds one file: the old one, or the whole upload.
         cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
         ASSERT_NE(l, nullptr) << f.GetLastErrorMessage().toStdString();
@@ -920,6 +966,399 @@ TEST_F(FtpGuion, UnaSubidaSoloReemplazaElArchivoDelServidorCuandoLlegoEntera) {
         ASSERT_EQ(stor.size(), 1);
         EXPECT_TRUE(stor[0].startsWith("/.kal-") && stor[0].endsWith(".part")) << stor[0].toStdString();
         EXPECT_EQ(ordenes.contains("DELE " + stor[0]), !ok);
+    }
+}
+
+TEST_F(FtpGuion, UnaTransferenciaCortadaDiceLoQueRespondioElServidor) {
+    // The server answers on the control connection and cuts the data connection half
+    // way, the answer first or 0.3 s after the cut: the library fails to send or to
+    // receive and drops the connection without reading the answer, which is read then
+    // and shown as the server's refusals are. A server that says nothing leaves the
+    // library's reason.
+    constexpr int kTam = 8 * 1024 * 1024;
+    Escribir(Ruta("sube.bin"), Bytes(kTam));
+    enum Forma { Subir, SubirSimple, Bajar, BajarSimple };
+    struct Caso {
+        const char* modo;
+        Forma forma;
+        QString error;
+        bool rechazo;  // the error is the server's answer
+    };
+    const QString disco = QStringLiteral("451 Error de escritura en el servidor: disco lleno.");
+    const QString reset = QStringLiteral("426 Conexión de datos cortada por el servidor.");
+    const Caso casos[] = {
+        {"corta-subida", Subir, disco, true},
+        {"corta-subida", SubirSimple, disco, true},
+        {"corta-subida-tarde", Subir, disco, true},
+        {"corta-subida-muda", Subir, QStringLiteral("InternetWriteFile error code: 55 Message: Error al enviar datos al servidor"),
+         false},
+        {"corta-bajada-rst", Bajar, reset, true},
+        {"corta-bajada-rst", BajarSimple, reset, true},
+        {"corta-bajada", Bajar, QStringLiteral("426 Failure writing network stream."), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modo) + " " + std::to_string(c.forma));
+        Iniciar({"--modo", c.modo, "--archivo", "grande.bin:3000000", "--archivo", "viejo.bin:11"});
+        Escribir(Ruta("local/grande.bin"), "anterior");
+        VentanaFrmMsg().Label1->setText(QStringLiteral("..."));
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        bool ok = true;
+        switch (c.forma) {
+        case Subir: ok = f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("viejo.bin")); break;
+        case SubirSimple: ok = f.SimpleFTPPutFile(Ruta("sube.bin"), QStringLiteral("viejo.bin")); break;
+        case Bajar: ok = f.FTPDownloadFile(Ruta("local/grande.bin"), QStringLiteral("grande.bin")); break;
+        case BajarSimple: ok = f.SimpleFTPGetFile(Ruta("local/grande.bin"), QStringLiteral("grande.bin")); break;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(f.GetLastErrorMessage().toStdString(), c.error.toStdString());
+        EXPECT_EQ(VentanaFrmMsg().Label1->text(), c.rechazo ? c.error : QStringLiteral("..."));
+        EXPECT_FALSE(f.Cancelado());
+        EXPECT_EQ(soporte::LeerArchivo(Ruta("local/grande.bin")), "anterior");
+        // The client goes on: a new connection, where the old one was dropped.
+        cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
+        ASSERT_NE(l, nullptr) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(l->Item(QStringLiteral("viejo.bin")).FileSize, 11);
+    }
+}
+
+TEST_F(FtpGuion, CadaNombreProvisionalVaEnLaCarpetaDelArchivoYDiceDeQuienEs) {
+    // Uploads into /docs of a server that records every command line. Each temporary name
+    // is in that folder, made of a part of the final name, a part of the workstation and
+    // its place, and takes the file's place when whole.
+    const QString lineas = Ruta("lineas.txt");
+    Iniciar({"--archivo", "viejo.bin:11", "--lineas", lineas});
+    Escribir(Ruta("sube.bin"), Bytes(3000));
+    struct Subida {
+        const char* computadora;
+        const char* remoto;
+    };
+    const Subida subidas[] = {{"PC-PRUEBA", "viejo.bin"}, {"PC-PRUEBA", "nuevo.bin"}, {"PC-OTRA", "viejo.bin"}};
+    for (const Subida& u : subidas) {
+        plataforma::Entorno::FijarNombreComputadora(QString::fromLatin1(u.computadora));
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("/docs")));
+        EXPECT_TRUE(f.FTPUploadFile(Ruta("sube.bin"), QString::fromLatin1(u.remoto))) << f.GetLastErrorMessage().toStdString();
+        f.CloseConnection();
+    }
+    QList<QByteArray> stor;
+    const QList<QByteArray> ordenes = soporte::LeerArchivo(lineas).split('\n');
+    for (const QByteArray& o : ordenes) {
+        const QByteArray orden = o.left(o.indexOf(' ')), ruta = o.mid(o.indexOf(' ') + 1);
+        if (orden == "STOR") stor << ruta;
+        // Every name is the file's folder's (the folder itself is asked whether it lets renames).
+        if (orden == "STOR" || orden == "RNFR" || orden == "RNTO" || orden == "DELE" || orden == "SIZE")
+            EXPECT_TRUE(ruta.startsWith("/docs/") || o == "RNFR /docs") << o.toStdString();
+    }
+    ASSERT_EQ(stor.size(), 3);
+    const QRegularExpression forma(QStringLiteral("^/docs/\\.kal-([0-9a-f]{8})-([0-9a-f]{8})-1\\.part$"));
+    std::vector<QRegularExpressionMatch> m;
+    for (const QByteArray& t : stor) {
+        m.push_back(forma.match(QString::fromLatin1(t)));
+        ASSERT_TRUE(m.back().hasMatch()) << t.toStdString();
+    }
+    // The part of the name: the same for one file; that of the workstation: the same for one workstation.
+    EXPECT_EQ(m[0].captured(1), m[2].captured(1));
+    EXPECT_NE(m[0].captured(1), m[1].captured(1));
+    EXPECT_EQ(m[0].captured(2), m[1].captured(2));
+    EXPECT_NE(m[0].captured(2), m[2].captured(2));
+    for (int i = 0; i < 3; ++i) {
+        const qsizetype rnfr = ordenes.indexOf("RNFR " + stor[i]);
+        ASSERT_GE(rnfr, 0);
+        EXPECT_EQ(ordenes.value(rnfr + 1), "RNTO /docs/" + QByteArray(subidas[i].remoto));
+    }
+}
+
+// Run by FtpGuion.LoQueDejaUnaSubidaMatadaLoBorraLaSiguienteDeLaEstacion and
+// FtpGuion.LoQueQuedaEnElServidorSinPoderBorrarseSeNombra in a process of its own
+// (KAL_SUBIDA_HIJA: port|local file|remote name|user folder|computer): one upload into /docs.
+TEST(SubidaHija, SubeUnArchivo) {
+    const QString datos = qEnvironmentVariable("KAL_SUBIDA_HIJA");
+    if (datos.isEmpty()) GTEST_SKIP() << "run by the tests of killed uploads";
+    const QStringList d = datos.split(u'|');
+    ASSERT_EQ(d.size(), 5);
+    plataforma::Entorno::FijarCarpetaPredeterminada(d[3]);
+    plataforma::Entorno::FijarNombreComputadora(d[4]);
+    plataforma::Entorno::FijarUsuarioEstacion(QStringLiteral("operador"));
+    cFTP f;
+    f.SetTransferBinary();
+    f.SetModePassive();
+    ASSERT_TRUE(f.OpenConnection(QStringLiteral("127.0.0.1"), kUsuario, kClave, d[0].toInt()));
+    ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("/docs")));
+    EXPECT_TRUE(f.FTPUploadFile(d[1], d[2])) << f.GetLastErrorMessage().toStdString();
+}
+
+TEST_F(FtpGuion, LoQueDejaUnaSubidaMatadaLoBorraLaSiguienteDeLaEstacion) {
+    // Uploads of one file, each in a process of its own, into /docs of a server that holds
+    // each one at a given point until it is told to go on: three killed (SIGKILL) while the
+    // server receives, at 10, 50 and 90 %; one of another workstation, killed too; one of
+    // this workstation that stays held while this test uploads the same file; then that one
+    // goes on, and the other workstation uploads the file again.
+    constexpr int kTam = 8 * 1024 * 1024;
+    Escribir(Ruta("sube.bin"), Bytes(kTam));
+    Iniciar({"--modo", "pausa-subida", "--pausa-en",
+             QStringLiteral("%1,%2,%3,%2,%2").arg(kTam / 10).arg(kTam / 2).arg(kTam / 10 * 9)});
+    const QString propia = Ruta("usuario"), otra = Ruta("otra");  // each workstation's user folder
+    QDir().mkpath(otra);
+    QByteArray salida;
+    qsizetype pausas = 0;
+    const auto pausada = [&] {  // within a bound for a server that hangs, not a measure
+        const QDeadlineTimer limite(120000);
+        while (salida.count("PAUSA") <= pausas && !limite.hasExpired())
+            if (servidor_.waitForReadyRead(100)) salida += servidor_.readAllStandardOutput();
+        return salida.count("PAUSA") > pausas++;
+    };
+    const auto seguir = [&] {
+        servidor_.write("SIGUE\n");
+        servidor_.waitForBytesWritten(30000);
+    };
+    const auto hija = [&](const QString& usuario, const QString& computadora) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KAL_SUBIDA_HIJA"), QStringList{QString::number(puerto_), Ruta("sube.bin"),
+                                                                  QStringLiteral("grande.bin"), usuario, computadora}
+                                                          .join(u'|'));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SubidaHija.SubeUnArchivo")});
+        return p;
+    };
+    const auto matar = [&](QProcess& p) {
+        ASSERT_GT(p.processId(), 0);
+        ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        seguir();
+    };
+    const auto terminada = [&](QProcess& p) {
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+    };
+    // The files of the server (it holds each upload as it came), with their sizes.
+    const auto archivos = [&] {
+        QStringList r;
+        cFTP f;
+        if (!Conectar(f)) return QStringList{QStringLiteral("(sin conexión)")};
+        if (cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*")))
+            for (const cDirItem& e : *l) r << e.Filename + u':' + QString::number(e.FileSize);
+        r.sort();
+        return r;
+    };
+    const QRegularExpression provisional(QStringLiteral("^\\.kal-[0-9a-f]{8}-[0-9a-f]{8}-1\\.part:\\d+$"));
+
+    // Each one killed leaves its temporary file; the next one of the workstation deletes it.
+    QString nuestro;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto p = hija(propia, QStringLiteral("PC-PRUEBA"));
+        ASSERT_TRUE(pausada());
+        matar(*p);
+        const QStringList a = archivos();
+        ASSERT_EQ(a.size(), 1) << a.join(u' ').toStdString();
+        EXPECT_TRUE(provisional.match(a[0]).hasMatch()) << a[0].toStdString();
+        nuestro = a[0].section(u':', 0, 0);
+    }
+    // Another workstation's is never touched by this one's uploads.
+    auto p = hija(otra, QStringLiteral("PC-OTRA"));
+    ASSERT_TRUE(pausada());
+    matar(*p);
+    QStringList a = archivos();
+    ASSERT_EQ(a.size(), 2) << a.join(u' ').toStdString();
+    const QString ajeno = (a[0].startsWith(nuestro) ? a[1] : a[0]).section(u':', 0, 0);
+    EXPECT_TRUE(provisional.match(ajeno + QStringLiteral(":0")).hasMatch()) << ajeno.toStdString();
+    EXPECT_NE(ajeno, nuestro);
+    // One still running here (held by the server) keeps its temporary file while this
+    // workstation uploads the same file again, under another name.
+    auto viva = hija(propia, QStringLiteral("PC-PRUEBA"));
+    ASSERT_TRUE(pausada());
+    {
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("/docs")));
+        EXPECT_TRUE(f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("grande.bin"))) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(f.Aviso(), "");
+    }
+    a = archivos();
+    ASSERT_EQ(a.size(), 3) << a.join(u' ').toStdString();
+    EXPECT_TRUE(a.contains(QStringLiteral("grande.bin:%1").arg(kTam)));
+    EXPECT_TRUE(a.filter(nuestro + u':').size() == 1 && a.filter(ajeno + u':').size() == 1) << a.join(u' ').toStdString();
+    seguir();
+    terminada(*viva);
+    // The other workstation's next upload of the file deletes what it left: only the file stays.
+    auto otraVez = hija(otra, QStringLiteral("PC-OTRA"));
+    terminada(*otraVez);
+    EXPECT_EQ(archivos(), QStringList{QStringLiteral("grande.bin:%1").arg(kTam)});
+}
+
+TEST_F(FtpGuion, LoQueQuedaEnElServidorSinPoderBorrarseSeNombra) {
+    // A killed upload of a.bin leaves its temporary file; the next upload to that server
+    // and account (of b.bin) deletes it, or, on a server that refuses every DELE, names it
+    // once. An upload cut by the server leaves what came: deleted, or named with the error.
+    constexpr int kTam = 2 * 1024 * 1024;
+    Escribir(Ruta("sube.bin"), Bytes(kTam));
+    const QRegularExpression provisional(QStringLiteral("^\\.kal-[0-9a-f]{8}-[0-9a-f]{8}-1\\.part$"));
+    for (const bool sinBorrar : {false, true}) {
+        SCOPED_TRACE(sinBorrar ? "sin borrar" : "borra");
+        QStringList argumentos{"--modo", "pausa-subida", "--pausa-en", QString::number(kTam / 2)};
+        if (sinBorrar) argumentos << "--sin-borrar";
+        Iniciar(argumentos);
+        QProcess hija;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KAL_SUBIDA_HIJA"), QStringList{QString::number(puerto_), Ruta("sube.bin"),
+                                                                  QStringLiteral("a.bin"), Ruta("usuario"),
+                                                                  QStringLiteral("PC-PRUEBA")}
+                                                          .join(u'|'));
+        hija.setProcessEnvironment(env);
+        hija.setProcessChannelMode(QProcess::ForwardedChannels);
+        hija.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SubidaHija.SubeUnArchivo")});
+        QByteArray salida;
+        const QDeadlineTimer limite(120000);  // a bound for a server that hangs, not a measure
+        while (!salida.contains("PAUSA") && !limite.hasExpired())
+            if (servidor_.waitForReadyRead(100)) salida += servidor_.readAllStandardOutput();
+        ASSERT_TRUE(salida.contains("PAUSA"));
+        ::kill(static_cast<pid_t>(hija.processId()), SIGKILL);
+        ASSERT_TRUE(hija.waitForFinished(60000));
+        servidor_.write("SIGUE\n");
+        servidor_.waitForBytesWritten(30000);
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
+        ASSERT_TRUE(l && l->Count() == 1);
+        const QString resto = l->Item(1).Filename;
+        ASSERT_TRUE(provisional.match(resto).hasMatch()) << resto.toStdString();
+        ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("/docs")));
+        EXPECT_TRUE(f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("b.bin"))) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(f.Aviso().toStdString(),
+                  sinBorrar ? (QStringLiteral("Lo que dejó una subida interrumpida quedó en el servidor como /docs/") +
+                               resto + QStringLiteral(" (550 Permission denied.)."))
+                                  .toStdString()
+                            : std::string());
+        // Named once: the next upload does not try it again.
+        EXPECT_TRUE(f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("c.bin"))) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(f.Aviso(), "");
+        QStringList nombres;
+        l = f.GetDirectoryListing(QStringLiteral("*.*"));
+        ASSERT_NE(l, nullptr);
+        for (const cDirItem& e : *l) nombres << e.Filename;
+        nombres.sort();
+        EXPECT_EQ(nombres, sinBorrar ? (QStringList{resto, "b.bin", "c.bin"}) : (QStringList{"b.bin", "c.bin"}));
+    }
+    // Cut midway by the server.
+    for (const bool sinBorrar : {false, true}) {
+        SCOPED_TRACE(sinBorrar ? "cortada, sin borrar" : "cortada");
+        QStringList argumentos{"--modo", "corta-subida", "--archivo", "viejo.bin:11"};
+        if (sinBorrar) argumentos << "--sin-borrar";
+        Iniciar(argumentos);
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        EXPECT_FALSE(f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("viejo.bin")));
+        const QString error = f.GetLastErrorMessage();
+        const qsizetype donde = error.indexOf(QStringLiteral("Lo ya subido quedó en el servidor como /.kal-"));
+        EXPECT_EQ(donde >= 0, sinBorrar) << error.toStdString();
+        if (sinBorrar) {
+            EXPECT_TRUE(error.endsWith(QStringLiteral(".part (550 Permission denied.)."))) << error.toStdString();
+        }
+        cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->Count(), sinBorrar ? 2 : 1);
+        EXPECT_EQ(l->Item(QStringLiteral("viejo.bin")).FileSize, 11);
+    }
+}
+
+TEST_F(FtpGuion, UnRechazoQueLaBibliotecaSuperoNoEsLaCausa) {
+    // EPSV is refused with "500 no EPSV" and PASV works: a later failure, before the
+    // transfer opened, is reported as what it was, never as the 500.
+    Escribir(Ruta("sube.bin"), Bytes(5000));
+    enum Forma { Subir, Bajar };
+    struct Caso {
+        const char* modo;
+        Forma forma;
+        const char* error;  // "" for a success
+    };
+    const Caso casos[] = {
+        {"normal", Subir, ""},
+        {"normal", Bajar, ""},
+        {"cae-en-pasv", Subir, "FtpOpenFile:PutFile error code: 56 Message: Error al recibir datos del servidor"},
+        {"cae-en-pasv", Bajar, "FtpOpenFile:GetFile error code: 56 Message: Error al recibir datos del servidor"},
+        {"cae-en-stor", Subir, "FtpOpenFile:PutFile error code: 56 Message: Error al recibir datos del servidor"},
+        {"pasv-malo", Subir, "FtpOpenFile:PutFile error code: 14 Message: No se pudo abrir la conexión de datos con el servidor"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modo) + (c.forma == Subir ? " subida" : " bajada"));
+        Iniciar({"--modo", c.modo, "--sin-epsv", "--archivo", "a.bin:3000"});
+        VentanaFrmMsg().Label1->setText(QStringLiteral("..."));
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        const bool ok = c.forma == Subir ? f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("sube.bin"))
+                                         : f.FTPDownloadFile(Ruta("local/a.bin"), QStringLiteral("a.bin"));
+        EXPECT_EQ(ok, !*c.error) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(f.GetLastErrorMessage().toStdString(), c.error);
+        // No refusal of the server is shown.
+        EXPECT_EQ(VentanaFrmMsg().Label1->text(), QStringLiteral("..."));
+        if (ok && c.forma == Bajar) {
+            EXPECT_EQ(soporte::LeerArchivo(Ruta("local/a.bin")), Bytes(3000));
+        }
+    }
+}
+
+TEST_F(FtpGuion, LosNombresQueLaListaGuardaComoUnoSePidenCadaUnoPorSusBytes) {
+    // Factura.txt and factura.txt, and año.txt in Windows-1252 and in UTF-8: the list
+    // holds the first of each pair under its key; every entry of the listing is there,
+    // in the server's order, and each is asked for by its own bytes.
+    struct Nombre {
+        QByteArray bytes;
+        QString visto;
+        int tam;
+    };
+    const std::vector<Nombre> nombres = {
+        {"Factura.txt", QStringLiteral("Factura.txt"), 5},
+        {"a\xf1o.txt", QStringLiteral("año.txt"), 7},
+        {"factura.txt", QStringLiteral("factura.txt"), 6},
+        {"a\xc3\xb1o.txt", QStringLiteral("año.txt"), 8},
+    };
+    for (const bool list : {false, true}) {
+        SCOPED_TRACE(list ? "LIST" : "MLSD");
+        QByteArray listado;
+        QStringList argumentos{list ? "--listado" : "--mlsd", Ruta("listado.txt")};
+        if (list) argumentos << "--sin-mlsd";
+        for (const Nombre& n : nombres) {
+            listado += (list ? QStringLiteral("-rw-r--r-- 1 u g %1 Mar 15 10:30 ")
+                             : QStringLiteral("type=file;size=%1;modify=20240315103000; "))
+                           .arg(n.tam)
+                           .toLatin1() +
+                       n.bytes + "\r\n";
+            argumentos << "--archivo-hex" << QString::fromLatin1(n.bytes.toHex()) + ":" + QString::number(n.tam);
+        }
+        Escribir(Ruta("listado.txt"), listado);
+        Iniciar(argumentos);
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
+        ASSERT_NE(l, nullptr) << f.GetLastErrorMessage().toStdString();
+        ASSERT_EQ(l->Count(), 2);
+        EXPECT_EQ(l->Item(1).NombreServidor, "Factura.txt");
+        EXPECT_EQ(l->Item(2).NombreServidor, "a\xf1o.txt");
+        EXPECT_EQ(l->Item(QStringLiteral("FACTURA.TXT")).FileSize, 5);
+        const std::vector<cDirItem> todas = f.EntradasDelListado();
+        ASSERT_EQ(todas.size(), nombres.size());
+        for (size_t i = 0; i < nombres.size(); ++i) {
+            const Nombre& n = nombres[i];
+            SCOPED_TRACE(n.bytes.toStdString());
+            EXPECT_EQ(todas[i].NombreServidor, n.bytes);
+            EXPECT_EQ(todas[i].Filename, n.visto);
+            EXPECT_EQ(f.GetFTPFileSize(todas[i]), n.tam);
+            const QString local = Ruta(QStringLiteral("local/%1.bin").arg(i));
+            EXPECT_TRUE(f.FTPDownloadFile(local, todas[i])) << f.GetLastErrorMessage().toStdString();
+            EXPECT_EQ(soporte::LeerArchivo(local), Bytes(n.tam));
+        }
+        // Another listing holds only its own entries.
+        Iniciar({"--archivo", "otro.txt:3"});
+        ASSERT_TRUE(Conectar(f));
+        ASSERT_NE(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+        EXPECT_EQ(f.EntradasDelListado().size(), 1u);
+        ASSERT_EQ(f.GetDirectoryListing(QStringLiteral("*.zip")), nullptr);
+        EXPECT_TRUE(f.EntradasDelListado().empty());
     }
 }
 
@@ -1070,6 +1509,175 @@ TEST_F(FtpReal, UnaSubidaCanceladaDejaElArchivoAnteriorYNadaMas) {
     EXPECT_EQ(soporte::LeerArchivo(EnServidor("viejo.bin")), QByteArray(kTam, 'n'));
     EXPECT_EQ(QDir(raiz_).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"viejo.bin"});
     servidor_ftp::Detener(lento);
+}
+
+// ---- uploads for every account ------------------------------------------------------------
+
+TEST_F(FtpReal, CadaCuentaSubeYReemplazaSoloSinRiesgoOSiSeLoPiden) {
+    // pyftpdlib with the account's real permissions, some refusing names that begin with a
+    // dot; the uploads go into a folder. A new name goes up whatever the account may do; an
+    // existing file is replaced through a temporary name where the account may rename,
+    // else only when the caller says so. Nothing else is left in the folder.
+    struct Caso {
+        const char* permisos;
+        bool rechazaPunto;
+        bool renombra;
+    };
+    const Caso casos[] = {
+        {"elradfmw", false, true},
+        {"elradfmw", true, true},
+        {"elrw", false, false},  // may store, neither rename nor delete
+        {"elrw", true, false},
+        {"elrwf", false, true},  // may rename, not delete
+    };
+    const QByteArray viejo = "once bytes.";
+    Escribir(Local("sube.bin"), Bytes(70000));
+    for (const Caso& c : casos) {
+        for (const bool simple : {false, true}) {
+            SCOPED_TRACE(std::string(c.permisos) + (c.rechazaPunto ? " sin punto" : "") + (simple ? " simple" : ""));
+            servidor_ftp::Detener(servidor_);
+            QDir(EnServidor("docs")).removeRecursively();
+            QDir().mkpath(EnServidor("docs"));
+            Escribir(EnServidor("docs/viejo.bin"), viejo);
+            ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QString::fromLatin1(c.permisos),
+                                                                 c.rechazaPunto, puerto_));
+            cFTP f;
+            ASSERT_TRUE(Conectar(f));
+            ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("docs")));
+            const auto subir = [&](const QString& remoto, cFTP::Reemplazo r) {
+                return simple ? f.SimpleFTPPutFile(Local("sube.bin"), remoto, r)
+                              : f.FTPUploadFile(Local("sube.bin"), remoto, r);
+            };
+            EXPECT_TRUE(subir(QStringLiteral("nuevo.bin"), cFTP::Reemplazo::SoloSeguro)) << f.GetLastErrorMessage().toStdString();
+            EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/nuevo.bin")), Bytes(70000));
+            EXPECT_EQ(f.Aviso(), "");
+            const bool ok = subir(QStringLiteral("viejo.bin"), cFTP::Reemplazo::SoloSeguro);
+            EXPECT_EQ(ok, c.renombra) << f.GetLastErrorMessage().toStdString();
+            EXPECT_EQ(f.ReemplazoInseguro(), !c.renombra);
+            if (!c.renombra) {
+                EXPECT_EQ(f.GetLastErrorMessage().toStdString(),
+                          ((simple ? QStringLiteral("SimpleFtpPutFile") : QStringLiteral("FtpOpenFile:PutFile")) +
+                           QStringLiteral(" error code: 0 Message: El servidor no permite reemplazar viejo.bin sin riesgo "
+                                          "(no deja cambiarle el nombre: 550 Not enough privileges.): si la subida "
+                                          "fallara a medias, se perdería el archivo del servidor. El archivo del "
+                                          "servidor no se cambió."))
+                              .toStdString());
+                EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.bin")), viejo);
+                // Agreed to: written straight over it.
+                EXPECT_TRUE(subir(QStringLiteral("viejo.bin"), cFTP::Reemplazo::Directo))
+                    << f.GetLastErrorMessage().toStdString();
+                EXPECT_FALSE(f.ReemplazoInseguro());
+            }
+            EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.bin")), Bytes(70000));
+            EXPECT_EQ(QDir(EnServidor("docs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      (QStringList{"nuevo.bin", "viejo.bin"}));
+            f.CloseConnection();
+        }
+    }
+}
+
+TEST_F(FtpReal, UnNombreNuevoSeGuardaBajoUnNombreProvisionalDondeUnArchivoListadoSePuedeRenombrar) {
+    // pyftpdlib refuses to rename its login folder itself: a new name there is stored
+    // directly, unless the folder's listing gives a file to ask about. What the server has
+    // written while it waits midway (at 1 MiB) tells which name the upload went to.
+    constexpr qint64 kTam = 2 * 1024 * 1024;
+    QProcess pausado;
+    int puerto = 0;
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPausas(pausado, raiz_, {1024 * 1024, 1024 * 1024}, puerto))
+        << "the FTP server did not start";
+    Escribir(EnServidor("otro.txt"), "hola");
+    Escribir(Local("sube.bin"), Bytes(kTam));
+    cFTP f;
+    f.SetTransferBinary();
+    f.SetModePassive();
+    ASSERT_TRUE(f.OpenConnection(QStringLiteral("127.0.0.1"), kUsuario, kClave, puerto));
+    QStringList enLaPausa;
+    QByteArray salida;
+    const auto alPausar = QObject::connect(&pausado, &QProcess::readyReadStandardOutput, [&] {
+        salida += pausado.readAllStandardOutput();
+        if (!salida.contains("PAUSA")) return;
+        salida.clear();
+        enLaPausa = QDir(raiz_).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        pausado.write("SIGUE\n");
+    });
+    struct Caso {
+        bool listada;
+        const char* remoto;
+    };
+    for (const Caso& c : {Caso{false, "directo.bin"}, Caso{true, "provisional.bin"}}) {
+        SCOPED_TRACE(c.remoto);
+        if (c.listada) {
+            ASSERT_NE(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+        }
+        enLaPausa.clear();
+        ASSERT_TRUE(f.FTPUploadFile(Local("sube.bin"), QString::fromLatin1(c.remoto))) << f.GetLastErrorMessage().toStdString();
+        ASSERT_EQ(enLaPausa.size(), c.listada ? 3 : 2) << enLaPausa.join(u' ').toStdString();
+        EXPECT_EQ(enLaPausa.contains(QString::fromLatin1(c.remoto)), !c.listada) << enLaPausa.join(u' ').toStdString();
+        EXPECT_EQ(enLaPausa.filter(QRegularExpression(QStringLiteral("^\\.kal-.*\\.part$"))).size(), c.listada ? 1 : 0);
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor(QString::fromLatin1(c.remoto))), Bytes(kTam));
+    }
+    QObject::disconnect(alPausar);
+    EXPECT_EQ(QDir(raiz_).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"directo.bin", "otro.txt", "provisional.bin"}));
+    servidor_ftp::Detener(pausado);
+}
+
+TEST_F(FtpReal, TresSubidasMatadasYUnaBuenaDejanSoloElArchivo) {
+    // pyftpdlib writing each upload to its disk as it comes; each upload of the file into
+    // docs runs in a process of its own, killed (SIGKILL) while the server, having written
+    // 10, 50 and 90 % of it, waits; then one that ends well.
+    constexpr qint64 kTam = 4 * 1024 * 1024;
+    QProcess pausado;
+    int puerto = 0;
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPausas(pausado, raiz_, {kTam / 10, kTam / 2, kTam / 10 * 9}, puerto))
+        << "the FTP server did not start";
+    QDir().mkpath(EnServidor("docs"));
+    Escribir(EnServidor("docs/grande.bin"), "once bytes.");
+    Escribir(Local("sube.bin"), Bytes(kTam));
+    const auto enDocs = [&] {
+        QStringList r;
+        for (const QFileInfo& i : QDir(EnServidor("docs")).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+            r << i.fileName() + u':' + QString::number(i.size());
+        return r;
+    };
+    QByteArray salida;
+    for (const qint64 porcentaje : {10, 50, 90}) {
+        SCOPED_TRACE(porcentaje);
+        QProcess hija;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KAL_SUBIDA_HIJA"), QStringList{QString::number(puerto), Local("sube.bin"),
+                                                                  QStringLiteral("grande.bin"), Ruta("usuario"),
+                                                                  QStringLiteral("PC-PRUEBA")}
+                                                          .join(u'|'));
+        hija.setProcessEnvironment(env);
+        hija.setProcessChannelMode(QProcess::ForwardedChannels);
+        hija.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SubidaHija.SubeUnArchivo")});
+        const QDeadlineTimer limite(120000);  // a bound for a server that hangs, not a measure
+        while (!salida.contains("PAUSA") && !limite.hasExpired())
+            if (pausado.waitForReadyRead(100)) salida += pausado.readAllStandardOutput();
+        ASSERT_TRUE(salida.contains("PAUSA"));
+        salida.clear();
+        ::kill(static_cast<pid_t>(hija.processId()), SIGKILL);
+        ASSERT_TRUE(hija.waitForFinished(60000));
+        // The old file is whole; beside it, what the killed upload left (at least what the server had when it stopped).
+        const QStringList archivos = enDocs();
+        ASSERT_EQ(archivos.size(), 2) << archivos.join(u' ').toStdString();
+        EXPECT_EQ(archivos[0].section(u':', 0, 0).left(5), ".kal-");
+        EXPECT_GE(archivos[0].section(u':', 1).toLongLong(), kTam * porcentaje / 100);
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/grande.bin")), "once bytes.");
+        pausado.write("SIGUE\n");
+        pausado.waitForBytesWritten(30000);
+    }
+    cFTP f;
+    f.SetTransferBinary();
+    f.SetModePassive();
+    ASSERT_TRUE(f.OpenConnection(QStringLiteral("127.0.0.1"), kUsuario, kClave, puerto));
+    ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("docs")));
+    ASSERT_TRUE(f.FTPUploadFile(Local("sube.bin"), QStringLiteral("grande.bin"))) << f.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(f.Aviso(), "");
+    EXPECT_EQ(enDocs(), QStringList{QStringLiteral("grande.bin:%1").arg(kTam)});
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/grande.bin")), Bytes(kTam));
+    servidor_ftp::Detener(pausado);
 }
 
 // ---- the local side of downloads ---------------------------------------------------------

@@ -229,6 +229,75 @@ TEST_F(VentanaFtp, SubeBajaRenombraBorraYCreaCarpetas) {
     EXPECT_FALSE(v->pb->isVisible());
 }
 
+TEST_F(VentanaFtp, ReemplazarSinRiesgoSoloConLaRespuestaDelOperador) {
+    // An account that may store but neither rename nor delete (pyftpdlib "elrw"): a new
+    // name goes up; replacing a file asks first: No keeps the old file and says so, Yes
+    // writes over it.
+    servidor_ftp::Detener(servidor_);
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("elrw"), false, puerto_));
+    Escribir(EnServidor("viejo.bin"), "once bytes.");
+    Escribir(Local("viejo.bin"), Bytes(3000));
+    Escribir(Local("nuevo.bin"), Bytes(2000));
+    plataforma::GuionDialogos guion;
+    auto v = Abrir();
+    v->cmdConnect->click();
+    guion->ResponderArchivo(Local("nuevo.bin"));
+    v->cmdUpload->click();
+    EXPECT_TRUE(Ultimo(guion).startsWith("Subida de archivos completa en ")) << Ultimo(guion).toStdString();
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("nuevo.bin")), Bytes(2000));
+
+    const QString pregunta = QStringLiteral("El servidor no permite reemplazar viejo.bin sin riesgo: si la subida falla, "
+                                            "se pierde el archivo del servidor. ¿Reemplazarlo igual?");
+    for (const int respuesta : {vbNo, vbYes}) {
+        SCOPED_TRACE(respuesta);
+        const size_t antes = guion->mensajes().size();
+        guion->ResponderArchivo(Local("viejo.bin"));
+        guion->ResponderMensaje(respuesta);
+        v->cmdUpload->click();
+        const auto m = guion->mensajes();
+        ASSERT_EQ(m.size(), antes + 2);
+        EXPECT_EQ(m[antes].texto, pregunta);
+        EXPECT_EQ(m[antes].estilo, vbQuestion | vbYesNo | plataforma::vbDefaultButton2);
+        if (respuesta == vbNo) {
+            EXPECT_EQ(m[antes + 1].texto.toStdString(),
+                      "FtpOpenFile:PutFile error code: 0 Message: El servidor no permite reemplazar viejo.bin sin riesgo "
+                      "(no deja cambiarle el nombre: 550 Not enough privileges.): si la subida fallara a medias, se "
+                      "perdería el archivo del servidor. El archivo del servidor no se cambió.");
+            EXPECT_EQ(soporte::LeerArchivo(EnServidor("viejo.bin")), "once bytes.");
+        } else {
+            EXPECT_TRUE(m[antes + 1].texto.startsWith("Subida de archivos completa en ")) << m[antes + 1].texto.toStdString();
+            EXPECT_EQ(soporte::LeerArchivo(EnServidor("viejo.bin")), Bytes(3000));
+        }
+    }
+    EXPECT_EQ(QDir(raiz_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"nuevo.bin", "viejo.bin"}));
+    QStringList filas = Filas(*v);
+    filas.sort();
+    EXPECT_EQ(filas, (QStringList{"..|", "nuevo.bin|2000", "viejo.bin|3000"}));
+}
+
+TEST_F(VentanaFtp, LoSubidoQueNoSePuedeBorrarSeNombraEnElMensaje) {
+    // The server cuts the upload midway and refuses every DELE: the message names what stayed.
+    QProcess guionFtp;
+    int puerto = 0;
+    ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, {"--modo", "corta-subida", "--sin-borrar"}, puerto));
+    Escribir(Local("sube.bin"), Bytes(2 * 1024 * 1024));
+    plataforma::GuionDialogos guion;
+    auto v = Abrir();
+    v->Puerto = puerto;
+    v->cmdConnect->click();
+    guion->ResponderArchivo(Local("sube.bin"));
+    v->cmdUpload->click();
+    EXPECT_TRUE(Ultimo(guion).contains(QStringLiteral("Lo ya subido quedó en el servidor como /.kal-")))
+        << Ultimo(guion).toStdString();
+    EXPECT_TRUE(Ultimo(guion).endsWith(QStringLiteral(".part (550 Permission denied.)."))) << Ultimo(guion).toStdString();
+    // The list shows it: the name in the message is the row's.
+    const QStringList filas = Filas(*v);
+    ASSERT_EQ(filas.size(), 2);
+    EXPECT_TRUE(Ultimo(guion).contains(u'/' + filas[1].section(u'|', 0, 0) + QStringLiteral(" ("))) << filas[1].toStdString();
+    servidor_ftp::Detener(guionFtp);
+}
+
 TEST_F(VentanaFtp, ServidorDetenidoNoCongelaLaVentana) {
     // The server moves part of the file and goes silent; from then on, at every sign of
     // it or of the transfer, the limit's clock moves forward by the whole limit.
@@ -385,6 +454,24 @@ TEST_F(VentanaFtp, CadaNombreSeBajaComoLoListaElServidor) {
         EXPECT_TRUE(Ultimo(guion).startsWith("Bajada completada en ")) << Ultimo(guion).toStdString();
         EXPECT_EQ(soporte::LeerArchivo(local), Bytes(c.tam));
     }
+    servidor_ftp::Detener(guionFtp);
+}
+
+TEST_F(VentanaFtp, LaListaMuestraUnaFilaPorNombre) {
+    // Names the list keeps as one (they differ only in letter case, or are the same text
+    // in Windows-1252 and in UTF-8) show as one row, the first listed.
+    Escribir(Ruta("listado.txt"), "-rw-r--r-- 1 u g 5 Mar 15 10:30 Factura.txt\r\n"
+                                  "-rw-r--r-- 1 u g 6 Mar 15 10:30 factura.txt\r\n"
+                                  "-rw-r--r-- 1 u g 7 Mar 15 10:30 a\xf1o.txt\r\n"
+                                  "-rw-r--r-- 1 u g 8 Mar 15 10:30 a\xc3\xb1o.txt\r\n");
+    QProcess guionFtp;
+    int puerto = 0;
+    ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, {"--listado", Ruta("listado.txt")}, puerto));
+    plataforma::GuionDialogos guion;
+    auto v = Abrir();
+    v->Puerto = puerto;
+    v->cmdConnect->click();
+    EXPECT_EQ(Filas(*v), (QStringList{"..|", "Factura.txt|5", QStringLiteral("año.txt|7")}));
     servidor_ftp::Detener(guionFtp);
 }
 

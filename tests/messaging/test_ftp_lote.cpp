@@ -268,6 +268,55 @@ TEST_F(LoteFtp, ModoListaReintentaUnaVezTrasReconectar) {
     EXPECT_TRUE(Infos().filter(QStringLiteral("** OK")).isEmpty());
 }
 
+TEST_F(LoteFtp, UnReemplazoQueNoSePuedeHacerSinRiesgoFallaDiciendolo) {
+    // An account that may store but neither rename nor delete (pyftpdlib "elrw"): a new name
+    // goes up; a file the server holds already cannot be replaced safely, and nobody is
+    // there to agree to the risk: that file fails at once (no retry), saying so, and the
+    // server's file stays, in every upload mode.
+    servidor_ftp::Detener(servidor_);
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("elrw"), false, puerto_));
+    const QString error = QStringLiteral(
+        "FtpOpenFile:PutFile error code: 0 Message: El servidor no permite reemplazar viejo.pdf sin riesgo (no deja "
+        "cambiarle el nombre: 550 Not enough privileges.): si la subida fallara a medias, se perdería el archivo del "
+        "servidor. El archivo del servidor no se cambió.");
+    struct Caso {
+        const char* archivo;
+        const char* lista;  // the list file's lines, for the list mode
+        QStringList infos;
+    };
+    const std::vector<Caso> casos = {
+        {"ComandosI.txt", "viejo.pdf\r\n", {"Subiendo 1 de 1 | Subiendo viejo.pdf", "Subiendo 1 de 1 | ** FALLO  viejo.pdf"}},
+        {"TODOS", "", {"Subiendo Información | Subiendo viejo.pdf", "Subiendo  | ** FALLO  viejo.pdf"}},
+        {"viejo.pdf", "", {"Subiendo Información | Subiendo viejo.pdf"}},
+    };
+    Escribir(Local("viejo.pdf"), Bytes(900));
+    plataforma::GuionDialogos guion;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.archivo);
+        QDir().mkpath(EnServidor("docs"));
+        Escribir(EnServidor("docs/viejo.pdf"), "once bytes.");
+        Lista(c.lista);
+        pasos_.clear();
+        EXPECT_EQ(Correr(Linea("127.0.0.1", QStringLiteral("ARCHIVO=%1;DIRWEB=docs;DIRDESTINO=").arg(c.archivo) +
+                                                Local("") + ";")),
+                  -1);
+        EXPECT_EQ(UltimoErrorFTP().toStdString(), error.toStdString());
+        EXPECT_EQ(Infos(), c.infos);
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.pdf")), "once bytes.");
+        EXPECT_EQ(QDir(EnServidor("docs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"viejo.pdf"});
+    }
+    // A new name in the same list goes up.
+    Escribir(Local("nuevo.pdf"), Bytes(700));
+    Lista("nuevo.pdf\r\nviejo.pdf\r\n");
+    pasos_.clear();
+    EXPECT_EQ(Correr(Linea("127.0.0.1", "ARCHIVO=ComandosI.txt;DIRWEB=docs;DIRDESTINO=" + Local("") + ";")), 0);
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/nuevo.pdf")), Bytes(700));
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.pdf")), "once bytes.");
+    EXPECT_TRUE(Infos().filter(QStringLiteral("REINTENTANDO")).isEmpty());
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
 TEST_F(LoteFtp, ServidorQueNoRespondeCaeAlServidorLocal) {
     Escribir(Local("f.txt"), "respaldo");
     Lista("f.txt\r\n");
@@ -462,6 +511,73 @@ TEST_F(LoteFtp, TodosNoEscribeDosNombresListadosEnUnArchivo) {
     EXPECT_TRUE(guion->mostrados.empty());
 }
 
+TEST_F(LoteFtp, TodosBajaLoQueLaListaGuardaComoUnoYNombraLoQueNoBajo) {
+    // The listing's collection keeps Factura.txt and factura.txt as one, and año.txt in
+    // Windows-1252 and in UTF-8 as one. The first two are two local files and both come
+    // down; the encodings come to one local name: the first listed comes down, the
+    // other is named in the job's error and not asked for, and the job does not report
+    // success.
+    const QByteArray anio1252 = "a\xf1o.txt", anioUtf8 = "a\xc3\xb1o.txt";
+    const std::vector<std::pair<QByteArray, int>> archivos = {
+        {"Factura.txt", 5}, {anio1252, 7}, {"factura.txt", 6}, {anioUtf8, 8}};
+    QByteArray mlsd, list;
+    for (const auto& [nombre, tam] : archivos) {
+        mlsd += "type=file;size=" + QByteArray::number(tam) + ";modify=20240315103000; " + nombre + "\r\n";
+        list += "-rw-r--r-- 1 u g " + QByteArray::number(tam) + " Mar 15 10:30 " + nombre + "\r\n";
+    }
+    plataforma::GuionDialogos guion;
+    for (const Listado& c : Listados(mlsd, list)) {
+        SCOPED_TRACE(c.nombre);
+        QProcess guionFtp;
+        int puerto = 0;
+        const QString lineas = Ruta(QStringLiteral("lineas_gemelos_%1.txt").arg(c.nombre));
+        QStringList argumentos = c.argumentos + QStringList{"--lineas", lineas};
+        for (const auto& [nombre, tam] : archivos)
+            argumentos << "--archivo-hex" << QString::fromLatin1(nombre.toHex()) + ":" + QString::number(tam);
+        ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, argumentos, puerto));
+        const QString destino = Ruta(QStringLiteral("gemelos/") + c.nombre + "/");
+        pasos_.clear();
+        EXPECT_EQ(Correr(Bajada(puerto, "u", "ARCHIVO=TODOS;DIRWEB=/;DIRDESTINO=" + destino + ";")), -1);
+        servidor_ftp::Detener(guionFtp);
+        EXPECT_EQ(QDir(destino).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{"Factura.txt", QStringLiteral("año.txt"), "factura.txt"}));
+        EXPECT_EQ(soporte::LeerArchivo(destino + "Factura.txt"), Bytes(5));
+        EXPECT_EQ(soporte::LeerArchivo(destino + "factura.txt"), Bytes(6));
+        EXPECT_EQ(soporte::LeerArchivo(destino + QStringLiteral("año.txt")), Bytes(7));
+        EXPECT_EQ(UltimoErrorFTP(),
+                  QStringLiteral("No se bajaron porque su nombre local ya era el de otro archivo del servidor: \"año.txt\" en "
+                                 "UTF-8 (año.txt, de \"año.txt\" en Windows-1252)"));
+        EXPECT_EQ(Infos().filter(QStringLiteral("** FALLO")),
+                  QStringList{QStringLiteral("Descargando Información | ** FALLO  año.txt")});
+        QList<QByteArray> pedidos;
+        for (const QByteArray& l : soporte::LeerArchivo(lineas).split('\n'))
+            if (l.startsWith("RETR")) pedidos << l;
+        EXPECT_EQ(pedidos, (QList<QByteArray>{"RETR /Factura.txt", "RETR /" + anio1252, "RETR /factura.txt"}));
+    }
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
+TEST_F(LoteFtp, TodosBajaNombresQueSoloDifierenEnMayusculas) {
+    // pyftpdlib serves a folder holding Factura.txt, factura.txt and FACTURA.TXT: three
+    // local files, all fetched, and the job reports success.
+    QDir().mkpath(EnServidor("docs"));
+    Escribir(EnServidor("docs/Factura.txt"), "primera");
+    Escribir(EnServidor("docs/factura.txt"), "segunda");
+    Escribir(EnServidor("docs/FACTURA.TXT"), "tercera");
+    plataforma::GuionDialogos guion;
+    const QString destino = Ruta(QStringLiteral("mayusculas/"));
+    EXPECT_EQ(Correr(Bajada(puerto_, kUsuario, "ARCHIVO=TODOS;DIRWEB=/docs;DIRDESTINO=" + destino + ";")
+                         .replace("PASSWORD=x", "PASSWORD=" + kClave)),
+              0);
+    EXPECT_TRUE(UltimoErrorFTP().isEmpty()) << UltimoErrorFTP().toStdString();
+    EXPECT_EQ(QDir(destino).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"FACTURA.TXT", "Factura.txt", "factura.txt"}));
+    EXPECT_EQ(soporte::LeerArchivo(destino + "Factura.txt"), "primera");
+    EXPECT_EQ(soporte::LeerArchivo(destino + "factura.txt"), "segunda");
+    EXPECT_EQ(soporte::LeerArchivo(destino + "FACTURA.TXT"), "tercera");
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
 TEST_F(LoteFtp, TodosInformaElListadoYLasBajadasFallidas) {
     plataforma::GuionDialogos guion;
     struct Caso {
@@ -469,7 +585,8 @@ TEST_F(LoteFtp, TodosInformaElListadoYLasBajadasFallidas) {
         const char* error;
     };
     for (const Caso& c : {Caso{"estanca-listado", "FtpFindFirstFile error code: 28 Message: El servidor no respondió"},
-                          Caso{"corta-bajada", "InternetReadFile error code: 18 Message: La transferencia quedó incompleta"}}) {
+                          // The server's own answer after the transfer opened says why.
+                          Caso{"corta-bajada", "426 Failure writing network stream."}}) {
         QProcess guionFtp;
         int puerto = 0;
         ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, {"--modo", c.modo, "--archivo", "a.bin:5000"}, puerto));

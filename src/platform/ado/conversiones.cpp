@@ -8,6 +8,8 @@
 #include "platform/ado/conversiones.h"
 
 #include "platform/ado/ado.h"
+#include "platform/ado/cifras.h"
+#include "platform/ado/formato.h"
 #include "platform/ado/funciones.h"
 #include "platform/ado/reglas.h"
 #include "platform/ado/tipos.h"
@@ -15,11 +17,14 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QLocale>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace ado::dialecto {
 namespace {
@@ -81,12 +86,16 @@ Lectura LecturaEntera(int ad) {
     }
 }
 
-bool EnRango(int ad, double v) {
+// The range of a whole-number type.
+struct RangoEntero {
+    qint64 min, max;
+};
+RangoEntero RangoDeEntero(int ad) {
     switch (ad) {
-        case adTinyInt: return v >= 0 && v <= 255;
-        case adSmallInt: return v >= -32768 && v <= 32767;
-        case adBigInt: return v >= -9223372036854775808.0 && v < 9223372036854775808.0;
-        default: return v >= -2147483648.0 && v <= 2147483647.0;
+        case adTinyInt: return {0, 255};
+        case adSmallInt: return {-32768, 32767};
+        case adBigInt: return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+        default: return {-2147483648LL, 2147483647LL};
     }
 }
 
@@ -100,29 +109,48 @@ bool LeerTexto(sqlite3_context* c, sqlite3_value* v, Lectura lectura, QString* v
 
 // --- into a whole number ---------------------------------------------------------
 
+// The value's own type is a number (the engine's text of a number's digits, which the
+// layer's functions hand each other, is then that number exactly).
+bool OrigenNumerico(int origen) {
+    return origen == adNumeric || origen == adCurrency || EsFlotante(origen) || (EsTipoEntero(origen) && origen != adEmpty);
+}
+
 void AEntero(sqlite3_context* c, sqlite3_value* v, int ad, int origen) {
-    double d = 0;
+    const RangoEntero rango = RangoDeEntero(ad);
+    EnteroAncho x = 0;
+    bool leido = false;
+    double d = 0;  // (the value, for the message of a float)
     switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER: {
-            const qint64 x = sqlite3_value_int64(v);
-            if (EnRango(ad, static_cast<double>(x)) || ad == adBigInt) return sqlite3_result_int64(c, x);
-            d = static_cast<double>(x);
+            const qint64 n = sqlite3_value_int64(v);
+            if (n >= rango.min && n <= rango.max) return sqlite3_result_int64(c, n);
+            x = n;
+            d = static_cast<double>(n);
+            leido = true;
             break;
         }
-        case SQLITE_FLOAT:
-            // a decimal is cut, a money rounded (half away from zero)
+        case SQLITE_FLOAT: {
+            // a decimal is cut, a money rounded (half away from zero); the whole number
+            // the real then is, exactly (2^63 is beyond every whole type)
             d = sqlite3_value_double(v);
-            d = origen == adCurrency ? std::round(d) : std::trunc(d);
-            if (std::isfinite(d) && EnRango(ad, d)) return sqlite3_result_int64(c, static_cast<qint64>(d));
-            d = sqlite3_value_double(v);
+            const double e = origen == adCurrency ? std::round(d) : std::trunc(d);
+            leido = e >= -9223372036854775808.0 && e < 9223372036854775808.0;
+            if (leido) x = static_cast<qint64>(e);
             break;
+        }
         case SQLITE_TEXT: {
+            if (OrigenNumerico(origen)) {
+                const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                leido = CifrasDeTexto(t, sqlite3_value_bytes(v), 0, origen != adCurrency, &x);
+                if (leido) break;
+            }
             QString t;
             if (LeerTexto(c, v, LecturaEntera(ad), &t)) sqlite3_result_int64(c, t.toLongLong());
             return;
         }
         default: return sqlite3_result_value(c, v);
     }
+    if (leido && x >= rango.min && x <= rango.max) return sqlite3_result_int64(c, static_cast<qint64>(x));
     const QString tipo = NombreDeTipo(ad);
     if (EsFlotante(origen)) {
         char numero[64];
@@ -136,64 +164,89 @@ void AEntero(sqlite3_context* c, sqlite3_value* v, int ad, int origen) {
 
 // --- into a decimal or money ---------------------------------------------------------
 
-// The digits before the point (leading zeros apart).
-int CifrasEnteras(const QByteArray& t) {
-    qsizetype i = t.startsWith('-') || t.startsWith('+') ? 1 : 0;
-    while (i < t.size() && t[i] == '0') ++i;
-    int n = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++n;
-    return n;
-}
+// smallmoney: -214,748.3648 to 214,748.3647; money: what 64 bits hold at 4 decimals
+constexpr EnteroAncho kMonedaCortaMin = -2147483648LL, kMonedaCortaMax = 2147483647LL;
+constexpr EnteroAncho kMonedaMin = std::numeric_limits<qint64>::min(), kMonedaMax = std::numeric_limits<qint64>::max();
 
-void ADecimal(sqlite3_context* c, sqlite3_value* v, int ad, int precision, int escala, int origen) {
+// Into decimal(precision, escala) or money, exactly: the value read as the decimal it
+// is (a real as the decimal it stands for; a float as its 15 significant digits, so
+// that 14.99995 rounds as the decimal it stands for), rounded half away from zero to
+// the type's decimals and checked against its range. `enCifras`: a result a real would
+// not hold whole is given as its digits (it goes straight into another of the layer's
+// functions).
+void ADecimal(sqlite3_context* c, sqlite3_value* v, int ad, int precision, int escala, int origen, bool enCifras) {
     const int tipo = sqlite3_value_type(v);
-    if (ad == adCurrency) escala = 4;
-    QByteArray texto;
+    const bool moneda = ad == adCurrency;
+    if (moneda) escala = 4;
+    if (escala < 0) escala = 0;
+    EnteroAncho r = 0;
+    bool dudoso = false;
     switch (tipo) {
-        case SQLITE_INTEGER: texto = QByteArray::number(sqlite3_value_int64(v)); break;
+        case SQLITE_INTEGER:
+            if (__builtin_mul_overflow(static_cast<EnteroAncho>(sqlite3_value_int64(v)), PotenciaDiez(escala), &r) || escala > 38)
+                return sqlite3_result_value(c, v);
+            break;
         case SQLITE_FLOAT: {
-            // (written with the 15 significant digits a double holds, so that 14.99995
-            // rounds as the decimal it stands for)
             const double d = sqlite3_value_double(v);
             if (!std::isfinite(d)) return sqlite3_result_value(c, v);
-            texto = DigitosDeReal(d);
+            bool ok = false;
+            if (EsFlotante(origen)) {
+                const QByteArray t = DigitosDeReal(d);
+                ok = CifrasDeTexto(t.constData(), static_cast<int>(t.size()), escala, false, &r);
+                dudoso = std::fabs(d) * std::pow(10.0, escala) >= 9007199254740992.0;
+            } else {
+                ok = RealEnCifras(d, escala, false, &r, &dudoso);
+            }
+            if (!ok) {
+                if (moneda) return Error(c, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+                                                .arg(precision == kPrecisionMonedaCorta ? QStringLiteral("smallmoney") : QStringLiteral("money")));
+                return Error(c, QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.")
+                                    .arg(EsFlotante(origen) ? (origen == adSingle ? QStringLiteral("real") : QStringLiteral("float")) : QStringLiteral("numeric")));
+            }
             break;
         }
         case SQLITE_TEXT: {
-            QString t;
-            if (!LeerTexto(c, v, ad == adCurrency ? Lectura::Moneda : Lectura::Decimal, &t)) return;
-            texto = t.toLatin1();
+            const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            if (OrigenNumerico(origen) && CifrasDeTexto(t, sqlite3_value_bytes(v), escala, false, &r)) break;
+            QString leido;
+            if (!LeerTexto(c, v, moneda ? Lectura::Moneda : Lectura::Decimal, &leido)) return;
+            const QByteArray b = leido.toLatin1();
+            if (!CifrasDeTexto(b.constData(), static_cast<int>(b.size()), escala, false, &r)) {
+                if (moneda) return Error(c, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+                                                .arg(precision == kPrecisionMonedaCorta ? QStringLiteral("smallmoney") : QStringLiteral("money")));
+                return Error(c, QStringLiteral("Arithmetic overflow error converting varchar to data type numeric."));
+            }
             break;
         }
         default: return sqlite3_result_value(c, v);
     }
-    const QByteArray r = escala >= 0 ? RedondearDecimal(texto, escala) : texto;
-    if (r.isEmpty()) return sqlite3_result_value(c, v);
-    bool ok = false;
-    const double d = r.toDouble(&ok);
-    if (!ok) return sqlite3_result_value(c, v);
-    // (smallmoney: -214,748.3648 to 214,748.3647)
-    const bool pequena = ad == adCurrency && precision == kPrecisionMonedaCorta;
-    const bool fuera = pequena              ? d < -214748.3648 || d > 214748.3647
-                       : ad == adCurrency ? std::fabs(d) > 922337203685477.5807
-                                          : precision > 0 && escala >= 0 && CifrasEnteras(r) > precision - escala;
-    if (fuera) {
-        if (ad == adCurrency)
+    const bool pequena = moneda && precision == kPrecisionMonedaCorta;
+    bool dentro = true;
+    if (pequena) {
+        dentro = DentroDelRango(&r, escala, kMonedaCortaMin, kMonedaCortaMax, dudoso);
+    } else if (moneda) {
+        dentro = DentroDelRango(&r, escala, kMonedaMin, kMonedaMax, dudoso);
+    } else if (precision > 0) {
+        const EnteroAncho limite = PotenciaDiez(std::min(precision, 38)) - 1;
+        dentro = DentroDelRango(&r, escala, -limite, limite, dudoso);
+    }
+    if (!dentro) {
+        if (moneda)
             return Error(c, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
                                 .arg(pequena ? QStringLiteral("smallmoney") : QStringLiteral("money")));
         // (named by the value's own type)
         const bool entero = EsTipoEntero(origen) && origen != adEmpty && origen != adBoolean;
-        const QString desde = tipo == SQLITE_TEXT                       ? QStringLiteral("varchar")
-                              : entero || origen == adCurrency          ? NombreDeTipo(origen)
-                              : origen == adSingle                      ? QStringLiteral("real")
-                              : EsFlotante(origen)                      ? QStringLiteral("float")
+        const QString desde = tipo == SQLITE_TEXT && !OrigenNumerico(origen) ? QStringLiteral("varchar")
+                              : entero || origen == adCurrency                ? NombreDeTipo(origen)
+                              : origen == adSingle                            ? QStringLiteral("real")
+                              : EsFlotante(origen)                            ? QStringLiteral("float")
                               : tipo == SQLITE_INTEGER && origen != adNumeric ? QStringLiteral("int")
-                                                                        : QStringLiteral("numeric");
+                                                                              : QStringLiteral("numeric");
         return Error(c, QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.").arg(desde));
     }
     // a whole number stays one, as a column of the type keeps it
     if (tipo == SQLITE_INTEGER) return sqlite3_result_int64(c, sqlite3_value_int64(v));
-    sqlite3_result_double(c, d);
+    ResultadoExacto(c, r, escala, !moneda, enCifras);
 }
 
 // --- into a date, a text, a bit, a float ----------------------------------------------
@@ -260,23 +313,25 @@ void AFlotante(sqlite3_context* c, sqlite3_value* v) {
     if (LeerTexto(c, v, Lectura::Flotante, &t)) sqlite3_result_double(c, t.toDouble());
 }
 
-// kal_a(value, type, own type): the value converted into the type (CodigoDeTipo), its
-// own type (CodigoDeTipo, or the bare provider type) telling how (a money is rounded into a whole number, a decimal cut)
-// and which of the server's errors refuses it.
-void FnA(sqlite3_context* c, int, sqlite3_value** v) {
+// kal_a(value, type, own type [, 1]): the value converted into the type (CodigoDeTipo),
+// its own type (CodigoDeTipo, or the bare provider type) telling how (a money is rounded
+// into a whole number, a decimal cut) and which of the server's errors refuses it. With
+// the fourth argument, a decimal or money a real would not hold whole is given as its
+// digits (it goes straight into another of the layer's functions).
+void FnA(sqlite3_context* c, int argc, sqlite3_value** v) {
     if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(c);
-    const int codigo = sqlite3_value_int(v[1]);
-    const int ad = codigo & 0xff;
-    const int medida = (codigo >> 8) & 0xffff;
-    const int escala = ((codigo >> 24) & 0x3f) - 1;
+    const CodigoTipo tipo = DesempaquetarTipo(sqlite3_value_int(v[1]));
+    const int ad = tipo.ad;
+    const int medida = tipo.medida;
+    const int escala = tipo.escala;
     // (its own type: a CodigoDeTipo code, or the bare provider type)
     const int codigoOrigen = sqlite3_value_int(v[2]);
-    const int origen = codigoOrigen & 0xff;
+    const int origen = DesempaquetarTipo(codigoOrigen).ad;
     if (EsTipoTextoProveedor(ad)) return ATexto(c, v[0], medida, codigoOrigen);
     if (EsFecha(ad)) return AFecha(c, v[0], origen, medida == kMedidaFechaCorta);
     if (ad == adBoolean) return ABit(c, v[0]);
     if (EsTipoEntero(ad)) return AEntero(c, v[0], ad, origen);
-    if (ad == adNumeric || ad == adCurrency) return ADecimal(c, v[0], ad, medida, escala, origen);
+    if (ad == adNumeric || ad == adCurrency) return ADecimal(c, v[0], ad, medida, escala, origen, argc > 3);
     if (EsFlotante(ad)) return AFlotante(c, v[0]);
     sqlite3_result_value(c, v[0]);
 }
@@ -336,7 +391,7 @@ bool ConvertirConstante(const QString& escrito, int codigo, int origen, QString*
         if (sqlite3_step(st) == SQLITE_ROW) {
             switch (sqlite3_column_type(st, 0)) {
                 case SQLITE_INTEGER: *literal = QString::number(sqlite3_column_int64(st, 0)); break;
-                case SQLITE_FLOAT: *literal = QString::number(sqlite3_column_double(st, 0), 'g', 17); break;
+                case SQLITE_FLOAT: *literal = QString::number(sqlite3_column_double(st, 0), 'g', QLocale::FloatingPointShortest); break;
                 case SQLITE_TEXT: {
                     QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
                     *literal = QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
@@ -355,8 +410,10 @@ bool ConvertirConstante(const QString& escrito, int codigo, int origen, QString*
 }
 
 bool RegistrarConversiones(sqlite3* db, QString* error) {
-    const int rc = sqlite3_create_function_v2(db, "kal_a", 3, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, FnA,
-                                              nullptr, nullptr, nullptr);
+    int rc = SQLITE_OK;
+    for (int n = 3; n <= 4 && rc == SQLITE_OK; ++n)
+        rc = sqlite3_create_function_v2(db, "kal_a", n, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, FnA, nullptr,
+                                        nullptr, nullptr);
     if (rc != SQLITE_OK && error) *error = QStringLiteral("kal_a: %1").arg(QString::fromUtf8(sqlite3_errstr(rc)));
     return rc == SQLITE_OK;
 }

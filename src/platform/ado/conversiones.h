@@ -1,9 +1,9 @@
 #pragma once
 // A value converted into a type as the server converts it, row by row: the registered
-// kal_a(value, type, own type) of the rewrite, and the rule that writes it around the
-// values that take the type of what they stand in (the branches of CASE, COALESCE,
-// IIF and ISNULL, the columns of a UNION's members, the value of CAST into a whole
-// number, a value going into a number column).
+// kal_a(value, type, own type [, 1]) of the rewrite (see conversiones.cpp), and the
+// rule that writes it around the values that take the type of what they stand in (the
+// branches of CASE, COALESCE, IIF and ISNULL, the columns of a UNION's members, the
+// value of CAST into a whole number, a value going into a number column).
 #include <QString>
 
 struct sqlite3;

@@ -308,9 +308,9 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool
         restriccion += col.nombre;
         r += QLatin1String(" CONSTRAINT ");
         r += NombreSqlite(restriccion);
-        r += QLatin1String(" CHECK (length(rtrim(");
+        r += QLatin1String(" CHECK (kal_largo(");
         r += nombreSql;
-        r += QLatin1String(", ' ')) <= ");
+        r += QLatin1String(") <= ");
         r += QString::number(largo);
         r += QLatin1Char(')');
     }
@@ -419,7 +419,7 @@ QString CrearTabla(Lista& L, int tabla) {
     const bool claveEsIdentidad = identidades == 1 && clave.size() == 1 && clave[0].compare(columnaIdentidad, Qt::CaseInsensitive) == 0;
     for (Columna& c : columnas) {
         if (identidades == 1 && !c.identidad && c.clavePrimaria) {
-            c.texto.replace(QStringLiteral(" PRIMARY KEY"), QStringLiteral(" NOT NULL UNIQUE"));
+            c.texto.replace(QStringLiteral(" PRIMARY KEY"), QStringLiteral(" NOT NULL UNIQUE ") + QLatin1String(kMarcaClavePrimaria));
         }
         if (identidades == 1 && !claveEsIdentidad && clave.contains(c.nombre, Qt::CaseInsensitive) && !c.noNulo)
             c.texto += QStringLiteral(" NOT NULL");
@@ -428,7 +428,7 @@ QString CrearTabla(Lista& L, int tabla) {
     for (QString r : restricciones) {
         if (identidades == 1 && r.contains(QLatin1String("PRIMARY KEY"))) {
             if (claveEsIdentidad) continue;
-            r.replace(QStringLiteral("PRIMARY KEY"), QStringLiteral("UNIQUE"));
+            r.replace(QStringLiteral("PRIMARY KEY"), QStringLiteral("UNIQUE ") + QLatin1String(kMarcaClavePrimaria));
         }
         cuerpo << r;
     }

@@ -6,6 +6,7 @@
 #include "platform/ado/motor.h"
 #include "platform/ado/arbol.h"
 #include "platform/ado/exactos.h"
+#include "platform/ado/formato.h"
 #include "platform/ado/lexico.h"
 
 #include <QRegularExpression>
@@ -174,19 +175,27 @@ bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquem
     }
     if (f == QLatin1String("kal_entera")) {
         const int codigo = numero(2);
-        return codigo >= 0 && fijar(codigo >> 3, 0, 0);
+        return codigo >= 0 && fijar(DesempaquetarEntera(codigo).tipo, 0, 0);
+    }
+    if (f == QLatin1String("kal_enteras") && !argumentos.empty()) {
+        // the type of the last step: the letter before the closing quote of the steps
+        // (the last argument)
+        const interno::Nodo& y = a.nodos[static_cast<size_t>(argumentos.back())];
+        const QStringView pasos = y.clase == ClaseNodo::Literal ? L.Escrito(y.ini) : QStringView();
+        return pasos.size() >= 3 && fijar(TipoDeLetraEntera(pasos[pasos.size() - 2].toLatin1()), 0, 0);
     }
     if (f == QLatin1String("kal_numerica")) {
         const int codigo = numero(0);
         if (codigo < 0) return false;
-        const int funcion = codigo & 7;
-        const bool sinDecimales = funcion == static_cast<int>(FuncionNumerica::Floor) || funcion == static_cast<int>(FuncionNumerica::Ceiling);
-        return fijar(codigo >> 15 & 0xff, codigo >> 9 & 63, sinDecimales ? 0 : (codigo >> 3 & 63));
+        const CodigoNumerica n = DesempaquetarNumerica(codigo);
+        const bool sinDecimales = n.funcion == static_cast<int>(FuncionNumerica::Floor) || n.funcion == static_cast<int>(FuncionNumerica::Ceiling);
+        return fijar(n.tipo, n.precision, sinDecimales ? 0 : n.escala);
     }
     if (f == QLatin1String("kal_a")) {
         const int codigo = numero(1);
         if (codigo < 0) return false;
-        return fijar(codigo & 0xff, codigo >> 8 & 0xffff, (codigo >> 24 & 0x3f) - 1);
+        const CodigoTipo t = DesempaquetarTipo(codigo);
+        return fijar(t.ad, t.medida, t.escala);
     }
     return false;
 }

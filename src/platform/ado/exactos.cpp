@@ -1,11 +1,13 @@
 // Money and decimals computed exactly: each value read as a whole number of its
-// decimals (128 bits), the operation done on those, and the result given as the real
-// nearest to it (a whole number when it has no decimals). A value beyond what a real
-// holds exactly (more than 15 significant digits) is computed on reals instead and
-// cut to its decimals.
+// decimals (128 bits, cifras.h), the operation done on those, and the result given as
+// the real nearest to it (a whole number when it has no decimals), or as the text of
+// its digits where it goes straight into another of these functions. A value beyond 38
+// digits is computed on reals instead and cut to its decimals.
 #include "platform/ado/exactos.h"
 
 #include "platform/ado/ado.h"
+#include "platform/ado/cifras.h"
+#include "platform/ado/formato.h"
 
 #include <sqlite3.h>
 
@@ -17,21 +19,16 @@
 namespace ado::dialecto {
 namespace {
 
-using Entero = __int128;
+using Entero = EnteroAncho;
 
 constexpr int kMaxEscala = 38;
 
 struct Potencias {
-    Entero e[kMaxEscala + 1];
     long double l[kMaxEscala + 1];
-    constexpr Potencias() : e(), l() {
-        Entero p = 1;
+    constexpr Potencias() : l() {
         long double q = 1;
         for (int k = 0; k <= kMaxEscala; ++k) {
-            e[k] = p;
             l[k] = q;
-            if (k == kMaxEscala) break;
-            p *= 10;
             q *= 10;
         }
     }
@@ -41,28 +38,41 @@ constexpr Potencias kPotencias;
 constexpr double kPotenciasReales[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-Entero P10(int k) { return kPotencias.e[k < 0 ? 0 : (k > kMaxEscala ? kMaxEscala : k)]; }
+Entero P10(int k) { return PotenciaDiez(k); }
 
-// Below this, a real times 10^decimals is within far less than a half of the whole
-// number it stands for: the real holds the decimal number's 15 significant digits.
-constexpr double kExactoHasta = 4.0e15;
+// A value read as a whole number of `escala` decimals (a real as the decimal it stands
+// for, the text of a number's digits exactly; see cifras.h); false when it is beyond 38
+// digits or no number (then it is computed on reals). `dudoso`: read from a real that
+// cannot tell it from its neighbours. Most values are whole numbers, or reals of a few
+// digits read by a product: those are read here, the others apart.
+[[gnu::noinline]] bool EscaladoAparte(sqlite3_value* v, int escala, Entero* r, bool* dudoso) {
+    if (ValorExacto(v, escala, false, r, dudoso)) return true;
+    // a text that is no number's digits (written by another program): as the engine
+    // reads it, the number it begins with
+    if (sqlite3_value_type(v) != SQLITE_TEXT && sqlite3_value_type(v) != SQLITE_BLOB) return false;
+    return RealExacto(sqlite3_value_double(v), escala, false, r, dudoso);
+}
 
-// A value read as a whole number of `escala` decimals; false when it is none the
-// reals hold exactly (then it is computed on reals).
-[[gnu::always_inline]] inline bool Escalado(sqlite3_value* v, int escala, Entero* r) {
+[[gnu::always_inline]] inline bool Escalado(sqlite3_value* v, int escala, Entero* r, bool* dudoso) {
     const int tipo = sqlite3_value_type(v);
     if (tipo == SQLITE_INTEGER) {
+        *dudoso = false;
         if (escala == 0) {
             *r = sqlite3_value_int64(v);
             return true;
         }
         return !__builtin_mul_overflow(static_cast<Entero>(sqlite3_value_int64(v)), P10(escala), r);
     }
-    if (escala > 22) return false;
-    const double x = sqlite3_value_double(v) * kPotenciasReales[escala];
-    if (!(std::fabs(x) < kExactoHasta)) return false;  // (also not a number)
-    *r = static_cast<std::int64_t>(x >= 0 ? x + 0.5 : x - 0.5);
-    return true;
+    if (tipo == SQLITE_FLOAT && escala <= 22) {
+        // (below 2^51 units the product is within 3/8 of the whole number: cifras.cpp)
+        const double x = sqlite3_value_double(v) * kPotenciasReales[escala];
+        if (std::fabs(x) < 2251799813685248.0) {
+            *dudoso = false;
+            *r = static_cast<std::int64_t>(x >= 0 ? x + 0.5 : x - 0.5);
+            return true;
+        }
+    }
+    return EscaladoAparte(v, escala, r, dudoso);
 }
 
 // v, at `de` decimals, taken to `a` decimals: more decimals exactly, fewer rounded
@@ -73,8 +83,8 @@ bool Reescalar(Entero v, int de, int a, bool cortar, Entero* r) {
     Entero q = v / p;
     const Entero resto = v % p;
     if (!cortar) {
-        const Entero doble = (resto < 0 ? -resto : resto) * 2;
-        if (doble >= p) q += v < 0 ? -1 : 1;
+        const Entero magnitud = resto < 0 ? -resto : resto;
+        if (magnitud >= p - magnitud) q += v < 0 ? -1 : 1;  // (twice the rest reaches p)
     }
     *r = q;
     return true;
@@ -101,16 +111,25 @@ bool FueraDeRango(Entero r, int precision, bool moneda) {
     return r >= limite || r <= -limite;
 }
 
-// The result r, a whole number of `escala` decimals: the real nearest to it (a
-// whole number without decimals).
-void Resultado(sqlite3_context* c, Entero r, int escala, int precision, bool moneda) {
+// A value read from a real that cannot tell it from its neighbours (`dudoso`) and
+// beyond its type (money, or any decimal's 38 digits) is the end of that range when the
+// real is the end's real: the column held the end itself (the real of
+// 922337203685477.5807 reads as 922337203685477.6, the real of 38 nines as 10^38).
+void AcotarLeido(Entero* x, int escala, bool moneda, bool dudoso) {
+    if (!dudoso) return;
+    if (moneda) {
+        DentroDelRango(x, escala, kMonedaMin, kMonedaMax, true);
+        return;
+    }
+    const Entero limite = P10(kMaxEscala) - 1;
+    DentroDelRango(x, escala, -limite, limite, true);
+}
+
+// The result r, a whole number of `escala` decimals: the real nearest to it (a whole
+// number without decimals), or the text of its digits (`enCifras`, see cifras.h).
+void Resultado(sqlite3_context* c, Entero r, int escala, int precision, bool moneda, bool enCifras = false) {
     if (FueraDeRango(r, precision, moneda)) return Desborde(c, moneda);
-    constexpr Entero kMaxExacto = Entero(1) << 53;
-    if (escala == 0 && !moneda && r <= kMonedaMax && r >= kMonedaMin)
-        return sqlite3_result_int64(c, static_cast<std::int64_t>(r));
-    if (r < kMaxExacto && r > -kMaxExacto && escala <= 22)
-        return sqlite3_result_double(c, static_cast<double>(static_cast<std::int64_t>(r)) / kPotenciasReales[escala]);
-    sqlite3_result_double(c, static_cast<double>(static_cast<long double>(r) / kPotencias.l[escala]));
+    ResultadoExacto(c, r, escala, !moneda, enCifras);
 }
 
 // A result computed on reals (a value beyond what they hold exactly): cut or rounded to
@@ -126,13 +145,36 @@ void ResultadoReal(sqlite3_context* c, long double x, int escala, bool cortar, i
     sqlite3_result_double(c, static_cast<double>(y / p));
 }
 
-// kal_exacta(x, y, how): x op y as OperacionDecimal says.
-void FnExacta(sqlite3_context* c, int, sqlite3_value** v) {
+// x * y at `escala` decimals from x and y at `sx` and `sy`: rounded half away from zero
+// (the product's digits beyond 38 taken through 256 bits).
+bool Producto(Entero x, int sx, Entero y, int sy, int escala, Entero* r) {
+    int k = sx + sy - escala;  // the decimals dropped
+    if (k <= 0) {
+        Entero p = 0;
+        return !__builtin_mul_overflow(x, y, &p) && !__builtin_mul_overflow(p, P10(-k), r) && -k <= kMaxEscala;
+    }
+    if (!__builtin_mul_overflow(x, y, r) && k <= kMaxEscala) return Reescalar(*r, k, 0, false, r);
+    // (a cut first keeps the first digit dropped, which alone decides the rounding)
+    Entero a = x;
+    if (k > kMaxEscala) {
+        if (!ProductoEntre(x, y, P10(k - kMaxEscala), false, &a)) return false;
+        return ProductoEntre(a, 1, P10(kMaxEscala), true, r);
+    }
+    return ProductoEntre(a, y, P10(k), true, r);
+}
+
+// kal_exacta(x, y, how [, 1]): x op y as OperacionDecimal says; with the fourth
+// argument, a result a real would not hold whole is given as its digits.
+void FnExacta(sqlite3_context* c, int argc, sqlite3_value** v) {
     if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[1]) == SQLITE_NULL) return sqlite3_result_null(c);
     const OperacionDecimal o = OperacionDeCodigo(sqlite3_value_int(v[2]));
     Entero x = 0, y = 0, r = 0;
-    bool exacto = Escalado(v[0], o.escalaX, &x) && Escalado(v[1], o.escalaY, &y);
+    bool dx = false, dy = false;
+    bool exacto = Escalado(v[0], o.escalaX, &x, &dx) && Escalado(v[1], o.escalaY, &y, &dy);
     if (exacto) {
+        // (the operands of a money at its 4 decimals are money)
+        AcotarLeido(&x, o.escalaX, o.moneda && o.escalaX == 4, dx);
+        AcotarLeido(&y, o.escalaY, o.moneda && o.escalaY == 4, dy);
         switch (o.op) {
             case '+':
             case '-': {
@@ -143,21 +185,17 @@ void FnExacta(sqlite3_context* c, int, sqlite3_value** v) {
                          Reescalar(r, s, o.escala, false, &r);
                 break;
             }
-            case '*':
-                exacto = !__builtin_mul_overflow(x, y, &r) && Reescalar(r, o.escalaX + o.escalaY, o.escala, false, &r);
-                break;
+            case '*': exacto = Producto(x, o.escalaX, y, o.escalaY, o.escala, &r); break;
             case '/': {
                 if (y == 0) return DivisionPorCero(c);
                 // x / y at `escala` decimals, cut: x * 10^(escala + escalaY - escalaX) / y
                 const int e = o.escala + o.escalaY - o.escalaX;
                 if (e >= 0) {
-                    Entero n = 0;
-                    exacto = !__builtin_mul_overflow(x, P10(e), &n) && e <= kMaxEscala;
-                    if (exacto) r = n / y;
+                    exacto = e <= kMaxEscala && ProductoEntre(x, P10(e), y, false, &r);
                 } else {
                     Entero d = 0;
-                    exacto = !__builtin_mul_overflow(y, P10(-e), &d) && -e <= kMaxEscala;
-                    if (exacto) r = x / d;
+                    // (a divisor beyond 127 bits leaves nothing of x)
+                    r = __builtin_mul_overflow(y, P10(-e), &d) || -e > kMaxEscala ? 0 : x / d;
                 }
                 break;
             }
@@ -171,7 +209,7 @@ void FnExacta(sqlite3_context* c, int, sqlite3_value** v) {
             }
             default: return sqlite3_result_error(c, "kal_exacta: unknown operator", -1);
         }
-        if (exacto) return Resultado(c, r, o.escala, o.precision, o.moneda);
+        if (exacto) return Resultado(c, r, o.escala, o.precision, o.moneda, argc > 3);
     }
     // beyond what the reals hold exactly: on reals, cut to the decimals
     const long double a = sqlite3_value_double(v[0]), b = sqlite3_value_double(v[1]);
@@ -234,50 +272,131 @@ void ResultadoEntero(sqlite3_context* c, Entero r, const RangoEntero& rango) {
     sqlite3_result_int64(c, static_cast<std::int64_t>(r));
 }
 
-// kal_entera(x, y, how): x op y between whole numbers, in the type the server gives it.
-void FnEntera(sqlite3_context* c, int, sqlite3_value** v) {
-    if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[1]) == SQLITE_NULL) return sqlite3_result_null(c);
-    const int codigo = sqlite3_value_int(v[2]);
-    const char op = kOperadores[codigo & 7];
-    const RangoEntero& rango = RangoDe(codigo >> 3);
-    if (sqlite3_value_numeric_type(v[0]) == SQLITE_INTEGER && sqlite3_value_numeric_type(v[1]) == SQLITE_INTEGER) [[likely]] {
-        const Entero a = sqlite3_value_int64(v[0]), b = sqlite3_value_int64(v[1]);
-        Entero r = 0;
+// A value of a whole-number step: NULL, a whole number, or a value the engine keeps
+// otherwise (a real, a text), read as a real. (No initial values: a chain's stack of
+// them is not written over before it is used.)
+struct ValorEntero {
+    enum : unsigned char { Nulo, Entero, Real } clase;
+    std::int64_t entero;
+    long double real;
+};
+
+ValorEntero ValorDe(sqlite3_value* v) {
+    ValorEntero x{ValorEntero::Nulo, 0, 0};
+    if (sqlite3_value_type(v) == SQLITE_NULL) return x;
+    if (sqlite3_value_numeric_type(v) == SQLITE_INTEGER) [[likely]] {
+        x.clase = ValorEntero::Entero;
+        x.entero = sqlite3_value_int64(v);
+        return x;
+    }
+    x.clase = ValorEntero::Real;
+    x.real = sqlite3_value_double(v);
+    return x;
+}
+
+// x op y between whole numbers in the type of `rango`: its result in *r, or the
+// server's error (null: none). NULL with a NULL.
+const char* Paso(const ValorEntero& x, const ValorEntero& y, char op, const RangoEntero& rango, ValorEntero* r) {
+    r->clase = ValorEntero::Nulo;
+    if (x.clase == ValorEntero::Nulo || y.clase == ValorEntero::Nulo) return nullptr;
+    if (x.clase == ValorEntero::Entero && y.clase == ValorEntero::Entero) [[likely]] {
+        const Entero a = x.entero, b = y.entero;
+        Entero z = 0;
         switch (op) {
-            case '+': r = a + b; break;
-            case '-': r = a - b; break;
-            case '*': r = a * b; break;  // (two 64-bit factors fit in 128 bits)
+            case '+': z = a + b; break;
+            case '-': z = a - b; break;
+            case '*': z = a * b; break;  // (two 64-bit factors fit in 128 bits)
             case '/':
-                if (b == 0) return DivisionPorCero(c);
-                r = a / b;
+                if (b == 0) return kDivisionPorCero;
+                z = a / b;
                 break;
             default:
-                if (b == 0) return DivisionPorCero(c);
-                r = a % b;
+                if (b == 0) return kDivisionPorCero;
+                z = a % b;
                 break;
         }
-        return ResultadoEntero(c, r, rango);
+        if (z < rango.min || z > rango.max) return rango.desborde;
+        r->clase = ValorEntero::Entero;
+        r->entero = static_cast<std::int64_t>(z);
+        return nullptr;
     }
-    // a value the engine keeps otherwise (a real, a text): on reals, cut to a whole number
-    const long double a = sqlite3_value_double(v[0]), b = sqlite3_value_double(v[1]);
+    // a value the engine keeps otherwise: on reals, cut to a whole number
+    const long double a = x.clase == ValorEntero::Entero ? static_cast<long double>(x.entero) : x.real;
+    const long double b = y.clase == ValorEntero::Entero ? static_cast<long double>(y.entero) : y.real;
     long double z = 0;
     switch (op) {
         case '+': z = a + b; break;
         case '-': z = a - b; break;
         case '*': z = a * b; break;
         case '/':
-            if (b == 0) return DivisionPorCero(c);
+            if (b == 0) return kDivisionPorCero;
             z = std::trunc(a / b);
             break;
         default:
-            if (b == 0) return DivisionPorCero(c);
+            if (b == 0) return kDivisionPorCero;
             z = std::fmod(std::trunc(a), std::trunc(b));
             break;
     }
     z = std::trunc(z);
-    if (!(z >= static_cast<long double>(rango.min) && z <= static_cast<long double>(rango.max)))
-        return sqlite3_result_error(c, rango.desborde, -1);
-    sqlite3_result_int64(c, static_cast<std::int64_t>(z));
+    if (!(z >= static_cast<long double>(rango.min) && z <= static_cast<long double>(rango.max))) return rango.desborde;
+    r->clase = ValorEntero::Entero;
+    r->entero = static_cast<std::int64_t>(z);
+    return nullptr;
+}
+
+void ResultadoPaso(sqlite3_context* c, const ValorEntero& r) {
+    if (r.clase == ValorEntero::Nulo) return sqlite3_result_null(c);
+    sqlite3_result_int64(c, r.entero);
+}
+
+// kal_entera(x, y, how): x op y between whole numbers, in the type the server gives it.
+void FnEntera(sqlite3_context* c, int, sqlite3_value** v) {
+    const CodigoEntera codigo = DesempaquetarEntera(sqlite3_value_int(v[2]));
+    ValorEntero r{ValorEntero::Nulo, 0, 0};
+    if (const char* error = Paso(ValorDe(v[0]), ValorDe(v[1]), kOperadores[codigo.op], RangoDe(codigo.tipo), &r))
+        return sqlite3_result_error(c, error, -1);
+    ResultadoPaso(c, r);
+}
+
+// The type of a step of kal_enteras by its letter (null: none).
+const RangoEntero* RangoDeLetra(unsigned char letra) {
+    const int tipo = TipoDeLetraEntera(static_cast<char>(letra));
+    return tipo ? &RangoDe(tipo) : nullptr;
+}
+
+// kal_enteras(v1, v2, ..., steps): a chain of whole-number steps (exactos.h), each
+// checked as kal_entera checks one, in the order the steps are written; a NULL makes each step it reaches NULL, the others are still computed.
+void FnEnteras(sqlite3_context* c, int argc, sqlite3_value** v) {
+    const int valores = argc - 1;
+    const auto* p = valores >= 0 ? sqlite3_value_text(v[valores]) : nullptr;
+    const int n = valores >= 0 ? sqlite3_value_bytes(v[valores]) : 0;
+    ValorEntero pila[kArgumentosDelMotor];
+    int alto = 0, siguiente = 0;
+    for (int i = 0; p && i < n; ++i) {
+        if (p[i] == '.') {
+            if (siguiente >= valores || alto >= kArgumentosDelMotor) {
+                alto = -1;
+                break;
+            }
+            pila[alto++] = ValorDe(v[siguiente++]);
+            continue;
+        }
+        const unsigned char op = p[i];
+        const RangoEntero* rango = i + 1 < n ? RangoDeLetra(p[++i]) : nullptr;
+        const bool negativo = op == 'n';
+        if (!rango || alto < (negativo ? 1 : 2) || !(negativo || op == '+' || op == '-' || op == '*' || op == '/' || op == '%')) {
+            alto = -1;
+            break;
+        }
+        ValorEntero r{ValorEntero::Nulo, 0, 0};
+        const char* error = negativo ? Paso(ValorEntero{ValorEntero::Entero, 0, 0}, pila[alto - 1], '-', *rango, &r)
+                                     : Paso(pila[alto - 2], pila[alto - 1], static_cast<char>(op), *rango, &r);
+        if (error) return sqlite3_result_error(c, error, -1);
+        alto -= negativo ? 1 : 2;
+        pila[alto++] = r;
+    }
+    if (alto != 1 || siguiente != valores) return sqlite3_result_error(c, "kal_enteras: the steps do not match the values", -1);
+    ResultadoPaso(c, pila[0]);
 }
 
 // kal_divisor(y): the divisor of a division or modulo the engine computes itself (reals,
@@ -291,15 +410,17 @@ void FnDivisor(sqlite3_context* c, int, sqlite3_value** v) {
 
 // --- ROUND, ABS, FLOOR, CEILING, SIGN -------------------------------------------------
 
-// kal_numerica(how, x [, length [, function]]).
+// kal_numerica(how, x [, length [, function [, 1]]]).
 void FnNumerica(sqlite3_context* c, int argc, sqlite3_value** v) {
-    for (int k = 1; k < argc && k < 3; ++k)
-        if (sqlite3_value_type(v[k]) == SQLITE_NULL) return sqlite3_result_null(c);
-    const int codigo = sqlite3_value_int(v[0]);
-    const auto f = static_cast<FuncionNumerica>(codigo & 7);
-    const int escala = codigo >> 3 & 63;
-    const int precision = (codigo >> 9 & 63) == 0 ? kMaxEscala : (codigo >> 9 & 63);
-    const int tipo = codigo >> 15 & 0xff;
+    const CodigoNumerica codigo = DesempaquetarNumerica(sqlite3_value_int(v[0]));
+    const auto f = static_cast<FuncionNumerica>(codigo.funcion);
+    // (a NULL value, or a NULL length of ROUND, gives NULL)
+    if (sqlite3_value_type(v[1]) == SQLITE_NULL || (f == FuncionNumerica::Round && argc > 2 && sqlite3_value_type(v[2]) == SQLITE_NULL))
+        return sqlite3_result_null(c);
+    const bool enCifras = argc > 4;
+    const int escala = codigo.escala;
+    const int precision = codigo.precision == 0 ? kMaxEscala : codigo.precision;
+    const int tipo = codigo.tipo;
     const bool moneda = tipo == adCurrency;
     const bool entero = EsEnteroDelServidor(tipo);
     // FLOOR and CEILING of a decimal give a whole decimal (no decimals)
@@ -312,7 +433,9 @@ void FnNumerica(sqlite3_context* c, int argc, sqlite3_value** v) {
         cortar = argc > 3 && sqlite3_value_type(v[3]) != SQLITE_NULL && sqlite3_value_int64(v[3]) != 0;
     }
     Entero x = 0, r = 0;
-    if (Escalado(v[1], escala, &x)) [[likely]] {
+    bool dudoso = false;
+    if (Escalado(v[1], escala, &x, &dudoso)) [[likely]] {
+        AcotarLeido(&x, escala, moneda, dudoso);
         const Entero unidad = P10(escala);
         switch (f) {
             case FuncionNumerica::Round: {
@@ -343,9 +466,9 @@ void FnNumerica(sqlite3_context* c, int argc, sqlite3_value** v) {
             case FuncionNumerica::Sign: r = (x > 0 ? 1 : (x < 0 ? -1 : 0)) * unidad; break;
         }
         if (entero) return ResultadoEntero(c, r, RangoDe(tipo));
-        return Resultado(c, r, aEntero ? 0 : escala, precision, moneda);
+        return Resultado(c, r, aEntero ? 0 : escala, precision, moneda, enCifras);
     }
-    // beyond what the reals hold exactly: on reals
+    // beyond 38 digits: on reals
     const long double a = sqlite3_value_double(v[1]);
     long double z = 0;
     switch (f) {
@@ -386,11 +509,12 @@ struct ClaseAgregado {
     int escala;
     bool moneda;
     bool suma;
+    bool enCifras;
 };
 
 ClaseAgregado ClaseDe(sqlite3_context* c) {
     const auto u = reinterpret_cast<std::intptr_t>(sqlite3_user_data(c));
-    return ClaseAgregado{static_cast<int>(u & 0xff), (u & 0x100) != 0, (u & 0x200) != 0};
+    return ClaseAgregado{static_cast<int>(u & 0xff), (u & 0x100) != 0, (u & 0x200) != 0, (u & 0x400) != 0};
 }
 
 void Sumar(sqlite3_context* c, sqlite3_value* v, int signo) {
@@ -399,8 +523,11 @@ void Sumar(sqlite3_context* c, sqlite3_value* v, int signo) {
     if (!a) return sqlite3_result_error_nomem(c);
     a->cuenta += signo;
     Entero x = 0;
+    bool dudoso = false;
     const int escala = static_cast<int>(reinterpret_cast<std::intptr_t>(sqlite3_user_data(c)) & 0xff);
-    if (!a->aproximado && Escalado(v, escala, &x)) [[likely]] {
+    if (!a->aproximado && Escalado(v, escala, &x, &dudoso)) [[likely]] {
+        if (dudoso) [[unlikely]]
+            AcotarLeido(&x, escala, (reinterpret_cast<std::intptr_t>(sqlite3_user_data(c)) & 0x100) != 0, true);
         Entero suma = a->suma;
         if (signo > 0 ? !__builtin_add_overflow(suma, x, &suma) : !__builtin_sub_overflow(suma, x, &suma)) {
             a->suma = suma;
@@ -429,14 +556,13 @@ void ValorAgregado(sqlite3_context* c) {
         const long double total = a->real;
         return ResultadoReal(c, k.suma ? total : total / static_cast<long double>(a->cuenta), escala, !k.suma, precision, k.moneda);
     }
-    if (k.suma) return Resultado(c, a->suma, escala, precision, k.moneda);
-    if (k.moneda && FueraDeRango(a->suma, precision, true)) return Desborde(c, true);
+    const Entero suma = a->suma;
+    if (k.suma) return Resultado(c, suma, escala, precision, k.moneda, k.enCifras);
+    if (k.moneda && FueraDeRango(suma, precision, true)) return Desborde(c, true);
+    // (the sum at the average's decimals over the count, through 256 bits)
     Entero n = 0;
-    if (__builtin_mul_overflow(a->suma, P10(escala - k.escala), &n)) {
-        const long double total = static_cast<long double>(a->suma) / kPotencias.l[k.escala];
-        return ResultadoReal(c, total / static_cast<long double>(a->cuenta), escala, true, precision, k.moneda);
-    }
-    Resultado(c, n / a->cuenta, escala, precision, k.moneda);
+    if (!ProductoEntre(suma, P10(escala - k.escala), a->cuenta, false, &n)) return Desborde(c, k.moneda);
+    Resultado(c, n, escala, precision, k.moneda, k.enCifras);
 }
 
 void FinAgregado(sqlite3_context* c) { ValorAgregado(c); }
@@ -493,14 +619,18 @@ void ValorEntero(sqlite3_context* c) {
 void FinEntero(sqlite3_context* c) { ValorEntero(c); }
 
 // The names of the aggregates: kal_suma_<decimals>, kal_media_<decimals>, and those of
-// money.
+// money; kal_suma_cifras_<decimals> ... those that give a wide result as its digits.
 struct Nombres {
-    char suma[kMaxEscala + 1][16];
-    char media[kMaxEscala + 1][16];
+    char suma[kMaxEscala + 1][24];
+    char media[kMaxEscala + 1][24];
+    char sumaCifras[kMaxEscala + 1][24];
+    char mediaCifras[kMaxEscala + 1][24];
     Nombres() {
         for (int k = 0; k <= kMaxEscala; ++k) {
             std::snprintf(suma[k], sizeof suma[k], "kal_suma_%d", k);
             std::snprintf(media[k], sizeof media[k], "kal_media_%d", k);
+            std::snprintf(sumaCifras[k], sizeof sumaCifras[k], "kal_suma_cifras_%d", k);
+            std::snprintf(mediaCifras[k], sizeof mediaCifras[k], "kal_media_cifras_%d", k);
         }
     }
 };
@@ -511,7 +641,10 @@ const Nombres& LosNombres() {
 
 }  // namespace
 
-int CodigoDeOperacionEntera(char op, int tipo) { return IndiceDeOperador(op) | (EsEnteroDelServidor(tipo) ? tipo : adInteger) << 3; }
+static_assert(TipoDeLetraEntera(LetraDeTipoEntero(adTinyInt)) == adTinyInt && TipoDeLetraEntera(LetraDeTipoEntero(adSmallInt)) == adSmallInt &&
+              TipoDeLetraEntera(LetraDeTipoEntero(adInteger)) == adInteger && TipoDeLetraEntera(LetraDeTipoEntero(adBigInt)) == adBigInt);
+
+int CodigoDeOperacionEntera(char op, int tipo) { return EmpaquetarEntera(IndiceDeOperador(op), EsEnteroDelServidor(tipo) ? tipo : adInteger); }
 
 const char* NombreAgregadoEntero(bool suma, int tipo) {
     if (tipo == adBigInt) return suma ? "kal_suma_entero_largo" : "kal_media_entero_largo";
@@ -519,41 +652,31 @@ const char* NombreAgregadoEntero(bool suma, int tipo) {
 }
 
 int CodigoDeFuncionNumerica(FuncionNumerica f, int escala, int precision, int tipo) {
-    auto d = [](int x) { return x < 0 ? 0 : (x > kMaxEscala ? kMaxEscala : x); };
-    return static_cast<int>(f) | d(escala) << 3 | d(precision) << 9 | (tipo & 0xff) << 15;
+    return EmpaquetarNumerica(CodigoNumerica{static_cast<int>(f), escala, precision, tipo});
 }
 
 int CodigoDeOperacion(const OperacionDecimal& o) {
-    int op = 0;
-    switch (o.op) {
-        case '-': op = 1; break;
-        case '*': op = 2; break;
-        case '/': op = 3; break;
-        case '%': op = 4; break;
-        default: op = 0; break;
-    }
-    auto d = [](int x) { return x < 0 ? 0 : (x > kMaxEscala ? kMaxEscala : x); };
-    return op | d(o.escalaX) << 3 | d(o.escalaY) << 9 | d(o.escala) << 15 | d(o.precision) << 21 | (o.moneda ? 1 : 0) << 27;
+    return EmpaquetarExacta(CodigoExacta{IndiceDeOperador(o.op), o.escalaX, o.escalaY, o.escala, o.precision, o.moneda});
 }
 
 OperacionDecimal OperacionDeCodigo(int codigo) {
-    static constexpr char kOps[] = {'+', '-', '*', '/', '%', '+', '+', '+'};
+    const CodigoExacta c = DesempaquetarExacta(codigo);
     OperacionDecimal o;
-    o.op = kOps[codigo & 7];
-    auto d = [](int x) { return x > kMaxEscala ? kMaxEscala : x; };
-    o.escalaX = d(codigo >> 3 & 63);
-    o.escalaY = d(codigo >> 9 & 63);
-    o.escala = d(codigo >> 15 & 63);
-    o.precision = d(codigo >> 21 & 63);
-    if (o.precision == 0) o.precision = kMaxEscala;
-    o.moneda = (codigo >> 27 & 1) != 0;
+    o.op = kOperadores[c.op];
+    o.escalaX = c.escalaX;
+    o.escalaY = c.escalaY;
+    o.escala = c.escala;
+    o.precision = c.precision;
+    o.moneda = c.moneda;
     return o;
 }
 
-const char* NombreAgregadoExacto(bool suma, bool moneda, int escala) {
+const char* NombreAgregadoExacto(bool suma, bool moneda, int escala, bool enCifras) {
+    if (moneda && enCifras) return suma ? "kal_suma_moneda_cifras" : "kal_media_moneda_cifras";
     if (moneda) return suma ? "kal_suma_moneda" : "kal_media_moneda";
     if (escala < 0) escala = 0;
     if (escala > kMaxEscala) escala = kMaxEscala;
+    if (enCifras) return suma ? LosNombres().sumaCifras[escala] : LosNombres().mediaCifras[escala];
     return suma ? LosNombres().suma[escala] : LosNombres().media[escala];
 }
 
@@ -563,19 +686,22 @@ bool RegistrarExactos(sqlite3* db, QString* error) {
         if (error) *error = QStringLiteral("%1: %2").arg(QString::fromLatin1(nombre), QString::fromUtf8(sqlite3_errstr(rc)));
         return false;
     };
-    int rc = sqlite3_create_function_v2(db, "kal_exacta", 3, banderas, nullptr, FnExacta, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fallo("kal_exacta", rc);
-    auto agregado = [&](const char* nombre, int escala, bool moneda, bool suma) {
-        const std::intptr_t u = escala | (moneda ? 0x100 : 0) | (suma ? 0x200 : 0);
-        return sqlite3_create_window_function(db, nombre, 1, banderas, reinterpret_cast<void*>(u), PasoAgregado, FinAgregado,
-                                              ValorAgregado, InversoAgregado, nullptr);
+    int rc = SQLITE_OK;
+    for (int n = 3; n <= 4; ++n)
+        if ((rc = sqlite3_create_function_v2(db, "kal_exacta", n, banderas, nullptr, FnExacta, nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return fallo("kal_exacta", rc);
+    auto agregado = [&](int escala, bool moneda, bool suma, bool enCifras) {
+        const std::intptr_t u = escala | (moneda ? 0x100 : 0) | (suma ? 0x200 : 0) | (enCifras ? 0x400 : 0);
+        const char* nombre = NombreAgregadoExacto(suma, moneda, escala, enCifras);
+        rc = sqlite3_create_window_function(db, nombre, 1, banderas, reinterpret_cast<void*>(u), PasoAgregado, FinAgregado, ValorAgregado,
+                                            InversoAgregado, nullptr);
+        return rc == SQLITE_OK || fallo(nombre, rc);
     };
-    for (int k = 0; k <= kMaxEscala; ++k) {
-        if ((rc = agregado(LosNombres().suma[k], k, false, true)) != SQLITE_OK) return fallo(LosNombres().suma[k], rc);
-        if ((rc = agregado(LosNombres().media[k], k, false, false)) != SQLITE_OK) return fallo(LosNombres().media[k], rc);
+    for (const bool enCifras : {false, true}) {
+        for (int k = 0; k <= kMaxEscala; ++k)
+            if (!agregado(k, false, true, enCifras) || !agregado(k, false, false, enCifras)) return false;
+        if (!agregado(4, true, true, enCifras) || !agregado(4, true, false, enCifras)) return false;
     }
-    if ((rc = agregado("kal_suma_moneda", 4, true, true)) != SQLITE_OK) return fallo("kal_suma_moneda", rc);
-    if ((rc = agregado("kal_media_moneda", 4, true, false)) != SQLITE_OK) return fallo("kal_media_moneda", rc);
     auto entero = [&](int tipo, bool suma) {
         const std::intptr_t u = tipo | (suma ? 0x200 : 0);
         return sqlite3_create_window_function(db, NombreAgregadoEntero(suma, tipo), 1, banderas, reinterpret_cast<void*>(u),
@@ -586,9 +712,11 @@ bool RegistrarExactos(sqlite3* db, QString* error) {
             if ((rc = entero(tipo, suma)) != SQLITE_OK) return fallo(NombreAgregadoEntero(suma, tipo), rc);
     if ((rc = sqlite3_create_function_v2(db, "kal_entera", 3, banderas, nullptr, FnEntera, nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fallo("kal_entera", rc);
+    if ((rc = sqlite3_create_function_v2(db, "kal_enteras", -1, banderas, nullptr, FnEnteras, nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fallo("kal_enteras", rc);
     if ((rc = sqlite3_create_function_v2(db, "kal_divisor", 1, banderas, nullptr, FnDivisor, nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fallo("kal_divisor", rc);
-    for (int n = 2; n <= 4; ++n)
+    for (int n = 2; n <= 5; ++n)
         if ((rc = sqlite3_create_function_v2(db, "kal_numerica", n, banderas, nullptr, FnNumerica, nullptr, nullptr, nullptr)) != SQLITE_OK)
             return fallo("kal_numerica", rc);
     return true;

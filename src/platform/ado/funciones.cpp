@@ -6,8 +6,10 @@
 #include "platform/ado/funciones.h"
 
 #include "platform/ado/ado.h"
+#include "platform/ado/cifras.h"
 #include "platform/ado/conversiones.h"
 #include "platform/ado/exactos.h"
+#include "platform/ado/formato.h"
 #include "platform/ado/valores.h"
 #include "platform/entorno.h"
 
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -26,6 +29,7 @@ namespace ado::dialecto {
 namespace {
 
 const char* const kFormatoIso = "yyyy-MM-dd HH:mm:ss";
+const char* const kFormatoIsoMs = "yyyy-MM-dd HH:mm:ss.zzz";
 
 // --- values -------------------------------------------------------------------
 
@@ -61,16 +65,28 @@ QString TextoValor(sqlite3_value* v) {
 
 // --- dates ----------------------------------------------------------------------
 
+// A date as the engine keeps it ("yyyy-MM-dd HH:mm:ss", ".zzz" after it when its time
+// has milliseconds), or a text the server reads as one.
 QDateTime DeIso(const QString& t) {
-    if (t.size() == 19) {
-        QDateTime d = QDateTime::fromString(t, QLatin1String(kFormatoIso));
+    if (t.size() == 19 || (t.size() == 23 && t[19] == QLatin1Char('.'))) {
+        QDateTime d = QDateTime::fromString(t, QLatin1String(t.size() == 19 ? kFormatoIso : kFormatoIsoMs));
         if (d.isValid()) return d;
     }
     const QString iso = FechaIso(t, true);
-    return iso.isEmpty() ? QDateTime() : QDateTime::fromString(iso, QLatin1String(kFormatoIso));
+    if (iso.isEmpty()) return QDateTime();
+    return QDateTime::fromString(iso, QLatin1String(iso.size() == 19 ? kFormatoIso : kFormatoIsoMs));
 }
 
-QString AIso(const QDateTime& d) { return d.toString(QLatin1String(kFormatoIso)); }
+// A datetime as the engine keeps it: its milliseconds to the type's 1/300 s ticks,
+// written only when there are some (so a value without them reads, compares and sorts
+// as the ones stored before).
+QString AIso(const QDateTime& d0) {
+    const int ms = d0.time().msec();
+    if (ms == 0) return d0.toString(QLatin1String(kFormatoIso));
+    // (moved on the calendar alone: no local time's change of hour in between)
+    const QDateTime d = QDateTime(d0.date(), d0.time(), Qt::UTC).addMSecs(MilisegundosDeFecha(ms) - ms);
+    return d.toString(QLatin1String(d.time().msec() ? kFormatoIsoMs : kFormatoIso));
+}
 
 // A datetime's range: 1753-01-01 to 9999-12-31.
 bool EnRangoDeFecha(const QDateTime& d) { return d.isValid() && d.date().year() >= 1753 && d.date().year() <= 9999; }
@@ -94,7 +110,8 @@ QString Hora12(const QDateTime& d, bool segundos) {
     int h = d.time().hour() % 12;
     if (h == 0) h = 12;
     QString r = QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char(' ')).arg(d.time().minute(), 2, 10, QLatin1Char('0'));
-    if (segundos) r += QStringLiteral(":%1:000").arg(d.time().second(), 2, 10, QLatin1Char('0'));
+    if (segundos)
+        r += QStringLiteral(":%1:%2").arg(d.time().second(), 2, 10, QLatin1Char('0')).arg(d.time().msec(), 3, 10, QLatin1Char('0'));
     return r + (d.time().hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
@@ -131,7 +148,8 @@ QString ConEstilo(const QDateTime& d, int estilo) {
         case 20: case 120: return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         case 21: case 121: return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
         case 23: return d.toString(QStringLiteral("yyyy-MM-dd"));
-        case 126: return d.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        // (the milliseconds only when there are some)
+        case 126: return d.toString(d.time().msec() ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz") : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
         default: return QString();
     }
 }
@@ -179,12 +197,34 @@ QDateTime LeerConEstilo(const QString& t0, int estilo) {
 
 void FnGetdate(sqlite3_context* c, int, sqlite3_value**) { ResultadoTexto(c, AIso(plataforma::Entorno::Ahora())); }
 
+// The UTF-16 units of UTF-8 text without its trailing blanks: the characters as the
+// server counts them (one beyond the basic plane takes two).
+qint64 UnidadesSinBlancos(const char* p, qsizetype bytes) {
+    while (bytes > 0 && p[bytes - 1] == ' ') --bytes;
+    qint64 n = 0;
+    for (qsizetype i = 0; i < bytes; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if ((b & 0xC0) != 0x80) n += b >= 0xF0 ? 2 : 1;
+    }
+    return n;
+}
+
 void FnLen(sqlite3_context* c, int, sqlite3_value** v) {
     if (Nulo(v[0])) return sqlite3_result_null(c);
-    QString s = TextoValor(v[0]);
-    int n = static_cast<int>(s.size());
-    while (n > 0 && s[n - 1] == ' ') --n;
-    sqlite3_result_int(c, static_cast<int>(s.left(n).toUcs4().size()));
+    if (sqlite3_value_type(v[0]) == SQLITE_FLOAT) {
+        const QByteArray t = TextoValor(v[0]).toUtf8();
+        return sqlite3_result_int64(c, UnidadesSinBlancos(t.constData(), t.size()));
+    }
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+    sqlite3_result_int64(c, p ? UnidadesSinBlancos(p, sqlite3_value_bytes(v[0])) : 0);
+}
+
+// kal_largo(value): a text column's length check, the value's characters counted as
+// LEN counts them (UTF-16 units, trailing blanks apart); NULL for NULL.
+void FnLargo(sqlite3_context* c, int, sqlite3_value** v) {
+    if (Nulo(v[0])) return sqlite3_result_null(c);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+    sqlite3_result_int64(c, p ? UnidadesSinBlancos(p, sqlite3_value_bytes(v[0])) : 0);
 }
 
 void FnLeft(sqlite3_context* c, int, sqlite3_value** v) {
@@ -299,7 +339,8 @@ void Aritmetica(sqlite3_context* c, sqlite3_value** v, bool suma) {
             continue;
         }
         const QString t = Texto(v[i]).trimmed();
-        if (t.size() == 19 && t[4] == '-' && t[10] == ' ' && sqlite3_value_type(v[1 - i]) != SQLITE_TEXT && (suma || i == 0)) {
+        if ((t.size() == 19 || t.size() == 23) && t[4] == '-' && t[10] == ' ' && sqlite3_value_type(v[1 - i]) != SQLITE_TEXT &&
+            (suma || i == 0)) {
             const QDateTime d = DeIso(t);  // a stored date plus or minus days
             if (d.isValid()) {
                 // the number is a date first (days from 1900-01-01), then the result
@@ -348,9 +389,9 @@ void FnTexto(sqlite3_context* c, int argc, sqlite3_value** v) {
 void FnDatalength(sqlite3_context* c, int, sqlite3_value** v) {
     const int tipo = sqlite3_value_type(v[0]);
     if (tipo == SQLITE_NULL) return sqlite3_result_null(c);
-    const int codigo = sqlite3_value_int(v[1]);
-    const int ad = codigo & 0xff;
-    const int medida = (codigo >> 8) & 0xffff;
+    const CodigoTipo codigo = DesempaquetarTipo(sqlite3_value_int(v[1]));
+    const int ad = codigo.ad;
+    const int medida = codigo.medida;
     if (tipo == SQLITE_BLOB) return sqlite3_result_int(c, sqlite3_value_bytes(v[0]));
     if (ad == adDBTimeStamp || ad == adDate || ad == adDBDate) return sqlite3_result_int(c, 8);
     if (tipo == SQLITE_TEXT) {
@@ -500,10 +541,11 @@ void FnDateadd(sqlite3_context* c, int, sqlite3_value** v) {
     ResultadoTexto(c, AIso(d));
 }
 
-qint64 Segundos(const QDateTime& d) {
+// Milliseconds from 1900-01-01 (negative before it).
+qint64 Milisegundos(const QDateTime& d) {
     static const QDateTime base(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
     const QDateTime u(d.date(), d.time(), Qt::UTC);
-    return base.secsTo(u);
+    return base.msecsTo(u);
 }
 
 void FnDatediff(sqlite3_context* c, int, sqlite3_value** v) {
@@ -512,6 +554,8 @@ void FnDatediff(sqlite3_context* c, int, sqlite3_value** v) {
     const QDateTime a = Fecha(v[1]), b = Fecha(v[2]);
     if (!a.isValid() || !b.isValid()) return ResultadoError(c, "Conversion failed when converting date and/or time from character string.");
     auto piso = [](qint64 x, qint64 m) { return x >= 0 ? x / m : -((-x + m - 1) / m); };
+    // (the boundaries crossed: whole seconds, minutes, hours from a fixed point)
+    auto Segundos = [&](const QDateTime& d) { return piso(Milisegundos(d), 1000); };
     qint64 r = 0;
     const QDate da = a.date(), db = b.date();
     switch (p) {
@@ -528,7 +572,7 @@ void FnDatediff(sqlite3_context* c, int, sqlite3_value** v) {
         case Parte::Hora: r = piso(Segundos(b), 3600) - piso(Segundos(a), 3600); break;
         case Parte::Minuto: r = piso(Segundos(b), 60) - piso(Segundos(a), 60); break;
         case Parte::Segundo: r = Segundos(b) - Segundos(a); break;
-        case Parte::Milisegundo: r = (Segundos(b) - Segundos(a)) * 1000; break;
+        case Parte::Milisegundo: r = Milisegundos(b) - Milisegundos(a); break;
         case Parte::Ninguna: return ResultadoError(c, "Invalid date part.");
     }
     sqlite3_result_int64(c, r);
@@ -726,33 +770,48 @@ struct PatronCompilado {
     std::vector<Elemento> elementos;
 };
 
-void FnLike(sqlite3_context* c, int argc, sqlite3_value** v) {
+// LIKE over the value at `valor` and the pattern at `patron` (arguments), with the
+// escape character at `escape` when there is one (-1: none). `relleno`: the value's
+// trailing blanks count, as they do in the server's Unicode LIKE; otherwise the value
+// matches with any number of them left out, as in its LIKE between non-Unicode texts.
+void CompararComo(sqlite3_context* c, int argc, sqlite3_value** v, int valor, int patron, int escape, bool relleno) {
     if (AlgunNulo(argc, v)) return sqlite3_result_null(c);
-    char32_t escape = 0;
-    const bool conEscape = argc > 2;
+    char32_t caracterEscape = 0;
+    const bool conEscape = escape >= 0 && escape < argc;
     if (conEscape) {
-        const std::u32string e = Texto(v[2]).toStdU32String();
+        const std::u32string e = Texto(v[escape]).toStdU32String();
         if (e.size() != 1) return ResultadoError(c, "ESCAPE expression must be a single character");
-        escape = e[0];
+        caracterEscape = e[0];
     }
-    auto* patron = static_cast<PatronCompilado*>(sqlite3_get_auxdata(c, 0));
-    if (!patron) {
-        patron = new PatronCompilado{LeerPatron(Texto(v[0]).toStdU32String(), escape, conEscape)};
-        sqlite3_set_auxdata(c, 0, patron, [](void* p) { delete static_cast<PatronCompilado*>(p); });
-        patron = static_cast<PatronCompilado*>(sqlite3_get_auxdata(c, 0));
-        if (!patron) {  // SQLite may drop it at once; match without the cache
-            const auto pat = LeerPatron(Texto(v[0]).toStdU32String(), escape, conEscape);
-            std::u32string valor;
+    auto coincide = [&](const std::vector<Elemento>& pat, const std::u32string& texto, size_t blancos) {
+        return relleno ? Como(pat, texto) : ComoServidor(pat, texto, blancos);
+    };
+    auto* compilado = static_cast<PatronCompilado*>(sqlite3_get_auxdata(c, patron));
+    if (!compilado) {
+        compilado = new PatronCompilado{LeerPatron(Texto(v[patron]).toStdU32String(), caracterEscape, conEscape)};
+        sqlite3_set_auxdata(c, patron, compilado, [](void* p) { delete static_cast<PatronCompilado*>(p); });
+        compilado = static_cast<PatronCompilado*>(sqlite3_get_auxdata(c, patron));
+        if (!compilado) {  // SQLite may drop it at once; match without the cache
+            const auto pat = LeerPatron(Texto(v[patron]).toStdU32String(), caracterEscape, conEscape);
+            std::u32string texto;
             size_t blancos = 0;
-            Plegado(v[1], &valor, &blancos);
-            return sqlite3_result_int(c, ComoServidor(pat, valor, blancos) ? 1 : 0);
+            Plegado(v[valor], &texto, &blancos);
+            return sqlite3_result_int(c, coincide(pat, texto, blancos) ? 1 : 0);
         }
     }
-    thread_local std::u32string valor;
+    thread_local std::u32string texto;
     size_t blancos = 0;
-    Plegado(v[1], &valor, &blancos);
-    sqlite3_result_int(c, ComoServidor(patron->elementos, valor, blancos) ? 1 : 0);
+    Plegado(v[valor], &texto, &blancos);
+    sqlite3_result_int(c, coincide(compilado->elementos, texto, blancos) ? 1 : 0);
 }
+
+// x LIKE y [ESCAPE z], as the engine calls it: like(y, x[, z]).
+void FnLike(sqlite3_context* c, int argc, sqlite3_value** v) { CompararComo(c, argc, v, 1, 0, 2, false); }
+
+// kal_como(x, y[, z]): x LIKE y [ESCAPE z] when either side is Unicode (nchar, nvarchar,
+// N'...'): the value's trailing blanks count (an nchar(30) holding 'Alice King' does
+// not match '% King').
+void FnComoUnicode(sqlite3_context* c, int argc, sqlite3_value** v) { CompararComo(c, argc, v, 0, 1, 2, true); }
 
 // OBJECT_ID('name'): an identifier of the table, view or index of that name, or NULL.
 void FnObjectId(sqlite3_context* c, int, sqlite3_value** v) {
@@ -881,6 +940,31 @@ QString ConMiles(const QString& t) {
     return r;
 }
 
+// A money's or decimal's value (its own `propia` decimals, within [minimo, maximo])
+// written at `escala` decimals, rounded half away from zero (no "-0.00"). A real is read
+// as the decimal it stands for, and as the end of the range when it is that end's real
+// (the value the column was given: the real of 922337203685477.5807 is read so).
+QString DecimalEnEscala(sqlite3_value* v, int propia, int escala, EnteroAncho minimo, EnteroAncho maximo) {
+    EnteroAncho r = 0;
+    bool dudoso = false;
+    const int tipo = sqlite3_value_type(v);
+    const bool leido = tipo == SQLITE_FLOAT ? RealEnCifras(sqlite3_value_double(v), propia, false, &r, &dudoso)
+                                            : ValorExacto(v, propia, false, &r, &dudoso);
+    if (!leido) return QString();
+    DentroDelRango(&r, propia, minimo, maximo, dudoso);
+    if (escala < propia) {
+        const EnteroAncho p = PotenciaDiez(propia - escala);
+        EnteroAncho q = r / p;
+        const EnteroAncho resto = r % p < 0 ? -(r % p) : r % p;
+        if (resto >= p - resto) q += r < 0 ? -1 : 1;
+        r = q;
+    } else if (escala > propia && __builtin_mul_overflow(r, PotenciaDiez(escala - propia), &r)) {
+        return QString();
+    }
+    char texto[48];
+    return QString::fromLatin1(texto, TextoExacto(r, escala, texto));
+}
+
 // A number's digits at `escala` decimals, rounded half away from zero (no "-0.00").
 QString EnEscala(sqlite3_value* v, int escala) {
     QByteArray texto;
@@ -903,8 +987,9 @@ QString EnEscala(sqlite3_value* v, int escala) {
 }  // namespace
 
 QString TextoDeTipo(sqlite3_value* v, int origen, int estilo) {
-    const int ad = origen & 0xff;
-    const int escala = ((origen >> 24) & 0x3f) - 1;
+    const CodigoTipo propio = DesempaquetarTipo(origen);
+    const int ad = propio.ad;
+    const int escala = propio.escala;
     const int tipo = sqlite3_value_type(v);
     if (ad == adDBTimeStamp || ad == adDate || ad == adDBDate) {
         const QDateTime d = Fecha(v);
@@ -930,11 +1015,20 @@ QString TextoDeTipo(sqlite3_value* v, int origen, int estilo) {
         }
     }
     if (ad == adCurrency) {
-        if (estilo == 2) return EnEscala(v, 4);
-        const QString t = EnEscala(v, 2);
+        // (money: what 64 bits hold at 4 decimals; smallmoney: 32)
+        const bool corta = ((origen >> 8) & 0xffff) == kPrecisionMonedaCorta;
+        const EnteroAncho minimo = corta ? EnteroAncho(-2147483648LL) : EnteroAncho(std::numeric_limits<qint64>::min());
+        const EnteroAncho maximo = corta ? EnteroAncho(2147483647LL) : EnteroAncho(std::numeric_limits<qint64>::max());
+        QString t = DecimalEnEscala(v, 4, estilo == 2 ? 4 : 2, minimo, maximo);
+        if (t.isNull()) t = EnEscala(v, estilo == 2 ? 4 : 2);
         return estilo == 1 ? ConMiles(t) : t;
     }
-    if (ad == adNumeric && escala >= 0) return EnEscala(v, escala);
+    if (ad == adNumeric && escala >= 0) {
+        const int precision = std::clamp((origen >> 8) & 0xffff, 0, 38);
+        const EnteroAncho limite = PotenciaDiez(precision) - 1;
+        const QString t = precision > 0 ? DecimalEnEscala(v, escala, escala, -limite, limite) : QString();
+        return t.isNull() ? EnEscala(v, escala) : t;
+    }
     return TextoValor(v);
 }
 
@@ -1022,6 +1116,7 @@ struct Funcion {
 const Funcion kFunciones[] = {
     {"getdate", 0, false, FnGetdate},
     {"len", 1, true, FnLen},
+    {"kal_largo", 1, true, FnLargo},
     {"kal_left", 2, true, FnLeft},
     {"kal_right", 2, true, FnRight},
     {"substring", 3, true, FnSubstring},
@@ -1058,6 +1153,8 @@ const Funcion kFunciones[] = {
     {"object_id", 1, false, FnObjectId},
     {"like", 2, true, FnLike},
     {"like", 3, true, FnLike},
+    {"kal_como", 2, true, FnComoUnicode},
+    {"kal_como", 3, true, FnComoUnicode},
 };
 
 }  // namespace

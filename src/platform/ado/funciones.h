@@ -12,18 +12,24 @@ namespace ado::dialecto {
 // Name of the registered collation that compares text as SQL Server's default
 // collation does: letter case ignored (Unicode-aware), trailing blanks ignored.
 inline constexpr const char* kColacion = "CI_AS";
-// Prefix of the column constraints that stand for a declared text length; a
-// violation is reported as SQL Server's truncation error (native 8152).
+// Prefix of the column constraints that stand for a declared text length (kal_largo:
+// UTF-16 units, as the server counts a text's characters); a violation is reported as
+// SQL Server's truncation error (native 8152).
 inline constexpr const char* kPrefijoLargo = "TRUNC_";
+// Written after the UNIQUE that keeps a table's PRIMARY KEY beside an IDENTITY column
+// (which is the engine's own key): a duplicate is still reported as the server reports
+// one of its PRIMARY KEY.
+inline constexpr const char* kMarcaClavePrimaria = "/* PRIMARY KEY */";
 
 // Registers the functions and the collation on a SQLite connection: getdate (the
 // workstation clock of plataforma::Entorno), len, charindex, substring, upper,
 // lower, replace, str, space, replicate, ascii, year, month, day, fn_solo_fecha,
 // object_id, the kal_* helpers of the rewrite (kal_left, kal_right, kal_suma, kal_resta,
-// kal_texto, kal_relleno, kal_datalength, kal_fecha, kal_dateadd, kal_datediff, kal_datepart, kal_redondear,
+// kal_texto, kal_relleno, kal_largo, kal_datalength, kal_fecha, kal_dateadd, kal_datediff, kal_datepart, kal_redondear,
 // kal_minuto, kal_convertir; kal_exacta and the aggregates of money and decimals, see
-// exactos.h), like (letter case ignored beyond ASCII, [a-z] and [^...]
-// classes, the value's trailing blanks ignored) and the collation CI_AS. Double-quoted
+// exactos.h), like and kal_como (letter case ignored beyond ASCII, [a-z] and [^...]
+// classes; like ignores the value's trailing blanks, kal_como, the LIKE between
+// Unicode texts, counts them) and the collation CI_AS. Double-quoted
 // text is always a name on the connection.
 // Returns false (and leaves a message in *error) when SQLite refuses one.
 bool RegistrarExtensiones(sqlite3* db, QString* error = nullptr);

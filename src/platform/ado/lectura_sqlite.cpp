@@ -1,5 +1,6 @@
 #include "platform/ado/lectura_sqlite.h"
 
+#include "platform/ado/formato.h"
 #include "platform/lib/Contenido.h"
 
 #include <QRegularExpression>
@@ -222,11 +223,11 @@ ColumnasPtr LeerCampos(sqlite3_stmt* st, const std::vector<int>* tipos, std::uin
         }
         // (the statement's types: the provider type, and a decimal's digits and decimals
         // in the higher bits, see CodigoDeResultado)
-        const int codigo = tipos && k < tipos->size() ? (*tipos)[k] : adEmpty;
-        const int tipo = codigo & 0xffff;
+        const dialecto::CodigoResultado codigo = dialecto::DesempaquetarResultado(tipos && k < tipos->size() ? (*tipos)[k] : adEmpty);
+        const int tipo = codigo.tipo;
         f.Type = tipo;
-        f.Precision = codigo >> 16 & 0x3f;
-        f.NumericScale = codigo >> 24 & 0x3f;
+        f.Precision = codigo.precision;
+        f.NumericScale = codigo.escala;
         f.DefinedSize = LargoDeTipo(tipo);
         c->sinDeclarar[k] = tipo == adEmpty;
         c->largoDeValores[k] = f.DefinedSize == 0;

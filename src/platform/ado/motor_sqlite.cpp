@@ -1,6 +1,7 @@
 // The embedded engine: SQLite, opened through QtSql, run through the SQLite C API on
 // the handle QtSql opened (declared column types, extended error codes, row counts),
 // with the SQL Server dialect translated statement by statement.
+#include "platform/ado/actualizacion.h"
 #include "platform/ado/dialecto.h"
 #include "platform/ado/lectura_sqlite.h"
 #include "platform/ado/motor.h"
@@ -90,6 +91,19 @@ public:
         if (!dialecto::RegistrarExtensiones(db_, &err))
             throw FalloMotor{ErrorProveedor(E_FAIL, 0, "HY000", "The embedded engine refused an extension: " + err)};
         sqlite3_busy_timeout(db_, tiempo_ * 1000);
+        {
+            // What the rewrite stored in the file, of the version this one writes, before
+            // anything is written: a file of an older version is brought up to date (by
+            // the first connection), one of a newer version is not touched nor read.
+            const dialecto::Apertura version = dialecto::PrepararVersion(db_, ruta_, !segunda_);
+            if (version.estado == dialecto::EstadoVersion::Posterior) {
+                db_ = nullptr;  // (closed as it is: nothing written on the way out)
+                Cerrar();
+                throw FalloMotor{ErrorProveedor(E_FAIL, 948, "42000", version.mensaje)};
+            }
+            if (!version.mensaje.isEmpty() && !segunda_) dialecto::AvisarUnaVez(ruta_, version.mensaje);
+            guardaFuentes_ = version.guardaFuentes();
+        }
         EjecutarDirecto("PRAGMA journal_mode=WAL");
         cadena_ = cadena;
         {
@@ -220,8 +234,10 @@ public:
     std::vector<std::pair<QString, QString>> Tablas() override {
         if (MotorSqlite* m = Destino(true); m != this) return m->Tablas();
         std::vector<std::pair<QString, QString>> r;
-        Recordset::Datos d = Consultar(QStringLiteral(
-            "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+        // (the kept texts of the schema's statements are the layer's own, not the company's)
+        Recordset::Datos d = Consultar(QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table','view') AND "
+                                                      "name NOT LIKE 'sqlite_%' AND name <> '%1' ORDER BY name")
+                                           .arg(QLatin1String(dialecto::kTablaFuentes)));
         for (auto& f : d.filas) r.emplace_back(f[0].toString(), f[1].toString().toUpper());
         return r;
     }
@@ -825,7 +841,13 @@ private:
             d.filas.emplace_back();
             LeerFila(sentencia, d.campos, d.filas.back(), fechas);
         }
-        if (rc != SQLITE_DONE) throw FalloMotor{MapearError(db_, rc, original)};
+        if (rc != SQLITE_DONE) throw FalloMotor{MapearError(db_, rc, original, sentencia)};
+        // A change of the schema keeps its SQL Server text in the file, in its transaction.
+        if (reescrita && guardaFuentes_ && EsCambioDeEsquema(sql)) {
+            QString error;
+            if (!dialecto::GuardarFuente(db_, original, sql, &error))
+                throw FalloMotor{ErrorProveedor(E_FAIL, 0, "HY000", "The statement's text could not be kept: " + error)};
+        }
         for (size_t k : faltan) d.campos[k].Type = adVarWChar;  // NULL all through
         // The size the server would give a column without a declared one: its type's,
         // or for text the longest value.
@@ -906,6 +928,7 @@ private:
     sqlite3* db_ = nullptr;
     CadenaConexion cadena_;
     bool wal_ = false;
+    bool guardaFuentes_ = false;  // the file keeps the SQL Server text of its schema's statements
     long aislamiento_ = adXactCursorStability;
     std::unique_ptr<MotorSqlite> otra_;  // the connection for statements run while a read is open here
     bool segunda_ = false;               // this is such a connection (its first one closes it)

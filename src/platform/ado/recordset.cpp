@@ -1,9 +1,13 @@
+#include "platform/ado/cifras.h"
 #include "platform/ado/dialecto.h"
 #include "platform/ado/motor.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace ado {
@@ -37,9 +41,13 @@ QString Literal(const Variant& v, bool sqlite, bool columnaTexto = false) {
         case QMetaType::ULongLong:
         case QMetaType::Short: return QString::number(v.toLongLong());
         case QMetaType::Double:
-        case QMetaType::Float: return QString::number(v.toDouble(), 'g', 17);
-        case QMetaType::QDateTime:
-            return "'" + v.toDateTime().toString(sqlite ? "yyyy-MM-dd HH:mm:ss" : "yyyyMMdd HH:mm:ss") + "'";
+        case QMetaType::Float: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        case QMetaType::QDateTime: {
+            // (its milliseconds when it has some: the datetime keeps them to its 1/300 s)
+            const QDateTime d = v.toDateTime();
+            const bool ms = d.time().msec() != 0;
+            return "'" + d.toString(sqlite ? (ms ? "yyyy-MM-dd HH:mm:ss.zzz" : "yyyy-MM-dd HH:mm:ss") : (ms ? "yyyyMMdd HH:mm:ss.zzz" : "yyyyMMdd HH:mm:ss")) + "'";
+        }
         case QMetaType::QDate:
             return "'" + v.toDate().toString(sqlite ? "yyyy-MM-dd 00:00:00" : "yyyyMMdd") + "'";
         case QMetaType::QByteArray: {
@@ -52,6 +60,27 @@ QString Literal(const Variant& v, bool sqlite, bool columnaTexto = false) {
             return "'" + t + "'";
         }
     }
+}
+
+// A value written into a field: a real into a money or a decimal is the decimal it
+// stands for at the field's decimals (rounded half away from zero), and the end of the
+// type's range when it is that end's real (a field gives 922337203685477.5807 as the
+// real nearest to it, which lies beyond it); anything else as Literal writes it.
+QString ValorEscrito(const Variant& v, const Field& f, bool sqlite) {
+    const bool real = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+    if (!real || (f.Type != adCurrency && f.Type != adNumeric)) return Literal(v, sqlite, EsTipoTexto(f.Type));
+    const bool moneda = f.Type == adCurrency;
+    const int escala = moneda ? 4 : std::clamp(f.NumericScale, 0, 38);
+    dialecto::EnteroAncho r = 0;
+    bool dudoso = false;
+    if (!dialecto::RealEnCifras(v.toDouble(), escala, false, &r, &dudoso)) return Literal(v, sqlite);
+    const dialecto::EnteroAncho limite = dialecto::PotenciaDiez(f.Precision > 0 ? std::min(f.Precision, 38) : 38) - 1;
+    if (moneda)
+        dialecto::DentroDelRango(&r, escala, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), dudoso);
+    else
+        dialecto::DentroDelRango(&r, escala, -limite, limite, dudoso);
+    char texto[48];
+    return QString::fromLatin1(texto, dialecto::TextoExacto(r, escala, texto));
 }
 
 QString Nombre(const QString& n, bool sqlite) {
@@ -529,7 +558,7 @@ void Recordset::Update() {
         for (size_t i = 0; i < campos_.size(); ++i)
             if (cambiado_[i]) {
                 cols << Nombre(campos_[i].Name, sqlite);
-                vals << Literal(edicion_[i], sqlite, EsTipoTexto(campos_[i].Type));
+                vals << ValorEscrito(edicion_[i], campos_[i], sqlite);
             }
         sql = cols.isEmpty() ? "INSERT INTO " + tabla + " DEFAULT VALUES"
                              : "INSERT INTO " + tabla + " (" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")";
@@ -538,7 +567,7 @@ void Recordset::Update() {
         const auto& original = filas_[static_cast<size_t>(pos_)];
         for (size_t i = 0; i < campos_.size(); ++i) {
             const bool texto = EsTipoTexto(campos_[i].Type);
-            if (cambiado_[i]) sets << Nombre(campos_[i].Name, sqlite) + " = " + Literal(edicion_[i], sqlite, texto);
+            if (cambiado_[i]) sets << Nombre(campos_[i].Name, sqlite) + " = " + ValorEscrito(edicion_[i], campos_[i], sqlite);
             if (campos_[i].Type == adLongVarBinary || campos_[i].Type == adLongVarChar) continue;
             if (original[i].isNull()) conds << Nombre(campos_[i].Name, sqlite) + " IS NULL";
             else conds << Nombre(campos_[i].Name, sqlite) + " = " + Literal(original[i], sqlite, texto);

@@ -4,8 +4,10 @@
 #include "platform/ado/reglas.h"
 
 #include "platform/ado/ado.h"
+#include "platform/ado/cifras.h"
 #include "platform/ado/conversiones.h"
 #include "platform/ado/exactos.h"
+#include "platform/ado/formato.h"
 #include "platform/ado/lote.h"
 
 #include <QSet>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace ado::dialecto::interno {
 
@@ -198,6 +201,8 @@ void LimitarAnidamiento(const Lista& L) {
 void AplicarTipos(Lista& L) {
     if (L.analisis) return;
     L.analisis = TomarAnalisis();
+    L.analisis->padres.clear();
+    L.analisis->conversiones.clear();
     Arbol& a = L.analisis->arbol;
     Tipado& t = L.analisis->tipado;
     LeerArbol(L.Leidos(), L.esquema, a, L.condicion);
@@ -335,6 +340,143 @@ const Tipado::Explicita* Explicita(const Lista& L, int i) {
 }
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Numbers wider than a real, between the layer's own functions
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Money and decimals are read and computed exactly by the registered functions
+// (kal_exacta, kal_a, kal_texto, the aggregates of SUM and AVG, kal_numerica), whatever
+// the engine holds. A number as written that neither a whole number of 64 bits nor a
+// real holds (more than 18 digits without a point, more than 15 significant digits
+// with one) reaches them as the text of its digits; one of them whose value goes
+// straight into another gives a result a real would not hold whole as its digits too
+// (the fourth argument of kal_exacta and kal_a). Anywhere else (the engine's own
+// comparisons, sorting, CASE, columns) a number meets the engine as a number.
+
+// Whether the digits of a number as written (no exponent, not hexadecimal) are more
+// than a whole number of 64 bits or a real holds.
+bool NumeroAncho(QStringView v) {
+    int cifras = 0, ultimas = 0;  // significant digits; those up to the last one not 0
+    bool punto = false;
+    for (const QChar ch : v) {
+        if (ch == QLatin1Char('.')) {
+            punto = true;
+            continue;
+        }
+        if (!ch.isDigit()) return false;  // (1e3, 0x1F)
+        if (cifras == 0 && ch == QLatin1Char('0')) continue;
+        ++cifras;
+        if (ch != QLatin1Char('0')) ultimas = cifras;
+    }
+    return punto ? ultimas > 15 : cifras > 18;
+}
+
+// The tokens [ini, fin] of a number as written (a sign or parentheses around it or
+// not): when it is wider than a real, written as the text of its digits, its sign
+// taken in.
+void NumeroEnCifras(Lista& L, int ini, int fin) {
+    int numero = -1;
+    bool negativo = false;
+    std::vector<int> signos;
+    for (int j = ini; j <= fin && j < L.size(); j = L.Sig(j)) {
+        if (L.EsTipo(j, T::Numero)) {
+            if (numero >= 0) return;
+            numero = j;
+        } else if (L.EsSimbolo(j, "-") || L.EsSimbolo(j, "+")) {
+            if (numero >= 0) return;
+            negativo = negativo != L.EsSimbolo(j, "-");
+            signos.push_back(j);
+        } else if (!L.EsTipo(j, T::Abre) && !L.EsTipo(j, T::Cierra)) {
+            return;
+        }
+    }
+    if (numero < 0 || !NumeroAncho(L.Vista(numero))) return;
+    for (const int j : signos) L.Reemplazar(j, QString());
+    L.Reemplazar(numero, QLatin1Char('\'') + (negativo ? QStringLiteral("-") : QString()) + L.Vista(numero).toString() + QLatin1Char('\''));
+}
+
+bool OperandoExacto(const Tipo& t) { return EsExacto(t) || (EsTipoEntero(t.ad) && t.ad != adEmpty); }
+
+// The operator of x op y that is computed by kal_exacta (0: none).
+char OperadorExacto(const Lista& L, const Nodo& n, const std::vector<Tipo>& tipos) {
+    if (n.clase != ClaseNodo::Operacion) return 0;
+    const QStringView op = L.Leidos().Escrito(n.op);
+    if (op.size() != 1) return 0;
+    const char c = static_cast<char>(op[0].unicode());
+    if (c != '+' && c != '-' && c != '*' && c != '/' && c != '%') return 0;
+    if ((c == '+' || c == '-') && L.Est(n.op).suma != Suma::Nativa) return 0;
+    const int x = n.hijo;
+    const int y = x >= 0 ? L.analisis->arbol.nodos[static_cast<size_t>(x)].hermano : -1;
+    if (y < 0 || L.analisis->arbol.nodos[static_cast<size_t>(y)].hermano >= 0) return 0;
+    if (!OperandoExacto(tipos[static_cast<size_t>(x)]) || !OperandoExacto(tipos[static_cast<size_t>(y)])) return 0;
+    return c;
+}
+
+// The functions that read the value of node `k` straight from the function it became
+// (kal_a, kal_exacta, kal_texto, an aggregate or kal_numerica of money or decimals):
+// whether the node's own function may hand it its digits.
+bool LeidoEnCifras(Lista& L, int k) {
+    if (k < 0 || !L.analisis || !L.analisis->tipado.completo) return false;
+    const Arbol& a = L.analisis->arbol;
+    const std::vector<Tipo>& tipos = L.analisis->tipado.nodos;
+    // the node that holds k (through parentheses)
+    std::vector<int>& padres = L.analisis->padres;
+    if (padres.size() != a.nodos.size()) {
+        padres.assign(a.nodos.size(), -1);
+        for (size_t n = 0; n < a.nodos.size(); ++n) a.Hijos(static_cast<int>(n), [&](int h) { padres[static_cast<size_t>(h)] = static_cast<int>(n); });
+    }
+    int p = padres[static_cast<size_t>(k)];
+    while (p >= 0 && a.nodos[static_cast<size_t>(p)].clase == ClaseNodo::Parentesis) {
+        k = p;
+        p = padres[static_cast<size_t>(p)];
+    }
+    if (p < 0 || static_cast<size_t>(p) >= tipos.size()) return false;
+    const Nodo& n = a.nodos[static_cast<size_t>(p)];
+    switch (n.clase) {
+        case ClaseNodo::Operacion: return EsExacto(tipos[static_cast<size_t>(p)]) && OperadorExacto(L, n, tipos) != 0;
+        case ClaseNodo::Conversion:
+            // (kal_texto; kal_a into a number: not into a date or a bit, which read a text as one)
+            return EsTipoTextoProveedor(n.tipoDestino) ||
+                   ((n.tipoDestino == adNumeric || n.tipoDestino == adCurrency || (EsTipoEntero(n.tipoDestino) && n.tipoDestino != adBoolean)) &&
+                    Explicita(L, n.op) != nullptr);
+        case ClaseNodo::Llamada: {
+            // (its first argument)
+            if (n.hijo != k || !EsExacto(tipos[static_cast<size_t>(k)])) return false;
+            switch (L.Leidos()[n.op].clave) {
+                case Clave::Sum:
+                case Clave::Avg: return a.nodos[static_cast<size_t>(k)].hermano < 0;
+                case Clave::Round: {
+                    const int largo = a.nodos[static_cast<size_t>(k)].hermano;
+                    return largo >= 0 && EsExacto(tipos[static_cast<size_t>(p)]);
+                }
+                case Clave::Abs:
+                case Clave::Floor:
+                case Clave::Ceiling:
+                case Clave::Sign: return a.nodos[static_cast<size_t>(k)].hermano < 0 && EsExacto(tipos[static_cast<size_t>(p)]);
+                default: return false;
+            }
+        }
+        default: return false;
+    }
+}
+
+// The node of the CAST or CONVERT whose word is the token `i` (-1: none).
+int NodoDeConversion(Lista& L, int i) {
+    if (!L.analisis || !L.analisis->tipado.completo || !L.EnRango(i)) return -1;
+    std::vector<int>& v = L.analisis->conversiones;
+    if (v.size() != static_cast<size_t>(L.size())) {
+        v.assign(static_cast<size_t>(L.size()), -1);
+        const auto& nodos = L.analisis->arbol.nodos;
+        for (size_t n = 0; n < nodos.size(); ++n)
+            if (nodos[n].clase == ClaseNodo::Conversion && L.EnRango(nodos[n].op)) v[static_cast<size_t>(nodos[n].op)] = static_cast<int>(n);
+    }
+    return v[static_cast<size_t>(i)];
+}
+
+}  // namespace
+
 // CONVERT(type, expr [, style]) and CAST(expr AS type).
 void Conversiones(Lista& L) {
     for (int i = L.size() - 1; i >= 0; --i) {
@@ -381,6 +523,7 @@ void Conversiones(Lista& L) {
         if (exprIni > exprFin) Fallar(QStringLiteral("%1 without an expression").arg(L.Cadena(i).toUpper()));
         if (estilo.isEmpty()) estilo = QStringLiteral("NULL");
         if (tipo.Texto()) {
+            NumeroEnCifras(L, exprIni, exprFin);
             L.Reemplazar(i, QStringLiteral("kal_texto"));
             int n = tipo.Largo();
             if (n >= 0 && tipo.a < 0 && tipo.clave != Clave::Sysname) n = 30;  // no length: 30
@@ -409,6 +552,7 @@ void Conversiones(Lista& L) {
             // a value whose type the range does not hold is read and checked as the server
             // does (kal_a); a whole number that fits is left to the engine
             if (const Tipado::Explicita* e = Explicita(L, i)) {
+                NumeroEnCifras(L, exprIni, exprFin);
                 L.Reemplazar(i, QStringLiteral("kal_a"));
                 L.Agregar(exprFin, QStringLiteral(", %1, %2").arg(e->codigo).arg(e->origen));
             } else {
@@ -423,15 +567,17 @@ void Conversiones(Lista& L) {
             L.Reemplazar(i, QStringLiteral("(CAST"));
             L.Agregar(exprFin, QStringLiteral(" AS REAL) <> 0"));
         } else if ((tipo.Decimal() || tipo.Moneda()) && Explicita(L, i)) {
-            // a text: read as the server reads it, rounded to the type's decimals and
-            // checked against its range (kal_a)
+            // a text read as the server reads it, a number exactly: rounded to the
+            // type's decimals and checked against its range (kal_a)
+            NumeroEnCifras(L, exprIni, exprFin);
             Tipo t;
             t.ad = tipo.Moneda() ? adCurrency : adNumeric;
             t.precision = static_cast<std::int8_t>(tipo.Moneda() ? (tipo.clave == Clave::Smallmoney ? kPrecisionMonedaCorta : -1)
                                                                  : std::clamp(tipo.a < 0 ? 18 : tipo.a, 1, 38));
             t.escala = static_cast<std::int8_t>(tipo.Moneda() ? 4 : std::clamp(tipo.b < 0 ? 0 : tipo.b, 0, 38));
             L.Reemplazar(i, QStringLiteral("kal_a"));
-            L.Agregar(exprFin, QStringLiteral(", %1, %2").arg(CodigoDeTipo(t)).arg(Explicita(L, i)->origen));
+            L.Agregar(exprFin, QStringLiteral(", %1, %2").arg(CodigoDeTipo(t)).arg(Explicita(L, i)->origen) +
+                                   (LeidoEnCifras(L, NodoDeConversion(L, i)) ? QStringLiteral(", 1") : QString()));
         } else if (tipo.Decimal() || tipo.Moneda()) {
             const int escala = tipo.Moneda() ? 4 : (tipo.b < 0 ? 0 : tipo.b);
             L.Agregar(exprFin, QStringLiteral(" AS REAL), %1").arg(escala));
@@ -513,27 +659,24 @@ namespace {
 // and SUM and AVG of them the registered aggregates of their decimals, as the types
 // of the tree say. Between whole numbers, reals and what the types do not know, the
 // engine's own operators and aggregates are left.
-bool OperandoExacto(const Tipo& t) { return EsExacto(t) || (EsTipoEntero(t.ad) && t.ad != adEmpty); }
-
 bool OperacionExacta(Lista& L, const Nodo& n, const Tipo& r, const std::vector<Tipo>& tipos) {
-    const QStringView op = L.Leidos().Escrito(n.op);
-    if (op.size() != 1) return false;
-    const char c = static_cast<char>(op[0].unicode());
-    if (c != '+' && c != '-' && c != '*' && c != '/' && c != '%') return false;
-    if ((c == '+' || c == '-') && L.Est(n.op).suma != Suma::Nativa) return false;
+    const char c = OperadorExacto(L, n, tipos);
+    if (c == 0) return false;
     const int x = n.hijo;
-    const int y = x >= 0 ? L.analisis->arbol.nodos[static_cast<size_t>(x)].hermano : -1;
-    if (y < 0 || L.analisis->arbol.nodos[static_cast<size_t>(y)].hermano >= 0) return false;
+    const int y = L.analisis->arbol.nodos[static_cast<size_t>(x)].hermano;
     const Tipo& tx = tipos[static_cast<size_t>(x)];
     const Tipo& ty = tipos[static_cast<size_t>(y)];
-    if (!OperandoExacto(tx) || !OperandoExacto(ty)) return false;
     auto escala = [](const Tipo& t) { return t.ad == adCurrency ? 4 : (t.ad == adNumeric ? static_cast<int>(t.escala) : 0); };
     const OperacionDecimal o{c, escala(tx), escala(ty), escala(r), r.ad == adCurrency ? 19 : static_cast<int>(r.precision),
                              r.ad == adCurrency};
     const auto& nodos = L.analisis->arbol.nodos;
+    NumeroEnCifras(L, nodos[static_cast<size_t>(x)].ini, nodos[static_cast<size_t>(x)].fin);
+    NumeroEnCifras(L, nodos[static_cast<size_t>(y)].ini, nodos[static_cast<size_t>(y)].fin);
+    const bool enCifras = LeidoEnCifras(L, static_cast<int>(&n - nodos.data()));
     L.Anteponer(nodos[static_cast<size_t>(x)].ini, QStringLiteral("kal_exacta("));
     L.Reemplazar(n.op, QStringLiteral(","));
-    L.Agregar(nodos[static_cast<size_t>(y)].fin, QStringLiteral(", ") + QString::number(CodigoDeOperacion(o)) + QLatin1Char(')'));
+    L.Agregar(nodos[static_cast<size_t>(y)].fin,
+              QStringLiteral(", ") + QString::number(CodigoDeOperacion(o)) + (enCifras ? QStringLiteral(", 1)") : QStringLiteral(")")));
     return true;
 }
 
@@ -543,7 +686,8 @@ bool SumaExacta(Lista& L, const Nodo& n, const std::vector<Tipo>& tipos) {
     if (n.hijo < 0 || L.analisis->arbol.nodos[static_cast<size_t>(n.hijo)].hermano >= 0) return false;
     const Tipo& t = tipos[static_cast<size_t>(n.hijo)];
     if (!EsExacto(t)) return false;  // (whole numbers and reals: the engine's own)
-    L.Reemplazar(n.op, QString::fromLatin1(NombreAgregadoExacto(f == Clave::Sum, t.ad == adCurrency, t.escala)));
+    const bool enCifras = LeidoEnCifras(L, static_cast<int>(&n - L.analisis->arbol.nodos.data()));
+    L.Reemplazar(n.op, QString::fromLatin1(NombreAgregadoExacto(f == Clave::Sum, t.ad == adCurrency, t.escala, enCifras)));
     return true;
 }
 
@@ -559,7 +703,7 @@ std::pair<int, int> Operandos(const Lista& L, const Nodo& n) {
 
 // The operator of a node of + - * / % (0: another one, or a "+" or "-" that is not the
 // engine's addition).
-char OperadorAritmetico(Lista& L, const Nodo& n) {
+char OperadorAritmetico(const Lista& L, const Nodo& n) {
     const QStringView op = L.Leidos().Escrito(n.op);
     if (op.size() != 1) return 0;
     const char c = static_cast<char>(op[0].unicode());
@@ -594,33 +738,33 @@ bool EnteroEscrito(const Lista& L, int n, qint64* v) {
     return true;
 }
 
-// Whole numbers are computed in the type the server gives the expression (tinyint and
+// Whole numbers are computed in the type the server gives each step (tinyint and
 // tinyint: tinyint; int and bigint: bigint) and checked against its range, wherever
-// the expression stands: x op y becomes kal_entera(x, y, how), -x kal_entera(0, x, how).
-bool OperacionEntera(Lista& L, const Nodo& n, const Tipo& r, const std::vector<Tipo>& tipos) {
-    if (!EsEnteroDelServidor(r.ad)) return false;
+// the expression stands. The step of node `n` (whose type is `r`): its operator (+ - *
+// / %, or 'n' for the negative of one value), or 0 when it is no such step.
+char PasoEntero(const Lista& L, const Nodo& n, const Tipo& r, const std::vector<Tipo>& tipos) {
+    if (!EsEnteroDelServidor(r.ad)) return 0;
     const auto& nodos = L.analisis->arbol.nodos;
     if (n.clase == ClaseNodo::Signo) {
-        if (!L.EsSimbolo(n.op, "-") || n.hijo < 0) return false;
+        if (!L.EsSimbolo(n.op, "-") || n.hijo < 0) return 0;
         int d = n.hijo;
         while (d >= 0 && nodos[static_cast<size_t>(d)].clase == ClaseNodo::Parentesis) d = nodos[static_cast<size_t>(d)].hijo;
         // (a negative number as written is the number itself)
-        if (d < 0 || nodos[static_cast<size_t>(d)].clase == ClaseNodo::Numero) return false;
-        if (!EsTipoEntero(tipos[static_cast<size_t>(n.hijo)].ad)) return false;
-        L.Reemplazar(n.op, QStringLiteral("kal_entera(0, "));
-        L.Agregar(nodos[static_cast<size_t>(n.hijo)].fin, QStringLiteral(", %1)").arg(CodigoDeOperacionEntera('-', r.ad)));
-        return true;
+        if (d < 0 || nodos[static_cast<size_t>(d)].clase == ClaseNodo::Numero) return 0;
+        return EsTipoEntero(tipos[static_cast<size_t>(n.hijo)].ad) ? 'n' : 0;
     }
+    if (n.clase != ClaseNodo::Operacion) return 0;
     const char c = OperadorAritmetico(L, n);
-    if (c == 0) return false;
+    if (c == 0) return 0;
     const auto [x, y] = Operandos(L, n);
-    if (x < 0) return false;
+    if (x < 0) return 0;
     const Tipo& tx = tipos[static_cast<size_t>(x)];
     const Tipo& ty = tipos[static_cast<size_t>(y)];
-    if (!EsTipoEntero(tx.ad) || !EsTipoEntero(ty.ad) || tx.ad == adEmpty || ty.ad == adEmpty) return false;
-    // two numbers as written whose result is known to fit: the engine's own operator
+    if (!EsTipoEntero(tx.ad) || !EsTipoEntero(ty.ad) || tx.ad == adEmpty || ty.ad == adEmpty) return 0;
+    // two ints as written whose result is known to fit: the engine's own operator (the
+    // same whole number)
     qint64 a = 0, b = 0, valor = 0;
-    if (EnteroEscrito(L, x, &a) && EnteroEscrito(L, y, &b)) {
+    if (r.ad == adInteger && EnteroEscrito(L, x, &a) && EnteroEscrito(L, y, &b)) {
         bool desborde = false;
         switch (c) {
             case '+': desborde = __builtin_add_overflow(a, b, &valor); break;
@@ -628,12 +772,141 @@ bool OperacionEntera(Lista& L, const Nodo& n, const Tipo& r, const std::vector<T
             case '*': desborde = __builtin_mul_overflow(a, b, &valor); break;
             default: desborde = b == 0 || b == -1; break;  // (a division: by zero, or the lowest value by -1)
         }
-        if (!desborde && (c == '/' || c == '%' || (valor >= -2147483648LL && valor <= 2147483647LL))) return false;
+        if (!desborde && (c == '/' || c == '%' || (valor >= -2147483648LL && valor <= 2147483647LL))) return 0;
     }
-    L.Anteponer(nodos[static_cast<size_t>(x)].ini, QStringLiteral("kal_entera("));
-    L.Reemplazar(n.op, QStringLiteral(","));
-    L.Agregar(nodos[static_cast<size_t>(y)].fin, QStringLiteral(", %1)").arg(CodigoDeOperacionEntera(c, r.ad)));
-    return true;
+    return c;
+}
+
+// The whole-number steps of a statement, and the calls they are written as.
+struct Cadenas {
+    // by node: its step's operator (PasoEntero), 'p' for parentheses around a step, or 0
+    std::vector<char> paso;
+    std::vector<int> padre;
+    // by node of the chain being written: its values (those of a part written as a call
+    // of its own count as one), and whether it is such a part
+    std::vector<int> valores;
+    std::vector<std::uint8_t> aparte;
+    std::vector<int> pila, llamadas;
+    QString pasos;
+};
+
+Cadenas& LasCadenas() {
+    thread_local Cadenas c;
+    return c;
+}
+
+// The most values of one kal_enteras (its last argument is the steps).
+constexpr int kValoresPorLlamada = kArgumentosDelMotor - 1;
+
+// The step under node n's parentheses (n itself when it has none).
+int SinParentesis(const Lista& L, const Cadenas& k, int n) {
+    const auto& nodos = L.analisis->arbol.nodos;
+    while (k.paso[static_cast<size_t>(n)] == 'p') n = nodos[static_cast<size_t>(n)].hijo;
+    return n;
+}
+
+// Writes the part of the chain that starts at step `raiz` as one call: its steps in the
+// order the server computes them, its operators as the commas between its values, the
+// parentheses within it and its signs dropped. A part written as a call of its own is
+// one value here.
+void EscribirLlamada(Lista& L, Cadenas& k, int raiz, const std::vector<Tipo>& tipos) {
+    const auto& nodos = L.analisis->arbol.nodos;
+    auto nodo = [&](int i) -> const Nodo& { return nodos[static_cast<size_t>(i)]; };
+    auto enCadena = [&](int i) { return i == raiz || (k.paso[static_cast<size_t>(i)] != 0 && !k.aparte[static_cast<size_t>(i)]); };
+    k.pasos.clear();
+    // (in post-order without recursion, a chain being as long as the statement: a
+    // complemented node on the stack has its operands above it)
+    std::vector<int>& pila = k.pila;
+    pila.clear();
+    pila.push_back(raiz);
+    while (!pila.empty()) {
+        const int i = pila.back();
+        pila.pop_back();
+        if (i < 0) {  // its operands are written: the step
+            const int m = ~i;
+            const char op = k.paso[static_cast<size_t>(m)];
+            if (op == 'p') {
+                L.Reemplazar(nodo(m).ini, QString());
+                L.Reemplazar(nodo(m).fin, QString());
+                continue;
+            }
+            L.Reemplazar(nodo(m).op, op == 'n' ? QString() : QStringLiteral(","));
+            k.pasos += QLatin1Char(op);
+            k.pasos += QLatin1Char(LetraDeTipoEntero(tipos[static_cast<size_t>(m)].ad));
+            continue;
+        }
+        if (!enCadena(i)) {
+            k.pasos += QLatin1Char('.');
+            continue;
+        }
+        pila.push_back(~i);
+        // (the first operand on top: written first)
+        int hijos[2] = {-1, -1};
+        int h = nodo(i).hijo;
+        for (int j = 0; j < 2 && h >= 0; ++j, h = nodo(h).hermano) hijos[j] = h;
+        for (int j = 1; j >= 0; --j)
+            if (hijos[j] >= 0) pila.push_back(hijos[j]);
+    }
+    const Nodo& r = nodo(raiz);
+    // one step between two values (the negative of one): kal_entera, as before chains
+    if (k.pasos.size() == 4 && k.pasos[0] == QLatin1Char('.') && k.pasos[1] == QLatin1Char('.')) {
+        const int tipo = tipos[static_cast<size_t>(raiz)].ad;
+        L.Anteponer(r.ini, QStringLiteral("kal_entera("));
+        L.Agregar(r.fin, QStringLiteral(", %1)").arg(CodigoDeOperacionEntera(k.pasos[2].toLatin1(), tipo)));
+        return;
+    }
+    if (k.pasos.size() == 3 && k.pasos[0] == QLatin1Char('.')) {
+        L.Anteponer(r.ini, QStringLiteral("kal_entera(0, "));
+        L.Agregar(r.fin, QStringLiteral(", %1)").arg(CodigoDeOperacionEntera('-', tipos[static_cast<size_t>(raiz)].ad)));
+        return;
+    }
+    // (the steps last: a part written as a call of its own is most often the first
+    // value, where the engine's reader nests calls deepest)
+    L.Anteponer(r.ini, QStringLiteral("kal_enteras("));
+    L.Agregar(r.fin, QStringLiteral(", '") + k.pasos + QStringLiteral("')"));
+}
+
+// The chain of whole-number steps whose topmost step (or parentheses around one) is
+// node `raiz`: one call (kal_enteras, exactos.h), or, past the engine's arguments, a
+// call whose values hold calls of parts of it.
+void EscribirCadena(Lista& L, Cadenas& k, int raiz, const std::vector<Tipo>& tipos) {
+    const auto& nodos = L.analisis->arbol.nodos;
+    raiz = SinParentesis(L, k, raiz);
+    // The values of each step, from its operands up; where they pass what one call
+    // takes, the operand with the most becomes a call of its own (then the other).
+    k.llamadas.clear();
+    std::vector<int>& pila = k.pila;
+    pila.clear();
+    pila.push_back(raiz);
+    while (!pila.empty()) {
+        const int i = pila.back();
+        pila.pop_back();
+        if (i >= 0) {
+            pila.push_back(~i);
+            for (int h = nodos[static_cast<size_t>(i)].hijo; h >= 0; h = nodos[static_cast<size_t>(h)].hermano)
+                if (k.paso[static_cast<size_t>(h)] != 0) pila.push_back(h);
+            continue;
+        }
+        const int m = ~i;
+        int hijos[2] = {-1, -1}, cuantos = 0;
+        for (int h = nodos[static_cast<size_t>(m)].hijo; h >= 0 && cuantos < 2; h = nodos[static_cast<size_t>(h)].hermano)
+            hijos[cuantos++] = h;
+        auto valores = [&](int h) { return k.paso[static_cast<size_t>(h)] != 0 ? k.valores[static_cast<size_t>(h)] : 1; };
+        int total = 0;
+        for (int j = 0; j < cuantos; ++j) total += valores(hijos[j]);
+        while (total > kValoresPorLlamada) {
+            const int mayor = cuantos > 1 && valores(hijos[1]) > valores(hijos[0]) ? hijos[1] : hijos[0];
+            total -= valores(mayor) - 1;
+            k.aparte[static_cast<size_t>(mayor)] = 1;
+            k.valores[static_cast<size_t>(mayor)] = 1;
+            k.llamadas.push_back(mayor);
+        }
+        k.valores[static_cast<size_t>(m)] = total;
+    }
+    // (the parts first: what a call holds is written before the call around it)
+    for (const int c : k.llamadas) EscribirLlamada(L, k, SinParentesis(L, k, c), tipos);
+    EscribirLlamada(L, k, raiz, tipos);
+    for (const int c : k.llamadas) k.aparte[static_cast<size_t>(c)] = 0;
 }
 
 // SUM and AVG of whole numbers (not bits) into an int or a bigint, checked against it.
@@ -676,6 +949,11 @@ bool FuncionExacta(Lista& L, const Nodo& n, const Tipo& r, const std::vector<Tip
     // (after the parenthesis, which is the call's own: what the arguments became is
     // written around their own tokens)
     L.Agregar(abre, QString::number(CodigoDeFuncionNumerica(f, escala, precision, r.ad)) + QStringLiteral(", "));
+    if (exacto && LeidoEnCifras(L, static_cast<int>(&n - L.analisis->arbol.nodos.data()))) {
+        // (the fifth argument: the length and the function of ROUND before it)
+        static const QString kRelleno[] = {QStringLiteral(", NULL, NULL, 1"), QStringLiteral(", NULL, 1"), QStringLiteral(", 1")};
+        L.Anteponer(L.Cierre(abre), kRelleno[std::clamp(argumentos - 1, 0, 2)]);
+    }
     return true;
 }
 
@@ -726,40 +1004,50 @@ void Concatenaciones(Lista& L, bool enteros) {
     QVarLengthArray<int, 8> exactas;
     // (a node's operands come before it: the inner calls are written first, the outer
     // ones around them)
-    // The registered calls each node's text became nested in (the engine's reader takes
-    // a few dozen nested calls): a chain of whole-number steps deeper than
-    // kLlamadasAnidadas keeps the engine's own operators beyond it.
-    constexpr int kLlamadasAnidadas = 10;
-    thread_local std::vector<std::uint8_t> anidadas;
-    anidadas.assign(a.nodos.size(), 0);
-    for (size_t k = 0; k < a.nodos.size(); ++k) {
+    // The whole-number steps, and the parentheses around them: a chain of them is
+    // written whole at its topmost one, as one call however long it is.
+    const size_t nodos = a.nodos.size();
+    const bool pasos = completo && enteros && nodos <= tipos.size();
+    Cadenas& cadenas = LasCadenas();
+    if (pasos) {
+        cadenas.paso.assign(nodos, 0);
+        cadenas.padre.assign(nodos, -1);
+        if (cadenas.valores.size() < nodos) cadenas.valores.resize(nodos);
+        if (cadenas.aparte.size() < nodos) cadenas.aparte.resize(nodos);
+        for (size_t k = 0; k < nodos; ++k) {
+            const Nodo& n = a.nodos[k];
+            for (int h = n.hijo; h >= 0; h = a.nodos[static_cast<size_t>(h)].hermano) cadenas.padre[static_cast<size_t>(h)] = static_cast<int>(k);
+            if (n.clase == ClaseNodo::Parentesis)
+                cadenas.paso[k] = n.hijo >= 0 && cadenas.paso[static_cast<size_t>(n.hijo)] != 0 && EsEnteroDelServidor(tipos[k].ad) ? 'p' : 0;
+            else if (n.clase == ClaseNodo::Operacion || n.clase == ClaseNodo::Signo)
+                cadenas.paso[k] = PasoEntero(L, n, tipos[k], tipos);
+        }
+    }
+    for (size_t k = 0; k < nodos; ++k) {
         const Nodo& n = a.nodos[k];
-        int dentro = 0;
-        for (int h = n.hijo; h >= 0; h = a.nodos[static_cast<size_t>(h)].hermano)
-            dentro = std::max<int>(dentro, anidadas[static_cast<size_t>(h)]);
-        anidadas[k] = static_cast<std::uint8_t>(std::min(dentro, 250));
+        if (pasos && cadenas.paso[k] != 0) {
+            const int padre = cadenas.padre[k];
+            if (padre < 0 || cadenas.paso[static_cast<size_t>(padre)] == 0) {
+                EscribirCadena(L, cadenas, static_cast<int>(k), tipos);
+                exactas.push_back(n.ini);
+            }
+            continue;
+        }
         if (completo && k < tipos.size() && EsExacto(tipos[k])) {
             if (n.clase == ClaseNodo::Llamada) {
-                if (SumaExacta(L, n, tipos) || FuncionExacta(L, n, tipos[k], tipos)) {
-                    exactas.push_back(n.ini);
-                    anidadas[k] = static_cast<std::uint8_t>(std::min(dentro + 1, 250));
-                }
+                if (SumaExacta(L, n, tipos) || FuncionExacta(L, n, tipos[k], tipos)) exactas.push_back(n.ini);
                 continue;
             }
             if (n.clase == ClaseNodo::Operacion && OperacionExacta(L, n, tipos[k], tipos)) {
                 exactas.push_back(n.ini);
-                anidadas[k] = static_cast<std::uint8_t>(std::min(dentro + 1, 250));
                 continue;
             }
         }
-        if (completo && enteros && k < tipos.size() && dentro < kLlamadasAnidadas) {
+        if (pasos) {
             const bool hecha = n.clase == ClaseNodo::Llamada ? SumaEntera(L, n, tipos[k], tipos) || FuncionExacta(L, n, tipos[k], tipos)
-                               : n.clase == ClaseNodo::Operacion || n.clase == ClaseNodo::Signo
-                                   ? OperacionEntera(L, n, tipos[k], tipos) || (n.clase == ClaseNodo::Operacion && DivisorComprobado(L, n))
-                                   : false;
+                               : n.clase == ClaseNodo::Operacion && DivisorComprobado(L, n);
             if (hecha) {
                 exactas.push_back(n.ini);
-                anidadas[k] = static_cast<std::uint8_t>(dentro + 1);
                 continue;
             }
         }
@@ -820,12 +1108,20 @@ void NumeroEnEntero(Lista& L, int i, int tipo) {
     const double d = v.toDouble(&ok);
     if (!ok) return;
     const double cortado = std::trunc(d);
-    double minimo = -2147483648.0, maximo = 2147483647.0;
+    qint64 minimo = -2147483648LL, maximo = 2147483647LL;
     QString nombre = QStringLiteral("int");
     if (tipo == adSmallInt) minimo = -32768, maximo = 32767, nombre = QStringLiteral("smallint");
     if (tipo == adTinyInt) minimo = 0, maximo = 255, nombre = QStringLiteral("tinyint");
-    if (tipo == adBigInt) minimo = -9223372036854775808.0, maximo = 9223372036854775807.0, nombre = QStringLiteral("bigint");
-    if (cortado < minimo || cortado > maximo) {
+    if (tipo == adBigInt)
+        minimo = std::numeric_limits<qint64>::min(), maximo = std::numeric_limits<qint64>::max(), nombre = QStringLiteral("bigint");
+    // (a decimal's or whole number's digits read exactly: a bigint's ends are beyond a real's)
+    EnteroAncho exacto = 0;
+    const QByteArray cifras = v.toLatin1();
+    const bool fuera = flotante || !CifrasDeTexto(cifras.constData(), static_cast<int>(cifras.size()), 0, true, &exacto)
+                           ? !(cortado >= static_cast<double>(minimo) && cortado <= static_cast<double>(maximo) &&
+                               cortado < 9223372036854775808.0)  // (2^63: the real of a bigint's maximum)
+                           : exacto < minimo || exacto > maximo;
+    if (fuera) {
         QString m;
         if (flotante)
             m = QStringLiteral("Arithmetic overflow error for type %1, value = %2.").arg(nombre, QString::number(d, 'f', 6));
@@ -837,7 +1133,8 @@ void NumeroEnEntero(Lista& L, int i, int tipo) {
         ErrorDeMensaje(m, &e);
         throw Falla{m, e};
     }
-    if (flotante || decimal) L.Reemplazar(i, QString::number(static_cast<qlonglong>(cortado)));
+    if (flotante) L.Reemplazar(i, QString::number(static_cast<qlonglong>(cortado)));
+    else if (decimal) L.Reemplazar(i, QString::number(static_cast<qlonglong>(exacto)));
 }
 
 // A value of a type the server converts into another only when asked (CAST or
@@ -935,6 +1232,7 @@ void Almacenar(Lista& L, const Guardado& g) {
         origen.textual = g.textual;
         if (g.literal && columnaEntera) return;
         if (g.esColumna && g.tipo != adEmpty && !NecesitaConversion(origen, destino)) return;
+        NumeroEnCifras(L, a, b);
         L.Anteponer(a, QStringLiteral("kal_a("));
         L.Agregar(b, QStringLiteral(", %1, %2)").arg(CodigoDeTipo(destino)).arg(g.literal ? adVarChar : g.tipo));
         return;
@@ -1027,8 +1325,6 @@ QString MarcaDeParametro(int n, bool antesDeCifra) {
             }
         }
     } marcas;
-    // (the engine looks through the numbered marks before it)
-    TrabajoDeLectura() += static_cast<std::uint64_t>(n >= 1 && (n < 100 || antesDeCifra) ? n - 1 : 0);
     if (n >= 1 && n < 100) return QString::fromRawData(reinterpret_cast<const QChar*>(marcas.texto + marcas.ini[n]), marcas.largo[n]);
     if (!antesDeCifra) return QStringLiteral("?");
     return QStringLiteral("?") + QString::number(n);
@@ -1143,6 +1439,74 @@ void Colaciones(Lista& L) {
         if (l == Lectura::Fecha || EsLecturaNumerica(l)) continue;
         if (L.ClaseDe(i) == T::Cadena && L.EsClave(L.Sig(i), Clave::Collate)) continue;  // its own collation
         L.Agregar(i, pegado(i) ? colacion1 : colacion0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// LIKE between Unicode texts
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool EsTipoAncho(int ad) { return ad == adWChar || ad == adVarWChar || ad == adLongVarWChar; }
+
+// Whether an expression is a Unicode text as the server types it: an N'...' literal,
+// a column of nchar, nvarchar or ntext, a conversion into one, or an expression over
+// one (a function, a concatenation, CASE, a subquery's value).
+bool EsUnicode(const Lista& L, const Arbol& a, const Tipado& t, int n) {
+    const Nodo& x = a.nodos[static_cast<size_t>(n)];
+    switch (x.clase) {
+        case ClaseNodo::Literal: return (L.Leidos()[x.ini].marcas & kNacional) != 0;
+        case ClaseNodo::Columna: return EsTipoAncho(t.nodos[static_cast<size_t>(n)].ad);
+        case ClaseNodo::Conversion: return EsTipoAncho(x.tipoDestino);
+        case ClaseNodo::Parentesis:
+        case ClaseNodo::Llamada:
+        case ClaseNodo::Operacion:
+        case ClaseNodo::Caso: {
+            bool r = false;
+            a.Hijos(n, [&](int h) { r = r || EsUnicode(L, a, t, h); });
+            return r;
+        }
+        case ClaseNodo::Subconsulta: {
+            if (x.consulta < 0) return false;
+            const Bloque& b = a.bloques[static_cast<size_t>(x.consulta)];
+            if (b.nsalidas < 1) return false;
+            const int e = a.salidas[static_cast<size_t>(b.salidas0)].expr;
+            return e >= 0 && EsUnicode(L, a, t, e);
+        }
+        default: return false;
+    }
+}
+
+}  // namespace
+
+// x [NOT] LIKE y [ESCAPE z] with a Unicode side: kal_como(x, y[, z]), which counts the
+// value's trailing blanks as the server's Unicode LIKE does (the engine's like, as
+// registered, leaves them out, as the server's LIKE between non-Unicode texts does).
+void ComoUnicode(Lista& L) {
+    if (!L.analisis || !L.analisis->tipado.completo) return;
+    const Arbol& a = L.analisis->arbol;
+    const Tipado& t = L.analisis->tipado;
+    for (size_t n = 0; n < a.nodos.size(); ++n) {
+        const Nodo& x = a.nodos[n];
+        if (x.clase != ClaseNodo::Como) continue;
+        int h[3] = {-1, -1, -1};
+        int k = 0;
+        a.Hijos(static_cast<int>(n), [&](int c) {
+            if (k < 3) h[k++] = c;
+        });
+        if (k < 2) continue;
+        bool unicode = false;
+        for (int j = 0; j < k && !unicode; ++j) unicode = EsUnicode(L, a, t, h[j]);
+        if (!unicode) continue;
+        const int valor = a.nodos[static_cast<size_t>(h[0])].ini;
+        const int fin = a.nodos[static_cast<size_t>(h[k - 1])].fin;
+        if (!L.EnRango(valor) || !L.EnRango(fin) || !L.EnRango(x.op)) continue;
+        if (x.negado) L.Borrar(L.Ant(x.op), L.Ant(x.op));
+        L.Anteponer(valor, x.negado ? QStringLiteral("NOT kal_como(") : QStringLiteral("kal_como("));
+        L.Reemplazar(x.op, QStringLiteral(","));
+        if (k == 3) L.Reemplazar(L.Ant(a.nodos[static_cast<size_t>(h[2])].ini), QStringLiteral(","));
+        L.Agregar(fin, QStringLiteral(")"));
     }
 }
 
@@ -1373,6 +1737,7 @@ void Generales(Lista& L) {
     if (p.conversion) Conversiones(L);
     ConvertirRamas(L);
     Guardar(L);
+    ComoUnicode(L);  // (around what its sides became, inside LIMIT)
     if (p.top) Top(L);
     if (p.uniones >= kMiembrosCompuesto) UnionesLargas(L);
 }

@@ -44,6 +44,10 @@ Presentes PresentesDe(const QString& texto, const std::vector<Token>& tokens);
 struct Analisis {
     Arbol arbol;
     Tipado tipado;
+    // The node that holds each node (-1: none), and by token the CAST or CONVERT node
+    // of its word (-1: none), worked out when a rule first asks.
+    std::vector<int> padres;
+    std::vector<int> conversiones;
 };
 
 // What the rules did to a token and what the types said of it.
@@ -240,6 +244,8 @@ void Colaciones(Lista& L);
 void Funciones(Lista& L);
 void Conversiones(Lista& L);
 void Guardar(Lista& L);
+// LIKE with a Unicode side (nchar, nvarchar, N'...'): the value's trailing blanks count.
+void ComoUnicode(Lista& L);
 void Top(Lista& L);
 void UnionesLargas(Lista& L);
 // Every rule of an expression or a query, in its order.

@@ -68,7 +68,7 @@ struct Traduccion {
 // (d/m/yyyy [h:mm[:ss]], yyyy-mm-dd[Thh:mm:ss]); text literals compared with something
 // (and the left side of IN (...)) carry COLLATE CI_AS; ISNULL → ifnull; LEFT/RIGHT →
 // kal_left/kal_right; CONVERT / CAST into kal_texto (styles), kal_fecha, CAST ... AS
-// INTEGER / REAL, round(...) for decimal and money; DATEADD/DATEDIFF/DATEPART →
+// INTEGER / REAL, round(...) or kal_a for decimal and money; DATEADD/DATEDIFF/DATEPART →
 // kal_dateadd/kal_datediff/kal_datepart; @@IDENTITY, SCOPE_IDENTITY() →
 // last_insert_rowid(); CURRENT_TIMESTAMP → getdate(); "+" → "||" between texts, kept
 // between numbers, kal_suma / kal_resta otherwise; a value going into a column kept as

@@ -19,6 +19,239 @@ bool MismoTexto(const QByteArray& a, const QByteArray& b) {
     return a.size() == b.size() && (a.constData() == b.constData() || a == b);
 }
 
+// --- duplicate keys ---------------------------------------------------------------
+
+using dialecto::interno::Lista;
+using dialecto::interno::T;
+using dialecto::Clave;
+using dialecto::SinDelimitar;
+
+// A statement run to its end on the engine: its rows (each value as text, NULL as a
+// null text), or nothing when it fails.
+std::vector<QStringList> Filas(sqlite3* db, const QString& sql) {
+    std::vector<QStringList> r;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray u = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, u.constData(), static_cast<int>(u.size()), &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return r;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList fila;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            fila << (t ? QString::fromUtf8(t, sqlite3_column_bytes(st, i)) : QString());
+        }
+        r.push_back(fila);
+    }
+    sqlite3_finalize(st);
+    return r;
+}
+
+bool Ejecutar(sqlite3* db, const QString& sql) {
+    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+QString Nombrado(const QString& nombre) { return '"' + QString(nombre).replace('"', QLatin1String("\"\"")) + '"'; }
+
+bool MismasColumnas(const QStringList& a, const QStringList& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].compare(b[i], Qt::CaseInsensitive) != 0) return false;
+    return true;
+}
+
+// The key a duplicate broke: the unique index over its columns (as the engine names
+// them), and what the server calls it.
+struct ClaveRota {
+    QString tabla;
+    QStringList columnas;
+    QString nombre;        // the index's or the constraint's name
+    bool indice = false;   // a unique index (2601), not a constraint (2627)
+    bool primaria = false; // the PRIMARY KEY constraint (else UNIQUE)
+};
+
+// The PRIMARY KEY or UNIQUE constraint over `columnas` in the table's definition as
+// the engine keeps it: its name (empty when it has none), and whether it stands for the
+// table's PRIMARY KEY (a key kept as UNIQUE beside an IDENTITY says so in a comment).
+void RestriccionEnTabla(const QString& definicion, ClaveRota* k) {
+    Lista L(definicion);
+    int abre = L.Primero();
+    while (L.EnRango(abre) && !L.EsTipo(abre, T::Abre)) abre = L.Sig(abre);
+    if (!L.EnRango(abre)) return;
+    const int cierre = L.Cierre(abre);
+    std::vector<int> comas = L.Comas(abre, cierre);
+    comas.push_back(cierre);
+    auto listaDe = [&L](int a) {  // the column names of the parenthesis at `a`
+        QStringList r;
+        for (int x = L.Sig(a); L.EnRango(x) && x < L.Cierre(a); x = L.Sig(x))
+            if ((L.ClaseDe(x) == T::Palabra || L.ClaseDe(x) == T::Nombre) && !L.EsClave(x, Clave::Asc) && !L.EsClave(x, Clave::Desc))
+                r << SinDelimitar(L.Cadena(x));
+        return r;
+    };
+    auto marcaPrimaria = [&L](int a, int b) { return L.Original(a, b).contains(QLatin1String(dialecto::kMarcaClavePrimaria)); };
+    int desde = L.Sig(abre);
+    for (int c : comas) {
+        const int hasta = L.Ant(c);
+        const int primero = desde;
+        desde = L.Sig(c);
+        if (primero > hasta) continue;
+        int x = primero;
+        QString nombre;
+        if (L.EsClave(x, Clave::Constraint)) {
+            nombre = SinDelimitar(L.Cadena(L.Sig(x)));
+            x = L.Sig(L.Sig(x));
+        }
+        const bool primaria = L.EsClave(x, Clave::Primary);
+        if (primaria || L.EsClave(x, Clave::Unique)) {  // a table's constraint
+            int y = primaria ? L.Sig(L.Sig(x)) : L.Sig(x);
+            if (!L.EsTipo(y, T::Abre) || !MismasColumnas(listaDe(y), k->columnas)) continue;
+            k->nombre = nombre;
+            k->primaria = k->primaria || primaria || marcaPrimaria(primero, hasta);
+            return;
+        }
+        if (!nombre.isEmpty() || k->columnas.size() != 1) continue;
+        // a column's own: CONSTRAINT n UNIQUE (a PRIMARY KEY keeps no name); the table's
+        // constraints come after the columns
+        if (SinDelimitar(L.Cadena(primero)).compare(k->columnas[0], Qt::CaseInsensitive) != 0) continue;
+        for (int y = primero; y <= hasta && L.EnRango(y); y = L.Sig(y))
+            if (L.EsClave(y, Clave::Constraint) && L.EsClave(L.Sig(L.Sig(y)), Clave::Unique)) k->nombre = SinDelimitar(L.Cadena(L.Sig(y)));
+        k->primaria = k->primaria || marcaPrimaria(primero, hasta);
+    }
+}
+
+// The key the engine's message names ("UNIQUE constraint failed: T.A, T.B", or "...: index
+// 'X'"): its index, found among the table's unique ones by its columns; false when it is
+// not found.
+bool ClaveDeMensaje(sqlite3* db, const QString& msg, bool primariaDelMotor, ClaveRota* k) {
+    const qsizetype dos = msg.indexOf(QLatin1String("failed: "));
+    if (dos < 0) return false;
+    const QString resto = msg.mid(dos + 8).trimmed();
+    QString indice;
+    if (resto.startsWith(QLatin1String("index '"))) {
+        indice = resto.mid(7).chopped(1);
+        const auto filas = Filas(db, QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = %1")
+                                         .arg(QLatin1Char('\'') + QString(indice).replace('\'', QLatin1String("''")) + QLatin1Char('\'')));
+        if (filas.empty()) return false;
+        k->tabla = filas[0][0];
+    } else {
+        for (const QString& parte : resto.split(QLatin1String(", "))) {
+            const qsizetype punto = parte.indexOf(QLatin1Char('.'));
+            if (punto <= 0) return false;
+            k->tabla = parte.left(punto);
+            k->columnas << parte.mid(punto + 1);
+        }
+    }
+    // (the table's name as it was created)
+    const auto tablas = Filas(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = %1 COLLATE NOCASE")
+                                      .arg(QLatin1Char('\'') + QString(k->tabla).replace('\'', QLatin1String("''")) + QLatin1Char('\'')));
+    if (tablas.empty()) return false;
+    k->tabla = tablas[0][0];
+    const QString definicion = tablas[0][1];
+    char origen = primariaDelMotor ? 'k' : 0;  // ('k': the table's rowid, its INTEGER PRIMARY KEY)
+    for (const QStringList& i : Filas(db, QStringLiteral("PRAGMA index_list(%1)").arg(Nombrado(k->tabla)))) {
+        if (i.size() < 4 || i[2] != QLatin1String("1")) continue;
+        QStringList columnas;
+        for (const QStringList& c : Filas(db, QStringLiteral("PRAGMA index_info(%1)").arg(Nombrado(i[1]))))
+            if (c.size() >= 3) columnas << c[2];
+        if (indice.isEmpty() ? !MismasColumnas(columnas, k->columnas) : i[1] != indice) continue;
+        if (!indice.isEmpty()) k->columnas = columnas;
+        k->nombre = i[1];
+        origen = i[3].isEmpty() ? 'c' : i[3][0].toLatin1();
+        break;
+    }
+    if (origen == 0) return false;
+    k->indice = origen == 'c';
+    if (k->indice) return true;
+    k->nombre.clear();
+    k->primaria = origen == 'p' || origen == 'k';
+    RestriccionEnTabla(definicion, k);
+    if (k->nombre.isEmpty()) {
+        // (the server names a constraint declared without a name itself: PK__T__ and
+        // sixteen hexadecimal digits of its own)
+        const QString clave = k->tabla.toUpper() + QLatin1Char('|') + k->columnas.join(QLatin1Char(',')).toUpper();
+        k->nombre = QStringLiteral("%1__%2__").arg(k->primaria ? QStringLiteral("PK") : QStringLiteral("UQ"), k->tabla) +
+                    QStringLiteral("%1").arg(static_cast<quint64>(qHash(clave, 0x4b414c)), 16, 16, QLatin1Char('0')).toUpper();
+    }
+    return true;
+}
+
+// A key value as the server writes it in its message.
+QString ValorDeClave(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL: return QStringLiteral("<NULL>");
+        case SQLITE_INTEGER: return QString::number(sqlite3_value_int64(v));
+        case SQLITE_FLOAT: return QString::number(sqlite3_value_double(v), 'g', 15);
+        case SQLITE_BLOB:
+            return QStringLiteral("0x") +
+                   QString::fromLatin1(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)).toHex().toUpper());
+        default:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    }
+}
+
+// The key value of the first row the statement `st` (just failed on the key `k`) would
+// have written twice: the statement is run again in a savepoint, with temporary
+// triggers that keep the key of the first row that finds its key taken and stop it
+// there; then everything it did is undone. Empty when it is not found so.
+QString ValorDuplicado(sqlite3* db, sqlite3_stmt* st, const ClaveRota& k) {
+    if (!st || k.columnas.isEmpty()) return QString();
+    QStringList iguales, nuevos, columnas;
+    for (qsizetype i = 0; i < k.columnas.size(); ++i) {
+        const QString c = Nombrado(k.columnas[i]);
+        iguales << c + QStringLiteral(" = NEW.") + c;
+        nuevos << QStringLiteral("NEW.") + c;
+        columnas << QStringLiteral("v%1").arg(i);
+    }
+    const QString tabla = QStringLiteral("main.") + Nombrado(k.tabla);
+    const QString cuerpo = QStringLiteral(" BEGIN INSERT INTO kal_clave_valor VALUES (%1); SELECT RAISE(FAIL, 'kal_clave'); END")
+                               .arg(nuevos.join(QStringLiteral(", ")));
+    const QString donde = iguales.join(QStringLiteral(" AND "));
+    if (!Ejecutar(db, QStringLiteral("SAVEPOINT kal_clave"))) return QString();
+    QString r;
+    if (Ejecutar(db, QStringLiteral("CREATE TEMP TABLE kal_clave_valor (%1)").arg(columnas.join(QStringLiteral(", ")))) &&
+        Ejecutar(db, QStringLiteral("CREATE TEMP TRIGGER kal_clave_alta BEFORE INSERT ON %1 WHEN EXISTS (SELECT 1 FROM %1 WHERE %2)%3")
+                         .arg(tabla, donde, cuerpo)) &&
+        Ejecutar(db, QStringLiteral("CREATE TEMP TRIGGER kal_clave_cambio BEFORE UPDATE ON %1 WHEN EXISTS (SELECT 1 FROM %1 WHERE %2 "
+                                    "AND rowid <> OLD.rowid)%3")
+                         .arg(tabla, donde, cuerpo))) {
+        sqlite3_reset(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+        sqlite3_reset(st);
+        sqlite3_stmt* leer = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT * FROM temp.kal_clave_valor LIMIT 1", -1, &leer, nullptr) == SQLITE_OK &&
+            sqlite3_step(leer) == SQLITE_ROW) {
+            QStringList valores;
+            for (int i = 0; i < sqlite3_column_count(leer); ++i) valores << ValorDeClave(sqlite3_column_value(leer, i));
+            r = QLatin1Char('(') + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        sqlite3_finalize(leer);
+    }
+    Ejecutar(db, QStringLiteral("ROLLBACK TO kal_clave"));
+    Ejecutar(db, QStringLiteral("RELEASE kal_clave"));
+    return r;
+}
+
+// A duplicate key as the server reports it: 2601 for a unique index, 2627 with the
+// constraint's kind for a PRIMARY KEY or UNIQUE constraint, with the key value.
+Error ErrorDeClaveDuplicada(sqlite3* db, int ext, const QString& msg, sqlite3_stmt* st) {
+    ClaveRota k;
+    if (!ClaveDeMensaje(db, msg, ext == SQLITE_CONSTRAINT_PRIMARYKEY, &k))
+        return ErrorProveedor(DB_E_INTEGRITYVIOLATION, ext == SQLITE_CONSTRAINT_PRIMARYKEY ? 2627 : 2601, "23000",
+                              "Cannot insert duplicate key. (" + msg + ")");
+    const QString valor = ValorDuplicado(db, st, k);
+    const QString fin = valor.isEmpty() ? QString() : QStringLiteral(" The duplicate key value is %1.").arg(valor);
+    const QString objeto = QStringLiteral("dbo.") + k.tabla;
+    if (k.indice)
+        return ErrorProveedor(DB_E_INTEGRITYVIOLATION, 2601, "23000",
+                              QStringLiteral("Cannot insert duplicate key row in object '%1' with unique index '%2'.").arg(objeto, k.nombre) + fin);
+    return ErrorProveedor(DB_E_INTEGRITYVIOLATION, 2627, "23000",
+                          QStringLiteral("Violation of %1 constraint '%2'. Cannot insert duplicate key in object '%3'.")
+                                  .arg(k.primaria ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE KEY"), k.nombre, objeto) +
+                              fin);
+}
+
 }  // namespace
 
 Error ErrorProveedor(long numero, long nativo, const QString& estado, const QString& texto) {
@@ -37,7 +270,7 @@ Error ErrorDeConversion(const dialecto::ErrorConversion& e) {
     return ErrorProveedor(DB_E_CANTCONVERTVALUE, e.nativo, e.estado, e.mensaje);
 }
 
-Error MapearError(sqlite3* db, int rc, const QString& sentencia) {
+Error MapearError(sqlite3* db, int rc, const QString& sentencia, sqlite3_stmt* st) {
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int prim = ext & 0xff;
@@ -47,9 +280,7 @@ Error MapearError(sqlite3* db, int rc, const QString& sentencia) {
     if (prim == SQLITE_CONSTRAINT) {
         if (ext == SQLITE_CONSTRAINT_CHECK && msg.contains(QLatin1String(dialecto::kPrefijoLargo)))
             return ErrorProveedor(DB_E_DATAOVERFLOW, 8152, "22001", "String or binary data would be truncated.");
-        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
-            return ErrorProveedor(DB_E_INTEGRITYVIOLATION, 2627, "23000",
-                                  "Violation of PRIMARY KEY constraint. Cannot insert duplicate key. (" + msg + ")");
+        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE) return ErrorDeClaveDuplicada(db, ext, msg, st);
         if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
             return ErrorProveedor(DB_E_INTEGRITYVIOLATION, 547, "23000",
                                   "The statement conflicted with a FOREIGN KEY constraint. (" + msg + ")");

@@ -24,7 +24,9 @@ namespace ado::sqlite {
 // A provider error with the source of the SQL Server provider.
 Error ErrorProveedor(long numero, long nativo, const QString& estado, const QString& texto);
 // A failure of the engine (result code `rc`) as the error SQL Server would have raised.
-Error MapearError(sqlite3* db, int rc, const QString& sentencia);
+// `st`: the statement that failed, when a duplicate key may have stopped it (run again,
+// in a savepoint undone at once, to find the key value the server names).
+Error MapearError(sqlite3* db, int rc, const QString& sentencia, sqlite3_stmt* st = nullptr);
 
 // A prepared statement, finalized when its owner goes (or is given another one).
 class Sentencia {

@@ -5,6 +5,7 @@
 
 #include "platform/ado/ado.h"
 #include "platform/ado/conversiones.h"
+#include "platform/ado/formato.h"
 
 #include <QVarLengthArray>
 
@@ -559,8 +560,9 @@ private:
     // --- The values converted to the type of what they stand in ------------------------
 
     // The branches of CASE, COALESCE, IIF and ISNULL take the expression's type; the
-    // value of CAST and CONVERT into a whole number (or of a text into a decimal or
-    // money) is read and checked as the server does.
+    // value of CAST and CONVERT into a whole number (or into a decimal or money, of a
+    // text or of a number it may round or not hold) is read and checked as the server
+    // does.
     void Ramas(int n) {
         const Nodo& x = N(n);
         if (x.clase == ClaseNodo::Conversion) {
@@ -580,9 +582,10 @@ private:
                 const Tipo o = De(x.hijo);
                 if (N(d).clase == ClaseNodo::Literal || EsTipoTextoProveedor(o.ad) || (o.ad == adEmpty && o.textual)) {
                     T.explicitas.push_back({x.op, CodigoDeTipo(De(n)), adVarWChar});
-                } else if (N(d).clase != ClaseNodo::Nulo &&
-                           ((x.tipoDestino == adCurrency && x.precision == kPrecisionMonedaCorta) || !CabeEnDecimal(o, x))) {
-                    // a number whose digits the type may not hold (any into a smallmoney):
+                } else if (N(d).clase != ClaseNodo::Nulo && !TalComoReal(o, x)) {
+                    // a number the engine's own conversion would not give exactly (its
+                    // decimals rounded, its digits beyond a real's or the type's; any into
+                    // a smallmoney): read exactly, rounded to the type's decimals and
                     // checked against its range
                     T.explicitas.push_back({x.op, CodigoDeTipo(De(n)), o.ad});
                 }
@@ -628,17 +631,19 @@ private:
         }
     }
 
-    // Whether every value of type `o` has its integral digits in the decimal or money
-    // of the conversion `x` (false when `o` is not known, or a float).
-    static bool CabeEnDecimal(const Tipo& o, const Nodo& x) {
-        int enteros = 0;  // the integral digits `o` may have
-        if (o.ad == adCurrency) enteros = 15;
-        else if (o.ad == adNumeric) enteros = o.precision - o.escala;
+    // Whether every value of type `o` is held whole by a real and goes into the decimal
+    // or money of the conversion `x` as it is: no decimals to round, its integral digits
+    // within the type's (false when `o` is not known, a money, a float).
+    static bool TalComoReal(const Tipo& o, const Nodo& x) {
+        int enteros = 0, escala = 0;  // the integral digits and decimals `o` may have
+        if (o.ad == adNumeric && o.precision > 0) enteros = o.precision - o.escala, escala = o.escala;
         else if (EsTipoEntero(o.ad) && o.ad != adEmpty) enteros = o.precision > 0 ? o.precision : PrecisionEntera(o.ad);
         else return false;
-        if (x.tipoDestino == adCurrency) return enteros <= 14;  // (money holds 15 digits, not every one of them)
+        if (enteros + escala > 15) return false;  // (a bigint's ends, a decimal(20,0) ...)
+        if (x.tipoDestino == adCurrency)  // (money holds 15 digits, not every one of them)
+            return x.precision != kPrecisionMonedaCorta && enteros <= 14 && escala <= 4;
         const int p = x.escala >= 0 ? x.precision : 18, s = x.escala >= 0 ? x.escala : 0;
-        return enteros <= p - s;
+        return enteros <= p - s && escala <= s;
     }
 
     // The value `c` takes the type `t`: a literal read as `t` is marked (converted when a
@@ -864,8 +869,9 @@ private:
 bool EsExacto(const Tipo& t) { return t.ad == adCurrency || t.ad == adNumeric; }
 
 int CodigoDeResultado(const Tipo& t) {
-    if (t.ad == adCurrency) return adCurrency | 19 << 16 | 4 << 24;
-    if (t.ad == adNumeric && t.precision > 0) return adNumeric | std::clamp<int>(t.precision, 1, 38) << 16 | std::clamp<int>(t.escala, 0, 38) << 24;
+    if (t.ad == adCurrency) return EmpaquetarResultado(adCurrency, 19, 4);
+    if (t.ad == adNumeric && t.precision > 0)
+        return EmpaquetarResultado(adNumeric, std::clamp<int>(t.precision, 1, 38), std::clamp<int>(t.escala, 0, 38));
     return t.ad;
 }
 
@@ -1005,9 +1011,8 @@ int CodigoDeTipo(const Tipo& t) {
     // (a smalldatetime, a smallmoney)
     if ((EsFechaProveedor(t.ad) && t.precision == kMedidaFechaCorta) || (t.ad == adCurrency && t.precision == kPrecisionMonedaCorta))
         medida = t.precision;
-    medida = std::clamp(medida, 0, 65535);
     const int escala = t.ad == adCurrency ? 4 : (t.ad == adNumeric ? t.escala : -1);
-    return (t.ad & 0xff) | (medida << 8) | (((escala + 1) & 0x3f) << 24);
+    return EmpaquetarTipo(t.ad, medida, escala);
 }
 
 void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t) {

@@ -77,8 +77,9 @@ struct Tipado {
     std::vector<Rama> ramas;
     std::vector<std::uint8_t> porFila;
     // CAST and CONVERT into a whole number of a value that needs converting, and into a
-    // decimal or money of a text: the token of CAST or CONVERT, the type (CodigoDeTipo;
-    // a decimal's precision and decimals are the rewrite's) and the value's own type.
+    // decimal or money of a text or of a number the engine's own conversion would not
+    // give exactly: the token of CAST or CONVERT, the type (CodigoDeTipo; a decimal's
+    // precision and decimals are the rewrite's) and the value's own type.
     struct Explicita {
         int token;
         int codigo;
@@ -96,8 +97,8 @@ struct Tipado {
     bool completo = false;       // the tree was read whole: what is not set above is known not to be
 };
 
-// A returned column's type as the reads take it: the provider type (bits 0 to 15), and
-// a decimal's or money's digits (bits 16 to 21) and decimals (bits 24 to 29).
+// A returned column's type as the reads take it: the provider type, and a decimal's or
+// money's digits and decimals (EmpaquetarResultado, formato.h).
 int CodigoDeResultado(const Tipo& t);
 
 // Types the tree `a` of the statement of `L` into `t`.
@@ -125,7 +126,7 @@ bool EsTipoEntero(int t);
 // narrower range); false when either is not known.
 bool NecesitaConversion(const Tipo& origen, const Tipo& destino);
 // A type as the registered conversion kal_a takes it: the provider type, the length or
-// precision (bits 8 to 23) and the decimals plus one (bits 24 to 29; 0: not known).
+// precision and the decimals (EmpaquetarTipo, formato.h).
 int CodigoDeTipo(const Tipo& t);
 // A value's own type as kal_a and kal_texto take it: CodigoDeTipo, a text of unknown
 // type as nvarchar, a decimal of unknown decimals as the bare provider type.

@@ -14,9 +14,10 @@ namespace {
 // Dates
 // ---------------------------------------------------------------------------
 
-// "yyyy-mm-dd hh:mm:ss" (a year of four digits, the rest of two).
-QString Iso(int a, int m, int d, int h, int mi, int s) {
-    QString r(19, Qt::Uninitialized);
+// "yyyy-mm-dd hh:mm:ss" (a year of four digits, the rest of two), ".mmm" after it when
+// there are milliseconds.
+QString Iso(int a, int m, int d, int h, int mi, int s, int ms = 0) {
+    QString r(ms ? 23 : 19, Qt::Uninitialized);
     QChar* p = r.data();
     auto cifras = [&p](int v, int n) {
         for (int k = n - 1; k >= 0; --k, v /= 10) p[k] = QLatin1Char(static_cast<char>('0' + v % 10));
@@ -34,12 +35,40 @@ QString Iso(int a, int m, int d, int h, int mi, int s) {
     cifras(mi, 2);
     signo(':');
     cifras(s, 2);
+    if (ms) {
+        signo('.');
+        cifras(ms, 3);
+    }
     return r;
 }
 
 bool HoraValida(int h, int mi, int s) { return h >= 0 && h < 24 && mi >= 0 && mi < 60 && s >= 0 && s < 60; }
 
+// A date and time whose seconds have the fraction `fraccion` (its digits, at most nine),
+// kept as a datetime keeps it: to its 1/300 s ticks (23:59:59.999 is the next day).
+// Empty when the date is no valid one or falls outside 1753-9999.
+QString IsoConFraccion(int a, int m, int d, int h, int mi, int s, QStringView fraccion) {
+    if (!QDate::isValid(a, m, d) || a < 1753 || !HoraValida(h, mi, s)) return QString();
+    qint64 f = 0, escala = 1;
+    for (qsizetype k = 0; k < fraccion.size() && k < 9; ++k) {
+        f = f * 10 + (fraccion[k].unicode() - '0');
+        escala *= 10;
+    }
+    // (the ticks straight from the fraction, rounded half up)
+    const int ms = MilisegundosDeTics((f * 300 * 2 + escala) / (2 * escala));
+    if (ms < 1000) return Iso(a, m, d, h, mi, s, ms);
+    const QDateTime siguiente = QDateTime(QDate(a, m, d), QTime(h, mi, s), Qt::UTC).addSecs(1);
+    const QDate fecha = siguiente.date();
+    const QTime hora = siguiente.time();
+    if (fecha.year() > 9999) return QString();
+    return Iso(fecha.year(), fecha.month(), fecha.day(), hora.hour(), hora.minute(), hora.second());
+}
+
 }  // namespace
+
+int MilisegundosDeTics(qint64 tics) { return static_cast<int>((tics * 20 + 3) / 6); }
+
+int MilisegundosDeFecha(int ms) { return MilisegundosDeTics((static_cast<qint64>(ms) * 600 + 1000) / 2000); }
 
 QString FechaIso(const QString& texto, bool diaPrimero) {
     {  // one or two digits and "/", or four digits and "-" or "/", after the blanks, or it is none
@@ -52,12 +81,13 @@ QString FechaIso(const QString& texto, bool diaPrimero) {
         if (!((cifras >= 1 && cifras <= 2 && sep == '/') || (cifras == 4 && (sep == '-' || sep == '/')))) return QString();
     }
     static const QRegularExpression dmy(
-        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d{1,7})?)?"
+        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,7}))?)?"
                        "\\s*((?:a|p)\\.?\\s?m\\.?)?)?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression ymd(
-        QStringLiteral("^\\s*(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d{1,7})?)?)?\\s*$"));
+        QStringLiteral("^\\s*(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,7}))?)?)?\\s*$"));
     int a = 0, m = 0, d = 0, h = 0, mi = 0, s = 0;
+    QString fraccion;  // the seconds' fraction, its digits
     // The usual forms, d/m/yyyy and d/m/yyyy h:mm[:ss], are read without the patterns.
     {
         const qsizetype n = texto.size();
@@ -101,7 +131,8 @@ QString FechaIso(const QString& texto, bool diaPrimero) {
             h = r.captured(4).toInt();
             mi = r.captured(5).toInt();
             s = r.captured(6).isEmpty() ? 0 : r.captured(6).toInt();
-            const QString ap = r.captured(7).toLower();
+            fraccion = r.captured(7);
+            const QString ap = r.captured(8).toLower();
             if (!ap.isEmpty()) {
                 if (h < 1 || h > 12) return QString();
                 if (ap.startsWith('p') && h != 12) h += 12;
@@ -118,10 +149,10 @@ QString FechaIso(const QString& texto, bool diaPrimero) {
             h = r.captured(4).toInt();
             mi = r.captured(5).toInt();
             s = r.captured(6).isEmpty() ? 0 : r.captured(6).toInt();
+            fraccion = r.captured(7);
         }
     }
-    if (!QDate::isValid(a, m, d) || a < 1753 || !HoraValida(h, mi, s)) return QString();
-    return Iso(a, m, d, h, mi, s);
+    return IsoConFraccion(a, m, d, h, mi, s, fraccion);
 }
 
 
@@ -163,8 +194,9 @@ struct LectorFecha {
         }
         return n;
     }
-    // A time from here: h:mm[:ss[.fffffff]] [AM | PM | a.m. | p.m.]; false when there is none.
-    bool Hora(int* h, int* mi, int* sg, bool* fueraDeRango) {
+    // A time from here: h:mm[:ss[.fffffff]] [AM | PM | a.m. | p.m.]; false when there is
+    // none. `*fraccion`: the digits of the seconds' fraction.
+    bool Hora(int* h, int* mi, int* sg, QStringView* fraccion, bool* fueraDeRango) {
         *sg = 0;
         if (Cifras(2, h) == 0 || C() != QLatin1Char(':')) return false;
         ++i;
@@ -174,8 +206,10 @@ struct LectorFecha {
             if (Cifras(2, sg) == 0) return false;
             if (C() == QLatin1Char('.')) {
                 ++i;
+                const qsizetype desde = i;
                 int f = 0;
                 if (Cifras(9, &f) == 0) return false;
+                *fraccion = s.mid(desde, i - desde);
             }
         }
         while (!Fin() && EsBlanco(C())) ++i;
@@ -208,6 +242,7 @@ int LeerFechaServidor(QStringView texto, QString* iso) {
     }
     LectorFecha l{s};
     int a = 1900, m = 1, d = 1, h = 0, mi = 0, sg = 0;
+    QStringView fraccion;
     bool fuera = false;
     bool hora = false;  // a time may follow
     int v1 = 0;
@@ -248,11 +283,12 @@ int LeerFechaServidor(QStringView texto, QString* iso) {
         while (!l.Fin() && EsBlanco(l.C())) ++l.i;
         if (t) ++l.i;
     }
-    if (!l.Fin() && !l.Hora(&h, &mi, &sg, &fuera)) return 241;
+    if (!l.Fin() && !l.Hora(&h, &mi, &sg, &fraccion, &fuera)) return 241;
     if (!l.Fin()) return 241;
     if (fuera || !QDate::isValid(a, m, d) || a < 1753 || !HoraValida(h, mi, sg)) return 242;
-    *iso = Iso(a, m, d, h, mi, sg);
-    return 0;
+    // (the fraction to the datetime's ticks: 9999-12-31 23:59:59.999 is out of range)
+    *iso = IsoConFraccion(a, m, d, h, mi, sg, fraccion);
+    return iso->isEmpty() ? 242 : 0;
 }
 
 namespace {

@@ -38,18 +38,28 @@ struct ErrorConversion {
 bool ErrorDeMensaje(const QString& mensaje, ErrorConversion* error);
 
 // A literal's contents (from its opening quote) converted as `lectura` reads them: the
-// value as the engine keeps it (a date as "yyyy-MM-dd hh:mm:ss", a number as its digits).
+// value as the engine keeps it (a date as "yyyy-MM-dd hh:mm:ss", ".mmm" after it when
+// its time has milliseconds; a number as its digits).
 bool ConvertirLiteral(QStringView escrito, Lectura lectura, QString* valor, ErrorConversion* error = nullptr);
 // The same for a text (a value, no literal).
 bool ConvertirTexto(QStringView texto, Lectura lectura, QString* valor, ErrorConversion* error = nullptr);
-// A text read as the server reads it into a datetime (day first): "yyyy-MM-dd hh:mm:ss",
-// or 0 with the error (241: no date; 242: a date out of range).
+// A text read as the server reads it into a datetime (day first): "yyyy-MM-dd hh:mm:ss"
+// (".mmm" after it when the seconds' fraction gives milliseconds, to the datetime's
+// 1/300 s), or 0 with the error (241: no date; 242: a date out of range).
 int LeerFechaServidor(QStringView texto, QString* iso);
 
-// A date as the embedded database stores it, "yyyy-MM-dd hh:mm:ss", from the text of
-// a date literal: d/m/yyyy (day first unless `diaPrimero` is false) or yyyy-mm-dd,
-// each optionally followed by a time h:mm[:ss] (and a.m./p.m. after the first
-// form). Returns an empty text when the text is not a valid date.
+// A datetime's milliseconds: those of its 1/300 s ticks (0: .000, 1: .003, 2: .007 ...;
+// 300 ticks: 1000, the next second).
+int MilisegundosDeTics(qint64 tics);
+// Milliseconds (0 to 999) as a datetime keeps them, to its ticks (.999: 1000, the next
+// second).
+int MilisegundosDeFecha(int ms);
+
+// A date as the embedded database stores it, "yyyy-MM-dd hh:mm:ss[.mmm]", from the text
+// of a date literal: d/m/yyyy (day first unless `diaPrimero` is false) or yyyy-mm-dd,
+// each optionally followed by a time h:mm[:ss[.fff]] (and a.m./p.m. after the first
+// form; the fraction to the datetime's 1/300 s). Returns an empty text when the text
+// is not a valid date.
 QString FechaIso(const QString& texto, bool diaPrimero = true);
 // The date a literal's text (with its quotes) looks like, or an empty text: d/m/yyyy
 // [h:mm[:ss]] and yyyy-mm-dd[Thh:mm:ss] (how a literal is read where the type it meets

@@ -345,6 +345,127 @@ TEST_F(ConversionesPorFila, AritmeticaEnteraEnSuTipo) {
     });
 }
 
+// A chain of whole-number steps of any length is checked at every step against the
+// type the server gives that step (left to right, by precedence and parentheses; a
+// step with a bigint makes a bigint from there on, a tinyint step stays a tinyint),
+// in every clause: the server refuses the step that leaves its type with 8115, also
+// past the tenth step, past the engine's arguments of one call (126 values), and
+// where the final value would fit.
+TEST_F(ConversionesPorFila, CadenasDePasosEnterosDeCualquierLargo) {
+    const std::string maxInt = "(SELECT CAST(2147483647 AS int) AS N) t";
+    const std::string minInt = "(SELECT CAST(-2147483648 AS int) AS X) t";
+    const std::string ti200 = "(SELECT CAST(200 AS tinyint) AS TI, CAST(0 AS tinyint) AS T0) t";
+    const std::string casiBigint = "(SELECT CAST(9223372036854775807 AS bigint) - 11 AS G) t";
+    auto repetir = [](const std::string& s, int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += s;
+        return r;
+    };
+    // X + X + ... (n values) over X = 2147483: 1000 of them fit an int, 1001 do not
+    auto sumas = [&](int n) { return "SELECT X" + repetir(" + X", n - 1) + " AS R FROM (SELECT 2147483 AS X) t"; };
+    const std::vector<std::string> sql = {
+        /* 0 */ "SELECT N+0+0+0+0+0+0+0+0+0+0+0+1 AS R FROM " + maxInt,
+        /* 1 */ "SELECT N+0+0+0+0+0+0+0+0+0+0+0+0 AS R FROM " + maxInt,
+        /* 2 */ "SELECT TI-TI+TI-TI+TI-TI+TI-TI+TI-TI+TI+TI AS R FROM " + ti200,
+        /* 3 */ "SELECT TI-TI+TI-TI+TI-TI+TI-TI+TI-TI+TI-TI AS R FROM " + ti200,
+        /* 4 */ "SELECT G+1+1+1+1+1+1+1+1+1+1+1+1 AS R FROM " + casiBigint,
+        /* 5 */ "SELECT G+1+1+1+1+1+1+1+1+1+1+1 AS R FROM " + casiBigint,
+        /* 6 */ "SELECT 1 AS R FROM " + maxInt + " WHERE N+0+0+0+0+0+0+0+0+0+0+0+1 > 0",
+        /* 7 */ "SELECT N AS R FROM " + maxInt + " ORDER BY N+0+0+0+0+0+0+0+0+0+0+0+1",
+        /* 8 */ "SELECT SUM(N+0+0+0+0+0+0+0+0+0+0+0+1) AS R FROM " + maxInt,
+        /* 9 */ "SELECT CASE WHEN N > 0 THEN N+0+0+0+0+0+0+0+0+0+0+0+1 ELSE 0 END AS R FROM " + maxInt,
+        /* 10 */ "SELECT CASE WHEN N < 0 THEN N+0+0+0+0+0+0+0+0+0+0+0+1 ELSE 0 END AS R FROM " + maxInt,
+        /* 11 */ "UPDATE T1 SET N = N + 2147483647 - 2147483647 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0",
+        /* 12 */ "UPDATE T1 SET N = N + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 2147483647",
+        /* 13 */ "SELECT N + 1 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + CAST(0 AS bigint) AS R FROM " + maxInt,
+        /* 14 */ "SELECT CAST(0 AS bigint) + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + N + 1 AS R FROM " + maxInt,
+        /* 15 */ "SELECT T0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + TI + TI AS R FROM " + ti200,
+        /* 16 */ "SELECT T0 + T0 + T0 + T0 + T0 + T0 + T0 + T0 + T0 + T0 + TI + TI AS R FROM " + ti200,
+        /* 17 */ "SELECT T0 + T0 + T0 + T0 + T0 + T0 + T0 + T0 + T0 + T0 + TI + (TI - TI + TI - TI) AS R FROM " + ti200,
+        /* 18 */ "SELECT (N - 1) * 1 + (0 + 0 + 0) * (N + 0 + 0 + 0 + 0 + 0) - (N - N) / 2 + 1 + 0 AS R FROM " + maxInt,
+        /* 19 */ "SELECT 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + N - 1 * 2 + 2 AS R FROM " + maxInt,
+        /* 20 */ "SELECT 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 - -X AS R FROM " + minInt,
+        /* 21 */ "SELECT 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 - (-(X + 0 + 0)) AS R FROM " + minInt,
+        /* 22 */ "SELECT -(X + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 1) AS R FROM " + minInt,
+        /* 23 */ "SELECT -TI + T0 + T0 + T0 + T0 + T0 + T0 + T0 + T0 + T0 + T0 + T0 AS R, -TI + 0 + T0 AS I FROM " + ti200,
+        /* 24 */ sumas(126),
+        /* 25 */ sumas(127),
+        /* 26 */ sumas(1000),
+        /* 27 */ sumas(1001),
+        /* 28 */ "SELECT N + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + N / (N - N) AS R FROM " + maxInt,
+        /* 29 */ "SELECT ID, N + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 2147483647 AS R FROM T1 ORDER BY ID",
+        /* 30 */ "SELECT ID, N + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 AS R FROM T1 ORDER BY ID",
+        /* 31 */ "SELECT S + S + S + S + S + S + S + S + S + S + S + CAST(32756 AS smallint) AS R FROM T2",
+        /* 32 */ "SELECT S + S + S + S + S + S + S + S + S + S + S + CAST(32757 AS smallint) AS R FROM T2",
+        /* 33 */ "SELECT S - S - S - S - S - S - S - S - S - S - S - CAST(32759 AS smallint) AS R FROM T2",
+        /* 34 */ "SELECT S - S - S - S - S - S - S - S - S - S - S - CAST(32760 AS smallint) AS R FROM T2",
+        /* 35 */ "SELECT 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 0 + 2 * N - N AS R FROM " + maxInt,
+        /* 36 */ "SELECT X" + repetir(" + X", 2999) + " AS R FROM (SELECT 7 AS X) t",
+    };
+    auto c = [&](int k) { return sql[static_cast<size_t>(k)].c_str(); };
+    ComprobarTodas({
+        {"el int de once pasos más uno", c(0), nullptr, {}, {}, 8115},
+        {"el int de doce pasos que cabe", c(1), nullptr, {adInteger}, {{Entero(2147483647)}}},
+        {"el tinyint de once pasos", c(2), nullptr, {}, {}, 8115},
+        {"el tinyint de once pasos que cabe", c(3), nullptr, {adTinyInt}, {{Entero(0)}}},
+        {"el bigint de doce pasos", c(4), nullptr, {}, {}, 8115},
+        {"el bigint de once pasos hasta su máximo", c(5), nullptr, {adBigInt}, {{Entero(9223372036854775807LL)}}},
+        {"en WHERE", c(6), nullptr, {}, {}, 8115},
+        {"en ORDER BY", c(7), nullptr, {}, {}, 8115},
+        {"dentro de SUM", c(8), nullptr, {}, {}, 8115},
+        {"en la rama de CASE que la fila alcanza", c(9), nullptr, {}, {}, 8115},
+        {"en la rama de CASE que ninguna fila alcanza", c(10), nullptr, {adInteger}, {{Entero(0)}}},
+        {"un UPDATE con un paso intermedio que desborda", c(11), kLeerT1, kTiposT1, kFilasT1, 8115},
+        {"un UPDATE con el último paso que desborda", c(12), kLeerT1, kTiposT1, kFilasT1, 8115},
+        {"un int que desborda antes del bigint", c(13), nullptr, {}, {}, 8115},
+        {"un bigint desde el primer paso", c(14), nullptr, {adBigInt}, {{Entero(2147483648LL)}}},
+        {"un tinyint que pasa a int", c(15), nullptr, {adInteger}, {{Entero(400)}}},
+        {"tinyint en cada paso", c(16), nullptr, {}, {}, 8115},
+        {"un paréntesis de tinyint", c(17), nullptr, {adTinyInt}, {{Entero(200)}}},
+        {"precedencias y paréntesis", c(18), nullptr, {adInteger}, {{Entero(2147483647)}}},
+        {"el producto antes de la suma", c(19), nullptr, {adInteger}, {{Entero(2147483647)}}},
+        {"un producto que desborda antes de la resta", c(35), nullptr, {}, {}, 8115},
+        {"el negativo del menor int tras doce pasos", c(20), nullptr, {}, {}, 8115},
+        {"el negativo de un paréntesis", c(21), nullptr, {}, {}, 8115},
+        {"el negativo de una cadena que cabe", c(22), nullptr, {adInteger}, {{Entero(2147483647)}}},
+        {"el negativo de un tinyint es smallint", c(23), nullptr, {adSmallInt, adInteger}, {{Entero(-200), Entero(-200)}}},
+        {"126 valores en una llamada", c(24), nullptr, {adInteger}, {{Entero(126LL * 2147483)}}},
+        {"127 valores en dos", c(25), nullptr, {adInteger}, {{Entero(127LL * 2147483)}}},
+        {"mil valores que caben", c(26), nullptr, {adInteger}, {{Entero(1000LL * 2147483)}}},
+        {"mil y un valores", c(27), nullptr, {}, {}, 8115},
+        {"tres mil valores", c(36), nullptr, {adInteger}, {{Entero(21000)}}},
+        {"una división por cero tras once pasos", c(28), nullptr, {}, {}, 8134},
+        {"en la fila que lo alcanza, NULL en otra", c(29), nullptr, {}, {}, 8115},
+        {"NULL en cada paso", c(30), nullptr, {adInteger, adInteger}, {{Entero(1), Entero(21)}, {Entero(2), kNulo}, {Entero(3), Entero(15)}}},
+        {"smallint hasta su máximo", c(31), nullptr, {adSmallInt}, {{Entero(32767)}}},
+        {"smallint más allá de su máximo", c(32), nullptr, {}, {}, 8115},
+        {"smallint hasta su mínimo", c(33), nullptr, {adSmallInt}, {{Entero(-32768)}}},
+        {"smallint más allá de su mínimo", c(34), nullptr, {}, {}, 8115},
+    });
+}
+
+// A view that computes a chain: its columns have the type of the chain's last step,
+// and a row whose step leaves its type is refused when the view is read.
+TEST_F(ConversionesPorFila, UnaVistaConUnaCadena) {
+    int vez = 0;
+    for (Lectura l : soporte::kTresLecturas) {
+        SCOPED_TRACE(soporte::NombreLectura(l));
+        auto cn = soporte::AbrirEmbebida(Ruta(QStringLiteral("v%1.sqlite").arg(++vez)));
+        for (const char* p : kPreparar) cn->Execute(QString::fromUtf8(p));
+        cn->Execute(QStringLiteral(
+            "CREATE VIEW VC AS SELECT T2.ID, B + B + B + B + B + B + B + B + B + B + B + B AS TB, "
+            "S + S + S + S + S + S + S + S + S + S + S + CAST(32756 AS smallint) AS TS, "
+            "N + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 AS TI, G + G + G + G + G + G + G + G + G + G + G + N AS TG "
+            "FROM T2, T1 WHERE T1.ID = T2.ID"));
+        soporte::CompararFilas(soporte::Leer(cn, QStringLiteral("SELECT TB, TS, TI, TG FROM VC"), l),
+                               {adTinyInt, adSmallInt, adInteger, adBigInt}, {{Entero(12), Entero(32767), Entero(21), Entero(21)}},
+                               soporte::TipoComodin::SinMirar, soporte::Comparacion::PorTipo);
+        cn->Execute(QStringLiteral("UPDATE T2 SET B = 22"));
+        soporte::EsperarError(cn, QStringLiteral("SELECT TB FROM VC"), l, 8115, {}, true);
+        soporte::EsperarError(cn, QStringLiteral("SELECT COUNT(*) FROM VC WHERE TB > 0"), l, 8115, {}, true);
+    }
+}
+
 // A division or modulo by zero fails with 8134 for every numeric type (the server's
 // connections run with ANSI_WARNINGS and ARITHABORT on), when a row reaches it; a NULL
 // divided by zero is NULL. Nothing is written.

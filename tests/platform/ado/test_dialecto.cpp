@@ -181,6 +181,11 @@ const Caso kCasos[] = {
     // (an int's step checked against its range; two numbers whose result fits as written)
     {"mas_numeros", "SELECT 1 + 2, COUNT(*) - 1, SUM(A) * 2 + 3, -1 + 2 FROM T",
      "SELECT 1 + 2, kal_entera(COUNT(*) , 1, 25) AS \"COUNT(*) - 1\", SUM(A) * 2 + 3, -1 + 2 FROM T"},
+    // (a chain of steps: one call with its values and its steps, in the order the
+    // server computes them; parentheses within it and signs are steps)
+    {"cadena_de_pasos", "SELECT COUNT(*) - 1 - 2, -COUNT(*) * (COUNT(*) + 1) FROM T",
+     "SELECT kal_enteras(COUNT(*), 1, 2, '..-i.-i') AS \"COUNT(*) - 1 - 2\", kal_enteras(COUNT(*), COUNT(*), 1, '.ni..+i*i') AS "
+     "\"-COUNT(*) * (COUNT(*) + 1)\" FROM T"},
     {"mas_columna_y_numero", "SELECT IMPORTE + 1, 2 * A + B, SUM(A) + B, FECHA - 1, DATEADD(day, -1, F) FROM T",
      "SELECT kal_suma(IMPORTE, 1), kal_suma(2 * A, B), kal_suma(SUM(A), B), kal_resta(FECHA, 1), kal_dateadd('day', -1, F) FROM T"},
     {"mas_sin_tipo", "SELECT SUCURSAL + NUMERO + LETRA AS ID, A + B + 1 FROM T WHERE X = A + B",
@@ -196,25 +201,25 @@ const Caso kCasos[] = {
      "IMPORTE money NULL DEFAULT 0, FECHA datetime NOT NULL DEFAULT (getdate()), OBS text NULL, FOTO image NULL, ACTIVO bit NOT NULL "
      "CONSTRAINT DF_MV_APLICACION_ACTIVO DEFAULT (1)) ON [PRIMARY]",
      "CREATE TABLE MV_APLICACION (ID INTEGER PRIMARY KEY AUTOINCREMENT, CUENTA varchar(15) COLLATE CI_AS NOT NULL CONSTRAINT "
-     "TRUNC_MV_APLICACION_CUENTA CHECK (length(rtrim(CUENTA, ' ')) <= 15), TC char(4) COLLATE CI_AS CONSTRAINT TRUNC_MV_APLICACION_TC "
-     "CHECK (length(rtrim(TC, ' ')) <= 4), IMPORTE money DEFAULT 0, FECHA DATETIME NOT NULL DEFAULT (getdate()), OBS text COLLATE "
+     "TRUNC_MV_APLICACION_CUENTA CHECK (kal_largo(CUENTA) <= 15), TC char(4) COLLATE CI_AS CONSTRAINT TRUNC_MV_APLICACION_TC "
+     "CHECK (kal_largo(TC) <= 4), IMPORTE money DEFAULT 0, FECHA DATETIME NOT NULL DEFAULT (getdate()), OBS text COLLATE "
      "CI_AS, FOTO BLOB, ACTIVO bit NOT NULL CONSTRAINT DF_MV_APLICACION_ACTIVO DEFAULT (1))"},
     {"create_table_clave_compuesta",
      "CREATE TABLE [MV EJ] ([FECHA DESDE] smalldatetime NOT NULL, PERIODO nvarchar(4) NOT NULL, SALDO decimal(18, 2) NULL, "
      "CONSTRAINT [PK_MV_EJ] PRIMARY KEY CLUSTERED ([PERIODO] ASC, [FECHA DESDE]) WITH (PAD_INDEX = OFF) ON [PRIMARY]) ON [PRIMARY] "
      "TEXTIMAGE_ON [PRIMARY]",
      "CREATE TABLE \"MV EJ\" (\"FECHA DESDE\" SMALLDATETIME NOT NULL, PERIODO nvarchar(4) COLLATE CI_AS NOT NULL CONSTRAINT \"TRUNC_MV EJ_PERIODO\" "
-     "CHECK (length(rtrim(PERIODO, ' ')) <= 4), SALDO decimal(18, 2), CONSTRAINT PK_MV_EJ PRIMARY KEY (\"PERIODO\" ASC, \"FECHA DESDE\"))"},
+     "CHECK (kal_largo(PERIODO) <= 4), SALDO decimal(18, 2), CONSTRAINT PK_MV_EJ PRIMARY KEY (\"PERIODO\" ASC, \"FECHA DESDE\"))"},
     {"create_table_identidad_sin_clave",
      "CREATE TABLE Aux_MV_Cpte (ID int IDENTITY(1,1) NOT NULL, Usuario varchar(50) NOT NULL, TC varchar(4) NOT NULL, "
      "CONSTRAINT PK_Aux PRIMARY KEY NONCLUSTERED (Usuario, TC))",
      "CREATE TABLE Aux_MV_Cpte (ID INTEGER PRIMARY KEY AUTOINCREMENT, Usuario varchar(50) COLLATE CI_AS NOT NULL CONSTRAINT "
-     "TRUNC_Aux_MV_Cpte_Usuario CHECK (length(rtrim(Usuario, ' ')) <= 50), TC varchar(4) COLLATE CI_AS NOT NULL CONSTRAINT "
-     "TRUNC_Aux_MV_Cpte_TC CHECK (length(rtrim(TC, ' ')) <= 4), CONSTRAINT PK_Aux UNIQUE (Usuario, TC))"},
+     "TRUNC_Aux_MV_Cpte_Usuario CHECK (kal_largo(Usuario) <= 50), TC varchar(4) COLLATE CI_AS NOT NULL CONSTRAINT "
+     "TRUNC_Aux_MV_Cpte_TC CHECK (kal_largo(TC) <= 4), CONSTRAINT PK_Aux UNIQUE /* PRIMARY KEY */ (Usuario, TC))"},
     {"create_table_max",
      "CREATE TABLE T (A varchar(max) NULL, B nvarchar(MAX), C varchar NOT NULL, D varbinary(max), E sysname)",
      "CREATE TABLE T (A TEXT COLLATE CI_AS, B NTEXT COLLATE CI_AS, C varchar(1) COLLATE CI_AS NOT NULL CONSTRAINT TRUNC_T_C CHECK "
-     "(length(rtrim(C, ' ')) <= 1), D BLOB, E NVARCHAR(128) COLLATE CI_AS CONSTRAINT TRUNC_T_E CHECK (length(rtrim(E, ' ')) <= 128))"},
+     "(kal_largo(C) <= 1), D BLOB, E NVARCHAR(128) COLLATE CI_AS CONSTRAINT TRUNC_T_E CHECK (kal_largo(E) <= 128))"},
     {"create_view",
      "CREATE VIEW dbo.CO_OC_RecibidasPendienteFac2 AS SELECT TOP 100 PERCENT C.FECHA, C.TC FROM dbo.C_MV_CPTE C WITH (NOLOCK) WHERE C.TC "
      "= N'OC'",
@@ -226,7 +231,7 @@ const Caso kCasos[] = {
      "ALTER TABLE dbo.MV_X ADD Importe money Not Null  CONSTRAINT DF_MV_X_Importe DEFAULT (0)",
      "ALTER TABLE MV_X ADD COLUMN Importe money NOT NULL CONSTRAINT DF_MV_X_Importe DEFAULT (0)"},
     {"add_field_texto", "ALTER TABLE dbo.MV_X ADD Obs varchar(30) Null ",
-     "ALTER TABLE MV_X ADD COLUMN Obs varchar(30) COLLATE CI_AS CONSTRAINT TRUNC_MV_X_Obs CHECK (length(rtrim(Obs, ' ')) <= 30)"},
+     "ALTER TABLE MV_X ADD COLUMN Obs varchar(30) COLLATE CI_AS CONSTRAINT TRUNC_MV_X_Obs CHECK (kal_largo(Obs) <= 30)"},
     {"drop_column", "ALTER TABLE T DROP COLUMN A", "ALTER TABLE T DROP COLUMN A"},
     {"drop_view", "DROP VIEW dbo.VT_X", "DROP VIEW VT_X"},
     {"drop_table", "DROP TABLE [T X]", "DROP TABLE \"T X\""},

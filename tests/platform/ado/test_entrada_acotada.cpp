@@ -11,7 +11,10 @@
 
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -144,6 +147,28 @@ protected:
     }
 };
 
+// The layer reads 200 levels and refuses the 201st: parentheses, NOT and signs each
+// take one, the statement's own reading two (its query and the expression).
+TEST_F(EntradaAcotada, ElLimiteDeAnidamientoEsDeDoscientosNiveles) {
+    const struct {
+        const char* nombre;
+        std::function<QString(int)> sentencia;
+        int hondo;  // the deepest it reads
+    } casos[] = {
+        {"parentesis", [](int n) { return "SELECT " + Repetir("(", n) + "1" + Repetir(")", n) + " AS X"; }, 198},
+        {"not", [](int n) { return "SELECT 1 AS X FROM T WHERE " + Repetir("NOT ", n) + "ID = 7"; }, 198},
+        {"signos", [](int n) { return "SELECT " + Repetir("- ", n) + "1 AS X"; }, 198},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const dialecto::Traduccion t = dialecto::TraducirSqlite(c.sentencia(c.hondo));
+        EXPECT_NE(t.tipo, dialecto::Traduccion::Error) << t.error.toStdString();
+        const dialecto::Traduccion u = dialecto::TraducirSqlite(c.sentencia(c.hondo + 1));
+        EXPECT_EQ(u.tipo, dialecto::Traduccion::Error);
+        EXPECT_EQ(u.errorNativo, 191) << u.error.toStdString();
+    }
+}
+
 TEST_F(EntradaAcotada, LoAnidadoDeMasSeRechazaConElError191) {
     Comprobar(Abrir(QStringLiteral("a.sqlite")));
     Leidas();
@@ -205,22 +230,53 @@ QString ListaDeTextos(int n) {
     return r + QLatin1Char(')');
 }
 
+// The engine's work of preparing the rewrite of `sql` as the connection on the file
+// `ruta` rewrites it: the instructions of its program (EXPLAIN), and for each parameter
+// read by a numbered mark ("?123", which the engine's program names), the marks it
+// looked that one up among (its number: each one after those before it).
+std::uint64_t TrabajoDelMotor(const QString& ruta, const QString& sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(ruta.toUtf8().constData(), &db), SQLITE_OK);
+    dialecto::RegistrarExtensiones(db);
+    dialecto::Traductor traductor;
+    traductor.FijarEsquema(std::make_shared<const dialecto::Esquema>(dialecto::LeerEsquema(db)));
+    const dialecto::Traduccion t = traductor.Traducir(sql);
+    EXPECT_EQ(t.tipo, dialecto::Traduccion::Sentencia) << t.error.toStdString();
+    sqlite3_stmt* st = nullptr;
+    std::uint64_t trabajo = 0;
+    EXPECT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN " + t.sql).toUtf8().constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        ++trabajo;
+        const char* op = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        if (op && std::strcmp(op, "Variable") == 0 && sqlite3_column_type(st, 5) != SQLITE_NULL)
+            trabajo += static_cast<std::uint64_t>(sqlite3_column_int64(st, 2));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return trabajo;
+}
+
 // A list of 10,000 texts compared with a text column (each one a parameter of the
 // rewrite), then of 20,000 and 40,000: four times the literals, at most about four
-// times the work. (Numbered parameter marks, each looked up among those before it,
-// made it sixteen.)
+// times the work, the layer's reading and the engine's preparing. (Numbered parameter
+// marks, each looked up among those before it, made the engine's sixteen.)
 TEST_F(EntradaAcotada, UnaListaInLargaCuestaEnProporcionASuLargo) {
     auto cn = Abrir(QStringLiteral("l.sqlite"));
+    const QString ruta = Ruta(QStringLiteral("l.sqlite"));
     long filas = 0;
-    const std::uint64_t t10 = Trabajo(cn, ListaDeTextos(10000), &filas);
-    EXPECT_EQ(filas, 1);
-    const std::uint64_t t20 = Trabajo(cn, ListaDeTextos(20000), &filas);
-    EXPECT_EQ(filas, 1);
-    const std::uint64_t t40 = Trabajo(cn, ListaDeTextos(40000), &filas);
-    EXPECT_EQ(filas, 1);
-    EXPECT_GT(t10, 10000U);
-    EXPECT_LE(t20, t10 * 5 / 2) << t10 << " " << t20;
-    EXPECT_LE(t40, t10 * 5) << t10 << " " << t40;
+    std::uint64_t t[3] = {}, motor[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        const QString sql = ListaDeTextos(10000 << k);
+        t[k] = Trabajo(cn, sql, &filas);
+        EXPECT_EQ(filas, 1);
+        motor[k] = TrabajoDelMotor(ruta, sql);
+    }
+    EXPECT_GT(t[0], 10000U);
+    EXPECT_GT(motor[0], 10000U);
+    EXPECT_LE(t[1], t[0] * 5 / 2) << t[0] << " " << t[1];
+    EXPECT_LE(t[2], t[0] * 5) << t[0] << " " << t[2];
+    EXPECT_LE(motor[1], motor[0] * 5 / 2) << motor[0] << " " << motor[1];
+    EXPECT_LE(motor[2], motor[0] * 5) << motor[0] << " " << motor[2];
 }
 
 // The members of a UNION are typed once each (the type of each column worked out
@@ -241,6 +297,12 @@ TEST_F(EntradaAcotada, LosMiembrosDeUnaUnionSeTipanUnaVezCadaUno) {
     const std::uint64_t t40 = trabajo(miembros(40000));
     EXPECT_GT(t10, 10000U);
     EXPECT_LE(t40, t10 * 5) << t10 << " " << t40;
+    // and the engine's program of the whole
+    auto cn = Abrir(QStringLiteral("u.sqlite"));
+    const std::uint64_t m10 = TrabajoDelMotor(Ruta(QStringLiteral("u.sqlite")), miembros(10000));
+    const std::uint64_t m40 = TrabajoDelMotor(Ruta(QStringLiteral("u.sqlite")), miembros(40000));
+    EXPECT_GT(m10, 10000U);
+    EXPECT_LE(m40, m10 * 5) << m10 << " " << m40;
 }
 
 // Parentheses nested about as deep as the engine reads them, around a long list: looking for table hints reads each parenthesis only as far

@@ -1,0 +1,178 @@
+#pragma once
+// What the rewrite stores in a database file, and the version of it that a file
+// records. A view, a column's default, a computed column and a check are kept by the
+// engine in their rewritten text, which calls the registered functions below and hands
+// them the server's types as the numbers this header packs: every place that writes or
+// reads such a number uses these functions. The text of a stored object is read again by
+// the engine on every statement that touches it, so it must keep meaning what it meant
+// when it was written: a change of the functions' names, arguments or numbers, or of the
+// text the rewrite writes for the same statement, raises kVersionCapa.
+//
+// The version is the file's header field user_version (PRAGMA user_version): 0 in a file
+// written before it was recorded. A file of an older version has its stored objects
+// written again, when it is opened, from their SQL Server text, which the file keeps
+// (the table kal_fuentes, see actualizacion.h); one of a newer version is refused.
+//
+// Versions:
+//   0  no version recorded (every file written before version 1).
+//   1  the numbers below; the SQL Server text of every stored object kept.
+//
+// The functions a stored object may call (registered by RegistrarExtensiones on each
+// connection, and by the loadable extension for other programs): getdate, len, kal_left,
+// kal_right, substring, charindex, upper, lower, replace, str, space, replicate, ascii,
+// year, month, day, fn_solo_fecha, object_id, like (2 and 3 arguments), kal_suma,
+// kal_resta, kal_texto, kal_relleno, kal_datalength, kal_fecha, kal_dateadd,
+// kal_datediff, kal_datepart, kal_redondear, kal_minuto, kal_convertir, kal_a,
+// kal_exacta, kal_entera, kal_enteras, kal_divisor, kal_numerica, kal_largo, kal_como, the
+// aggregates kal_suma_<s> and
+// kal_media_<s> (s = 0 to 38 decimals), kal_suma_moneda, kal_media_moneda,
+// kal_suma_entero, kal_media_entero, kal_suma_entero_largo, kal_media_entero_largo, and
+// those of them that give a result wider than a real as the text of its digits (it goes
+// straight into another of these functions): kal_suma_cifras_<s>, kal_media_cifras_<s>,
+// kal_suma_moneda_cifras, kal_media_moneda_cifras; and the collation CI_AS.
+// kFuncionesGuardadas lists their names. kal_exacta and kal_a take a fourth argument 1,
+// kal_numerica a fifth, when their result goes on as its digits in the same way.
+#include <array>
+
+namespace ado::dialecto {
+
+inline constexpr int kVersionCapa = 1;
+
+// The names of the registered functions a stored object may call.
+inline constexpr std::array kFuncionesGuardadas = {
+    "getdate",         "len",          "kal_left",       "kal_right",        "substring",       "charindex",
+    "upper",           "lower",        "replace",        "str",              "space",           "replicate",
+    "ascii",           "year",         "month",          "day",              "fn_solo_fecha",   "object_id",
+    "like",            "kal_suma",     "kal_resta",      "kal_texto",        "kal_relleno",     "kal_datalength",
+    "kal_fecha",       "kal_dateadd",  "kal_datediff",   "kal_datepart",     "kal_redondear",   "kal_minuto",
+    "kal_convertir",   "kal_a",        "kal_exacta",     "kal_entera",       "kal_divisor",     "kal_numerica",
+    "kal_largo",       "kal_como",     "kal_enteras",
+    "kal_suma_moneda", "kal_media_moneda", "kal_suma_entero", "kal_media_entero", "kal_suma_entero_largo",
+    "kal_media_entero_largo", "kal_suma_moneda_cifras", "kal_media_moneda_cifras"};
+// (and kal_suma_0 ... kal_suma_38, kal_media_0 ... kal_media_38, kal_suma_cifras_0 ...
+// kal_suma_cifras_38, kal_media_cifras_0 ... kal_media_cifras_38)
+inline constexpr int kEscalasAgregadas = 38;
+
+// --- A type: kal_a(value, type, own type), kal_texto's own type, kal_datalength -----
+// bits 0-7    the provider type (adInteger, adNumeric, adVarWChar, adDBTimeStamp ...)
+// bits 8-23   its measure: a text's length, a decimal's digits, 16 for a smalldatetime
+//             (kMedidaFechaCorta), 10 for a smallmoney (kPrecisionMonedaCorta); 0: none
+// bits 24-29  its decimals plus one (a money 5); 0: not known
+// A bare provider type (measure and decimals 0) is a type whose details are not known.
+struct CodigoTipo {
+    int ad = 0;
+    int medida = 0;
+    int escala = -1;  // -1: not known
+};
+constexpr int EmpaquetarTipo(int ad, int medida, int escala) {
+    medida = medida < 0 ? 0 : (medida > 65535 ? 65535 : medida);
+    return (ad & 0xff) | (medida << 8) | (((escala + 1) & 0x3f) << 24);
+}
+constexpr CodigoTipo DesempaquetarTipo(int codigo) {
+    return CodigoTipo{codigo & 0xff, (codigo >> 8) & 0xffff, ((codigo >> 24) & 0x3f) - 1};
+}
+
+// --- An operation between money and decimals: kal_exacta(x, y, how) ----------------
+// bits 0-2    the operator: 0 +, 1 -, 2 *, 3 /, 4 %
+// bits 3-8    x's decimals
+// bits 9-14   y's decimals
+// bits 15-20  the result's decimals
+// bits 21-26  the result's digits (0: 38)
+// bit 27      the result is money
+struct CodigoExacta {
+    int op = 0;
+    int escalaX = 0, escalaY = 0, escala = 0;
+    int precision = 38;
+    bool moneda = false;
+};
+constexpr int EmpaquetarExacta(const CodigoExacta& c) {
+    auto d = [](int x) { return x < 0 ? 0 : (x > 38 ? 38 : x); };
+    return (c.op & 7) | d(c.escalaX) << 3 | d(c.escalaY) << 9 | d(c.escala) << 15 | d(c.precision) << 21 | (c.moneda ? 1 : 0) << 27;
+}
+constexpr CodigoExacta DesempaquetarExacta(int codigo) {
+    auto d = [](int x) { return x > 38 ? 38 : x; };
+    CodigoExacta c;
+    c.op = codigo & 7;
+    c.escalaX = d(codigo >> 3 & 63);
+    c.escalaY = d(codigo >> 9 & 63);
+    c.escala = d(codigo >> 15 & 63);
+    c.precision = d(codigo >> 21 & 63);
+    if (c.precision == 0) c.precision = 38;
+    c.moneda = (codigo >> 27 & 1) != 0;
+    return c;
+}
+
+// --- An operation between whole numbers: kal_entera(x, y, how) ---------------------
+// bits 0-2    the operator, as kal_exacta's
+// bits 3-     the provider type of the result (adTinyInt, adSmallInt, adInteger, adBigInt)
+struct CodigoEntera {
+    int op = 0;
+    int tipo = 0;
+};
+constexpr int EmpaquetarEntera(int op, int tipo) { return (op & 7) | tipo << 3; }
+constexpr CodigoEntera DesempaquetarEntera(int codigo) { return CodigoEntera{codigo & 7, codigo >> 3}; }
+
+// --- A chain of whole-number steps: kal_enteras(v1, v2, ..., 'steps') ---------------
+// N + 1 + 2 ..., steps whose operands are steps, in parentheses or not, is one call with
+// at most 126 values (a longer chain: a part of it one call, a value of the next). The
+// steps are written as the server computes them, each one after its operands: "." takes
+// the next value; an operator (+ - * / %, or n: the negative of one value) followed by
+// the letter of its result's type (t tinyint, s smallint, i int, b bigint) takes the
+// last two values (n: one) and leaves its result. The last step's letter is the chain's
+// type. N + 1 + 2 in int: kal_enteras(N, 1, 2, '..+i.+i').
+// (The provider types: adTinyInt 16, adSmallInt 2, adInteger 3, adBigInt 20.)
+constexpr char LetraDeTipoEntero(int tipo) {
+    switch (tipo) {
+        case 16: return 't';
+        case 2: return 's';
+        case 20: return 'b';
+        default: return 'i';
+    }
+}
+constexpr int TipoDeLetraEntera(char letra) {  // 0: no such letter
+    switch (letra) {
+        case 't': return 16;
+        case 's': return 2;
+        case 'i': return 3;
+        case 'b': return 20;
+        default: return 0;
+    }
+}
+
+// --- ROUND, ABS, FLOOR, CEILING, SIGN: kal_numerica(how, x [, length [, function [, 1]]])
+// bits 0-2    the function: 0 ROUND, 1 ABS, 2 FLOOR, 3 CEILING, 4 SIGN (FuncionNumerica)
+// bits 3-8    the argument's decimals
+// bits 9-14   the result's digits (0: 38)
+// bits 15-22  the provider type of the result
+struct CodigoNumerica {
+    int funcion = 0;
+    int escala = 0;
+    int precision = 0;  // 0: 38
+    int tipo = 0;
+};
+constexpr int EmpaquetarNumerica(const CodigoNumerica& c) {
+    auto d = [](int x) { return x < 0 ? 0 : (x > 38 ? 38 : x); };
+    return (c.funcion & 7) | d(c.escala) << 3 | d(c.precision) << 9 | (c.tipo & 0xff) << 15;
+}
+constexpr CodigoNumerica DesempaquetarNumerica(int codigo) {
+    return CodigoNumerica{codigo & 7, codigo >> 3 & 63, codigo >> 9 & 63, codigo >> 15 & 0xff};
+}
+
+// --- The type of a column a statement returns (not stored: the rewrite hands it to the
+// reader of the rows beside the statement) ---------------------------------------------
+// bits 0-15   the provider type
+// bits 16-21  a decimal's or money's digits
+// bits 24-29  its decimals
+struct CodigoResultado {
+    int tipo = 0;
+    int precision = 0;
+    int escala = 0;
+};
+constexpr int EmpaquetarResultado(int tipo, int precision, int escala) {
+    return (tipo & 0xffff) | (precision & 0x3f) << 16 | (escala & 0x3f) << 24;
+}
+constexpr CodigoResultado DesempaquetarResultado(int codigo) {
+    return CodigoResultado{codigo & 0xffff, codigo >> 16 & 0x3f, codigo >> 24 & 0x3f};
+}
+
+}  // namespace ado::dialecto

@@ -1,0 +1,284 @@
+// Company files made by earlier builds of the demo tool, kept as they wrote them
+// (tests/demo/archivos, compressed): brought up to date from the demo's scripts, they
+// answer as a file made now, their rows kept. And every view of a company file read by
+// other programs with the layer's SQLite extension.
+//   demo-bee288f.sqlite.gz  kaldorine-demo at bee288f: money computed by the engine's
+//                           operators on reals, no version recorded
+//   demo-38ffb94.sqlite.gz  kaldorine-demo at 38ffb94: money computed exactly, no
+//                           version recorded and no SQL Server text kept
+#include "demo/demo.h"
+#include "platform/ado/actualizacion.h"
+#include "platform/ado/formato.h"
+#include "platform/ado/funciones.h"
+#include "support/soporte.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+
+#include <sqlite3.h>
+
+// (QString values in the failures' messages)
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using soporte::AbrirEmbebida;
+
+// The file the demo tool wrote at `version`, written out as `destino`.
+void Descomprimir(const QString& version, const QString& destino) {
+    const QString gz = qEnvironmentVariable("KAL_SOURCE_DIR") + QStringLiteral("/tests/demo/archivos/demo-%1.sqlite.gz").arg(version);
+    ASSERT_TRUE(QFileInfo::exists(gz)) << gz.toStdString();
+    QProcess gzip;
+    gzip.setStandardOutputFile(destino);
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), gz});
+    ASSERT_TRUE(gzip.waitForFinished(120000));
+    ASSERT_EQ(gzip.exitCode(), 0);
+}
+
+// The file through the engine's own interface, the layer's functions registered.
+class Crudo {
+public:
+    explicit Crudo(const QString& archivo) {
+        sqlite3_open(QFile::encodeName(archivo).constData(), &db_);
+        ado::dialecto::RegistrarExtensiones(db_);
+    }
+    ~Crudo() { sqlite3_close(db_); }
+    Crudo(const Crudo&) = delete;
+    Crudo& operator=(const Crudo&) = delete;
+    QString Ejecutar(const QString& sql) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        QString r = rc == SQLITE_OK ? QString() : QString::fromUtf8(error ? error : sqlite3_errstr(rc));
+        sqlite3_free(error);
+        return r;
+    }
+    // Each row of `sql`: its values (and each value's storage class, when `clases`) joined by '|'.
+    QStringList Filas(const QString& sql, bool clases = false) {
+        QStringList r;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(db_) << ": " << sql.toStdString();
+            return r;
+        }
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QStringList f;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                QString v = sqlite3_column_type(st, i) == SQLITE_NULL
+                                ? QStringLiteral("NULL")
+                                : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+                if (clases) v += QStringLiteral(" (%1)").arg(sqlite3_column_type(st, i) == SQLITE_FLOAT ? "real" : "otro");
+                f << v;
+            }
+            r << f.join(QLatin1Char('|'));
+        }
+        sqlite3_finalize(st);
+        return r;
+    }
+    QString Valor(const QString& sql) { return Filas(sql).value(0); }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// The schema of a file (the kept texts left out) and the rows of each of its tables.
+QStringList Esquema(const QString& archivo) {
+    return Crudo(archivo).Filas(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name <> 'kal_fuentes' ORDER BY type, name"));
+}
+QStringList Datos(const QString& archivo) {
+    Crudo c(archivo);
+    QStringList r;
+    for (const QString& t : c.Filas(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'kal_fuentes' ORDER BY name")))
+        r << t << c.Filas(QStringLiteral("SELECT rowid, * FROM \"%1\" ORDER BY rowid").arg(t));
+    return r;
+}
+
+// Voucher FC 0001-00000013 A of CLI001 for 300000.30, collected by three applications of
+// 100000.10 (the collection already applied to it, and two more): summed on reals, the
+// three leave -5.8e-11 owing.
+const QString kImportes = QStringLiteral(
+    "UPDATE V_MV_CPTE SET IMPORTE = 300000.3 WHERE TC = 'FC' AND IDCOMPROBANTE = '000100000013A';"
+    "UPDATE MV_APLICACION SET IMPORTE = 100000.1 WHERE ID = 6;"
+    "INSERT INTO MV_APLICACION (CUENTA, TC, SUCURSAL, NUMERO, LETRA, IDCOMPLEMENTO, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, "
+    "LETRA_ORIGEN, IMPORTE, FECHA) SELECT CUENTA, TC, SUCURSAL, NUMERO, LETRA, IDCOMPLEMENTO, TCO_ORIGEN, SUCURSAL_ORIGEN, "
+    "NUMERO_ORIGEN, LETRA_ORIGEN, IMPORTE, FECHA FROM MV_APLICACION WHERE ID = 6;"
+    "INSERT INTO MV_APLICACION (CUENTA, TC, SUCURSAL, NUMERO, LETRA, IDCOMPLEMENTO, TCO_ORIGEN, SUCURSAL_ORIGEN, NUMERO_ORIGEN, "
+    "LETRA_ORIGEN, IMPORTE, FECHA) SELECT CUENTA, TC, SUCURSAL, NUMERO, LETRA, IDCOMPLEMENTO, TCO_ORIGEN, SUCURSAL_ORIGEN, "
+    "NUMERO_ORIGEN, LETRA_ORIGEN, IMPORTE, FECHA FROM MV_APLICACION WHERE ID = 6;");
+const QString kSaldo = QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = 'FC' AND SUCURSAL_ORIGEN = '0001' AND NUMERO_ORIGEN = '00000013'");
+const QString kSaldosCero = QStringLiteral("SELECT COUNT(*) AS N FROM VE_SALDOAPLICACION WHERE SALDO = 0");
+
+class ActualizacionDemo : public soporte::PruebaConCarpeta {
+protected:
+    // A company file made now, its schema and its rows.
+    void SetUp() override {
+        soporte::PruebaConCarpeta::SetUp();
+        nueva_ = Ruta(QStringLiteral("NUEVA.sqlite"));
+        const QString e = demo::CrearBaseDemo(nueva_);
+        ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+    }
+    QString nueva_;
+};
+
+TEST_F(ActualizacionDemo, LaCompaniaDeAntesDelDineroExactoLeeSaldoCeroEnMoneda) {
+    const QString archivo = Ruta(QStringLiteral("DEMO.sqlite"));
+    ASSERT_NO_FATAL_FAILURE(Descomprimir(QStringLiteral("bee288f"), archivo));
+    ASSERT_EQ(Crudo(archivo).Ejecutar(kImportes), QString());
+    // as that build wrote it: a real a little below zero
+    {
+        Crudo c(archivo);
+        const QString saldo = c.Filas(kSaldo, true).value(0);
+        EXPECT_TRUE(saldo.endsWith(QLatin1String("(real)")) && saldo.startsWith(QLatin1String("-5.8")) && saldo.contains('e'))
+            << saldo.toStdString();
+    }
+    const long cerosAntes = Crudo(archivo).Valor(kSaldosCero).toLong();
+    const QStringList datos = Datos(archivo);
+    ASSERT_EQ(demo::ActualizarBaseDemo(archivo), QString());
+    EXPECT_FALSE(QFileInfo::exists(archivo + QStringLiteral(".respaldo-v0")));
+    auto cn = AbrirEmbebida(archivo);
+    auto rs = cn->Execute(kSaldo);
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Fields("SALDO").Type, ado::adCurrency);
+    EXPECT_EQ(rs->Value("SALDO").toDouble(), 0.0);
+    EXPECT_EQ(rs->Value("SALDO").toString(), QStringLiteral("0"));
+    EXPECT_EQ(cn->Execute(kSaldosCero)->Value("N").toLongLong(), cerosAntes + 1);
+    cn->Close();
+    // its rows as they were, its schema as a file made now, and the texts kept
+    EXPECT_EQ(Datos(archivo), datos);
+    EXPECT_EQ(Esquema(archivo), Esquema(nueva_));
+    EXPECT_EQ(Crudo(archivo).Filas(QStringLiteral("SELECT objeto, clase, texto FROM kal_fuentes ORDER BY orden")),
+              Crudo(nueva_).Filas(QStringLiteral("SELECT objeto, clase, texto FROM kal_fuentes ORDER BY orden")));
+    EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("PRAGMA user_version")), QString::number(ado::dialecto::kVersionCapa));
+    // once up to date, asking again changes nothing
+    const QStringList esquema = Esquema(archivo);
+    EXPECT_EQ(demo::ActualizarBaseDemo(archivo), QString());
+    EXPECT_EQ(Esquema(archivo), esquema);
+}
+
+TEST_F(ActualizacionDemo, UnArchivoDeDineroExactoSinVersionSePoneAlDia) {
+    const QString archivo = Ruta(QStringLiteral("DEMO.sqlite"));
+    ASSERT_NO_FATAL_FAILURE(Descomprimir(QStringLiteral("38ffb94"), archivo));
+    const QStringList datos = Datos(archivo);
+    EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("PRAGMA user_version")), QStringLiteral("0"));
+    ASSERT_EQ(demo::ActualizarBaseDemo(archivo), QString());
+    EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("PRAGMA user_version")), QString::number(ado::dialecto::kVersionCapa));
+    EXPECT_EQ(Datos(archivo), datos);
+    EXPECT_EQ(Esquema(archivo), Esquema(nueva_));
+    EXPECT_EQ(Crudo(archivo).Filas(QStringLiteral("SELECT count(*) FROM kal_fuentes")),
+              Crudo(nueva_).Filas(QStringLiteral("SELECT count(*) FROM kal_fuentes")));
+}
+
+// Opened by the program without the demo tool, an old file is read as it is: nothing
+// is written into it.
+TEST_F(ActualizacionDemo, AbiertoPorElProgramaSeLeeComoEsta) {
+    const QString archivo = Ruta(QStringLiteral("DEMO.sqlite"));
+    ASSERT_NO_FATAL_FAILURE(Descomprimir(QStringLiteral("bee288f"), archivo));
+    const QStringList esquema = Esquema(archivo);
+    auto cn = AbrirEmbebida(archivo);
+    EXPECT_EQ(cn->Execute(kSaldosCero)->Value("N").toLongLong(), Crudo(archivo).Valor(kSaldosCero).toLong());
+    cn->Close();
+    EXPECT_EQ(Esquema(archivo), esquema);
+    EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("PRAGMA user_version")), QStringLiteral("0"));
+}
+
+// The tool refuses a file that is not the demo company's, and one a newer build wrote,
+// and leaves each as it was.
+TEST_F(ActualizacionDemo, UnArchivoQueNoPuedePonerAlDiaQuedaComoEstaba) {
+    struct Caso {
+        const char* nombre;
+        QString preparar;  // run on the file first
+        QString dice;      // in the tool's answer
+    };
+    const Caso casos[] = {
+        {"no es la compañía", QStringLiteral("CREATE TABLE MA_CUENTAS (X int); CREATE VIEW V_PROPIA AS SELECT X FROM MA_CUENTAS"),
+         QStringLiteral("V_PROPIA")},
+        {"de una versión más nueva", QStringLiteral("PRAGMA user_version = %1").arg(ado::dialecto::kVersionCapa + 1),
+         QStringLiteral("versión más nueva")},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString archivo = Ruta(QStringLiteral("OTRA%1.sqlite").arg(++n));
+        if (n == 2) {
+            ASSERT_TRUE(QFile::copy(nueva_, archivo));
+        }
+        ASSERT_EQ(Crudo(archivo).Ejecutar(c.preparar), QString()) << c.nombre;
+        const QStringList esquema = Esquema(archivo);
+        const QString version = Crudo(archivo).Valor(QStringLiteral("PRAGMA user_version"));
+        const QString e = demo::ActualizarBaseDemo(archivo);
+        EXPECT_TRUE(e.contains(c.dice)) << c.nombre << ": " << e.toStdString();
+        EXPECT_EQ(Esquema(archivo), esquema) << c.nombre;
+        EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("PRAGMA user_version")), version) << c.nombre;
+    }
+}
+
+// The environment of a program that loads the extension: built with AddressSanitizer,
+// the extension needs its run-time library loaded first (the shell and Python are not
+// built with it).
+QProcessEnvironment EntornoDeLaExtension() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+#if defined(__SANITIZE_ADDRESS__)
+    QFile mapas(QStringLiteral("/proc/self/maps"));
+    if (mapas.open(QIODevice::ReadOnly))
+        for (const QByteArray& linea : mapas.readAll().split('\n'))
+            if (const qsizetype i = linea.indexOf('/'); i >= 0 && linea.contains("/libasan.so")) {
+                env.insert(QStringLiteral("LD_PRELOAD"), QString::fromLocal8Bit(linea.mid(i)));
+                break;
+            }
+#endif
+    return env;
+}
+
+// Every view of the demo company read by the sqlite3 shell and by Python's sqlite3 with
+// the layer's extension loaded: the same rows as the program reads.
+TEST_F(ActualizacionDemo, ElShellYPythonLeenCadaVistaConLaExtension) {
+    QStringList vistas = Crudo(nueva_).Filas(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY name"));
+    ASSERT_GE(vistas.size(), 40);
+    // The rows of each view as the program counts them.
+    QStringList cuentas;
+    {
+        auto cn = AbrirEmbebida(nueva_);
+        for (const QString& v : vistas)
+            cuentas << v + QLatin1Char('|') + cn->Execute(QStringLiteral("SELECT COUNT(*) AS N FROM ") + v)->Value("N").toString();
+        cn->Close();
+    }
+    const QString extension = QStringLiteral(KAL_EXTENSION_SQLITE);
+    // The shell: one statement per view, each line "name|rows".
+    QString consultas;
+    for (const QString& v : vistas) consultas += QStringLiteral("SELECT '%1', COUNT(*) FROM (SELECT * FROM \"%1\");\n").arg(v);
+    QProcess shell;
+    shell.setProcessEnvironment(EntornoDeLaExtension());
+    shell.setProcessChannelMode(QProcess::MergedChannels);
+    shell.start(QStringLiteral("sqlite3"), {nueva_, QStringLiteral("-cmd"), QStringLiteral(".load ") + extension});
+    ASSERT_TRUE(shell.waitForStarted());
+    shell.write(consultas.toUtf8());
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(120000));
+    const QString salidaShell = QString::fromUtf8(shell.readAll());
+    EXPECT_EQ(shell.exitCode(), 0) << salidaShell.toStdString();
+    EXPECT_EQ(salidaShell.trimmed().split('\n'), cuentas) << salidaShell.toStdString();
+    // Python's sqlite3 (the system's interpreter: its module loads extensions).
+    const QString python = QStringLiteral(
+        "import sqlite3, sys\n"
+        "c = sqlite3.connect(sys.argv[1])\n"
+        "c.enable_load_extension(True)\n"
+        "c.load_extension(sys.argv[2])\n"
+        "for (v,) in c.execute(\"SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY name\").fetchall():\n"
+        "    print('%s|%d' % (v, len(c.execute('SELECT * FROM \"%s\"' % v).fetchall())))\n");
+    QProcess py;
+    py.setProcessEnvironment(EntornoDeLaExtension());
+    py.setProcessChannelMode(QProcess::MergedChannels);
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), python, nueva_, extension});
+    ASSERT_TRUE(py.waitForFinished(120000));
+    const QString salidaPython = QString::fromUtf8(py.readAll());
+    EXPECT_EQ(py.exitCode(), 0) << salidaPython.toStdString();
+    EXPECT_EQ(salidaPython.trimmed().split('\n'), cuentas) << salidaPython.toStdString();
+    // and the money of the views as the program computes it
+    shell.start(QStringLiteral("sqlite3"), {nueva_, QStringLiteral("-cmd"), QStringLiteral(".load ") + extension,
+                                            QStringLiteral("SELECT typeof(SALDO), SALDO FROM VE_SALDOAPLICACION WHERE CUENTA = 'CLI001' "
+                                                           "AND NUMERO_ORIGEN = '00000013'")});
+    ASSERT_TRUE(shell.waitForFinished(120000));
+    EXPECT_EQ(QString::fromUtf8(shell.readAll()).trimmed(), QStringLiteral("real|0.0"));
+}
+
+}  // namespace
