@@ -14,8 +14,10 @@
 #include "invoicing/clsKaldo.h"
 #include "lookup/Lib_FrmCons3.h"
 #include "platform/ado/dialecto.h"
+#include "platform/ado/sentencias_sqlite.h"
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
+#include "support/escritor.h"
 #include "support/pareado.h"
 
 #include <QFile>
@@ -25,6 +27,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
+#include <deque>
+#include <string>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -135,11 +140,17 @@ void BM_F5SentenciaSqlite(benchmark::State& state) {
 BENCHMARK(BM_F5SentenciaSqlite)->Unit(benchmark::kMillisecond);
 
 // The two side by side, the window's lookup and then the statement through the C API
-// in each iteration (elapsed times, ms).
+// in each iteration (elapsed times, ms). With an argument, another program commits
+// every so many ms all through the run (its commits counted: `confirmadas`).
 void BM_F5Pareado(benchmark::State& state) {
     Preparar();
     Directo d;
     const QByteArray s = Traducido(SentenciaF5());
+    Escritor escritor(Archivo(), state.range(0));
+    if (!escritor.Error().isEmpty()) {
+        state.SkipWithError(qPrintable(escritor.Error()));
+        return;
+    }
     Pareado pareado;
     for (auto _ : state) {
         const auto t0 = Pareado::Reloj::now();
@@ -150,8 +161,13 @@ void BM_F5Pareado(benchmark::State& state) {
         pareado.Agregar(t0, t1, t2);
     }
     pareado.Informar(state, "ventana_ms", "sqlite_ms");
+    if (state.range(0) > 0) {
+        const long confirmadas = escritor.Terminar();
+        if (confirmadas < 0) state.SkipWithError("the writer process failed");
+        state.counters["confirmadas"] = static_cast<double>(confirmadas);
+    }
 }
-BENCHMARK(BM_F5Pareado)->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F5Pareado)->Arg(0)->Arg(100)->Arg(2000)->Iterations(21)->Unit(benchmark::kMillisecond);
 
 // ---- F2: the apply's ten statements, undone at the end so each run is the same ----
 
@@ -182,38 +198,136 @@ QStringList SentenciasAplicar() {
     return r;
 }
 
+// The ten statements through the program's connection: the reads as forward-only
+// recordsets, the rest through Execute. False when a write changed no row.
+bool AplicarCapa(const QStringList& s) {
+    ado::ConnectionPtr cn = gBaseDatos->gCnn;
+    bool escritas = true;
+    for (const QString& x : s) {
+        if (x.startsWith(QLatin1String("SELECT"))) {
+            auto rs = std::make_shared<ado::Recordset>();
+            rs->Open(x, cn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+            benchmark::DoNotOptimize(rs->Eof());
+            rs->Close();
+        } else {
+            long n = -1;
+            cn->Execute(x, &n);
+            if (!x.endsWith(QLatin1String(" TRANSACTION")) && n < 1) escritas = false;
+        }
+    }
+    return escritas;
+}
+
 void BM_F2AplicarCapa(benchmark::State& state) {
     Preparar();
     const QStringList s = SentenciasAplicar();
-    ado::ConnectionPtr cn = gBaseDatos->gCnn;
-    for (auto _ : state) {
-        for (const QString& x : s) {
-            if (x.startsWith(QLatin1String("SELECT"))) {
-                auto rs = std::make_shared<ado::Recordset>();
-                rs->Open(x, cn, ado::adOpenForwardOnly, ado::adLockReadOnly);
-                benchmark::DoNotOptimize(rs->Eof());
-                rs->Close();
-            } else {
-                cn->Execute(x);
-            }
-        }
-    }
+    for (auto _ : state)
+        if (!AplicarCapa(s)) state.SkipWithError("a write changed no row");
 }
 BENCHMARK(BM_F2AplicarCapa)->Unit(benchmark::kMicrosecond);
 
+// The same ten statements through the SQLite C API on a connection of its own, as the
+// program's connection rewrites them (with the company's schema: the literals compared
+// with or going into a column are parameters, bound as the program binds them), each
+// prepared once and reset after each run, their rows read. The transaction's ends are
+// the engine's own (BEGIN IMMEDIATE, ROLLBACK), as the program's connection sends them.
+// Both connections work on the same file in the same journal mode and with the same
+// synchronous setting (checked: a difference skips the benchmark).
+class AplicarDirecto {
+public:
+    AplicarDirecto() {
+        ado::dialecto::Traductor traductor;
+        traductor.FijarEsquema(std::make_shared<const ado::dialecto::Esquema>(ado::dialecto::LeerEsquema(d_.db())));
+        for (const QString& x : SentenciasAplicar()) {
+            QByteArray sql;
+            ado::dialecto::Traduccion t;
+            if (x == QLatin1String("BEGIN TRANSACTION")) sql = "BEGIN IMMEDIATE";
+            else if (x == QLatin1String("ROLLBACK TRANSACTION")) sql = "ROLLBACK";
+            else sql = (t = traductor.Traducir(x)).sql.toUtf8();
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(d_.db(), sql.constData(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+                if (error_.empty()) error_ = sqlite3_errmsg(d_.db());
+                continue;
+            }
+            // (the values bound are held as long as the statement: the engine reads them in place)
+            ligados_.emplace_back();
+            if (ado::sqlite::Enlazar(st, t.parametros, ligados_.back(), {}, &t.lecturas) != SQLITE_OK && error_.empty())
+                error_ = "a parameter was not bound";
+            sentencias_.push_back(st);
+            escriben_.push_back(!t.sql.isEmpty() && !x.startsWith(QLatin1String("SELECT")));
+        }
+        const auto ajustes = [](sqlite3* db) {
+            std::string r;
+            for (const char* pragma : {"PRAGMA journal_mode", "PRAGMA synchronous"}) {
+                sqlite3_stmt* st = nullptr;
+                if (sqlite3_prepare_v2(db, pragma, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                    r += reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + std::string(" ");
+                sqlite3_finalize(st);
+            }
+            return r;
+        };
+        const std::string propios = ajustes(d_.db());
+        const std::string programa = ajustes(static_cast<sqlite3*>(gBaseDatos->gCnn->ManejadorNativo()));
+        if (propios != programa && error_.empty())
+            error_ = "journal mode and synchronous differ: " + propios + "/ " + programa;
+    }
+    ~AplicarDirecto() {
+        for (sqlite3_stmt* st : sentencias_) sqlite3_finalize(st);
+    }
+    const std::string& Error() const { return error_; }
+    // The ten statements once; the text bytes and other values read.
+    long Correr() {
+        long n = 0;
+        for (size_t k = 0; k < sentencias_.size(); ++k) {
+            sqlite3_stmt* const st = sentencias_[k];
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    n += sqlite3_column_type(st, i) == SQLITE_TEXT ? sqlite3_column_bytes(st, i) : 1;
+            }
+            if (rc != SQLITE_DONE && error_.empty()) error_ = sqlite3_errmsg(d_.db());
+            if (escriben_[k] && sqlite3_changes(d_.db()) < 1 && error_.empty()) error_ = "a write changed no row";
+            sqlite3_reset(st);
+        }
+        return n;
+    }
+
+private:
+    Directo d_;
+    std::vector<sqlite3_stmt*> sentencias_;
+    std::deque<ado::sqlite::Ligados> ligados_;
+    std::vector<bool> escriben_;  // INSERT, UPDATE: each changes its rows
+    std::string error_;
+};
+
 void BM_F2AplicarSqlite(benchmark::State& state) {
     Preparar();
-    Directo d;
-    std::vector<QByteArray> s;
-    for (const QString& x : SentenciasAplicar()) {
-        if (x == QLatin1String("BEGIN TRANSACTION")) s.push_back("BEGIN IMMEDIATE");
-        else if (x == QLatin1String("ROLLBACK TRANSACTION")) s.push_back("ROLLBACK");
-        else s.push_back(Traducido(x));
-    }
-    for (auto _ : state)
-        for (const QByteArray& x : s) benchmark::DoNotOptimize(d.Correr(x));
+    AplicarDirecto d;
+    for (auto _ : state) benchmark::DoNotOptimize(d.Correr());
+    if (!d.Error().empty()) state.SkipWithError(d.Error().c_str());
 }
 BENCHMARK(BM_F2AplicarSqlite)->Unit(benchmark::kMicrosecond);
+
+// The two side by side, the program's apply and then the C API's, per iteration
+// (elapsed times, ms).
+void BM_F2Pareado(benchmark::State& state) {
+    Preparar();
+    const QStringList s = SentenciasAplicar();
+    AplicarDirecto d;
+    Pareado pareado;
+    for (auto _ : state) {
+        const auto t0 = Pareado::Reloj::now();
+        const bool escritas = AplicarCapa(s);
+        const auto t1 = Pareado::Reloj::now();
+        benchmark::DoNotOptimize(d.Correr());
+        const auto t2 = Pareado::Reloj::now();
+        if (!escritas) state.SkipWithError("a write changed no row");
+        pareado.Agregar(t0, t1, t2);
+    }
+    if (!d.Error().empty()) state.SkipWithError(d.Error().c_str());
+    pareado.Informar(state, "capa_ms", "sqlite_ms");
+}
+BENCHMARK(BM_F2Pareado)->Iterations(2001)->Unit(benchmark::kMicrosecond);
 
 // ---- The order's and the voucher's pages ------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "platform/ado/dialecto.h"
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
+#include "support/escritor.h"
 #include "support/pareado.h"
 
 #include <QFile>
@@ -28,7 +29,11 @@
 
 namespace {
 
-constexpr int kOrdenes = 100000;
+// The orders of the company ($KAL_BENCH_ORDENES changes the size).
+const int kOrdenes = [] {
+    const int n = qEnvironmentVariableIntValue("KAL_BENCH_ORDENES");
+    return n > 0 ? n : 100000;
+}();
 QString gArchivo;
 
 const char* kRecepcion =
@@ -190,7 +195,9 @@ BENCHMARK(BM_MotorOrdenesYRecepciones)->MinTime(1)->Unit(benchmark::kMillisecond
 // machine whose speed changes over the run changes both alike. Reported: the median
 // of the ratios (`cociente`) and the medians of the two times (ms). `nuevo`: each
 // iteration's dialog is a new one (its first fill), else one dialog refills its list.
-void DialogoContraMotor(benchmark::State& state, bool nuevo) {
+// `intervalo`: another program commits every so many ms all through the run (0:
+// none); its commits are counted (`confirmadas`).
+void DialogoContraMotor(benchmark::State& state, bool nuevo, int intervalo = 0) {
     Preparar();
     MotorDirecto motor;
     if (!motor.Error().empty()) {
@@ -200,6 +207,11 @@ void DialogoContraMotor(benchmark::State& state, bool nuevo) {
     auto dialogo = std::make_unique<FrmConsComprobantes>();
     dialogo->TC = QStringLiteral("OC");
     dialogo->ConsultaCptes();  // the first fill of a dialog finds its memory
+    Escritor escritor(gArchivo, intervalo);
+    if (!escritor.Error().isEmpty()) {
+        state.SkipWithError(qPrintable(escritor.Error()));
+        return;
+    }
     Pareado pareado;
     for (auto _ : state) {
         if (nuevo) {
@@ -217,11 +229,24 @@ void DialogoContraMotor(benchmark::State& state, bool nuevo) {
         pareado.Agregar(t0, t1, t2);
     }
     pareado.Informar(state, "dialogo_ms", "motor_ms");
+    if (intervalo > 0) {
+        const long confirmadas = escritor.Terminar();
+        if (confirmadas < 0) state.SkipWithError("the writer process failed");
+        state.counters["confirmadas"] = static_cast<double>(confirmadas);
+    }
 }
 
 void BM_DialogoContraMotor(benchmark::State& state) { DialogoContraMotor(state, false); }
 void BM_DialogoNuevoContraMotor(benchmark::State& state) { DialogoContraMotor(state, true); }
 BENCHMARK(BM_DialogoContraMotor)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialogoNuevoContraMotor)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// The same while another program commits a transaction every 100 ms or every 2 s
+// (the argument): each of the dialog's receipt lookups sees what it committed, as
+// the server's clients see it; the engine's pass reads its snapshot, as it began.
+void BM_DialogoContraMotorConEscritor(benchmark::State& state) {
+    DialogoContraMotor(state, false, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_DialogoContraMotorConEscritor)->Arg(100)->Arg(2000)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

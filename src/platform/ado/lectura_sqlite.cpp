@@ -333,7 +333,9 @@ void RegistroCursores::Quitar(CursorSqlite* c) {
     auto it = std::find(abiertos_.begin(), abiertos_.end(), c);
     if (it == abiertos_.end()) return;
     abiertos_.erase(it);
-    if (abiertos_.empty()) ++vaciados_;
+    if (!abiertos_.empty()) return;
+    ++vaciados_;
+    if (alVaciarse_) alVaciarse_();
 }
 
 CursorSqlite::CursorSqlite(sqlite3* db, Sentencia st, QByteArray sql, TextoEscrito original, RegistroCursores* registro,

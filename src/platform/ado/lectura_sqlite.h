@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -103,10 +104,13 @@ public:
     bool Vacio() const { return abiertos_.empty(); }
     std::vector<CursorSqlite*> Abiertos() const { return abiertos_; }
     unsigned Vaciados() const { return vaciados_; }
+    // Called each time the list becomes empty.
+    void AlVaciarse(std::function<void()> f) { alVaciarse_ = std::move(f); }
 
 private:
     std::vector<CursorSqlite*> abiertos_;
     unsigned vaciados_ = 0;
+    std::function<void()> alVaciarse_;
 };
 
 // A statement stepped as the recordset moves; a value is converted when it is first

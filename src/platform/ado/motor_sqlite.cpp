@@ -49,6 +49,12 @@ QString MensajeBaseFaltante(const QString& nombre, const QString& ruta) {
 
 class MotorSqlite : public Motor {
 public:
+    MotorSqlite() {
+        // The open reads over, the second connection's held read goes too.
+        cursores_.AlVaciarse([this] {
+            if (otra_) otra_->SoltarFijada();
+        });
+    }
     ~MotorSqlite() override { Cerrar(); }
     QString Nombre() const override { return QStringLiteral("sqlite"); }
 
@@ -120,11 +126,16 @@ public:
         const std::vector<CursorSqlite*> abiertos = cursores_.Abiertos();
         for (CursorSqlite* c : abiertos) c->CerrarPorMotor();
         sentencias_.Vaciar();
+        fijada_.Finalizar();
+        fijadaActiva_ = false;
         versionSt_.Finalizar();
         for (Sentencia* st : {&empezarLectura_, &empezarEscritura_, &confirmar_, &deshacer_}) st->Finalizar();
         archivo_ = nullptr;
+        regionLeida_ = nullptr;
         cabeceraValida_ = false;
+        versionConCabecera_ = false;
         esquemaLeido_ = false;
+        esquemaEnTransaccion_ = false;
         huellaLeida_ = 0;
         traductor_.FijarEsquema(nullptr);
         if (!nombre_.isEmpty()) {
@@ -166,7 +177,16 @@ public:
         ResultadoLote r;
         AsegurarEsquema();
         dialecto::Traductor::Lote piezas = traductor_.Dividir(lote);
-        for (int i = 0; i < piezas.Cantidad(); ++i) EjecutarSentencia(piezas.Texto(i), piezas.Traducir(i), r, 0);
+        // A statement's literals are bound as written, each read as its rewrite reads it
+        // (its values not made texts first). (The list's room is kept between batches,
+        // taken out while this one runs.)
+        std::vector<dialecto::ParametroEscrito> escritos = std::move(escritosLote_);
+        for (int i = 0; i < piezas.Cantidad(); ++i) {
+            const dialecto::Traduccion& t = piezas.TraducirEscritos(i, escritos);
+            if (t.tipo == dialecto::Traduccion::Sentencia) EjecutarSentencia(piezas.Texto(i), t, r, 0, &escritos);
+            else EjecutarSentencia(piezas.Texto(i), piezas.Traducir(i), r, 0);
+        }
+        escritosLote_ = std::move(escritos);
         return r;
     }
 
@@ -175,7 +195,10 @@ public:
     void IniciarTransaccion() override {
         if (OtraEnTransaccion()) return otra_->IniciarTransaccion();
         MaterializarCursores();
-        if (profundidad_ == 0) EjecutarDirecto("BEGIN IMMEDIATE", true);
+        if (profundidad_ == 0) {
+            DirectaOFallo(empezarEscritura_, "BEGIN IMMEDIATE");
+            ++escrituras_;
+        }
         ++profundidad_;
     }
     void ConfirmarTransaccion() override {
@@ -184,7 +207,10 @@ public:
             throw FalloMotor{ErrorProveedor(DB_E_ERRORSINCOMMAND, 3902, "25000",
                                             "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.")};
         MaterializarCursores();
-        if (profundidad_ == 1) EjecutarDirecto("COMMIT", true);
+        if (profundidad_ == 1) {
+            DirectaOFallo(confirmar_, "COMMIT");
+            esquemaEnTransaccion_ = false;  // what was read in it stands
+        }
         --profundidad_;
     }
     void DeshacerTransaccion() override {
@@ -193,11 +219,13 @@ public:
             throw FalloMotor{ErrorProveedor(DB_E_ERRORSINCOMMAND, 3903, "25000",
                                             "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.")};
         MaterializarCursores();
-        if (!sqlite3_get_autocommit(db_)) EjecutarDirecto("ROLLBACK", true);
+        if (!sqlite3_get_autocommit(db_)) DirectaOFallo(deshacer_, "ROLLBACK");
         profundidad_ = 0;
         // A change of the schema made in the transaction is undone, and the schema's
-        // version number with it: the schema is read again now.
-        if (esquemaLeido_) {
+        // version number with it: a schema read in the transaction is read again now.
+        // (One read before it stands: the next statement looks at the version as
+        // always, for what other connections change.)
+        if (esquemaLeido_ && esquemaEnTransaccion_) {
             esquemaLeido_ = false;
             AsegurarEsquema();
         }
@@ -239,8 +267,9 @@ public:
             case Camino::Sentencia: break;
         }
         LlamarAntesDeCorrer();
-        // The first read of the connection begins its view of the database now.
-        if (cursores_.Vacio()) cabeceraValida_ = CabeceraWal(cabecera_);
+        // The first read of the connection begins its view of the database now (a held
+        // read has begun it already).
+        if (cursores_.Vacio() && !fijadaActiva_) cabeceraValida_ = CabeceraWal(cabecera_);
         // The statement is stepped to its first row as the cursor is made: when SQLite
         // prepared it again then, the schema changed since the rewrite looked at it.
         const int antes = Repreparaciones(p.st.get());
@@ -358,9 +387,16 @@ private:
     // `lectura`: the statement only reads (a cursor, a first value, the schema lists):
     // while nobody has committed anything since the open reads began, this
     // connection's view is the database as it is now, and the statement runs here.
+    // On the second connection such a statement runs in a read held open there while
+    // the first one's reads are open, begun again when someone has committed since
+    // (Fijar): one lookup after another does not begin and end a read of its own each.
     MotorSqlite* Destino(bool lectura = false) {
         if (OtraEnTransaccion()) return otra_->Destino();
-        if (cursores_.Vacio() || !wal_ || EnTransaccion()) return this;
+        if (cursores_.Vacio() || !wal_ || EnTransaccion()) {
+            if (segunda_ && lectura && cursores_.Vacio() && wal_ && !EnTransaccion()) Fijar();
+            else if (!lectura) SoltarFijada();
+            return this;
+        }
         if (lectura && SinCambios()) return this;
         if (!otra_) {
             auto otra = std::make_unique<MotorSqlite>();
@@ -370,7 +406,35 @@ private:
             if (aislamiento_ == adXactReadUncommitted) otra->FijarAislamiento(aislamiento_);
             otra_ = std::move(otra);
         }
-        return otra_->Destino();
+        return otra_->Destino(lectura);
+    }
+
+    // The second connection's held read: a statement of the engine's own stepped to its
+    // row and left so, which keeps the connection's view of the database as it was
+    // then; begun again (the view brought up to date) when anything has been committed
+    // since. Without it (the WAL index unreadable, the read refused) each statement
+    // reads as it runs. Let go before anything else runs here (a write, a transaction,
+    // a batch) and when the first connection's reads are over.
+    void Fijar() {
+        if (fijadaActiva_) {
+            if (SinCambios()) return;
+            SoltarFijada();
+        }
+        // (the header read before the read begins: a commit in between makes the read
+        // newer than the header, and only begins it again once more)
+        if (!(cabeceraValida_ = CabeceraWal(cabecera_))) return;
+        if (!fijada_ && fijada_.Preparar(db_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT) != SQLITE_OK) return;
+        if (sqlite3_step(fijada_.get()) != SQLITE_ROW) {
+            sqlite3_reset(fijada_.get());
+            return;
+        }
+        fijadaActiva_ = true;
+        ++fijaciones_;
+    }
+    void SoltarFijada() {
+        if (!fijadaActiva_) return;
+        sqlite3_reset(fijada_.get());
+        fijadaActiva_ = false;
     }
     bool EnTransaccion() const { return profundidad_ > 0 || (db_ && !sqlite3_get_autocommit(db_)); }
 
@@ -394,6 +458,13 @@ private:
         if (archivo_->pMethods->xShmMap(archivo_, 0, 32768, 0, &region) != SQLITE_OK || !region) return false;
         regionLeida_ = region;
         CopiarCabecera(region, cabecera);
+        return true;
+    }
+    // The header as it stands now, where it was read before (mapped while the
+    // connection is open).
+    bool CabeceraActual(CabeceraIndice& cabecera) {
+        if (!regionLeida_) return CabeceraWal(cabecera);
+        CopiarCabecera(regionLeida_, cabecera);
         return true;
     }
     // Whether nothing has been committed to the database since this connection's open
@@ -495,12 +566,14 @@ private:
     // The open reads' rows into memory (their snapshot let go). True when the schema the
     // rewrite read turns out to have changed meanwhile: what was rewritten is rewritten again.
     bool SoltarLecturas() {
-        if (cursores_.Vacio()) return false;
+        if (cursores_.Vacio() && !fijadaActiva_) return false;
         MaterializarCursores();
         return vistoLeyendo_ && AsegurarEsquema();
     }
 
+    // (the held read, if any, goes too)
     void MaterializarCursores() {
+        SoltarFijada();
         if (cursores_.Vacio()) return;
         const std::vector<CursorSqlite*> abiertos = cursores_.Abiertos();
         for (CursorSqlite* c : abiertos) c->Materializar();
@@ -513,18 +586,38 @@ private:
     // (Paso). True when the schema read before was replaced.
     bool AsegurarEsquema(bool cambiado = false) {
         if (!db_) return false;
-        // A statement has been reading since the last look, made while it read: the
-        // connection is still in that read transaction and sees the same schema.
-        if (esquemaLeido_ && !cambiado && vistoLeyendo_ && !cursores_.Vacio() && cursores_.Vaciados() == vaciadosVistos_)
+        // A statement has been reading since the last look, made while it read (or the
+        // same held read has been open): the connection is still in that read
+        // transaction and sees the same schema.
+        const bool leyendo = !cursores_.Vacio() || fijadaActiva_;
+        if (esquemaLeido_ && !cambiado && vistoLeyendo_ && leyendo && cursores_.Vaciados() == vaciadosVistos_ &&
+            fijaciones_ == fijacionesVistas_)
             return false;
+        // Inside a transaction of this connection that writes, looked at since it began:
+        // it holds the database's write lock, so only its own statements change the
+        // schema (and they look again, `cambiado`).
+        const bool escribiendo = escrituras_ > 0 && !sqlite3_get_autocommit(db_);
+        if (esquemaLeido_ && !cambiado && escribiendo && escrituraVista_ == escrituras_) return false;
+        // Outside a transaction, nothing read: nobody has committed anything since the
+        // version was last read so (the WAL index's header is as it was then), so the
+        // version is the same, without a read of the database of its own. (The header
+        // is read first: a commit between the two only makes the next look read again.)
+        CabeceraIndice cabecera{};
+        const bool suelta = wal_ && !leyendo && sqlite3_get_autocommit(db_) && CabeceraActual(cabecera);
+        if (esquemaLeido_ && !cambiado && suelta && versionConCabecera_ && cabecera == cabeceraVersion_) return false;
         int version = VersionEsquema();
-        vistoLeyendo_ = !cursores_.Vacio();
+        escrituraVista_ = escribiendo ? escrituras_ : 0;
+        versionConCabecera_ = suelta;
+        cabeceraVersion_ = cabecera;
+        vistoLeyendo_ = leyendo;
         vaciadosVistos_ = cursores_.Vaciados();
+        fijacionesVistas_ = fijaciones_;
         if (esquemaLeido_ && version == versionEsquema_) return false;
         const bool antes = esquemaLeido_;
         // The version and the schema read in one read transaction (outside one, each
         // statement reading it would see the database as it is at that moment).
-        const bool propia = sqlite3_get_autocommit(db_) && cursores_.Vacio() && Directa(empezarLectura_, "BEGIN") == SQLITE_OK;
+        const bool propia =
+            sqlite3_get_autocommit(db_) && !leyendo && Directa(empezarLectura_, "BEGIN") == SQLITE_OK;
         std::shared_ptr<dialecto::Esquema> esquema;
         try {
             if (propia) version = VersionEsquema();
@@ -542,7 +635,12 @@ private:
         traductor_.FijarEsquema(std::move(esquema));
         versionEsquema_ = version;
         esquemaLeido_ = true;
+        esquemaEnTransaccion_ = !sqlite3_get_autocommit(db_);
         return antes && otro;
+    }
+    // The same, a failure raised as the provider's error.
+    void DirectaOFallo(Sentencia& st, const char* sql) {
+        if (const int rc = Directa(st, sql); rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, QString::fromLatin1(sql))};
     }
     // Runs one of the engine's own statements (prepared once): SQLite's result code.
     int Directa(Sentencia& st, const char* sql) {
@@ -593,7 +691,10 @@ private:
         if (e.NativeError == 207 || e.NativeError == 208 || e.NativeError == 209) throw FalloMotor{std::move(e)};
     }
 
-    void EjecutarSentencia(const QString& original, const dialecto::Traduccion& t, ResultadoLote& r, int nivel) {
+    // `escritos`: the values of the literals of a statement of a known form, bound after
+    // the rewrite's own parameters (a value that does not convert: worked out anew).
+    void EjecutarSentencia(const QString& original, const dialecto::Traduccion& t, ResultadoLote& r, int nivel,
+                           const std::vector<dialecto::ParametroEscrito>* escritos = nullptr) {
         switch (t.tipo) {
             case dialecto::Traduccion::Nada: return;
             case dialecto::Traduccion::IniciarTransaccion: IniciarTransaccion(); return;
@@ -627,7 +728,7 @@ private:
             }
             case dialecto::Traduccion::Sentencia:
                 // Rewritten against a schema another connection has changed since: again.
-                if (!Paso(t.sql, original, r, t.parametros, &t.tipos, &t.lecturas, t.huella))
+                if (!Paso(t.sql, original, r, t.parametros, &t.tipos, &t.lecturas, t.huella, true, escritos, &t.sqlUtf8))
                     return EjecutarSentencia(original, traductor_.Traducir(original), r, nivel);
                 // A new table, column or view: the rewrite reads the schema again.
                 if (EsCambioDeEsquema(t.sql)) AsegurarEsquema(true);
@@ -641,11 +742,16 @@ private:
     // once the open reads are let go and inside the transaction it runs in; one that
     // reads finds out when SQLite prepares it again by itself as it starts.
     // `reescrita`: `sql` is the rewrite of `original` (false: the engine's own text,
-    // run as it is).
+    // run as it is). `escritos`: literals bound after `parametros` (one that does not
+    // convert: false, nothing run, for the statement to be worked out anew); `utf8`:
+    // `sql` in UTF-8, when the rewrite keeps it so.
     bool Paso(const QString& sql, const QString& original, ResultadoLote& r, const QStringList& parametros = {},
               const std::vector<int>* tipos = nullptr, const std::vector<dialecto::Lectura>* lecturas = nullptr,
-              std::uint64_t huella = 0, bool reescrita = true) {
-        const QByteArray u = sql.toUtf8();
+              std::uint64_t huella = 0, bool reescrita = true,
+              const std::vector<dialecto::ParametroEscrito>* escritos = nullptr, const QByteArray* utf8 = nullptr) {
+        const bool conUtf8 = utf8 && !utf8->isEmpty();
+        const QByteArray propio = conUtf8 ? QByteArray() : sql.toUtf8();
+        const QByteArray& u = conUtf8 ? *utf8 : propio;
         // A statement that writes is prepared once the open reads are let go: against
         // the schema as it is now, not as their snapshot holds it.
         if ((Escribe(u) || EsCambioDeEsquema(sql)) && SoltarLecturas()) return false;
@@ -664,7 +770,14 @@ private:
             ~Fin() { cache.Devolver(sql, std::move(s), std::move(columnas), std::move(ligados)); }
         } fin{sentencias_, u, st, columnas, ligados};
         sqlite3_stmt* const sentencia = st.get();
-        if ((rc = Enlazar(sentencia, parametros, ligados, {}, lecturas)) != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
+        {
+            dialecto::ErrorConversion conversion;
+            static const std::vector<dialecto::ParametroEscrito> ninguno;
+            if ((rc = Enlazar(sentencia, parametros, ligados, escritos ? *escritos : ninguno, lecturas, &conversion)) != SQLITE_OK) {
+                if (conversion.nativo != 0 && escritos) return false;
+                throw FalloMotor{MapearError(db_, rc, original)};
+            }
+        }
         // (a change of the schema returns no rows, whatever the engine's own checks of
         // the rows it changes leave in its columns)
         const int ncol = EsCambioDeEsquema(sql) ? 0 : sqlite3_column_count(sentencia);
@@ -691,6 +804,7 @@ private:
         } propia{this, sentencia};
         if (!soloLectura && sqlite3_get_autocommit(db_) && (CuentaFilas(u) || EsCambioDeEsquema(sql))) {
             if ((rc = Directa(empezarEscritura_, "BEGIN IMMEDIATE")) != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
+            ++escrituras_;
             propia.abierta = true;
             if (AsegurarEsquema() && reescrita) return false;
         }
@@ -762,6 +876,7 @@ private:
             sqlite3_reset(sentencia);
             if ((rc = Directa(confirmar_, "COMMIT")) != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
             propia.abierta = false;
+            esquemaEnTransaccion_ = false;
         }
         return true;
     }
@@ -801,7 +916,9 @@ private:
     CacheFechas fechasPrimerValor_;  // the dates PrimerValor has read
     ReservaPtr reserva_ = std::make_shared<ReservaFila>();  // row buffers left by the last cursor
     std::vector<dialecto::ParametroEscrito> escritos_;  // the parameters of the statement being prepared
+    std::vector<dialecto::ParametroEscrito> escritosLote_;  // room for those of a batch's statements
     bool esquemaLeido_ = false;
+    bool esquemaEnTransaccion_ = false;  // the schema was last read inside a transaction not yet committed
     int versionEsquema_ = -1;
     std::uint64_t huellaLeida_ = 0;  // the fingerprint of the schema read last
     bool vistoLeyendo_ = false;    // the schema version was last read while a cursor was open,
@@ -819,6 +936,16 @@ private:
     sqlite3_file* archivo_ = nullptr;    // the database file, as the engine's VFS has it open
     const volatile void* regionLeida_ = nullptr;  // where the header was read
     bool cabeceraValida_ = false;
+    Sentencia fijada_;           // the second connection's held read (Fijar)
+    bool fijadaActiva_ = false;  // stepped to its row: the read is held
+    unsigned fijaciones_ = 0, fijacionesVistas_ = 0;  // held reads begun: in all, and when the schema was last looked at
+    // Transactions that write begun here (BEGIN IMMEDIATE), and the one the schema's
+    // version was last read in (0: none).
+    unsigned escrituras_ = 0, escrituraVista_ = 0;
+    // The WAL index's header when the schema's version was last read outside any
+    // transaction or read (`versionConCabecera_`; not when read otherwise).
+    CabeceraIndice cabeceraVersion_{};
+    bool versionConCabecera_ = false;
     int tiempo_ = 30;
     int profundidad_ = 0;
 };

@@ -464,7 +464,7 @@ int CacheSentencias::Tomar(sqlite3* db, const QByteArray& sql, Sentencia* st, Co
         TomadaSola(*st);
         return SQLITE_OK;
     }
-    auto it = libres_.find(sql);
+    auto it = libres_.find(ClaveTexto(sql));
     if (it != libres_.end()) {
         *st = std::move(it->second.st);
         *columnas = std::move(it->second.columnas);
@@ -487,7 +487,7 @@ void CacheSentencias::Devolver(const QByteArray& sql, Sentencia st, ColumnasPtr 
     tomadaSola_ = nullptr;
     ++devueltas_;
     sqlite3_reset(st.get());
-    if (sql.size() > 8192 || (!sola && ((reciente_.st && MismoTexto(reciente_.sql, sql)) || libres_.count(sql))))
+    if (sql.size() > 8192 || (!sola && ((reciente_.st && MismoTexto(reciente_.sql, sql)) || libres_.count(ClaveTexto(sql)))))
         return;  // finalized as it goes
     if (reciente_.st) Guardar(std::move(reciente_.sql), std::move(reciente_.st), std::move(reciente_.columnas), std::move(reciente_.ligados));
     if (!MismoTexto(reciente_.sql, sql)) reciente_.sql = sql;
@@ -495,6 +495,25 @@ void CacheSentencias::Devolver(const QByteArray& sql, Sentencia st, ColumnasPtr 
     reciente_.columnas = std::move(columnas);
     reciente_.ligados = std::move(ligados);
 }
+
+CacheSentencias::ClaveTexto::ClaveTexto(QByteArray t) : sql(std::move(t)) {
+    const char* p = sql.constData();
+    const size_t n = static_cast<size_t>(sql.size());
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdULL;
+        h ^= h >> 32;
+    }
+    std::uint64_t resto = 0;
+    std::memcpy(&resto, p + i, n - i);
+    h = (h ^ resto) * 0xc4ceb9fe1a85ec53ULL;
+    hash = static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool CacheSentencias::ClaveTexto::operator==(const ClaveTexto& o) const { return hash == o.hash && MismoTexto(sql, o.sql); }
 
 void CacheSentencias::Vaciar() {
     tomadaSola_ = nullptr;
@@ -504,8 +523,8 @@ void CacheSentencias::Vaciar() {
 }
 
 void CacheSentencias::Guardar(QByteArray sql, Sentencia st, ColumnasPtr columnas, Ligados ligados) {
-    orden_.push_front(sql);
-    libres_.emplace(std::move(sql), Libre{std::move(st), std::move(columnas), std::move(ligados), orden_.begin()});
+    orden_.emplace_front(std::move(sql));
+    libres_.emplace(orden_.front(), Libre{std::move(st), std::move(columnas), std::move(ligados), orden_.begin()});
     while (libres_.size() > maximo_) {
         libres_.erase(orden_.back());
         orden_.pop_back();

@@ -141,11 +141,23 @@ public:
 private:
     void Guardar(QByteArray sql, Sentencia st, ColumnasPtr columnas, Ligados ligados);
 
+    // A statement's text with its hash, worked out once (the texts run to hundreds of
+    // bytes): 8 bytes at a time.
+    struct ClaveTexto {
+        QByteArray sql;
+        size_t hash;
+        explicit ClaveTexto(QByteArray t);
+        bool operator==(const ClaveTexto& o) const;
+    };
+    struct HashClaveTexto {
+        size_t operator()(const ClaveTexto& c) const noexcept { return c.hash; }
+    };
+
     struct Libre {
         Sentencia st;
         ColumnasPtr columnas;
         Ligados ligados;
-        std::list<QByteArray>::iterator orden;
+        std::list<ClaveTexto>::iterator orden;
     };
     struct Reciente {
         QByteArray sql;
@@ -162,8 +174,8 @@ private:
     sqlite3_stmt* tomadaSola_ = nullptr;  // the statement taken last, when no other of its text was idle
     uint64_t devueltas_ = 0, devueltasAlTomar_ = 0;  // statements given back: in all, and when it was taken
     Reciente reciente_;            // the statement given back last
-    std::list<QByteArray> orden_;  // the others, most recently returned first
-    std::unordered_map<QByteArray, Libre> libres_;
+    std::list<ClaveTexto> orden_;  // the others, most recently returned first
+    std::unordered_map<ClaveTexto, Libre, HashClaveTexto> libres_;
 };
 
 }  // namespace ado::sqlite

@@ -120,6 +120,14 @@ bool EsLaForma(const Forma& f, QStringView texto, const std::vector<Token>& toke
     return true;
 }
 
+// The hash of a text's beginning: up to its first quote, with it (the whole text
+// when it has none). Every text of a form begins alike, whatever its literals hold:
+// the form a text is first tried against is the last one seen beginning so.
+std::uint64_t HashDeInicio(QStringView texto) {
+    const qsizetype comilla = texto.indexOf(u'\'');
+    return qHash(comilla < 0 ? texto : texto.left(comilla + 1), 0x2545f491);
+}
+
 // The text of the statement of tokens [a, b] as the split gives it.
 QString TextoDePieza(const QString& texto, const std::vector<Token>& tokens, int a, int b) {
     const Token& x = tokens[static_cast<size_t>(a)];
@@ -155,6 +163,13 @@ struct Traductor::Datos {
     // The forms used last, the most recent first: a text of one of them is read against
     // it, not read whole.
     std::array<std::shared_ptr<Forma>, 4> recientes;
+    // The form last seen for each beginning of a text (HashDeInicio): a text of one of
+    // the many forms a connection runs in turn is read against it, not read whole.
+    std::unordered_map<std::uint64_t, std::shared_ptr<Forma>> porInicio;
+    void Indexar(std::uint64_t inicio, const std::shared_ptr<Forma>& f) {
+        if (porInicio.size() >= static_cast<size_t>(kFormas)) porInicio.clear();  // bounded as the forms are
+        porInicio[inicio] = f;
+    }
     void Usada(const std::shared_ptr<Forma>& f) {
         if (recientes[0] == f) return;
         auto it = std::find(recientes.begin(), recientes.end(), f);
@@ -239,6 +254,7 @@ void Traductor::FijarEnLinea(bool enLinea) {
 
 void Traductor::Olvidar() {
     d_->formas.clear();
+    d_->porInicio.clear();
     d_->recientes.fill(nullptr);
     // (the reading kept for its room holds no form: its next use reads its text again)
     if (d_->libre && d_->libre.use_count() == 1) d_->libre->forma.reset();
@@ -264,7 +280,8 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     }
     l->texto = lote;
     const bool guardar = !d_->enLinea && lote.size() <= kLargoMaximo;
-    if (guardar)
+    std::uint64_t inicio = 0;
+    if (guardar) {
         for (const std::shared_ptr<Forma>& f : d_->recientes)
             if (f && LeerConForma(*f, l->texto, l->literales)) {
                 if (f == anterior) l->forma = std::move(anterior);
@@ -272,6 +289,16 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
                 d_->Usada(f);
                 break;
             }
+        if (!l->forma) {
+            inicio = HashDeInicio(l->texto);
+            if (auto it = d_->porInicio.find(inicio); it != d_->porInicio.end() && LeerConForma(*it->second, l->texto, l->literales)) {
+                const std::shared_ptr<Forma> f = it->second;
+                if (f == anterior) l->forma = std::move(anterior);
+                else l->forma = f;
+                d_->Usada(f);
+            }
+        }
+    }
     if (l->forma) {
         r.lote_ = std::move(l);
         return r;
@@ -293,6 +320,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         if (auto it = d_->formas.find(hash); it != d_->formas.end() && EsLaForma(*it->second, l->texto, l->tokens, literales)) {
             l->forma = it->second;
             d_->Usada(l->forma);
+            d_->Indexar(inicio, l->forma);
         }
     }
     if (!l->forma) {
@@ -310,6 +338,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
             if (d_->formas.size() >= static_cast<size_t>(kFormas)) d_->formas.clear();  // bounded: started again when full
             d_->formas[hash] = l->forma;
             d_->Usada(l->forma);
+            d_->Indexar(inicio, l->forma);
         }
     }
     r.lote_ = std::move(l);

@@ -7,6 +7,7 @@
 #include "support/soporte.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <chrono>
@@ -300,6 +301,46 @@ TEST_F(LecturaAbierta, UnaLecturaAbiertaNoOcultaLoQueOtrosConfirmaron) {
     EXPECT_EQ(RestoDeLaLista(), (QStringList{"v1", "v2", "v3"}));
     // The read over, the connection itself sees the same.
     EXPECT_EQ(Primero(QStringLiteral("SELECT V AS X FROM T WHERE ID = 3"), 0).toString(), QStringLiteral("v3!"));
+}
+
+// Statement after statement while the list's read stays open, with another program
+// committing between them: each statement sees every commit made before it, also a new
+// view, and one made while a second read of the connection is open too; a write of the
+// connection after reads that saw an older commit lands on the rows as they are. Once
+// the reads are over the connection holds no view of the database back: another
+// program can fold the whole log into the file.
+TEST_F(LecturaAbierta, CadaSentenciaVeLoConfirmadoAntesDeElla) {
+    RecordsetPtr segunda;
+    for (int ronda = 1; ronda <= 6; ++ronda) {
+        SCOPED_TRACE(ronda);
+        ASSERT_EQ(otro->Ejecutar(("INSERT INTO T (ID, V) VALUES (" + std::to_string(100 + ronda) + ", 'otro')").c_str()), "");
+        if (ronda == 3) ASSERT_EQ(otro->Ejecutar("CREATE VIEW VY AS SELECT ID AS X FROM T WHERE ID > 100"), "");
+        if (ronda == 4) {
+            // a second read of the connection, open from here to the end
+            segunda = std::make_shared<Recordset>();
+            segunda->Open(QStringLiteral("SELECT ID FROM T ORDER BY ID"), a, adOpenForwardOnly, adLockReadOnly);
+            ASSERT_EQ(otro->Ejecutar(("UPDATE T SET V = 'ronda " + std::to_string(ronda) + "' WHERE ID = 101").c_str()), "");
+        }
+        for (int como : {3, 2, 3, 0, 1, 3}) {
+            SCOPED_TRACE(como);
+            EXPECT_EQ(Primero(QStringLiteral("SELECT COUNT(*) AS X FROM T WHERE ID > 100"), como).toInt(), ronda);
+            if (ronda >= 3) EXPECT_EQ(Primero(QStringLiteral("SELECT MAX(X) AS X FROM VY"), como).toInt(), 100 + ronda);
+        }
+        if (ronda >= 4)
+            EXPECT_EQ(Primero(QStringLiteral("SELECT V AS X FROM T WHERE ID = 101"), 3).toString(), QStringLiteral("ronda 4"));
+    }
+    ASSERT_EQ(otro->Ejecutar("UPDATE T SET V = 'de otro' WHERE ID = 106"), "");
+    long n = 0;
+    a->Execute(QStringLiteral("UPDATE T SET V = V + '!' WHERE ID >= 105"), &n);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(otro->Valor("SELECT group_concat(V, ',') FROM (SELECT V FROM T WHERE ID >= 105 ORDER BY ID)"),
+              QStringLiteral("otro!,de otro!"));
+    EXPECT_EQ(RestoDeLaLista(), (QStringList{"v1", "v2", "v3"}));
+    lista->Close();
+    segunda->Close();
+    ASSERT_EQ(otro->Ejecutar("PRAGMA busy_timeout = 0"), "");
+    EXPECT_EQ(otro->Valor("PRAGMA wal_checkpoint(TRUNCATE)"), QStringLiteral("0"));  // not kept waiting by a reader
+    EXPECT_EQ(QFileInfo(archivo + QStringLiteral("-wal")).size(), 0);
 }
 
 // Inside a transaction every statement stays on the transaction's connection, whether
