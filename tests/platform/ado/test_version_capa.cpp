@@ -8,6 +8,7 @@
 #include "platform/ado/formato.h"
 #include "platform/ado/funciones.h"
 #include "platform/error.h"
+#include "support/crudo.h"
 #include "support/soporte.h"
 
 #include <QCoreApplication>
@@ -30,50 +31,7 @@ namespace {
 
 using soporte::AbrirEmbebida;
 
-// The file through the engine's own interface, as another program opens it (the
-// layer's functions registered).
-class Crudo {
-public:
-    explicit Crudo(const QString& archivo) {
-        sqlite3_open(QFile::encodeName(archivo).constData(), &db_);
-        sqlite3_busy_timeout(db_, 60000);
-        ado::dialecto::RegistrarExtensiones(db_);
-    }
-    ~Crudo() { sqlite3_close(db_); }
-    Crudo(const Crudo&) = delete;
-    Crudo& operator=(const Crudo&) = delete;
-    // Runs `sql`: its error message (empty: it ran).
-    QString Ejecutar(const QString& sql) {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
-        QString r = rc == SQLITE_OK ? QString() : QString::fromUtf8(error ? error : sqlite3_errstr(rc));
-        sqlite3_free(error);
-        return r;
-    }
-    // Each row of `sql`, its values joined by '|'.
-    QStringList Filas(const QString& sql) {
-        QStringList r;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sqlite3_errmsg(db_) << ": " << sql.toStdString();
-            return r;
-        }
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            QStringList f;
-            for (int i = 0; i < sqlite3_column_count(st); ++i)
-                f << (sqlite3_column_type(st, i) == SQLITE_NULL
-                          ? QStringLiteral("NULL")
-                          : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
-            r << f.join(QLatin1Char('|'));
-        }
-        sqlite3_finalize(st);
-        return r;
-    }
-    QString Valor(const QString& sql) { return Filas(sql).value(0); }
-
-private:
-    sqlite3* db_ = nullptr;
-};
+using soporte::Crudo;
 
 // Everything of a file: its version, its schema (the kept texts with it) and every row
 // of every table with its rowid.
