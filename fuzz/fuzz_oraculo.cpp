@@ -1805,10 +1805,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
-    if (n > 4096) return 0;
+    static const bool guiones = qEnvironmentVariableIntValue("KAL_ORACULO_GUIONES") != 0;
+    if (n > 4096 && !guiones) return 0;
     static Banco* banco = new Banco;
     banco->Empezar();
-    static const bool guiones = qEnvironmentVariableIntValue("KAL_ORACULO_GUIONES") != 0;
     if (guiones) {
         const QStringList lineas =
             QString::fromUtf8(reinterpret_cast<const char*>(datos), static_cast<qsizetype>(n)).split(QLatin1Char('\n'));

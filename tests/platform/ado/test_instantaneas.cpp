@@ -168,6 +168,30 @@ TEST_F(Instantaneas, ElEsquemaCambiadoAntesDeCorrerSeRespeta) {
     }
 }
 
+// An ALTER TABLE ... ADD that fails (its default does not fit the new column) leaves
+// the table as it was, in the transaction that goes on: the next statements of the
+// transaction read it with its columns of before.
+TEST_F(Instantaneas, UnaColumnaQueNoSePudoAgregarNoQuedaEnLaTabla) {
+    for (const bool transaccion : {true, false}) {
+        SCOPED_TRACE(transaccion ? "en una transacción" : "suelta");
+        NuevaBase();
+        a->Execute(QStringLiteral("CREATE TABLE T3 (ID int NOT NULL PRIMARY KEY, C datetime NULL, M money NULL)"));
+        a->Execute(QStringLiteral("INSERT T3 VALUES (1, '20240101', 2.5)"));
+        if (transaccion) a->BeginTrans();
+        EXPECT_THROW(a->Execute(QStringLiteral("ALTER TABLE T3 ADD X1 varchar(20) NOT NULL CONSTRAINT DF_T3_X1 "
+                                               "DEFAULT (N'-922337203685477.5808')")),
+                     plataforma::ErrorVB);
+        long n = 0;
+        a->Execute(QStringLiteral("INSERT T3 VALUES (2, '20240102', 0.1)"), &n);
+        EXPECT_EQ(n, 1);
+        EXPECT_EQ(a->Execute(QStringLiteral("SELECT * FROM T3"))->FieldCount(), 3);
+        if (transaccion) a->CommitTrans();
+        OtroPrograma otro(archivo);
+        EXPECT_EQ(otro.Valor("SELECT group_concat(name) FROM pragma_table_info('T3')"), QStringLiteral("ID,C,M"));
+        EXPECT_EQ(otro.Valor("SELECT COUNT(*) FROM T3"), QStringLiteral("2"));
+    }
+}
+
 // Row after row written while another program keeps trading the two tables' names:
 // every row is kept by the type of the table it lands in.
 TEST_F(Instantaneas, CadaFilaSeGuardaPorElTipoDeSuTabla) {
