@@ -309,6 +309,17 @@ Error MapearError(sqlite3* db, int rc, const QString& sentencia, sqlite3_stmt* s
         return ErrorProveedor(DB_E_ERRORSINCOMMAND, 102, "42000", "Incorrect syntax (" + msg + "): " + sentencia.left(200));
     if (msg.startsWith(QLatin1String("no such function")))
         return ErrorProveedor(DB_E_ERRORSINCOMMAND, 195, "42000", msg);
+    // A NOT NULL column added with ALTER TABLE whose constraints the rows already there
+    // break (they take its default): the engine names no constraint. When the column's
+    // only check is its length, the default does not fit it: the server's truncation.
+    if (msg == QLatin1String("CHECK constraint failed") && st) {
+        const QString sql = QString::fromUtf8(sqlite3_sql(st));
+        if (sql.startsWith(QLatin1String("ALTER TABLE"), Qt::CaseInsensitive) &&
+            sql.contains(QLatin1String(" NOT NULL "), Qt::CaseInsensitive) &&
+            sql.count(QLatin1String(" CHECK ("), Qt::CaseInsensitive) == 1 &&
+            sql.contains(QLatin1String(" CONSTRAINT ") + QLatin1String(dialecto::kPrefijoLargo), Qt::CaseInsensitive))
+            return ErrorProveedor(DB_E_DATAOVERFLOW, 8152, "22001", "String or binary data would be truncated.");
+    }
     // The engine's own limits on how deep a statement nests (an expression's depth, its
     // reader's stack): what the server says of a statement nested too deeply.
     if (msg.startsWith(QLatin1String("Expression tree is too large")) || msg.contains(QLatin1String("parser stack overflow")))

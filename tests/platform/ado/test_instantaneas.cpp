@@ -168,8 +168,8 @@ TEST_F(Instantaneas, ElEsquemaCambiadoAntesDeCorrerSeRespeta) {
     }
 }
 
-// An ALTER TABLE ... ADD that fails (its default does not fit the new column) leaves
-// the table as it was, in the transaction that goes on: the next statements of the
+// An ALTER TABLE ... ADD that fails (its default does not fit the new column: the
+// server's 8152) leaves the table as it was, in the transaction that goes on: the next statements of the
 // transaction read it with its columns of before.
 TEST_F(Instantaneas, UnaColumnaQueNoSePudoAgregarNoQuedaEnLaTabla) {
     for (const bool transaccion : {true, false}) {
@@ -178,9 +178,15 @@ TEST_F(Instantaneas, UnaColumnaQueNoSePudoAgregarNoQuedaEnLaTabla) {
         a->Execute(QStringLiteral("CREATE TABLE T3 (ID int NOT NULL PRIMARY KEY, C datetime NULL, M money NULL)"));
         a->Execute(QStringLiteral("INSERT T3 VALUES (1, '20240101', 2.5)"));
         if (transaccion) a->BeginTrans();
-        EXPECT_THROW(a->Execute(QStringLiteral("ALTER TABLE T3 ADD X1 varchar(20) NOT NULL CONSTRAINT DF_T3_X1 "
-                                               "DEFAULT (N'-922337203685477.5808')")),
-                     plataforma::ErrorVB);
+        // (the default, 21 characters, does not fit the column the row already there takes it in)
+        try {
+            a->Execute(QStringLiteral("ALTER TABLE T3 ADD X1 varchar(20) NOT NULL CONSTRAINT DF_T3_X1 "
+                                      "DEFAULT (N'-922337203685477.5808')"));
+            ADD_FAILURE() << "the column was added";
+        } catch (const plataforma::ErrorVB& e) {
+            ASSERT_GT(a->errors().Count(), 0);
+            EXPECT_EQ(a->errors()[0].NativeError, 8152) << e.Description.toStdString();
+        }
         long n = 0;
         a->Execute(QStringLiteral("INSERT T3 VALUES (2, '20240102', 0.1)"), &n);
         EXPECT_EQ(n, 1);
