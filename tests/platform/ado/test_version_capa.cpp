@@ -12,6 +12,8 @@
 #include "support/soporte.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -323,12 +325,21 @@ TEST_F(VersionCapa, UnaActualizacionCortadaDejaElArchivoYSuCopia) {
 // for it and finds it up to date.
 TEST_F(VersionCapa, DosProgramasQueAbrenUnArchivoViejoLoPonenAlDiaUnaVez) {
     if (qEnvironmentVariableIsSet("KAL_PRUEBA_DOS")) {
-        ado::dialecto::FijarDuranteActualizacion([] {
+        const QString archivo = qEnvironmentVariable("KAL_PRUEBA_DOS");
+        // Each program says it is about to open the file; the one that upgrades it goes on
+        // once the other has said so too (a guard against a program that never comes).
+        const QString aviso = archivo + QStringLiteral(".abre-") + QString::number(QCoreApplication::applicationPid());
+        ado::dialecto::FijarDuranteActualizacion([archivo] {
             std::printf("<<actualiza>>\n");
             std::fflush(stdout);
-            QThread::msleep(1500);  // (the other program meanwhile asks for the file)
+            const QFileInfo f(archivo);
+            const QDeadlineTimer guarda(std::chrono::minutes(2));
+            while (QDir(f.absolutePath()).entryList({f.fileName() + QStringLiteral(".abre-*")}, QDir::Files).size() < 2 &&
+                   !guarda.hasExpired())
+                QThread::msleep(10);
         });
-        auto cn = AbrirEmbebida(qEnvironmentVariable("KAL_PRUEBA_DOS"));
+        QFile(aviso).open(QIODevice::WriteOnly);
+        auto cn = AbrirEmbebida(archivo);
         std::printf("<<%s>>\n", qPrintable(cn->Execute(QStringLiteral("SELECT K FROM T WHERE C = 'b1'"))->Value(QStringLiteral("K")).toString()));
         cn->Close();
         return;
