@@ -1089,6 +1089,32 @@ TEST(SubidaHija, SubeUnArchivo) {
     EXPECT_TRUE(f.FTPUploadFile(d[1], d[2])) << f.GetLastErrorMessage().toStdString();
 }
 
+namespace {
+// SubidaHija.SubeUnArchivo started in a process of its own: `local` uploaded as
+// /docs/`remoto` to the server on `puerto`, from the workstation whose user folder is
+// `usuario` and whose computer is `computadora`.
+std::unique_ptr<QProcess> SubidaEnOtroProceso(int puerto, const QString& local, const QString& remoto,
+                                              const QString& usuario, const QString& computadora) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KAL_SUBIDA_HIJA"),
+               QStringList{QString::number(puerto), local, remoto, usuario, computadora}.join(u'|'));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SubidaHija.SubeUnArchivo")});
+    return p;
+}
+
+// Reads what the scripted server says until it says it holds an upload ("PAUSA"), within
+// a bound for a server that hangs, not a measure: whether it said so.
+bool EsperarPausa(QProcess& servidor, QByteArray& salida) {
+    const QDeadlineTimer limite(120000);
+    while (!salida.contains("PAUSA") && !limite.hasExpired())
+        if (servidor.waitForReadyRead(100)) salida += servidor.readAllStandardOutput();
+    return salida.contains("PAUSA");
+}
+}  // namespace
+
 TEST_F(FtpGuion, LoQueDejaUnaSubidaMatadaLoBorraLaSiguienteDeLaEstacion) {
     // Uploads of one file, each in a process of its own, into /docs of a server that holds
     // each one at a given point until it is told to go on: three killed (SIGKILL) while the
@@ -1114,15 +1140,7 @@ TEST_F(FtpGuion, LoQueDejaUnaSubidaMatadaLoBorraLaSiguienteDeLaEstacion) {
         servidor_.waitForBytesWritten(30000);
     };
     const auto hija = [&](const QString& usuario, const QString& computadora) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KAL_SUBIDA_HIJA"), QStringList{QString::number(puerto_), Ruta("sube.bin"),
-                                                                  QStringLiteral("grande.bin"), usuario, computadora}
-                                                          .join(u'|'));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SubidaHija.SubeUnArchivo")});
-        return p;
+        return SubidaEnOtroProceso(puerto_, Ruta("sube.bin"), QStringLiteral("grande.bin"), usuario, computadora);
     };
     const auto matar = [&](QProcess& p) {
         ASSERT_GT(p.processId(), 0);
@@ -1203,22 +1221,12 @@ TEST_F(FtpGuion, LoQueQuedaEnElServidorSinPoderBorrarseSeNombra) {
         QStringList argumentos{"--modo", "pausa-subida", "--pausa-en", QString::number(kTam / 2)};
         if (sinBorrar) argumentos << "--sin-borrar";
         Iniciar(argumentos);
-        QProcess hija;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KAL_SUBIDA_HIJA"), QStringList{QString::number(puerto_), Ruta("sube.bin"),
-                                                                  QStringLiteral("a.bin"), Ruta("usuario"),
-                                                                  QStringLiteral("PC-PRUEBA")}
-                                                          .join(u'|'));
-        hija.setProcessEnvironment(env);
-        hija.setProcessChannelMode(QProcess::ForwardedChannels);
-        hija.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SubidaHija.SubeUnArchivo")});
+        const auto hija = SubidaEnOtroProceso(puerto_, Ruta("sube.bin"), QStringLiteral("a.bin"), Ruta("usuario"),
+                                              QStringLiteral("PC-PRUEBA"));
         QByteArray salida;
-        const QDeadlineTimer limite(120000);  // a bound for a server that hangs, not a measure
-        while (!salida.contains("PAUSA") && !limite.hasExpired())
-            if (servidor_.waitForReadyRead(100)) salida += servidor_.readAllStandardOutput();
-        ASSERT_TRUE(salida.contains("PAUSA"));
-        ::kill(static_cast<pid_t>(hija.processId()), SIGKILL);
-        ASSERT_TRUE(hija.waitForFinished(60000));
+        ASSERT_TRUE(EsperarPausa(servidor_, salida));
+        ::kill(static_cast<pid_t>(hija->processId()), SIGKILL);
+        ASSERT_TRUE(hija->waitForFinished(60000));
         servidor_.write("SIGUE\n");
         servidor_.waitForBytesWritten(30000);
         cFTP f;
@@ -1643,22 +1651,12 @@ TEST_F(FtpReal, TresSubidasMatadasYUnaBuenaDejanSoloElArchivo) {
     QByteArray salida;
     for (const qint64 porcentaje : {10, 50, 90}) {
         SCOPED_TRACE(porcentaje);
-        QProcess hija;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KAL_SUBIDA_HIJA"), QStringList{QString::number(puerto), Local("sube.bin"),
-                                                                  QStringLiteral("grande.bin"), Ruta("usuario"),
-                                                                  QStringLiteral("PC-PRUEBA")}
-                                                          .join(u'|'));
-        hija.setProcessEnvironment(env);
-        hija.setProcessChannelMode(QProcess::ForwardedChannels);
-        hija.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SubidaHija.SubeUnArchivo")});
-        const QDeadlineTimer limite(120000);  // a bound for a server that hangs, not a measure
-        while (!salida.contains("PAUSA") && !limite.hasExpired())
-            if (pausado.waitForReadyRead(100)) salida += pausado.readAllStandardOutput();
-        ASSERT_TRUE(salida.contains("PAUSA"));
+        const auto hija = SubidaEnOtroProceso(puerto, Local("sube.bin"), QStringLiteral("grande.bin"), Ruta("usuario"),
+                                              QStringLiteral("PC-PRUEBA"));
+        ASSERT_TRUE(EsperarPausa(pausado, salida));
         salida.clear();
-        ::kill(static_cast<pid_t>(hija.processId()), SIGKILL);
-        ASSERT_TRUE(hija.waitForFinished(60000));
+        ::kill(static_cast<pid_t>(hija->processId()), SIGKILL);
+        ASSERT_TRUE(hija->waitForFinished(60000));
         // The old file is whole; beside it, what the killed upload left (at least what the server had when it stopped).
         const QStringList archivos = enDocs();
         ASSERT_EQ(archivos.size(), 2) << archivos.join(u' ').toStdString();
