@@ -210,6 +210,34 @@ protected:
         for (const auto& p : pasos_) r << p[1] + " | " + p[2];
         return r;
     }
+    // The all-files download from a scripted server that lists as `c` says and holds
+    // `archivos` (each under its bytes), into Ruta(`carpeta`/<listing>/): the job's result,
+    // the folder, and the RETR lines the server got.
+    struct BajadaDeTodos {
+        int16_t resultado = 99;
+        QString destino;
+        QList<QByteArray> pedidos;
+    };
+    BajadaDeTodos BajarTodos(const Listado& c, const std::vector<std::pair<QByteArray, int>>& archivos, const QString& carpeta) {
+        BajadaDeTodos b;
+        QProcess guionFtp;
+        int puerto = 0;
+        const QString lineas = Ruta(carpeta + QStringLiteral("_lineas_%1.txt").arg(c.nombre));
+        QStringList argumentos = c.argumentos + QStringList{"--lineas", lineas};
+        for (const auto& [nombre, tam] : archivos)
+            argumentos << "--archivo-hex" << QString::fromLatin1(nombre.toHex()) + ":" + QString::number(tam);
+        if (!servidor_ftp::IniciarServidorGuion(guionFtp, argumentos, puerto)) {
+            ADD_FAILURE() << "the scripted FTP server did not start";
+            return b;
+        }
+        b.destino = Ruta(carpeta + u'/' + QString::fromLatin1(c.nombre) + u'/');
+        pasos_.clear();
+        b.resultado = Correr(Bajada(puerto, "u", "ARCHIVO=TODOS;DIRWEB=/;DIRDESTINO=" + b.destino + ";"));
+        servidor_ftp::Detener(guionFtp);
+        for (const QByteArray& l : soporte::LeerArchivo(lineas).split('\n'))
+            if (l.startsWith("RETR")) b.pedidos << l;
+        return b;
+    }
 
     QString programa_;
     std::vector<std::array<QString, 3>> pasos_;
@@ -481,17 +509,10 @@ TEST_F(LoteFtp, TodosNoEscribeDosNombresListadosEnUnArchivo) {
     plataforma::GuionDialogos guion;
     for (const Listado& c : listados) {
         SCOPED_TRACE(c.nombre);
-        QProcess guionFtp;
-        int puerto = 0;
-        const QString lineas = Ruta(QStringLiteral("lineas_%1.txt").arg(c.nombre));
-        QStringList argumentos = c.argumentos + QStringList{"--lineas", lineas};
-        for (const auto& [nombre, tam] : {std::pair<QByteArray, int>{"dup.txt", 5}, {"dup.txt ", 6}, {" dup.txt", 7}, {nandu, 9}})
-            argumentos << "--archivo-hex" << QString::fromLatin1(nombre.toHex()) + ":" + QString::number(tam);
-        ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, argumentos, puerto));
-        const QString destino = Ruta(QStringLiteral("bajada/") + c.nombre + "/");
-        pasos_.clear();
-        EXPECT_EQ(Correr(Bajada(puerto, "u", "ARCHIVO=TODOS;DIRWEB=/;DIRDESTINO=" + destino + ";")), -1);
-        servidor_ftp::Detener(guionFtp);
+        const BajadaDeTodos b =
+            BajarTodos(c, {{"dup.txt", 5}, {"dup.txt ", 6}, {" dup.txt", 7}, {nandu, 9}}, QStringLiteral("bajada"));
+        const QString& destino = b.destino;
+        EXPECT_EQ(b.resultado, -1);
         EXPECT_EQ(QDir(destino).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                   (QStringList{"dup.txt", QStringLiteral("ñandú.txt")}));
         EXPECT_EQ(soporte::LeerArchivo(destino + "dup.txt"), Bytes(5));
@@ -503,10 +524,7 @@ TEST_F(LoteFtp, TodosNoEscribeDosNombresListadosEnUnArchivo) {
                   (QStringList{QStringLiteral("Descargando Información | ** FALLO  dup.txt "),
                                QStringLiteral("Descargando Información | ** FALLO   dup.txt")}));
         // The others were not asked for.
-        QList<QByteArray> pedidos;
-        for (const QByteArray& l : soporte::LeerArchivo(lineas).split('\n'))
-            if (l.startsWith("RETR")) pedidos << l;
-        EXPECT_EQ(pedidos, (QList<QByteArray>{"RETR /dup.txt", "RETR /" + nandu}));
+        EXPECT_EQ(b.pedidos, (QList<QByteArray>{"RETR /dup.txt", "RETR /" + nandu}));
     }
     EXPECT_TRUE(guion->mostrados.empty());
 }
@@ -528,17 +546,9 @@ TEST_F(LoteFtp, TodosBajaLoQueLaListaGuardaComoUnoYNombraLoQueNoBajo) {
     plataforma::GuionDialogos guion;
     for (const Listado& c : Listados(mlsd, list)) {
         SCOPED_TRACE(c.nombre);
-        QProcess guionFtp;
-        int puerto = 0;
-        const QString lineas = Ruta(QStringLiteral("lineas_gemelos_%1.txt").arg(c.nombre));
-        QStringList argumentos = c.argumentos + QStringList{"--lineas", lineas};
-        for (const auto& [nombre, tam] : archivos)
-            argumentos << "--archivo-hex" << QString::fromLatin1(nombre.toHex()) + ":" + QString::number(tam);
-        ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, argumentos, puerto));
-        const QString destino = Ruta(QStringLiteral("gemelos/") + c.nombre + "/");
-        pasos_.clear();
-        EXPECT_EQ(Correr(Bajada(puerto, "u", "ARCHIVO=TODOS;DIRWEB=/;DIRDESTINO=" + destino + ";")), -1);
-        servidor_ftp::Detener(guionFtp);
+        const BajadaDeTodos b = BajarTodos(c, archivos, QStringLiteral("gemelos"));
+        const QString& destino = b.destino;
+        EXPECT_EQ(b.resultado, -1);
         EXPECT_EQ(QDir(destino).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                   (QStringList{"Factura.txt", QStringLiteral("año.txt"), "factura.txt"}));
         EXPECT_EQ(soporte::LeerArchivo(destino + "Factura.txt"), Bytes(5));
@@ -549,10 +559,7 @@ TEST_F(LoteFtp, TodosBajaLoQueLaListaGuardaComoUnoYNombraLoQueNoBajo) {
                                  "UTF-8 (año.txt, de \"año.txt\" en Windows-1252)"));
         EXPECT_EQ(Infos().filter(QStringLiteral("** FALLO")),
                   QStringList{QStringLiteral("Descargando Información | ** FALLO  año.txt")});
-        QList<QByteArray> pedidos;
-        for (const QByteArray& l : soporte::LeerArchivo(lineas).split('\n'))
-            if (l.startsWith("RETR")) pedidos << l;
-        EXPECT_EQ(pedidos, (QList<QByteArray>{"RETR /Factura.txt", "RETR /" + anio1252, "RETR /factura.txt"}));
+        EXPECT_EQ(b.pedidos, (QList<QByteArray>{"RETR /Factura.txt", "RETR /" + anio1252, "RETR /factura.txt"}));
     }
     EXPECT_TRUE(guion->mostrados.empty());
 }
