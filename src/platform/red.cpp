@@ -678,10 +678,11 @@ bool TieneLineaFinal(const QByteArray& t) {
 // each line (without its line end).
 void LeerPendiente(int fd, const std::atomic<bool>& cancelar, const std::function<void(const QByteArray&)>& entregar) {
     constexpr qsizetype kMaximo = 16 * 1024;
-    const auto limite = std::chrono::steady_clock::now() + PlazoRespuestaPendiente;
+    // (on the network clock, which the tests move or stop)
+    const auto limite = AhoraRed() + PlazoRespuestaPendiente;
     QByteArray leido;
     while (!cancelar.load() && leido.size() < kMaximo && !TieneLineaFinal(leido)) {
-        const auto resto = std::chrono::ceil<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+        const auto resto = std::chrono::ceil<std::chrono::milliseconds>(limite - AhoraRed());
         if (resto <= std::chrono::milliseconds::zero()) break;
         pollfd p{fd, POLLIN, 0};
         const int n = ::poll(&p, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(resto.count(), 50)));

@@ -1003,6 +1003,13 @@ TEST_F(FtpGuion, UnaTransferenciaCortadaDiceLoQueRespondioElServidor) {
         VentanaFrmMsg().Label1->setText(QStringLiteral("..."));
         cFTP f;
         ASSERT_TRUE(Conectar(f));
+        // The answer the server sends late is waited for however loaded the machine: the
+        // network clock, which bounds that wait, stands still meanwhile.
+        struct Reloj {
+            explicit Reloj(bool detenido) : detenido(detenido) { plataforma::DetenerRelojRed(detenido); }
+            ~Reloj() { if (detenido) plataforma::DetenerRelojRed(false); }
+            bool detenido;
+        } reloj(std::string_view(c.modo) == "corta-subida-tarde");
         bool ok = true;
         switch (c.forma) {
         case Subir: ok = f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("viejo.bin")); break;
