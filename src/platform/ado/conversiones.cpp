@@ -180,11 +180,12 @@ void ADecimal(sqlite3_context* c, sqlite3_value* v, int ad, int precision, int e
     if (moneda) escala = 4;
     if (escala < 0) escala = 0;
     EnteroAncho r = 0;
-    bool dudoso = false;
+    bool dudoso = false, desborda = false;
     switch (tipo) {
         case SQLITE_INTEGER:
-            if (__builtin_mul_overflow(static_cast<EnteroAncho>(sqlite3_value_int64(v)), PotenciaDiez(escala), &r) || escala > 38)
-                return sqlite3_result_value(c, v);
+            if (escala > 38) return sqlite3_result_value(c, v);
+            // (past 128 bits at the type's decimals is past every decimal's 38 digits)
+            desborda = __builtin_mul_overflow(static_cast<EnteroAncho>(sqlite3_value_int64(v)), PotenciaDiez(escala), &r);
             break;
         case SQLITE_FLOAT: {
             const double d = sqlite3_value_double(v);
@@ -221,8 +222,9 @@ void ADecimal(sqlite3_context* c, sqlite3_value* v, int ad, int precision, int e
         default: return sqlite3_result_value(c, v);
     }
     const bool pequena = moneda && precision == kPrecisionMonedaCorta;
-    bool dentro = true;
-    if (pequena) {
+    bool dentro = !desborda;
+    if (desborda) {
+    } else if (pequena) {
         dentro = DentroDelRango(&r, escala, kMonedaCortaMin, kMonedaCortaMax, dudoso);
     } else if (moneda) {
         dentro = DentroDelRango(&r, escala, kMonedaMin, kMonedaMax, dudoso);

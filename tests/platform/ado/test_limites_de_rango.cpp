@@ -101,6 +101,10 @@ const std::vector<Limite>& Limites() {
         {"999.99 en decimal(5,2)", nullptr, "CAST(999.99 AS decimal(5,2))", 999.99, "CAST(1000.00 AS decimal(5,2))", 8115},
         {"-999.99 en decimal(5,2)", nullptr, "CAST(-999.99 AS decimal(5,2))", -999.99, "CAST(-1000.00 AS decimal(5,2))", 8115},
         {"9 en decimal(1,0)", nullptr, "CAST(9 AS decimal(1,0))", 9.0, "CAST(10 AS decimal(1,0))", 8115},
+        // a whole number whose value at the type's decimals passes 128 bits
+        {"un int en decimal(38,30)", nullptr, "CAST(IA / 100 AS decimal(38,30))", 21474836.0, "CAST(IA AS decimal(38,30))", 8115},
+        {"un bigint en decimal(38,20)", nullptr, "CAST(GA / 10 AS decimal(38,20))", 922337203685477580.0,
+         "CAST(GA AS decimal(38,20))", 8115},
         {"un texto en decimal(5,2)", nullptr, "CAST('999.99' AS decimal(5,2))", 999.99, "CAST('999.995' AS decimal(5,2))", 8115},
         {"una suma en una columna decimal(5,2)", "D", "DA + 0.01", 999.99, "DA + 0.02", 8115},
         {"un número en una columna decimal(5,2)", "D", "999.99", 999.99, "1000", 8115},
