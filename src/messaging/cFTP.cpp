@@ -898,6 +898,10 @@ bool cFTP::Subir(const QString& local, const QString& remoto, const QString& con
 
     // What this workstation's killed uploads left goes first.
     BorrarRestos();
+    if (cancelado_) {
+        ultimoError_ = Marco(contexto, CURLE_ABORTED_BY_CALLBACK, TextoErrorFTP(CURLE_ABORTED_BY_CALLBACK));
+        return TerminarSubida(false);
+    }
     const int existe = ExisteRemoto(final, contexto);
     if (existe < 0) return TerminarSubida(false);
     const qsizetype barraFinal = final.lastIndexOf('/');
@@ -968,7 +972,15 @@ bool cFTP::Subir(const QString& local, const QString& remoto, const QString& con
                 // What a killed upload of this place left under its other name goes first.
                 if (!turno->Nota().isEmpty() && turno->Nota() != ruta) {
                     QString porque;
-                    if (BorrarArchivo(turno->Nota(), porque) == 0 && ExisteRemoto(turno->Nota(), QString()) > 0)
+                    int codigo = CURLE_OK;
+                    const int b = BorrarArchivo(turno->Nota(), porque, &codigo);
+                    // The connection failed (or the operator cancelled): the note stays for
+                    // the next upload, and this one ends.
+                    if (b < 0) {
+                        ultimoError_ = Marco(contexto, codigo, porque);
+                        return TerminarSubida(false);
+                    }
+                    if (b == 0 && ExisteRemoto(turno->Nota(), QString()) > 0)
                         Nombrar(QStringLiteral("Lo que dejó una subida interrumpida"), turno->Nota(), porque, true);
                 }
                 turno->Anotar(ruta);
@@ -1157,13 +1169,15 @@ int cFTP::Renombrable(const QByteArray& ruta, QString& rechazo, const QString& c
     return 0;
 }
 
-int cFTP::BorrarArchivo(const QByteArray& ruta, QString& porque) {
+int cFTP::BorrarArchivo(const QByteArray& ruta, QString& porque, int* codigo) {
     const QString error = ultimoError_;
     const bool cancelado = cancelado_;
     Sesion s;
     const int r = Ordenar(s, {"DELE " + ruta}, QStringLiteral("Borrando lo subido…"));
     ultimoError_ = error;
-    cancelado_ = cancelado;
+    // (the operator's cancel stands: what comes after does not run)
+    cancelado_ = cancelado || r == CURLE_ABORTED_BY_CALLBACK;
+    if (codigo) *codigo = r;
     if (r == CURLE_OK) return 1;
     const QString rechazo = FallaPropia(r) ? QString() : s.UltimoRechazo();
     porque = rechazo.isEmpty() ? TextoErrorFTP(r) : rechazo;
@@ -1185,8 +1199,9 @@ void cFTP::BorrarRestos() {
         }
         QString porque;
         const int b = BorrarArchivo(ruta, porque);
-        // The connection failed: the note stays for the next upload.
-        if (b < 0) continue;
+        // The connection failed (or the operator cancelled): this note and the rest stay
+        // for the next upload.
+        if (b < 0) return;
         // Refused: named when it is still there (the server lets nothing be deleted there).
         if (b == 0 && ExisteRemoto(ruta, QString()) > 0)
             Nombrar(QStringLiteral("Lo que dejó una subida interrumpida"), ruta, porque, true);

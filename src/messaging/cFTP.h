@@ -221,10 +221,11 @@ private:
     // Whether the server lets `ruta` be renamed: 1 yes, 0 it refused (`rechazo` is its
     // answer), -1 asking failed (recorded under `contexto`).
     int Renombrable(const QByteArray& ruta, QString& rechazo, const QString& contexto);
-    // Deletes a file an upload left on the server, keeping the reason of the failure (and
-    // whether it was a cancel): 1 deleted, 0 the server refused, -1 the connection failed
-    // (`porque` says why).
-    int BorrarArchivo(const QByteArray& ruta, QString& porque);
+    // Deletes a file an upload left on the server, keeping the failure already recorded
+    // (an operator's cancel of this deletion stands): 1 deleted, 0 the server refused, -1
+    // the connection failed or the operator cancelled (`porque` says why, `codigo` gives
+    // the library's code).
+    int BorrarArchivo(const QByteArray& ruta, QString& porque, int* codigo = nullptr);
     // Names a file the upload left on the server (`que`: what it is) in the upload's message.
     void Nombrar(const QString& que, const QByteArray& ruta, const QString& porque, bool previo = false);
     // Deletes what this workstation's uploads to this server and account that ended

@@ -13,7 +13,7 @@ to that file, and with --lineas every command line as it came (its bytes).
 count pauses there, the next one at the next count, and so on, and once the counts are
 used up no upload pauses); then each writes "PAUSA" and waits for a line on its
 standard input before it goes on (an upload it has read whole writes "RECIBIDO").
-With --sin-borrar every DELE is refused ("550").
+With --sin-borrar every DELE is refused ("550"); "estanca-dele" answers no DELE.
 
 An upload is written into the file as it comes, as a disk server does. "corta-subida"
 reads the first MiB of an upload, answers "451" and closes the data connection;
@@ -30,7 +30,8 @@ answers PASV with a "227" without an address.
   servidor_ftp_guion.py PORT [--modo normal|estanca-bajada|estanca-subida|corta-bajada|estanca-listado|
                                      mudo-quit|size-menor|size-mayor|pausa-bajada|pausa-subida|
                                      corta-subida|corta-subida-tarde|corta-subida-muda|rechaza-subida|
-                                     rechaza-rnto|corta-bajada-rst|cae-en-pasv|cae-en-stor|pasv-malo]
+                                     rechaza-rnto|corta-bajada-rst|cae-en-pasv|cae-en-stor|pasv-malo|
+                                     estanca-dele]
                              [--pausa-en BYTES] [--sin-epsv]
                              [--archivo NAME:SIZE ...] [--archivo-hex HEXNAME:SIZE ...]
                              [--listado FILE] [--mlsd FILE]
@@ -328,7 +329,9 @@ class Sesion(threading.Thread):
         elif orden == "MKD":
             self.responder(b'257 "%s" created' % arg)
         elif orden == "DELE":
-            if e.sin_borrar:
+            if e.modo == "estanca-dele":
+                mudo()  # answers nothing
+            elif e.sin_borrar:
                 self.responder("550 Permission denied.")
             elif e.archivos.pop(nombre_de(arg), None) is None:
                 self.responder("550 No such file.")

@@ -3,6 +3,7 @@
 // drops a transfer or lists hostile names.
 #include "messaging/cFTP.h"
 #include "platform/red.h"
+#include "platform/turnos.h"
 #include "servidor_ftp.h"
 #include "support/soporte.h"
 
@@ -687,6 +688,39 @@ TEST_F(FtpGuion, ElOperadorCancelaDesdeLaCaja) {
     EXPECT_EQ(f.GetLastErrorMessage(), "InternetReadFile error code: 42 Message: Operación cancelada por el operador");
     EXPECT_TRUE(f.Cancelado());
     EXPECT_TRUE(Locales().isEmpty());
+}
+
+TEST_F(FtpGuion, ElOperadorCancelaElBorradoDeLoQueDejaronSubidasMatadas) {
+    // Two uploads of this workstation, killed, left their temporary files; the server does
+    // not answer the first DELE. The operator's cancel of that wait ends the upload: nothing
+    // more is asked of the server, and both notes stay for the next upload.
+    const QString lineas = Ruta("lineas.txt");
+    Iniciar({"--modo", "estanca-dele", "--lineas", lineas});
+    const QString carpeta = Ruta("usuario") + u'/';
+    QDir().mkpath(carpeta);
+    plataforma::Entorno::FijarCarpetaPredeterminada(carpeta);
+    const plataforma::Turnos turnos(carpeta + QStringLiteral("subidas-ftp"));
+    const QString grupo = QStringLiteral("127.0.0.1:%1:%2").arg(puerto_).arg(kUsuario);
+    for (const QByteArray nombre : {QByteArray("a.bin"), QByteArray("b.bin")}) {
+        const auto t = turnos.Tomar(grupo, QStringLiteral("/") + QString::fromLatin1(nombre), 3);
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(t->Anotar("/.kal-" + nombre + ".part"));
+    }
+    ASSERT_EQ(turnos.Abandonados(grupo).size(), 2u);
+    Escribir(Ruta("sube.bin"), "cien bytes");
+    cFTP f;
+    ASSERT_TRUE(Conectar(f));
+    servidor_ftp::CancelarAlAvanzar apretar;
+    apretar.Avanzo();  // the first box that comes up is cancelled, and any after it
+    EXPECT_FALSE(f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("nuevo.bin")));
+    EXPECT_EQ(f.GetLastErrorMessage(), "FtpOpenFile:PutFile error code: 42 Message: Operación cancelada por el operador");
+    EXPECT_TRUE(f.Cancelado());
+    EXPECT_EQ(apretar.cajas, 1);
+    EXPECT_EQ(turnos.Abandonados(grupo).size(), 2u);
+    QList<QByteArray> ordenes;
+    for (const QByteArray& o : soporte::LeerArchivo(lineas).split('\n'))
+        if (o.startsWith("DELE") || o.startsWith("SIZE") || o.startsWith("STOR") || o.startsWith("RNFR")) ordenes << o;
+    EXPECT_EQ(ordenes.size(), 1) << QByteArrayList(ordenes).join(" | ").toStdString();
 }
 
 TEST_F(FtpGuion, BajadaCortadaDejaElArchivoAnterior) {
