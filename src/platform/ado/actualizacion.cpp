@@ -221,33 +221,41 @@ void RescribirTablas(sqlite3* db, const std::vector<Fuente>& fuentes) {
         }
         if (!tablas.contains(f.objeto, Qt::CaseInsensitive)) tablas << f.objeto;
     }
-    bool escribible = false;
+    // Every definition that changes is checked first: nothing is written when one cannot be.
+    std::vector<std::pair<QString, QString>> nuevas;  // each table that changes, with its definition
     for (const QString& t : std::as_const(tablas)) {
         const QString nueva = Definicion(m.db, t);
         const QString vieja = Definicion(db, t);
         if (nueva.isEmpty() || vieja.isEmpty() || nueva == vieja) continue;
         if (Forma(m.db, t) != Forma(db, t))
             throw FallaActualizacion{QStringLiteral("la tabla %1 cambiaría sus columnas, claves o intercalaciones").arg(t)};
-        if (!escribible) {
-            Correr(db, QStringLiteral("PRAGMA writable_schema = ON"));
-            escribible = true;
-        }
-        Consulta(db, QStringLiteral("UPDATE sqlite_master SET sql = ?1 WHERE type = 'table' AND name = ?2 COLLATE NOCASE"))
-            .Texto(1, nueva)
-            .Texto(2, t)
-            .Correr();
+        nuevas.emplace_back(t, nueva);
     }
-    if (!escribible) return;
-    // (the schema's version moves on: every connection reads the new definitions)
-    int version = 0;
+    if (nuevas.empty()) return;
     {
-        Consulta c(db, QStringLiteral("PRAGMA schema_version"));
-        if (c.Fila()) version = c.Entero(0);
+        // (the connection goes on being the program's: its schema is writable only here,
+        // whatever fails)
+        struct Escribible {
+            explicit Escribible(sqlite3* db) : db(db) { Correr(db, QStringLiteral("PRAGMA writable_schema = ON")); }
+            ~Escribible() { sqlite3_exec(db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr); }
+            sqlite3* db;
+        } escribible(db);
+        for (const auto& [t, nueva] : nuevas)
+            Consulta(db, QStringLiteral("UPDATE sqlite_master SET sql = ?1 WHERE type = 'table' AND name = ?2 COLLATE NOCASE"))
+                .Texto(1, nueva)
+                .Texto(2, t)
+                .Correr();
+        // (the schema's version moves on: every connection reads the new definitions)
+        int version = 0;
+        {
+            Consulta c(db, QStringLiteral("PRAGMA schema_version"));
+            if (c.Fila()) version = c.Entero(0);
+        }
+        Correr(db, QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
     }
-    Correr(db, QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
-    Correr(db, QStringLiteral("PRAGMA writable_schema = OFF"));
-    // An index of a computed column holds the values its old expression gave.
-    for (const QString& t : std::as_const(tablas)) {
+    // An index of a computed column of a table that changed holds the values its old
+    // expression gave.
+    for (const auto& [t, nueva] : nuevas) {
         bool calculada = false;
         for (const QStringList& c : Filas(db, QStringLiteral("SELECT hidden FROM pragma_table_xinfo(?1)"), t))
             calculada = calculada || c.value(0).toInt() >= 2;

@@ -251,6 +251,47 @@ TEST_F(VersionCapa, UnaActualizacionQueFallaDejaElArchivoComoEstaba) {
     }
 }
 
+// An upgrade that has given one table its new definition and then finds another that
+// would change its shape fails whole, and the connection that tried it (the program's,
+// which goes on reading the file) is left with its schema not writable.
+TEST_F(VersionCapa, UnaActualizacionQueFallaEnLaSegundaTablaNoDejaElEsquemaEscribible) {
+    const QString archivo = Ruta(QStringLiteral("DOS_TABLAS.sqlite"));
+    CrearArchivo(archivo);
+    {
+        auto cn = AbrirEmbebida(archivo);
+        cn->Execute(QStringLiteral("CREATE TABLE U (ID int NOT NULL PRIMARY KEY, D varchar(10) NULL)"));
+        cn->Close();
+    }
+    Envejecer(archivo);
+    {
+        // U's column D with another collation than its kept text gives it
+        Crudo c(archivo);
+        QString u = c.Valor(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'U'"));
+        ASSERT_TRUE(u.contains(QLatin1String("D varchar(10) COLLATE CI_AS"))) << u.toStdString();
+        u.replace(QLatin1String("D varchar(10) COLLATE CI_AS"), QLatin1String("D varchar(10) COLLATE BINARY"));
+        const int version = c.Valor(QStringLiteral("PRAGMA schema_version")).toInt();
+        for (const QString& s : {QStringLiteral("PRAGMA writable_schema = ON"),
+                                 QStringLiteral("UPDATE sqlite_master SET sql = '%1' WHERE name = 'U'").arg(QString(u).replace('\'', "''")),
+                                 QStringLiteral("PRAGMA schema_version = %1").arg(version + 1), QStringLiteral("PRAGMA writable_schema = OFF"),
+                                 QStringLiteral("PRAGMA user_version = 0")})
+            ASSERT_EQ(c.Ejecutar(s), QString()) << s.toStdString();
+    }
+    const Estado antes = EstadoDe(archivo);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(archivo).constData(), &db), SQLITE_OK);
+    ado::dialecto::RegistrarExtensiones(db);
+    const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, archivo);
+    EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Fallida) << a.mensaje.toStdString();
+    EXPECT_TRUE(a.mensaje.contains(QStringLiteral("la tabla U cambiaría sus columnas"))) << a.mensaje.toStdString();
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA writable_schema", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_EQ(EstadoDe(archivo), antes);
+}
+
 TEST_F(VersionCapa, UnArchivoSinLosTextosSeLeeComoEstaYSeDiceUnaVez) {
     const QString archivo = Ruta(QStringLiteral("SIN_TEXTOS.sqlite"));
     {
