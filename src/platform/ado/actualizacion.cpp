@@ -253,6 +253,14 @@ void RescribirTablas(sqlite3* db, const std::vector<Fuente>& fuentes) {
         }
         Correr(db, QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
     }
+    // The rows already there meet each new definition (its checks, its NOT NULLs), or
+    // nothing is changed.
+    for (const auto& [t, nueva] : nuevas) {
+        const QList<QStringList> r = Filas(db, QStringLiteral("SELECT quick_check FROM pragma_quick_check(?1)"), t);
+        if (r.empty() || r.front().value(0) != QLatin1String("ok"))
+            throw FallaActualizacion{QStringLiteral("la tabla %1 tiene filas que su nueva definición no admite (%2)")
+                                         .arg(t, r.empty() ? QString() : r.front().value(0))};
+    }
     // An index of a computed column of a table that changed holds the values its old
     // expression gave.
     for (const auto& [t, nueva] : nuevas) {

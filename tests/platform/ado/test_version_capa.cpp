@@ -220,15 +220,19 @@ TEST_F(VersionCapa, UnaActualizacionQueFallaDejaElArchivoComoEstaba) {
         bool otraForma;
         const char* textoDeVista;  // what the file keeps of V (null: as it is)
         const char* aviso;
+        const char* preparar = nullptr;  // run on the old file by another program
     };
     const Caso casos[] = {
         {"una tabla que cambiaría de forma", true, nullptr, "la tabla T cambiaría sus columnas"},
         {"una vista cuyo texto ya no se reescribe", false, "CREATE VIEW V AS SELECT FROM WHERE", "la vista V"},
+        {"una fila que la nueva definición no admite", false, nullptr, "la tabla T tiene filas que su nueva definición no admite",
+         "PRAGMA ignore_check_constraints = ON; UPDATE T SET M = -1 WHERE C = 'b3'"},
     };
     for (const Caso& c : casos) {
         const QString archivo = Ruta(QString::fromUtf8(c.nombre).replace(' ', '_') + QStringLiteral(".sqlite"));
         CrearArchivo(archivo);
         Envejecer(archivo, c.otraForma);
+        if (c.preparar) ASSERT_EQ(Crudo(archivo).Ejecutar(QString::fromUtf8(c.preparar)), QString());
         if (c.textoDeVista) {
             ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("UPDATE kal_fuentes SET texto = '%1' WHERE objeto = 'V'").arg(QString::fromUtf8(c.textoDeVista))),
                       QString());
