@@ -129,7 +129,7 @@ public:
         fijada_.Finalizar();
         fijadaActiva_ = false;
         versionSt_.Finalizar();
-        for (Sentencia* st : {&empezarLectura_, &empezarEscritura_, &confirmar_, &deshacer_}) st->Finalizar();
+        for (Sentencia* st : {&empezarLectura_, &empezarEscritura_, &confirmar_, &deshacer_, &verEsquema_}) st->Finalizar();
         archivo_ = nullptr;
         regionLeida_ = nullptr;
         cabeceraValida_ = false;
@@ -841,7 +841,16 @@ private:
             d.filas.emplace_back();
             LeerFila(sentencia, d.campos, d.filas.back(), fechas);
         }
-        if (rc != SQLITE_DONE) throw FalloMotor{MapearError(db_, rc, original, sentencia)};
+        if (rc != SQLITE_DONE) {
+            Error e = MapearError(db_, rc, original, sentencia);
+            // A change of the schema that failed may leave it in the schema the engine
+            // has loaded though not in the file (an ALTER TABLE ... ADD whose default
+            // broke the new column's check, inside a transaction: the next INSERT without
+            // a column list would count the column). A read of the schema table loads it
+            // again from the file.
+            if (EsCambioDeEsquema(sql)) Directa(verEsquema_, "SELECT 1 FROM sqlite_master WHERE 0");
+            throw FalloMotor{std::move(e)};
+        }
         // A change of the schema keeps its SQL Server text in the file, in its transaction.
         if (reescrita && guardaFuentes_ && EsCambioDeEsquema(sql)) {
             QString error;
@@ -936,6 +945,7 @@ private:
     sqlite3_file* archivo_ = nullptr;    // the database file, as the engine's VFS has it open
     const volatile void* regionLeida_ = nullptr;  // where the header was read
     bool cabeceraValida_ = false;
+    Sentencia verEsquema_;       // a read of the schema table (the engine loads it again when it changed)
     Sentencia fijada_;           // the second connection's held read (Fijar)
     bool fijadaActiva_ = false;  // stepped to its row: the read is held
     unsigned fijaciones_ = 0, fijacionesVistas_ = 0;  // held reads begun: in all, and when the schema was last looked at

@@ -335,20 +335,6 @@ void Sentencia::Finalizar() {
 
 int Sentencia::Preparar(sqlite3* db, const char* sql, int largo, unsigned flags) {
     Finalizar();
-    const int rc = sqlite3_prepare_v3(db, sql, largo, flags, &st_, nullptr);
-    if (rc != SQLITE_ERROR) return rc;
-    // The engine reads a statement against the schema as this connection last loaded
-    // it, and looks at the file's schema only once a statement runs: an ALTER TABLE ...
-    // ADD that failed inside a transaction (its default broke the new column's check)
-    // leaves the column in the schema loaded, though not in the file, and an INSERT
-    // without a column list then fails as it is read ("table has 4 columns but 3
-    // values were supplied"). A read of the schema table loads the schema again when it
-    // differs from the file's (as this connection's transaction or read sees it), and
-    // the statement is read once more.
-    sqlite3_stmt* vistazo = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE 0", -1, &vistazo, nullptr) == SQLITE_OK)
-        sqlite3_step(vistazo);
-    sqlite3_finalize(vistazo);
     return sqlite3_prepare_v3(db, sql, largo, flags, &st_, nullptr);
 }
 
