@@ -768,6 +768,8 @@ bool ComoServidor(const std::vector<Elemento>& pat, const std::u32string& valor,
 
 struct PatronCompilado {
     std::vector<Elemento> elementos;
+    char32_t escape = 0;  // the escape character it was read with
+    bool conEscape = false;
 };
 
 // LIKE over the value at `valor` and the pattern at `patron` (arguments), with the
@@ -786,9 +788,13 @@ void CompararComo(sqlite3_context* c, int argc, sqlite3_value** v, int valor, in
     auto coincide = [&](const std::vector<Elemento>& pat, const std::u32string& texto, size_t blancos) {
         return relleno ? Como(pat, texto) : ComoServidor(pat, texto, blancos);
     };
+    // (kept with the pattern while it stays the same; read again when the escape
+    // character, which may come from each row, is another)
     auto* compilado = static_cast<PatronCompilado*>(sqlite3_get_auxdata(c, patron));
+    if (compilado && (compilado->conEscape != conEscape || compilado->escape != caracterEscape)) compilado = nullptr;
     if (!compilado) {
-        compilado = new PatronCompilado{LeerPatron(Texto(v[patron]).toStdU32String(), caracterEscape, conEscape)};
+        compilado = new PatronCompilado{LeerPatron(Texto(v[patron]).toStdU32String(), caracterEscape, conEscape),
+                                        caracterEscape, conEscape};
         sqlite3_set_auxdata(c, patron, compilado, [](void* p) { delete static_cast<PatronCompilado*>(p); });
         compilado = static_cast<PatronCompilado*>(sqlite3_get_auxdata(c, patron));
         if (!compilado) {  // SQLite may drop it at once; match without the cache

@@ -126,6 +126,11 @@ TEST_F(CaracteresFechasClaves, LikeUnicodeComparaElValorRellenado) {
          "(SELECT COUNT(*) FROM TX WHERE LEFT(N30, 12) LIKE '%g') AS C, "
          "(SELECT COUNT(*) FROM TX WHERE C30 + '' LIKE '%g') AS D FROM TX WHERE N30 LIKE 'Alice%'",
          nullptr, {adInteger, adInteger, adInteger, adInteger}, {{Entero(1), Entero(0), Entero(0), Entero(1)}}},
+        {"un ESCAPE que viene de cada fila, con el mismo patrón",
+         "SELECT (SELECT COUNT(*) FROM (SELECT 'x%y' AS V, '!' AS E UNION ALL SELECT 'x!zy', '#') t "
+         "WHERE V LIKE 'x!%y' ESCAPE E) AS A, (SELECT COUNT(*) FROM (SELECT N'x%y' AS V, N'!' AS E UNION ALL "
+         "SELECT N'x!zy', N'#') t WHERE V LIKE N'x!%y' ESCAPE E) AS B",
+         nullptr, {adInteger, adInteger}, {{Entero(2), Entero(2)}}},
         {"un UPDATE por LIKE", "UPDATE TX SET V2 = 'si' WHERE N30 LIKE '%King' OR C30 LIKE '%King'",
          "SELECT V2 FROM TX", {adVarWChar}, {{Texto("si")}}},
     });
