@@ -902,7 +902,7 @@ bool cFTP::Subir(const QString& local, const QString& remoto, const QString& con
         ultimoError_ = Marco(contexto, CURLE_ABORTED_BY_CALLBACK, TextoErrorFTP(CURLE_ABORTED_BY_CALLBACK));
         return TerminarSubida(false);
     }
-    const int existe = ExisteRemoto(final, contexto);
+    int existe = ExisteRemoto(final, contexto);
     if (existe < 0) return TerminarSubida(false);
     const qsizetype barraFinal = final.lastIndexOf('/');
     const QByteArray carpeta = barraFinal > 0 ? final.left(barraFinal) : QByteArrayLiteral("/");
@@ -952,6 +952,14 @@ bool cFTP::Subir(const QString& local, const QString& remoto, const QString& con
     };
     for (size_t i = 0; i < vias.size(); ++i) {
         const Via via = vias[i];
+        // Written straight under its name: a server that gives no size of a file it holds
+        // (to an account that may not list) answers as for a missing one, so the folder's
+        // names must show the name is new; when they cannot be read, it is taken as held.
+        if (via == Directa && !existe && reemplazo != Reemplazo::Directo) {
+            const int listado = EnLaCarpeta(carpeta, final.mid(barraFinal + 1));
+            if (listado != 0) existe = 1;
+            if (listado < 0) motivo = QStringLiteral("no deja ver si ya existe en su carpeta");
+        }
         if (via == Directa && existe && reemplazo != Reemplazo::Directo) {
             reemplazoInseguro_ = true;
             RegistrarErrorLocal(contexto, QStringLiteral("El servidor no permite reemplazar ") + nombre +
@@ -1274,14 +1282,27 @@ bool OrdenDesconocida(const QString& rechazo) {
 }
 }  // namespace
 
-int cFTP::Listar(Sesion& s, const char* orden, QByteArray& texto) {
+int cFTP::Listar(Sesion& s, const char* orden, QByteArray& texto, const QByteArray* carpeta) {
+    const QByteArray& dir = carpeta ? *carpeta : dirActual_;
     if (!KAL_PREPARAR(s, QStringLiteral("ftp://%1:%2/").arg(servidor_).arg(puerto_))) return CURLE_FAILED_INIT;
-    s.Orden("CWD " + dirActual_);
+    s.Orden("CWD " + dir);
     curl_easy_setopt(s.h, CURLOPT_QUOTE, s.ordenes);
     curl_easy_setopt(s.h, CURLOPT_CUSTOMREQUEST, orden);
     curl_easy_setopt(s.h, CURLOPT_WRITEFUNCTION, &AcumularTexto);
     curl_easy_setopt(s.h, CURLOPT_WRITEDATA, &texto);
-    return Ejecutar(s, QStringLiteral("Leyendo la carpeta ") + TextoDelServidor(dirActual_) + QStringLiteral("…"));
+    return Ejecutar(s, QStringLiteral("Leyendo la carpeta ") + TextoDelServidor(dir) + QStringLiteral("…"));
+}
+
+int cFTP::EnLaCarpeta(const QByteArray& carpeta, const QByteArray& nombre) {
+    Sesion s;
+    QByteArray texto;
+    if (Listar(s, "NLST", texto, &carpeta) != CURLE_OK) return -1;
+    for (QByteArray l : texto.split('\n')) {
+        if (l.endsWith('\r')) l.chop(1);
+        // (some servers give each name with its folder)
+        if (l.mid(l.lastIndexOf('/') + 1) == nombre) return 1;
+    }
+    return 0;
 }
 
 cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {

@@ -199,7 +199,10 @@ private:
     QByteArray RutaDeEntrada(const cDirItem& entrada) const;
     // Runs the session's handle through the network wait with `texto` in its box.
     int Ejecutar(Sesion& s, const QString& texto);
-    int Listar(Sesion& s, const char* orden, QByteArray& texto);
+    int Listar(Sesion& s, const char* orden, QByteArray& texto, const QByteArray* carpeta = nullptr);
+    // Whether the names of the folder `carpeta` (NLST) hold `nombre` (the server's bytes):
+    // 1 they do, 0 they do not, -1 the folder could not be listed.
+    int EnLaCarpeta(const QByteArray& carpeta, const QByteArray& nombre);
     bool CambiarDirectorio(const QString& sDir, bool registrar);
     bool Comando(const QByteArrayList& ordenes, const QString& contexto);
     // The server's bytes of a remote name: a name of the current folder's last listing,

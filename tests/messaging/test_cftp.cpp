@@ -1625,6 +1625,33 @@ TEST_F(FtpReal, CadaCuentaSubeYReemplazaSoloSinRiesgoOSiSeLoPiden) {
     }
 }
 
+TEST_F(FtpReal, UnaCuentaQueNoPuedeListarNoEscribeSobreUnArchivoSinQueSeLoPidan) {
+    // An account that may store but neither list nor rename (pyftpdlib "erw"): the server
+    // answers SIZE of a file it holds as of a missing one, and lists nothing, so no name is
+    // known to be new. Nothing is written straight over a name unless the caller says so.
+    servidor_ftp::Detener(servidor_);
+    QDir().mkpath(EnServidor("docs"));
+    Escribir(EnServidor("docs/viejo.bin"), "once bytes.");
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("erw"), false, puerto_));
+    Escribir(Local("sube.bin"), Bytes(5000));
+    cFTP f;
+    ASSERT_TRUE(Conectar(f));
+    ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("docs")));
+    for (const char* remoto : {"viejo.bin", "nuevo.bin"}) {
+        SCOPED_TRACE(remoto);
+        EXPECT_FALSE(f.FTPUploadFile(Local("sube.bin"), QString::fromLatin1(remoto), cFTP::Reemplazo::SoloSeguro));
+        EXPECT_TRUE(f.ReemplazoInseguro());
+        EXPECT_TRUE(f.GetLastErrorMessage().contains(QStringLiteral("(no deja ver si ya existe en su carpeta)")))
+            << f.GetLastErrorMessage().toStdString();
+    }
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.bin")), "once bytes.");
+    EXPECT_FALSE(QFileInfo::exists(EnServidor("docs/nuevo.bin")));
+    // Agreed to: written straight over it.
+    EXPECT_TRUE(f.FTPUploadFile(Local("sube.bin"), QStringLiteral("viejo.bin"), cFTP::Reemplazo::Directo))
+        << f.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.bin")), Bytes(5000));
+}
+
 TEST_F(FtpReal, UnNombreNuevoSeGuardaBajoUnNombreProvisionalDondeUnArchivoListadoSePuedeRenombrar) {
     // pyftpdlib refuses to rename its login folder itself: a new name there is stored
     // directly, unless the folder's listing gives a file to ask about. What the server has
