@@ -54,6 +54,12 @@ struct cFTP::Sesion {
     }
     // A command as the server's bytes (a name of its listing goes back as it came).
     void Orden(const QByteArray& o) { ordenes = curl_slist_append(ordenes, o.constData()); }
+    // An answer line of the server, kept as text and as its bytes.
+    void Anotar(const QByteArray& linea) {
+        const QByteArray cruda = linea.trimmed();
+        respuestas.push_back(TextoDelServidor(cruda));
+        crudas.push_back(cruda);
+    }
     // The last answer of the server that reports a failure (4xx or 5xx), or "".
     QString UltimoRechazo() const {
         for (auto it = respuestas.rbegin(); it != respuestas.rend(); ++it)
@@ -92,10 +98,7 @@ struct cFTP::Sesion {
 
 namespace {
 size_t AlRecibirRespuesta(char* datos, size_t tam, size_t n, void* usuario) {
-    auto* s = static_cast<cFTP::Sesion*>(usuario);
-    const QByteArray cruda = QByteArray(datos, static_cast<qsizetype>(tam * n)).trimmed();
-    s->respuestas.push_back(TextoDelServidor(cruda));
-    s->crudas.push_back(cruda);
+    static_cast<cFTP::Sesion*>(usuario)->Anotar(QByteArray(datos, static_cast<qsizetype>(tam * n)));
     return tam * n;
 }
 
@@ -353,11 +356,7 @@ int cFTP::Ejecutar(Sesion& s, const QString& texto) {
     espera.texto = texto;
     // An answer the library left unread when the exchange failed (a "451" sent before
     // the server cut the data connection) is kept with the others.
-    espera.alRespuestaPendiente = [&s](const QByteArray& linea) {
-        const QByteArray cruda = linea.trimmed();
-        s.respuestas.push_back(TextoDelServidor(cruda));
-        s.crudas.push_back(cruda);
-    };
+    espera.alRespuestaPendiente = [&s](const QByteArray& linea) { s.Anotar(linea); };
     const int r = plataforma::EjecutarCurl(s.h, espera);
     // A cancel seen while the library waited for the answer that ends a transfer leaves
     // it the connection, with that answer still to come: the next operation connects anew.
@@ -916,8 +915,7 @@ bool cFTP::Subir(const QString& local, const QString& remoto, const QString& con
         QByteArray pregunta = existe ? final : carpeta;
         if (!existe && directorio_ && dirListado_ == carpeta)
             for (const cDirItem& e : *directorio_) {
-                const QByteArray listado = (carpeta.endsWith('/') ? carpeta : carpeta + '/') +
-                                           (e.NombreServidor.isEmpty() ? e.Filename.toUtf8() : e.NombreServidor);
+                const QByteArray listado = RutaDeEntrada(e);
                 if (!e.Directory && !CortaLaOrden(QByteArrayView(listado))) {
                     pregunta = listado;
                     break;
