@@ -17,9 +17,6 @@ using Sin = unsigned __int128;
 
 constexpr int kMaxCifras = 38;
 
-// 10^k exactly as a double (up to 10^22)
-constexpr double kPotenciasReales[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 constexpr EnteroAncho kMaximo = static_cast<EnteroAncho>(~Sin(0) >> 1);
 

@@ -36,6 +36,10 @@ inline constexpr PotenciasDiez kPotenciasDiez;
 // 10^k (k from 0 to 38; beyond, the nearest end).
 inline EnteroAncho PotenciaDiez(int k) { return detalle::kPotenciasDiez.e[k < 0 ? 0 : (k > 38 ? 38 : k)]; }
 
+// 10^k exactly as a double (k up to 22).
+inline constexpr double kPotenciasReales[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // A number's digits as text ("[blanks][sign]digits[.digits][e[sign]digits][blanks]")
 // read at `escala` decimals: rounded half away from zero, or cut (`cortar`), beyond
 // them. False when the text is no such number or its value does not fit in 38 digits.

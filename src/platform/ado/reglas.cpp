@@ -1013,7 +1013,7 @@ void Concatenaciones(Lista& L, bool enteros) {
         cadenas.paso.assign(nodos, 0);
         cadenas.padre.assign(nodos, -1);
         if (cadenas.valores.size() < nodos) cadenas.valores.resize(nodos);
-        if (cadenas.aparte.size() < nodos) cadenas.aparte.resize(nodos);
+        cadenas.aparte.assign(nodos, 0);  // (whatever an earlier statement left, had it failed midway)
         for (size_t k = 0; k < nodos; ++k) {
             const Nodo& n = a.nodos[k];
             for (int h = n.hijo; h >= 0; h = a.nodos[static_cast<size_t>(h)].hermano) cadenas.padre[static_cast<size_t>(h)] = static_cast<int>(k);
