@@ -4,6 +4,7 @@
 #include "platform/ado/ado.h"
 #include "platform/ado/dialecto.h"
 #include "platform/ado/motor.h"
+#include "support/crudo.h"
 #include "support/soporte.h"
 
 #include <QFile>
@@ -22,39 +23,19 @@ using namespace ado;
 namespace {
 
 // Another program's connection to the same file, through the engine's own API.
-class OtroPrograma {
+class OtroPrograma : soporte::Crudo {
 public:
-    explicit OtroPrograma(const QString& archivo) {
-        sqlite3_open(QFile::encodeName(archivo).constData(), &db_);
-        sqlite3_busy_timeout(db_, 60000);
-        dialecto::RegistrarExtensiones(db_);  // (the text columns' collation)
-    }
-    ~OtroPrograma() { sqlite3_close(db_); }
-    OtroPrograma(const OtroPrograma&) = delete;
-    OtroPrograma& operator=(const OtroPrograma&) = delete;
+    explicit OtroPrograma(const QString& archivo) : Crudo(archivo) {}
 
     // Runs `sql`; its error message (empty: it ran).
-    std::string Ejecutar(const char* sql) {
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
-        std::string texto = rc == SQLITE_OK ? std::string() : (error ? error : sqlite3_errstr(rc));
-        sqlite3_free(error);
-        return texto;
-    }
+    std::string Ejecutar(const char* sql) { return Crudo::Ejecutar(QString::fromUtf8(sql)).toStdString(); }
     // The two tables trade their names: U becomes W and W becomes U, in one transaction.
     std::string CambiarNombres() {
         return Ejecutar("BEGIN IMMEDIATE; ALTER TABLE U RENAME TO U_TMP; ALTER TABLE W RENAME TO U; "
                         "ALTER TABLE U_TMP RENAME TO W; COMMIT");
     }
     // The first value of the first row of `sql`, as text ("" when none).
-    QString Valor(const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        QString r;
-        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        return r;
-    }
+    QString Valor(const char* sql) { return Crudo::Valor(QString::fromUtf8(sql)).section(u'|', 0, 0); }
     // The name of the table whose D is a datetime, and of the one whose D is a text.
     QString TablaDeFechas() { return TablaCon("DATETIME"); }
     QString TablaDeTextos() { return TablaCon("VARCHAR(20)"); }
@@ -65,7 +46,6 @@ private:
                                             "AND p.name = 'D' AND upper(p.type) = '") + tipo + "'";
         return Valor(sql.c_str());
     }
-    sqlite3* db_ = nullptr;
 };
 
 // The hook placed between the connection's look at the schema and the statement's run
