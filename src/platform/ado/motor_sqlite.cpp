@@ -471,10 +471,8 @@ private:
     // reads began (a header read half written counts as a change).
     // (The index's memory, mapped when they began, stays mapped while they are open.)
     bool SinCambios() {
-        if (!cabeceraValida_) return false;
         CabeceraIndice ahora;
-        CopiarCabecera(regionLeida_, ahora);
-        return ahora == cabecera_;
+        return cabeceraValida_ && CabeceraActual(ahora) && ahora == cabecera_;
     }
     // A transaction held by the second connection, or by a third it handed a statement
     // on to while a read of its own was open.
