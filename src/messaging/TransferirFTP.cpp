@@ -51,6 +51,17 @@ QString Visible(QString n) {
     return n;
 }
 
+// A name in the job's failure text: quoted, so that blanks at its ends show.
+QString Rotulo(const QString& nombre) { return u'"' + Visible(nombre) + u'"'; }
+
+// A failure's text on one line of the job's failure text.
+QString EnUnaLinea(QString texto) {
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    texto.replace(u'\r', u' ');
+    texto.replace(u'\n', u' ');
+    return texto;
+}
+
 // State of one job.
 struct Trabajo {
     QString download, server, usuario, password, puerto, archivo, dirWeb, dirDestino, proxy, proxyPass;
@@ -58,11 +69,47 @@ struct Trabajo {
     bool conectado = false;
     QString lineaActual;
     int16_t* resultado = nullptr;
-    QString error;  // the last failure of the job
+    QString error;  // a failure of the job that is no file's: no server, no listing
     bool cancelado = false;  // the operator cancelled a transfer: the job ends
 
-    void Fallo() {
+    // Every file the job failed, in the job's order. `orden` is the file's place in the
+    // job, so that a step run again through the error box finds its own line.
+    struct Fallido {
+        int orden;
+        QString rotulo;
+        QString motivo;
+    };
+    std::vector<Fallido> fallidos;
+    int orden = 0;  // the place of the file being transferred
+
+    // The current file failed (its name as Rotulo gives it, or with more).
+    void FalloDe(const QString& rotulo, const QString& motivo) {
+        if (YaFallo())
+            fallidos.back() = {orden, rotulo, motivo};
+        else
+            fallidos.push_back({orden, rotulo, motivo});
+    }
+    // The current file failed for the client's reason.
+    void Fallo(const QString& nombre) { FalloDe(Rotulo(nombre), ftp ? ftp->GetLastErrorMessage() : QString()); }
+    bool YaFallo() const { return !fallidos.empty() && fallidos.back().orden == orden; }
+    // The current file went up after all (on its retry, or its step run again through
+    // the error box).
+    void Logrado() {
+        if (YaFallo()) fallidos.pop_back();
+    }
+    // The failure of the job that is no file's, for the client's reason.
+    void FalloDelTrabajo() {
         if (ftp) error = ftp->GetLastErrorMessage();
+    }
+
+    // The job's failure text: its own failure, then one line per failed file.
+    QString TextoDeFallos() const {
+        QStringList lineas;
+        if (!error.isEmpty()) lineas << EnUnaLinea(error);
+        for (const Fallido& f : fallidos)
+            lineas << f.rotulo + QStringLiteral(": ") +
+                          (f.motivo.isEmpty() ? QStringLiteral("no se transfirió") : EnUnaLinea(f.motivo));
+        return lineas.join(QStringLiteral("\r\n"));
     }
 
     void MostrarPaso(const QString& titulo, const QString& linea1, const QString& linea2) {
@@ -78,23 +125,20 @@ struct Trabajo {
             throw plataforma::ErrorVB(75, QStringLiteral("No se pudo crear la carpeta ") + dirDestino);
     }
 
-    void ConectarServidor() {
+    // Connects; when neither server answers, why (the first server's failure, or the
+    // operator's cancel), else "".
+    QString ConectarServidor() {
         conectado = false;
+        QString porque;
         if (ftp->OpenConnection(server, usuario, password, puerto)) {
             conectado = true;
         } else if (!ftp->Cancelado()) {
             // The first server's failure is the one to report when the fallback fails too.
-            const QString primero = ftp->GetLastErrorMessage();
+            porque = ftp->GetLastErrorMessage();
             server = HostDocumentosLocal();
-            if (ftp->OpenConnection(server, usuario, password, puerto))
-                conectado = true;
-            else
-                error = primero;
+            if (ftp->OpenConnection(server, usuario, password, puerto)) conectado = true;
         }
-        if (!conectado) {
-            if (ftp->Cancelado()) error = ftp->GetLastErrorMessage();
-            return;
-        }
+        if (!conectado) return ftp->Cancelado() ? ftp->GetLastErrorMessage() : porque;
         if (dirWeb.trimmed().isEmpty())
             dirWeb = QStringLiteral("/");
         else if (!dirWeb.startsWith(u'/'))
@@ -102,6 +146,7 @@ struct Trabajo {
         ftp->FtpCreaArbolDirectorios(dirWeb);
         ftp->SetFTPDirectory(dirWeb);
         CrearCarpetaDestino();
+        return QString();
     }
 
     // Every local file of the destination folder (hidden ones included), in name order.
@@ -137,11 +182,15 @@ int CajaError(const Trabajo& t, const plataforma::ErrorVB& e) {
 }
 
 // Runs the steps through the job's error box; false when the operator chose Abort.
-bool Pasos(Trabajo& t, const std::vector<std::function<void()>>& pasos) {
+// With `nombre`, the steps are that file's: an error the operator passes over (Ignore)
+// fails it, unless a later step of it succeeds; where the file had failed already (the
+// error came while it was being retried), its own failure is the one named.
+bool Pasos(Trabajo& t, const std::vector<std::function<void()>>& pasos, const QString* nombre = nullptr) {
     bool abandonado = false;
     plataforma::EjecutarPasos(pasos, [&](const plataforma::ErrorVB& e) {
         const int r = CajaError(t, e);
         if (r != plataforma::RespuestaReintentar && r != plataforma::RespuestaContinuar) abandonado = true;
+        if (r == plataforma::RespuestaContinuar && nombre && !t.YaFallo()) t.FalloDe(Rotulo(*nombre), e.Description);
         return r;
     });
     return !abandonado;
@@ -173,6 +222,7 @@ bool SubirLista(Trabajo& t) {
         const QString l = t.lineaActual;
         if (l.isEmpty()) continue;
         const QString cuenta = QStringLiteral("Subiendo %1 de %2").arg(i).arg(n);
+        t.orden = i;
         const bool seguir = Pasos(t, {Paso([&] {
                                           t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), cuenta,
                                                         QStringLiteral("Subiendo ") + l);
@@ -182,8 +232,9 @@ bool SubirLista(Trabajo& t) {
                                       Paso([&] {
                                           if (t.ftp->FTPUploadFile(t.dirDestino + l, l)) {
                                               *t.resultado = 0;
+                                              t.Logrado();
                                           } else {
-                                              t.Fallo();
+                                              t.Fallo(l);
                                               t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), cuenta,
                                                             QStringLiteral("** FALLO  ") + l);
                                               // The operator's "Cancelar" is not retried.
@@ -203,19 +254,20 @@ bool SubirLista(Trabajo& t) {
                                                                 QStringLiteral("** REINTENTANDO  ") + l);
                                                   if (t.ftp->FTPUploadFile(t.dirDestino + l, l)) {
                                                       *t.resultado = 0;
-                                                      t.error.clear();
+                                                      t.Logrado();
                                                       t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), cuenta,
                                                                     QStringLiteral("** OK  ") + l);
                                                   } else {
-                                                      t.Fallo();
+                                                      t.Fallo(l);
                                                   }
                                               } else {
-                                                  t.Fallo();
+                                                  t.Fallo(l);
                                               }
                                           }
                                           t.Ubicar();
                                       }),
-                                      Paso([] { DejarCorrerEventos(); })});
+                                      Paso([] { DejarCorrerEventos(); })},
+                                  &l);
         if (!seguir) return false;
         if (t.cancelado) break;
     }
@@ -225,8 +277,8 @@ bool SubirLista(Trabajo& t) {
 
 bool SubirTodos(Trabajo& t) {
     const QStringList archivos = t.ArchivosLocales();
-    bool todos = true;
     for (const QString& f : archivos) {
+        ++t.orden;
         const bool seguir = Pasos(
             t, {Paso([&] {
                     t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), QStringLiteral("Subiendo Información"),
@@ -235,34 +287,35 @@ bool SubirTodos(Trabajo& t) {
                     DejarCorrerEventos();
                 }),
                 Paso([&] {
-                    if (t.ftp->FTPUploadFile(t.dirDestino + f, f)) return;
-                    t.Fallo();
+                    if (t.ftp->FTPUploadFile(t.dirDestino + f, f)) {
+                        t.Logrado();
+                        return;
+                    }
+                    t.Fallo(f);
                     t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), QStringLiteral("Subiendo "),
                                   QStringLiteral("** FALLO  ") + f);
                     if (t.ftp->Cancelado()) {
-                        todos = false;
                         t.cancelado = true;
                         return;
                     }
                     if (t.ftp->ReemplazoInseguro()) {
-                        todos = false;
                         t.Ubicar();
                         return;
                     }
                     t.ConectarServidor();
-                    bool ok = false;
-                    if (t.conectado) ok = t.ftp->FTPUploadFile(t.dirDestino + f, f);
-                    if (!ok) {
-                        todos = false;
-                        t.Fallo();
-                    }
+                    if (t.conectado && t.ftp->FTPUploadFile(t.dirDestino + f, f))
+                        t.Logrado();
+                    else
+                        t.Fallo(f);
                     t.Ubicar();
                 }),
-                Paso([] { DejarCorrerEventos(); })});
+                Paso([] { DejarCorrerEventos(); })},
+            &f);
         if (!seguir) return false;
         if (t.cancelado) break;
     }
-    if (todos) *t.resultado = 0;
+    // Every file went up: none is among the job's failed files.
+    if (t.fallidos.empty() && !t.cancelado) *t.resultado = 0;
     return true;
 }
 
@@ -303,10 +356,9 @@ bool DescargarTodos(Trabajo& t) {
                })}))
         return false;
     if (!listado) {
-        t.Fallo();
+        t.FalloDelTrabajo();
         return true;  // Resultado stays -1
     }
-    bool todos = true;
     // Local names already taken by a listed name: a later listed name that comes to the
     // same local name (" a.txt" after "a.txt", or the same name in another encoding) is
     // not written over the first one. Nor is a name the local folder does not tell
@@ -314,26 +366,24 @@ bool DescargarTodos(Trabajo& t) {
     // by their identity.
     QHash<QString, const Remoto*> tomados;
     QHash<std::pair<quint64, quint64>, const Remoto*> escritos;
-    QStringList repetidos;
     for (const Remoto& r : remotos) {
         const QString& nombre = r.entrada.Filename;
         t.archivo = r.local;
+        ++t.orden;
         const auto fallo = [&](const QString& motivo) {
-            todos = false;
-            t.error = motivo;
+            t.FalloDe(Rotulo(nombre), motivo);
             t.MostrarPaso(QStringLiteral("||FTP Descargando||"), QStringLiteral("Descargando Información"),
                           QStringLiteral("** FALLO  ") + Visible(nombre));
         };
         const auto repetido = [&](const Remoto& primero) {
-            todos = false;
             // Names of the same text tell their encodings.
             const bool mismoTexto = primero.entrada.Filename == nombre;
-            repetidos << QStringLiteral("\"") + Visible(nombre) + QStringLiteral("\"") +
-                             (mismoTexto ? QStringLiteral(" en ") + Codificacion(r.entrada) : QString()) +
-                             QStringLiteral(" (") + Visible(r.local) + QStringLiteral(", de \"") +
-                             Visible(primero.entrada.Filename) + QStringLiteral("\"") +
-                             (mismoTexto ? QStringLiteral(" en ") + Codificacion(primero.entrada) : QString()) +
-                             QStringLiteral(")");
+            const auto rotulo = [&](const Remoto& x) {
+                return Rotulo(x.entrada.Filename) +
+                       (mismoTexto ? QStringLiteral(" en ") + Codificacion(x.entrada) : QString());
+            };
+            t.FalloDe(rotulo(r), QStringLiteral("no se bajó porque su nombre local, ") + Rotulo(r.local) +
+                                     QStringLiteral(", ya era el de otro archivo del servidor, ") + rotulo(primero));
             t.MostrarPaso(QStringLiteral("||FTP Descargando||"), QStringLiteral("Descargando Información"),
                           QStringLiteral("** FALLO  ") + Visible(nombre));
         };
@@ -341,8 +391,7 @@ bool DescargarTodos(Trabajo& t) {
                        // A name of the server's listing becomes a local path only when it is a
                        // plain file name: "../x" or "/x" would be written outside DIRDESTINO.
                        if (!NombreArchivoSimple(r.local)) {
-                           fallo(QStringLiteral("El nombre \"") + Visible(nombre) +
-                                 QStringLiteral("\" del servidor no es un nombre de archivo válido"));
+                           fallo(QStringLiteral("no se bajó porque no es un nombre de archivo válido"));
                            return;
                        }
                        // (A step run again through the error box finds its own name.)
@@ -366,31 +415,34 @@ bool DescargarTodos(Trabajo& t) {
                        // An empty remote file is written as an empty local file (the block
                        // download takes only files of some size).
                        if (r.entrada.FileSize == 0 && t.ftp->GetFTPFileSize(r.entrada) == 0) {
-                           if (EscribirSinEnlaces(local, {}))
+                           if (EscribirSinEnlaces(local, {})) {
                                escrito();
-                           else
+                               t.Logrado();
+                           } else {
                                fallo(QStringLiteral("No se puede escribir el archivo local ") + local);
+                           }
                            return;
                        }
                        if (t.ftp->FTPDownloadFile(local, r.entrada)) {
                            escrito();
+                           t.Logrado();
                        } else {
                            fallo(t.ftp->GetLastErrorMessage());
                            t.cancelado = t.ftp->Cancelado();
                        }
-                   })}))
+                   })},
+                       &nombre))
             return false;
         if (t.cancelado) break;
     }
-    // The names left out for a local name already taken are all told, whatever failed after them.
-    if (!repetidos.isEmpty())
-        t.error = QStringLiteral("No se bajaron porque su nombre local ya era el de otro archivo del servidor: ") +
-                  repetidos.join(QStringLiteral(", ")) + (t.error.isEmpty() ? QString() : QStringLiteral(". ") + t.error);
-    if (todos) *t.resultado = 0;
+    // Every listed file came down: none is among the job's failed files.
+    if (t.fallidos.empty() && !t.cancelado) *t.resultado = 0;
     return true;
 }
 
 bool ArchivoUnico(Trabajo& t) {
+    t.orden = 1;
+    const QString nombre = t.archivo;
     return Pasos(t, {Paso([&] {
                      bool ok = false;
                      if (Igual(t.download, QStringLiteral("SI"))) {
@@ -405,12 +457,17 @@ bool ArchivoUnico(Trabajo& t) {
                          ok = t.ftp->FTPUploadFile(t.dirDestino + t.archivo, t.archivo);
                      } else if (Igual(t.download, QStringLiteral("BORRAR"))) {
                          ok = t.ftp->DeleteFTPFile(t.archivo);
+                     } else {
+                         return;  // no such mode: nothing done, nothing failed
                      }
-                     if (ok)
+                     if (ok) {
                          *t.resultado = 0;
-                     else
-                         t.Fallo();
-                 })});
+                         t.Logrado();
+                     } else {
+                         t.Fallo(t.archivo);
+                     }
+                 })},
+                 &nombre);
 }
 
 void CerrarNotificacion() {
@@ -473,7 +530,7 @@ void TransferirFTP(QString& Parametros, int16_t& Resultado) {
                       t.ftp->SetModePassive();
                       t.ftp->SetTransferBinary();
                   }),
-                  Paso([&] { t.ConectarServidor(); }), Paso([&] {
+                  Paso([&] { t.error = t.ConectarServidor(); }), Paso([&] {
                       if (!t.conectado) return;
                       // A mode left through Abort has already answered the operator.
                       if (Igual(t.archivo, QStringLiteral("TODOS")))
@@ -485,8 +542,8 @@ void TransferirFTP(QString& Parametros, int16_t& Resultado) {
                   })});
     // Abort leaves at once, but the windows of the job never stay behind.
     (void)seguir;
-    if (!t.conectado && t.ftp && t.error.isEmpty()) t.Fallo();  // e.g. the port was refused
-    UltimoError() = Resultado == 0 ? QString() : t.error;
+    if (!t.conectado && t.ftp && t.error.isEmpty()) t.FalloDelTrabajo();  // e.g. the port was refused
+    UltimoError() = t.TextoDeFallos();
     CerrarNotificacion();
     DescargarVentanaFTP();
 }

@@ -31,9 +31,16 @@ QString CarpetaTrabajoFTP();
 // no plain file name or whose local file an earlier listed name already took (the
 // listed name trimmed is the local one; the same text in another encoding, or a name
 // the local folder does not tell apart, comes to the same file) - each skipped with a
-// "** FALLO" step and named in UltimoErrorFTP - or any failed file leaves -1.
+// "** FALLO" step - or any failed file leaves -1. Every failed file is named in
+// UltimoErrorFTP.
 void TransferirFTP(QString& Parametros, int16_t& Resultado);
 
-// The last failure text of the last job (the client's error message, or why a name was
-// skipped); empty when the job had none.
+// Every file the last job failed, one line each (lines parted by CR LF), in the job's
+// order: the file's name in quotes (a name from a listing as listed, control characters
+// as "?", with its encoding where another listed name is the same text), ": " and why
+// it failed: the client's error message for its last attempt (a file that went up on
+// its retry is not named), why it was skipped, or the error the operator passed over
+// (Ignore) in the job's error box. A failure that is no file's (no server answered, the
+// listing failed) is the first line, without a name. Read whatever Resultado says (a
+// list job that uploaded one file still names those it failed); empty when nothing failed.
 QString UltimoErrorFTP();

@@ -304,7 +304,7 @@ TEST_F(LoteFtp, UnReemplazoQueNoSePuedeHacerSinRiesgoFallaDiciendolo) {
     servidor_ftp::Detener(servidor_);
     ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("elrw"), false, puerto_));
     const QString error = QStringLiteral(
-        "FtpOpenFile:PutFile error code: 0 Message: El servidor no permite reemplazar viejo.pdf sin riesgo (no deja "
+        "\"viejo.pdf\": FtpOpenFile:PutFile error code: 0 Message: El servidor no permite reemplazar viejo.pdf sin riesgo (no deja "
         "cambiarle el nombre: 550 Not enough privileges.): si la subida fallara a medias, se perdería el archivo del "
         "servidor. El archivo del servidor no se cambió.");
     struct Caso {
@@ -459,8 +459,10 @@ TEST_F(LoteFtp, TodosNoEscribeFueraDeLaCarpetaConUnListadoHostil) {
         for (const QString& h : hostiles)
             if (h != "..") fallos << "Descargando Información | ** FALLO  " + h;
         EXPECT_EQ(Infos(), fallos) << c.nombre;
-        EXPECT_TRUE(UltimoErrorFTP().contains(QStringLiteral("no es un nombre de archivo válido")))
-            << UltimoErrorFTP().toStdString();
+        QStringList nombrados;
+        for (const QString& h : hostiles)
+            if (h != "..") nombrados << u'"' + h + QStringLiteral("\": no se bajó porque no es un nombre de archivo válido");
+        EXPECT_EQ(UltimoErrorFTP(), nombrados.join("\r\n")) << c.nombre;
     }
     EXPECT_TRUE(guion->mostrados.empty());
 }
@@ -518,8 +520,10 @@ TEST_F(LoteFtp, TodosNoEscribeDosNombresListadosEnUnArchivo) {
         EXPECT_EQ(soporte::LeerArchivo(destino + "dup.txt"), Bytes(5));
         EXPECT_EQ(soporte::LeerArchivo(destino + QStringLiteral("ñandú.txt")), Bytes(9));
         EXPECT_EQ(UltimoErrorFTP().toStdString(),
-                  "No se bajaron porque su nombre local ya era el de otro archivo del servidor: \"dup.txt \" (dup.txt, de "
-                  "\"dup.txt\"), \" dup.txt\" (dup.txt, de \"dup.txt\")");
+                  "\"dup.txt \": no se bajó porque su nombre local, \"dup.txt\", ya era el de otro archivo del servidor, "
+                  "\"dup.txt\"\r\n"
+                  "\" dup.txt\": no se bajó porque su nombre local, \"dup.txt\", ya era el de otro archivo del servidor, "
+                  "\"dup.txt\"");
         EXPECT_EQ(Infos().filter(QStringLiteral("** FALLO")),
                   (QStringList{QStringLiteral("Descargando Información | ** FALLO  dup.txt "),
                                QStringLiteral("Descargando Información | ** FALLO   dup.txt")}));
@@ -555,8 +559,8 @@ TEST_F(LoteFtp, TodosBajaLoQueLaListaGuardaComoUnoYNombraLoQueNoBajo) {
         EXPECT_EQ(soporte::LeerArchivo(destino + "factura.txt"), Bytes(6));
         EXPECT_EQ(soporte::LeerArchivo(destino + QStringLiteral("año.txt")), Bytes(7));
         EXPECT_EQ(UltimoErrorFTP(),
-                  QStringLiteral("No se bajaron porque su nombre local ya era el de otro archivo del servidor: \"año.txt\" en "
-                                 "UTF-8 (año.txt, de \"año.txt\" en Windows-1252)"));
+                  QStringLiteral("\"año.txt\" en UTF-8: no se bajó porque su nombre local, \"año.txt\", ya era el de otro "
+                                 "archivo del servidor, \"año.txt\" en Windows-1252"));
         EXPECT_EQ(Infos().filter(QStringLiteral("** FALLO")),
                   QStringList{QStringLiteral("Descargando Información | ** FALLO  año.txt")});
         EXPECT_EQ(b.pedidos, (QList<QByteArray>{"RETR /Factura.txt", "RETR /" + anio1252, "RETR /factura.txt"}));
@@ -593,7 +597,7 @@ TEST_F(LoteFtp, TodosInformaElListadoYLasBajadasFallidas) {
     };
     for (const Caso& c : {Caso{"estanca-listado", "FtpFindFirstFile error code: 28 Message: El servidor no respondió"},
                           // The server's own answer after the transfer opened says why.
-                          Caso{"corta-bajada", "426 Failure writing network stream."}}) {
+                          Caso{"corta-bajada", "\"a.bin\": 426 Failure writing network stream."}}) {
         QProcess guionFtp;
         int puerto = 0;
         ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, {"--modo", c.modo, "--archivo", "a.bin:5000"}, puerto));
@@ -662,9 +666,9 @@ TEST_F(LoteFtp, CancelarTerminaElTrabajoSinReintentos) {
         const char* error;
     };
     const std::vector<Caso> casos = {
-        {"estanca-bajada", "TODOS", "SI", "InternetReadFile error code: 42 Message: Operación cancelada por el operador"},
+        {"estanca-bajada", "TODOS", "SI", "\"grande.bin\": InternetReadFile error code: 42 Message: Operación cancelada por el operador"},
         {"estanca-subida", "ComandosI.txt", "NO",
-         "InternetWriteFile error code: 42 Message: Operación cancelada por el operador"},
+         "\"grande.bin\": InternetWriteFile error code: 42 Message: Operación cancelada por el operador"},
     };
     plataforma::GuionDialogos guion;
     for (const Caso& c : casos) {
@@ -687,6 +691,149 @@ TEST_F(LoteFtp, CancelarTerminaElTrabajoSinReintentos) {
         EXPECT_TRUE(Infos().filter(QStringLiteral("REINTENTANDO")).isEmpty()) << c.modo;
     }
     EXPECT_TRUE(guion->mostrados.empty());
+}
+
+// ---- every failed file named --------------------------------------------------------
+
+// A failed file as the job's failure text should name it: the start of its line (the
+// name in quotes, ": ") and a part of its cause.
+struct Fallido {
+    QString rotulo;
+    QString causa;
+};
+
+// Checks that the last job's failure text names exactly `fallidos`, one line each, in
+// order, each with its cause, and none of `logrados`.
+void NombraJusto(const std::vector<Fallido>& fallidos, const QStringList& logrados) {
+    const QString texto = UltimoErrorFTP();
+    SCOPED_TRACE(texto.toStdString());
+    const QStringList lineas = texto.isEmpty() ? QStringList() : texto.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lineas.size(), static_cast<qsizetype>(fallidos.size()));
+    for (size_t i = 0; i < fallidos.size(); ++i) {
+        EXPECT_TRUE(lineas[i].startsWith(fallidos[i].rotulo + QStringLiteral(": "))) << i;
+        EXPECT_TRUE(lineas[i].contains(fallidos[i].causa)) << i;
+    }
+    for (const QString& l : logrados) EXPECT_FALSE(texto.contains(u'"' + l + u'"')) << l.toStdString();
+}
+
+TEST_F(LoteFtp, CadaSubidaFallidaSeNombraConSuCausa) {
+    // An account that may store but neither rename nor delete (pyftpdlib "elrw"): a file
+    // the server holds already cannot be replaced safely. Beside it a listed file that is
+    // missing, a dangling link, a name with a control character: each failed file is
+    // named on its own line with its cause, in the job's order, whatever the job's
+    // result; those that went up are not.
+    servidor_ftp::Detener(servidor_);
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("elrw"), false, puerto_));
+    const QString control = QStringLiteral("c\x01.txt");
+    for (const QString& n : {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("viejo.pdf"), control})
+        Escribir(Local(n), n.toUtf8());
+    const QString carpeta = Ruta(QStringLiteral("carpeta/"));
+    QDir().mkpath(carpeta);
+    for (const char* n : {"a.txt", "viejo.pdf", "z.txt"}) Escribir(carpeta + n, n);
+    ASSERT_TRUE(QFile::link(Ruta(QStringLiteral("no-existe")), carpeta + "roto.txt"));
+
+    const Fallido reemplazo{QStringLiteral("\"viejo.pdf\""), QStringLiteral("no permite reemplazar viejo.pdf")};
+    const Fallido falta{QStringLiteral("\"falta.txt\""), QStringLiteral("No se puede leer el archivo local ") + Local("falta.txt")};
+    const Fallido controlado{QStringLiteral("\"c?.txt\""), QStringLiteral("no es válida")};
+    const Fallido roto{QStringLiteral("\"roto.txt\""), QStringLiteral("No se puede leer el archivo local ") + carpeta + "roto.txt"};
+    struct Caso {
+        const char* nombre;
+        const char* download;
+        const char* archivo;
+        QByteArray lista;  // for the list mode
+        QString destino;
+        int16_t resultado;
+        std::vector<Fallido> fallidos;
+        QStringList logrados;
+    };
+    const std::vector<Caso> casos = {
+        {"lista sin fallos", "NO", "ComandosI.txt", "a.txt\r\nb.txt\r\n", Local(""), 0, {}, {"a.txt", "b.txt"}},
+        // One listed file went up: the job says so, and still names the one it failed.
+        {"lista con un fallo", "NO", "ComandosI.txt", "a.txt\r\nfalta.txt\r\n", Local(""), 0, {falta}, {"a.txt"}},
+        {"lista con fallos de causas distintas", "NO", "ComandosI.txt",
+         "viejo.pdf\r\na.txt\r\nfalta.txt\r\n" + control.toUtf8() + "\r\nb.txt\r\n", Local(""), 0,
+         {reemplazo, falta, controlado}, {"a.txt", "b.txt"}},
+        {"lista sin ningún archivo subido", "NO", "ComandosI.txt", "falta.txt\r\nviejo.pdf\r\n", Local(""), -1,
+         {falta, reemplazo}, {}},
+        {"todos", "NO", "TODOS", "", carpeta, -1, {roto, reemplazo}, {"a.txt", "z.txt"}},
+        {"uno", "NO", "viejo.pdf", "", Local(""), -1, {reemplazo}, {}},
+        {"uno subido", "NO", "b.txt", "", Local(""), 0, {}, {"b.txt"}},
+        // The account may not delete.
+        {"borrar", "BORRAR", "viejo.pdf", "", Local(""), -1,
+         {{QStringLiteral("\"viejo.pdf\""), QStringLiteral("550 Not enough privileges.")}}, {}},
+    };
+    plataforma::GuionDialogos guion;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QDir(EnServidor("docs")).removeRecursively();
+        QDir().mkpath(EnServidor("docs"));
+        Escribir(EnServidor("docs/viejo.pdf"), "once bytes.");
+        Lista(c.lista);
+        QString linea = Linea("127.0.0.1", QStringLiteral("ARCHIVO=%1;DIRWEB=docs;DIRDESTINO=").arg(c.archivo) +
+                                               c.destino + ";");
+        linea.replace(QStringLiteral("DOWNLOAD=NO"), QStringLiteral("DOWNLOAD=") + c.download);
+        EXPECT_EQ(Correr(linea), c.resultado);
+        NombraJusto(c.fallidos, c.logrados);
+        for (const QString& l : c.logrados)
+            EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/" + l)), l.toUtf8()) << l.toStdString();
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.pdf")), "once bytes.");
+    }
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
+TEST_F(LoteFtp, TodosNombraCadaBajadaFallidaYCadaNombreRepetido) {
+    // A listing holding a file the server does not serve, a name that would be written
+    // outside the folder, and the same text in two encodings: every one not fetched is named on its own line, in the listing's order
+    // (the repeated name among the failures, not only beside the last one).
+    const QByteArray anio1252 = "a\xf1o.txt", anioUtf8 = "a\xc3\xb1o.txt";
+    const std::vector<std::pair<QByteArray, int>> archivos = {{"ok.txt", 5}, {anio1252, 7}, {"otro.txt", 6}, {anioUtf8, 8}};
+    const std::vector<std::pair<QByteArray, int>> listados = {{"ok.txt", 5}, {"falta.txt", 4}, {anio1252, 7},
+                                                                 {"../fuera.txt", 3}, {anioUtf8, 8}, {"otro.txt", 6}};
+    QByteArray mlsd, list;
+    for (const auto& [nombre, tam] : listados) {
+        mlsd += "type=file;size=" + QByteArray::number(tam) + ";modify=20240315103000; " + nombre + "\r\n";
+        list += "-rw-r--r-- 1 u g " + QByteArray::number(tam) + " Mar 15 10:30 " + nombre + "\r\n";
+    }
+    plataforma::GuionDialogos guion;
+    for (const Listado& c : Listados(mlsd, list)) {
+        SCOPED_TRACE(c.nombre);
+        const BajadaDeTodos b = BajarTodos(c, archivos, QStringLiteral("fallidas"));
+        EXPECT_EQ(b.resultado, -1);
+        NombraJusto({{QStringLiteral("\"falta.txt\""), QStringLiteral("falta.txt")},
+                     {QStringLiteral("\"../fuera.txt\""), QStringLiteral("no es un nombre de archivo válido")},
+                     {QStringLiteral("\"año.txt\" en UTF-8"),
+                      QStringLiteral("ya era el de otro archivo del servidor, \"año.txt\" en Windows-1252")}},
+                    {"ok.txt", "otro.txt"});
+        EXPECT_EQ(QDir(b.destino).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{QStringLiteral("año.txt"), "ok.txt", "otro.txt"}));
+    }
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
+TEST_F(LoteFtp, UnErrorPasadoPorAltoFallaSuArchivo) {
+    // Every file of a folder up; the first failure takes the local folder away, so that
+    // the retry's new connection cannot make it again: the job's error box, passed over
+    // (Ignore) each time. The files that failed are named (with their own causes) and
+    // the job does not report success.
+    const QString carpeta = Ruta(QStringLiteral("efimera/"));
+    QDir().mkpath(carpeta);
+    Escribir(carpeta + "a.txt", "a");
+    Escribir(carpeta + "c.txt", "c");
+    ASSERT_TRUE(QFile::link(Ruta(QStringLiteral("no-existe")), carpeta + "b.txt"));
+    alFallar_ = [&] {
+        if (QFileInfo(carpeta).isDir()) {
+            QDir().rename(Ruta(QStringLiteral("efimera")), Ruta(QStringLiteral("apartada")));
+            Escribir(Ruta(QStringLiteral("efimera")), "no es una carpeta");
+        }
+    };
+    plataforma::GuionDialogos guion;
+    for (int i = 0; i < 4; ++i) guion->ResponderMensaje(plataforma::vbIgnore);
+    EXPECT_EQ(Correr(Linea("127.0.0.1", "ARCHIVO=TODOS;DIRWEB=/efimera;DIRDESTINO=" + carpeta + ";")), -1);
+    EXPECT_EQ(guion->mensajes().size(), 2u);
+    NombraJusto({{QStringLiteral("\"b.txt\""), QStringLiteral("No se puede leer el archivo local ") + carpeta + "b.txt"},
+                 {QStringLiteral("\"c.txt\""), QStringLiteral("No se puede leer el archivo local ") + carpeta + "c.txt"}},
+                {"a.txt"});
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("efimera/a.txt")), "a");
 }
 
 }  // namespace
