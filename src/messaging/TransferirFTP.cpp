@@ -101,6 +101,13 @@ struct Trabajo {
     void FalloDelTrabajo() {
         if (ftp) error = ftp->GetLastErrorMessage();
     }
+    // A file the job does not try, having been cancelled (or left through the error box)
+    // before it: `orden_` is its place.
+    void NoIntentado(int orden_, const QString& rotulo) {
+        orden = orden_;
+        FalloDe(rotulo, cancelado ? QStringLiteral("no se intentó porque se canceló el trabajo")
+                                  : QStringLiteral("no se intentó porque el trabajo se interrumpió por un error"));
+    }
 
     // The job's failure text: its own failure, then one line per failed file.
     QString TextoDeFallos() const {
@@ -182,18 +189,33 @@ int CajaError(const Trabajo& t, const plataforma::ErrorVB& e) {
 }
 
 // Runs the steps through the job's error box; false when the operator chose Abort.
-// With `nombre`, the steps are that file's: an error the operator passes over (Ignore)
-// fails it, unless a later step of it succeeds; where the file had failed already (the
-// error came while it was being retried), its own failure is the one named.
-bool Pasos(Trabajo& t, const std::vector<std::function<void()>>& pasos, const QString* nombre = nullptr) {
+// `alDejar` gets the error of a step the operator left unfinished (Ignore or Abort).
+bool Pasos(Trabajo& t, const std::vector<std::function<void()>>& pasos,
+           const std::function<void(const QString&)>& alDejar = {}) {
     bool abandonado = false;
     plataforma::EjecutarPasos(pasos, [&](const plataforma::ErrorVB& e) {
         const int r = CajaError(t, e);
         if (r != plataforma::RespuestaReintentar && r != plataforma::RespuestaContinuar) abandonado = true;
-        if (r == plataforma::RespuestaContinuar && nombre && !t.YaFallo()) t.FalloDe(Rotulo(*nombre), e.Description);
+        if (r != plataforma::RespuestaReintentar && alDejar) alDejar(e.Description);
         return r;
     });
     return !abandonado;
+}
+
+// For the steps of the current file: an error left in the error box fails it, unless a
+// later step of it succeeds; where the file had failed already (the error came while it
+// was being retried), its own failure is the one named.
+std::function<void(const QString&)> DejadoDe(Trabajo& t, const QString& nombre) {
+    return [&t, nombre](const QString& e) {
+        if (!t.YaFallo()) t.FalloDe(Rotulo(nombre), e);
+    };
+}
+
+// For a step of the job that no file's is: an error left in the error box is the job's failure.
+std::function<void(const QString&)> DejadoDelTrabajo(Trabajo& t) {
+    return [&t](const QString& e) {
+        if (t.error.isEmpty()) t.error = e;
+    };
 }
 
 // Runs one step, turning the client's exceptions into the job's errors.
@@ -211,12 +233,19 @@ std::function<void()> Paso(std::function<void()> f) {
 
 bool SubirLista(Trabajo& t) {
     QStringList lineas;
-    if (!Pasos(t, {Paso([&] {
+    if (!Pasos(t,
+               {Paso([&] {
                    t.archivo = t.RutaLista();
                    lineas = texto1252::LeerLineas(t.archivo);
-               })}))
+               })},
+               DejadoDelTrabajo(t)))
         return false;
     const int n = static_cast<int>(lineas.size());
+    // The lines after the i-th, once the job ends there.
+    const auto noIntentados = [&](int i) {
+        for (int j = i + 1; j <= n; ++j)
+            if (!lineas[j - 1].isEmpty()) t.NoIntentado(j, Rotulo(lineas[j - 1]));
+    };
     for (int i = 1; i <= n; ++i) {
         t.lineaActual = lineas[i - 1];
         const QString l = t.lineaActual;
@@ -267,7 +296,8 @@ bool SubirLista(Trabajo& t) {
                                           t.Ubicar();
                                       }),
                                       Paso([] { DejarCorrerEventos(); })},
-                                  &l);
+                                  DejadoDe(t, l));
+        if (!seguir || t.cancelado) noIntentados(i);
         if (!seguir) return false;
         if (t.cancelado) break;
     }
@@ -277,8 +307,12 @@ bool SubirLista(Trabajo& t) {
 
 bool SubirTodos(Trabajo& t) {
     const QStringList archivos = t.ArchivosLocales();
+    const auto noIntentados = [&](int i) {
+        for (int j = i + 1; j <= archivos.size(); ++j) t.NoIntentado(j, Rotulo(archivos[j - 1]));
+    };
     for (const QString& f : archivos) {
         ++t.orden;
+        const int i = t.orden;
         const bool seguir = Pasos(
             t, {Paso([&] {
                     t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), QStringLiteral("Subiendo Información"),
@@ -310,7 +344,8 @@ bool SubirTodos(Trabajo& t) {
                     t.Ubicar();
                 }),
                 Paso([] { DejarCorrerEventos(); })},
-            &f);
+            DejadoDe(t, f));
+        if (!seguir || t.cancelado) noIntentados(i);
         if (!seguir) return false;
         if (t.cancelado) break;
     }
@@ -339,10 +374,15 @@ bool DescargarTodos(Trabajo& t) {
         QString local;     // the local file's name: the listed one, trimmed
     };
     std::vector<Remoto> remotos;
-    bool listado = true;
-    if (!Pasos(t, {Paso([&] {
+    bool listado = false;  // a listing left in the error box is none
+    if (!Pasos(t,
+               {Paso([&] {
+                   remotos.clear();
                    cDirList* d = t.ftp->GetDirectoryListing(QStringLiteral("*.*"));
-                   listado = d || !t.ftp->ListadoFallido();
+                   if (!d && t.ftp->ListadoFallido()) {
+                       t.FalloDelTrabajo();
+                       return;
+                   }
                    // Every listed entry, those the listing's collection keeps as one with
                    // another (Factura.txt beside factura.txt, or a name in Windows-1252
                    // beside the same in UTF-8) included: each is fetched when its local
@@ -353,12 +393,11 @@ bool DescargarTodos(Trabajo& t) {
                                QString local = e.Filename.trimmed();
                                remotos.push_back({std::move(e), std::move(local)});
                            }
-               })}))
+                   listado = true;
+               })},
+               DejadoDelTrabajo(t)))
         return false;
-    if (!listado) {
-        t.FalloDelTrabajo();
-        return true;  // Resultado stays -1
-    }
+    if (!listado) return true;  // Resultado stays -1
     // Local names already taken by a listed name: a later listed name that comes to the
     // same local name (" a.txt" after "a.txt", or the same name in another encoding) is
     // not written over the first one. Nor is a name the local folder does not tell
@@ -366,10 +405,14 @@ bool DescargarTodos(Trabajo& t) {
     // by their identity.
     QHash<QString, const Remoto*> tomados;
     QHash<std::pair<quint64, quint64>, const Remoto*> escritos;
+    const auto noIntentados = [&](int i) {
+        for (int j = i + 1; j <= static_cast<int>(remotos.size()); ++j)
+            t.NoIntentado(j, Rotulo(remotos[j - 1].entrada.Filename));
+    };
     for (const Remoto& r : remotos) {
         const QString& nombre = r.entrada.Filename;
         t.archivo = r.local;
-        ++t.orden;
+        const int i = ++t.orden;
         const auto fallo = [&](const QString& motivo) {
             t.FalloDe(Rotulo(nombre), motivo);
             t.MostrarPaso(QStringLiteral("||FTP Descargando||"), QStringLiteral("Descargando Información"),
@@ -387,7 +430,7 @@ bool DescargarTodos(Trabajo& t) {
             t.MostrarPaso(QStringLiteral("||FTP Descargando||"), QStringLiteral("Descargando Información"),
                           QStringLiteral("** FALLO  ") + Visible(nombre));
         };
-        if (!Pasos(t, {Paso([&] {
+        const bool seguir = Pasos(t, {Paso([&] {
                        // A name of the server's listing becomes a local path only when it is a
                        // plain file name: "../x" or "/x" would be written outside DIRDESTINO.
                        if (!NombreArchivoSimple(r.local)) {
@@ -431,8 +474,9 @@ bool DescargarTodos(Trabajo& t) {
                            t.cancelado = t.ftp->Cancelado();
                        }
                    })},
-                       &nombre))
-            return false;
+                       DejadoDe(t, nombre));
+        if (!seguir || t.cancelado) noIntentados(i);
+        if (!seguir) return false;
         if (t.cancelado) break;
     }
     // Every listed file came down: none is among the job's failed files.
@@ -467,7 +511,7 @@ bool ArchivoUnico(Trabajo& t) {
                          t.Fallo(t.archivo);
                      }
                  })},
-                 &nombre);
+                 DejadoDe(t, nombre));
 }
 
 void CerrarNotificacion() {

@@ -412,6 +412,9 @@ TEST_F(LoteFtp, ErroresDelTrabajoEnLaCajaDeAtencion) {
     EXPECT_TRUE(caja.texto.endsWith(QStringLiteral("\r\nArchivo:") + programa_ + "ComandosI.txt" +
                                     "\r\nDest: /tmp/destino/\r\nimagen: \r\nDirWeb /web"))
         << caja.texto.toStdString();
+    // The job's failure text says why, as the box did.
+    EXPECT_FALSE(UltimoErrorFTP().isEmpty());
+    EXPECT_TRUE(caja.texto.startsWith("Error " + UltimoErrorFTP() + "\r\n")) << UltimoErrorFTP().toStdString();
     EXPECT_FALSE(NotificacionCargada());
 
     // A pair without its closing ";" is an error of the line; Ignore goes on without that value.
@@ -657,8 +660,11 @@ TEST_F(LoteFtp, TodosSubeYBajaConVsftpd) {
 }
 
 TEST_F(LoteFtp, CancelarTerminaElTrabajoSinReintentos) {
+    // The file after the cancelled one is not tried, and is named as such.
     Escribir(Local("grande.bin"), Bytes(16 * 1024 * 1024));
-    Lista("grande.bin\r\n");
+    Escribir(Local("siguiente.bin"), Bytes(10));
+    Lista("grande.bin\r\n\r\nsiguiente.bin\r\n");
+    const char* const noIntentado = "\r\n\"siguiente.bin\": no se intentó porque se canceló el trabajo";
     struct Caso {
         const char* modo;
         QString archivo;
@@ -674,7 +680,8 @@ TEST_F(LoteFtp, CancelarTerminaElTrabajoSinReintentos) {
     for (const Caso& c : casos) {
         QProcess guionFtp;
         int puerto = 0;
-        ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, {"--modo", c.modo, "--archivo", "grande.bin:3000000"}, puerto));
+        ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(
+            guionFtp, {"--modo", c.modo, "--archivo", "grande.bin:3000000", "--archivo", "siguiente.bin:10"}, puerto));
         // The box that shows once the transfer has moved is cancelled; the boxes are counted.
         servidor_ftp::CancelarAlAvanzar apretar;
         const auto avance = QObject::connect(VentanaNotificacion().pb, &QProgressBar::valueChanged, [&](int v) {
@@ -687,8 +694,9 @@ TEST_F(LoteFtp, CancelarTerminaElTrabajoSinReintentos) {
         QObject::disconnect(avance);
         servidor_ftp::Detener(guionFtp);
         EXPECT_EQ(apretar.cajas, 1) << c.modo;
-        EXPECT_EQ(UltimoErrorFTP(), QString::fromUtf8(c.error)) << c.modo;
+        EXPECT_EQ(UltimoErrorFTP().toStdString(), std::string(c.error) + noIntentado) << c.modo;
         EXPECT_TRUE(Infos().filter(QStringLiteral("REINTENTANDO")).isEmpty()) << c.modo;
+        EXPECT_TRUE(Infos().filter(QStringLiteral("siguiente.bin")).isEmpty()) << c.modo;
     }
     EXPECT_TRUE(guion->mostrados.empty());
 }
@@ -810,30 +818,46 @@ TEST_F(LoteFtp, TodosNombraCadaBajadaFallidaYCadaNombreRepetido) {
     EXPECT_TRUE(guion->mostrados.empty());
 }
 
-TEST_F(LoteFtp, UnErrorPasadoPorAltoFallaSuArchivo) {
+TEST_F(LoteFtp, UnErrorDejadoEnLaCajaNombraSusArchivos) {
     // Every file of a folder up; the first failure takes the local folder away, so that
-    // the retry's new connection cannot make it again: the job's error box, passed over
-    // (Ignore) each time. The files that failed are named (with their own causes) and
-    // the job does not report success.
+    // the retry's new connection cannot make it again: the job's error box. Passed over
+    // (Ignore) each time, the files that failed are named with their own causes; left
+    // (Abort), the failed file is named so and the files after it as not tried. Either
+    // way the job does not report success.
     const QString carpeta = Ruta(QStringLiteral("efimera/"));
-    QDir().mkpath(carpeta);
-    Escribir(carpeta + "a.txt", "a");
-    Escribir(carpeta + "c.txt", "c");
-    ASSERT_TRUE(QFile::link(Ruta(QStringLiteral("no-existe")), carpeta + "b.txt"));
+    const Fallido b{QStringLiteral("\"b.txt\""), QStringLiteral("No se puede leer el archivo local ") + carpeta + "b.txt"};
+    struct Caso {
+        const char* nombre;
+        std::vector<int> respuestas;
+        std::vector<Fallido> fallidos;
+    };
+    const std::vector<Caso> casos = {
+        {"ignorar", {plataforma::vbIgnore, plataforma::vbIgnore},
+         {b, {QStringLiteral("\"c.txt\""), QStringLiteral("No se puede leer el archivo local ") + carpeta + "c.txt"}}},
+        {"anular", {plataforma::vbAbort},
+         {b, {QStringLiteral("\"c.txt\""), QStringLiteral("no se intentó porque el trabajo se interrumpió por un error")}}},
+    };
     alFallar_ = [&] {
         if (QFileInfo(carpeta).isDir()) {
             QDir().rename(Ruta(QStringLiteral("efimera")), Ruta(QStringLiteral("apartada")));
             Escribir(Ruta(QStringLiteral("efimera")), "no es una carpeta");
         }
     };
-    plataforma::GuionDialogos guion;
-    for (int i = 0; i < 4; ++i) guion->ResponderMensaje(plataforma::vbIgnore);
-    EXPECT_EQ(Correr(Linea("127.0.0.1", "ARCHIVO=TODOS;DIRWEB=/efimera;DIRDESTINO=" + carpeta + ";")), -1);
-    EXPECT_EQ(guion->mensajes().size(), 2u);
-    NombraJusto({{QStringLiteral("\"b.txt\""), QStringLiteral("No se puede leer el archivo local ") + carpeta + "b.txt"},
-                 {QStringLiteral("\"c.txt\""), QStringLiteral("No se puede leer el archivo local ") + carpeta + "c.txt"}},
-                {"a.txt"});
-    EXPECT_EQ(soporte::LeerArchivo(EnServidor("efimera/a.txt")), "a");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QFile::remove(Ruta(QStringLiteral("efimera")));
+        QDir(Ruta(QStringLiteral("apartada"))).removeRecursively();
+        QDir().mkpath(carpeta);
+        Escribir(carpeta + "a.txt", "a");
+        Escribir(carpeta + "c.txt", "c");
+        ASSERT_TRUE(QFile::link(Ruta(QStringLiteral("no-existe")), carpeta + "b.txt"));
+        plataforma::GuionDialogos guion;
+        for (const int r : c.respuestas) guion->ResponderMensaje(r);
+        EXPECT_EQ(Correr(Linea("127.0.0.1", "ARCHIVO=TODOS;DIRWEB=/efimera;DIRDESTINO=" + carpeta + ";")), -1);
+        EXPECT_EQ(guion->mensajes().size(), c.respuestas.size());
+        NombraJusto(c.fallidos, {"a.txt"});
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor("efimera/a.txt")), "a");
+    }
 }
 
 }  // namespace
