@@ -51,16 +51,18 @@ QString Visible(QString n) {
     return n;
 }
 
-// A name in the job's failure text: quoted, so that blanks at its ends show.
-QString Rotulo(const QString& nombre) { return u'"' + Visible(nombre) + u'"'; }
-
-// A failure's text on one line of the job's failure text.
-QString EnUnaLinea(QString texto) {
-    texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    texto.replace(u'\r', u' ');
-    texto.replace(u'\n', u' ');
+// A text kept on one line: every character that could break it (a control character,
+// a line or paragraph separator) as `en`.
+QString EnUnaLinea(QString texto, QChar en = u' ') {
+    for (QChar& c : texto)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph)
+            c = en;
     return texto;
 }
+
+// A name in the job's failure text: quoted, so that blanks at its ends show, on one line.
+QString Rotulo(const QString& nombre) { return u'"' + EnUnaLinea(nombre, u'?') + u'"'; }
 
 // State of one job.
 struct Trabajo {

@@ -37,12 +37,14 @@ void TransferirFTP(QString& Parametros, int16_t& Resultado);
 
 // Every file the last job failed, one line each (lines parted by CR LF), in the job's
 // order: the file's name in quotes (a name from a listing as listed, control characters
-// as "?", with its encoding where another listed name is the same text), ": " and why
+// and line separators as "?", with its encoding where another listed name is the same
+// text), ": " and why
 // it failed: the client's error message for its last attempt (a file that went up on
 // its retry is not named), why it was skipped, or the error of its step the operator
 // left in the job's error box (Ignore, Abort); the files an operator's cancel or Abort
-// left untried, each as not tried. A failure that is no file's (no server answered, the
-// listing or the list file could not be read) is the first line, without a name. Read
+// left untried, each as not tried; a cause's own line breaks (a server's answer holding
+// one) as blanks. A failure that is no file's (no server answered, the listing or the
+// list file could not be read) is the first line, without a name. Read
 // whatever Resultado says (a list job that uploaded one file still names those it
 // failed); empty when nothing failed.
 QString UltimoErrorFTP();

@@ -818,6 +818,57 @@ TEST_F(LoteFtp, TodosNombraCadaBajadaFallidaYCadaNombreRepetido) {
     EXPECT_TRUE(guion->mostrados.empty());
 }
 
+TEST_F(LoteFtp, CadaArchivoEnUnaSolaLineaAunqueElServidorLaQuiebre) {
+    // A server whose refusal holds a bare CR and a line separator, as if to add a line
+    // of its own to the job's failure text; and a listed name holding one (the cause
+    // names it too): each failed file stays on one line.
+    servidor_ftp::Detener(servidor_);
+    puerto_ = servidor_ftp::PuertoLibre();
+    const QString codigo = QStringLiteral(
+        "import sys\n"
+        "from pyftpdlib.authorizers import DummyAuthorizer\n"
+        "from pyftpdlib.handlers import FTPHandler\n"
+        "from pyftpdlib.servers import FTPServer\n"
+        "raiz, puerto, usuario, clave = sys.argv[1:5]\n"
+        "a = DummyAuthorizer()\n"
+        "a.add_user(usuario, clave, raiz, perm='elradfmwMT')\n"
+        "class Manejador(FTPHandler):\n"
+        "    def ftp_DELE(self, path):\n"
+        "        self.respond('550 No se borr\\u00f3.\\r\"otro.txt\": falso\\u2028\"tercero.txt\": falso')\n"
+        "Manejador.authorizer = a\n"
+        "FTPServer(('127.0.0.1', int(puerto)), Manejador).serve_forever()\n");
+    servidor_.setProgram(QStringLiteral("/usr/bin/python3"));
+    servidor_.setArguments({"-c", codigo, raiz_, QString::number(puerto_), kUsuario, kClave});
+    servidor_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    servidor_.start();
+    ASSERT_TRUE(servidor_ftp::EsperarServidor(servidor_, puerto_));
+    Escribir(EnServidor("viejo.pdf"), "once bytes.");
+    plataforma::GuionDialogos guion;
+    QString linea = Linea("127.0.0.1", "ARCHIVO=viejo.pdf;DIRWEB=/;DIRDESTINO=" + Local("") + ";");
+    linea.replace(QStringLiteral("DOWNLOAD=NO"), QStringLiteral("DOWNLOAD=BORRAR"));
+    EXPECT_EQ(Correr(linea), -1);
+    EXPECT_EQ(UltimoErrorFTP(), QStringLiteral("\"viejo.pdf\": 550 No se borró. \"otro.txt\": falso \"tercero.txt\": falso"));
+
+    // A listed name holding a line separator, that the server does not serve.
+    const QByteArray quebrado = "a\xe2\x80\xa8" "b.txt";
+    const std::vector<Listado> listados = Listados("type=file;size=5;modify=20240315103000; " + quebrado + "\r\n" +
+                                                       "type=file;size=6;modify=20240315103000; falta.txt\r\n",
+                                                   "-rw-r--r-- 1 u g 5 Mar 15 10:30 " + quebrado + "\r\n" +
+                                                       "-rw-r--r-- 1 u g 6 Mar 15 10:30 falta.txt\r\n");
+    for (const Listado& c : listados) {
+        SCOPED_TRACE(c.nombre);
+        const BajadaDeTodos b = BajarTodos(c, {}, QStringLiteral("quebrados"));
+        EXPECT_EQ(b.resultado, -1);
+        NombraJusto({{QStringLiteral("\"a?b.txt\""), QString()}, {QStringLiteral("\"falta.txt\""), QStringLiteral("falta.txt")}},
+                    {});
+        for (const QChar ch : UltimoErrorFTP())
+            EXPECT_TRUE(ch == u'\r' || ch == u'\n' ||
+                        (ch.category() != QChar::Other_Control && ch.category() != QChar::Separator_Line))
+                << static_cast<int>(ch.unicode());
+    }
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
 TEST_F(LoteFtp, UnErrorDejadoEnLaCajaNombraSusArchivos) {
     // Every file of a folder up; the first failure takes the local folder away, so that
     // the retry's new connection cannot make it again: the job's error box. Passed over
