@@ -724,12 +724,13 @@ void NombraJusto(const std::vector<Fallido>& fallidos, const QStringList& lograd
     for (const QString& l : logrados) EXPECT_FALSE(texto.contains(u'"' + l + u'"')) << l.toStdString();
 }
 
-TEST_F(LoteFtp, CadaSubidaFallidaSeNombraConSuCausa) {
+TEST_F(LoteFtp, CadaArchivoFallidoSeNombraConSuCausa) {
     // An account that may store but neither rename nor delete (pyftpdlib "elrw"): a file
     // the server holds already cannot be replaced safely. Beside it a listed file that is
     // missing, a dangling link, a name with a control character: each failed file is
     // named on its own line with its cause, in the job's order, whatever the job's
-    // result; those that went up are not.
+    // result; those that went up are not. So is a single file that could not be
+    // downloaded or deleted.
     servidor_ftp::Detener(servidor_);
     ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("elrw"), false, puerto_));
     const QString control = QStringLiteral("c\x01.txt");
@@ -766,6 +767,8 @@ TEST_F(LoteFtp, CadaSubidaFallidaSeNombraConSuCausa) {
         {"todos", "NO", "TODOS", "", carpeta, -1, {roto, reemplazo}, {"a.txt", "z.txt"}},
         {"uno", "NO", "viejo.pdf", "", Local(""), -1, {reemplazo}, {}},
         {"uno subido", "NO", "b.txt", "", Local(""), 0, {}, {"b.txt"}},
+        {"uno bajado", "SI", "nada.txt", "", Ruta(QStringLiteral("bajada/")), -1,
+         {{QStringLiteral("\"nada.txt\""), QStringLiteral("nada.txt no existe en el servidor")}}, {}},
         // The account may not delete.
         {"borrar", "BORRAR", "viejo.pdf", "", Local(""), -1,
          {{QStringLiteral("\"viejo.pdf\""), QStringLiteral("550 Not enough privileges.")}}, {}},
