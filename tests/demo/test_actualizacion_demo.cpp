@@ -170,6 +170,76 @@ TEST_F(ActualizacionDemo, UnArchivoQueNoPuedePonerAlDiaQuedaComoEstaba) {
     }
 }
 
+// A demo company whose version was set back and whose first kept view text was made a
+// DELETE: opening it runs nothing of it, the file stays byte for byte as it was and its
+// rows are all there; the program says why, once.
+TEST_F(ActualizacionDemo, UnTextoGuardadoQueNoEsSuVistaNoSeCorreYElArchivoQuedaIgual) {
+    const QString archivo = Ruta(QStringLiteral("DEMO.sqlite"));
+    ASSERT_TRUE(QFile::copy(nueva_, archivo));
+    const QString cuenta = QStringLiteral("SELECT COUNT(*) FROM C_MV_CPTE");
+    const QString filas = Crudo(archivo).Valor(cuenta);
+    ASSERT_NE(filas, QStringLiteral("0"));
+    {
+        Crudo c(archivo);
+        ASSERT_EQ(c.Ejecutar(QStringLiteral("PRAGMA user_version = 0; UPDATE kal_fuentes SET texto = 'DELETE FROM C_MV_CPTE' WHERE orden = "
+                                            "(SELECT min(orden) FROM kal_fuentes WHERE clase = 'view'); PRAGMA wal_checkpoint(TRUNCATE)")),
+                  QString());
+    }
+    const QByteArray bytes = soporte::LeerArchivo(archivo);
+    const QStringList datos = Datos(archivo);
+    // as the program opens it (and as the demo tool asks for it)
+    for (int vez = 0; vez < 2; ++vez) {
+        auto cn = AbrirEmbebida(archivo);
+        EXPECT_EQ(cn->Execute(QStringLiteral("SELECT COUNT(*) AS N FROM C_MV_CPTE"))->Value("N").toString(), filas);
+        cn->Close();
+    }
+    const QString e = demo::ActualizarBaseDemo(archivo);
+    EXPECT_TRUE(e.contains(QStringLiteral("su texto guardado"))) << e.toStdString();
+    EXPECT_EQ(Crudo(archivo).Valor(cuenta), filas);
+    EXPECT_EQ(Datos(archivo), datos);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(archivo).constData(), &db), SQLITE_OK);
+        ado::dialecto::RegistrarExtensiones(db);
+        EXPECT_EQ(ado::dialecto::PrepararVersion(db, archivo).estado, ado::dialecto::EstadoVersion::Fallida);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(soporte::LeerArchivo(archivo), bytes);
+}
+
+// The message for an old demo company that keeps no texts names the demo tool, and what
+// may differ meanwhile.
+TEST_F(ActualizacionDemo, ElAvisoDeUnaCompaniaViejaNombraLaHerramientaSoloParaLaDemo) {
+    const QString archivo = Ruta(QStringLiteral("DEMO.sqlite"));
+    ASSERT_NO_FATAL_FAILURE(Descomprimir(QStringLiteral("38ffb94"), archivo));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(archivo).constData(), &db), SQLITE_OK);
+    ado::dialecto::RegistrarExtensiones(db);
+    const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, archivo);
+    sqlite3_close(db);
+    EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Anterior);
+    EXPECT_TRUE(a.mensaje.contains(QLatin1String("kaldorine-demo --actualizar"))) << a.mensaje.toStdString();
+    EXPECT_TRUE(a.mensaje.contains(QStringLiteral("sumas de dinero"))) << a.mensaje.toStdString();
+}
+
+// The extension calls the engine only through the routines the host hands it: it needs
+// no SQLite library of its own and calls no sqlite3_* function directly.
+TEST(ExtensionSqlite, UsaLasRutinasQueLeDaElAnfitrion) {
+    QProcess nm;
+    nm.setProcessChannelMode(QProcess::MergedChannels);
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--undefined-only"), QStringLiteral(KAL_EXTENSION_SQLITE)});
+    ASSERT_TRUE(nm.waitForFinished(60000));
+    const QString indefinidos = QString::fromUtf8(nm.readAll());
+    ASSERT_EQ(nm.exitCode(), 0) << indefinidos.toStdString();
+    EXPECT_FALSE(indefinidos.contains(QLatin1String("sqlite3_"))) << indefinidos.toStdString();
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(KAL_EXTENSION_SQLITE)});
+    ASSERT_TRUE(readelf.waitForFinished(60000));
+    const QString dinamica = QString::fromUtf8(readelf.readAll());
+    EXPECT_TRUE(dinamica.contains(QLatin1String("NEEDED"))) << dinamica.toStdString();
+    EXPECT_FALSE(dinamica.contains(QLatin1String("libsqlite3"))) << dinamica.toStdString();
+}
+
 // The environment of a program that loads the extension: built with AddressSanitizer,
 // the extension needs its run-time library loaded first (the shell and Python are not
 // built with it).
