@@ -488,9 +488,11 @@ Plan Planear(sqlite3* db, const std::vector<Fuente>& fuentes, QString* tablaFall
     QStringList tablas;
     for (const Fuente& f : fuentes)
         if (f.clase == QLatin1String("table") && !tablas.contains(f.objeto, Qt::CaseInsensitive)) tablas << f.objeto;
-    // (the tables of the file that keep no text, as they are)
+    // (the tables of the file that keep no text, as they are, as far as a database in
+    // memory makes them: one it cannot, a virtual table say, is missing there)
     for (const QString& t : tablasArchivo)
-        if (!tablas.contains(t, Qt::CaseInsensitive)) Correr(m.db, Definicion(db, t));
+        if (!tablas.contains(t, Qt::CaseInsensitive))
+            sqlite3_exec(m.db, Definicion(db, t).toUtf8().constData(), nullptr, nullptr, nullptr);
     for (const Fuente& f : fuentes) {
         if (f.clase != QLatin1String("table")) continue;
         try {

@@ -31,15 +31,18 @@
 //    whole-number step an earlier rewrite did not check, which the checks now raise)
 //    does not stop it when the row's other checks hold: it is kept as it is, as the
 //    server's WITH NOCHECK keeps it (an UPDATE that writes its checked columns again is
-//    refused), and the program
-//    names the table once. Any other error refuses the upgrade.
+//    refused), and the program names the table once. Any other error refuses the
+//    upgrade. (The step checks a stored expression calls, kal_entera, kal_enteras and
+//    the conversions, raise it with the server's text, "Arithmetic overflow error
+//    converting ...", which ErrorDeMensaje knows as 8115: a new step check must raise
+//    that, and the row check tells it so from a check that is false.)
 //  - A refusal found under the lock rolls everything back and is remembered in the file,
 //    in a short transaction of its own, in the table kal_intento (one row: version, the
 //    kVersionCapa of the build that tried; compilacion, its build id; esquema, a
 //    fingerprint of the file's schema (sqlite_master but the engine's own objects and
-//    the record's); motivo, the reason; tabla, the table it
-//    concerns or ''), with triggers kal_intento_<n> on kal_fuentes and on that table that
-//    empty it on any write. The next opens find it and read the file as its version wrote
+//    the record's); motivo, the reason; tabla, the table it concerns or ''), with
+//    triggers kal_intento_<n> on kal_fuentes and on that table that empty it on any
+//    write. The next opens find it and read the file as its version wrote
 //    it, saying why once, costing one read of that table: it is tried again only by a
 //    build of another version or build id, once the file has changed (its schema, its
 //    kept texts or that table), or when the demo tool asks (`reintentar`, `adoptadas`).
