@@ -122,8 +122,9 @@ void CrearArchivo(const QString& archivo) {
 
 // The file as an older rewrite would have left it: the table's computed column and
 // default and the view written otherwise (the index built for that computed column),
-// and no version. `otraForma`: a column's collation changed too.
-void Envejecer(const QString& archivo, bool otraForma = false) {
+// and the version `versionArchivo` (0: none recorded). `otraForma`: a column's
+// collation changed too.
+void Envejecer(const QString& archivo, bool otraForma = false, int versionArchivo = 0) {
     Crudo c(archivo);
     QString t = c.Valor(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'T'"));
     ASSERT_TRUE(t.contains(QLatin1String("DEFAULT 'abc'"))) << t.toStdString();
@@ -137,7 +138,7 @@ void Envejecer(const QString& archivo, bool otraForma = false) {
                              QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE VIEW V AS SELECT C, M * 3 AS M3, K FROM T' WHERE name = 'V'"),
                              QStringLiteral("PRAGMA schema_version = %1").arg(version + 1), QStringLiteral("PRAGMA writable_schema = OFF")})
         ASSERT_EQ(c.Ejecutar(s), QString()) << s.toStdString();
-    ASSERT_EQ(c.Ejecutar(QStringLiteral("REINDEX T; PRAGMA user_version = 0")), QString());
+    ASSERT_EQ(c.Ejecutar(QStringLiteral("REINDEX T; PRAGMA user_version = %1").arg(versionArchivo)), QString());
     ASSERT_EQ(c.Valor(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     ASSERT_EQ(c.Valor(QStringLiteral("SELECT K FROM T WHERE C = 'b1'")), QStringLiteral("b1y"));
 }
@@ -219,6 +220,20 @@ TEST_F(VersionCapa, UnArchivoViejoSePoneAlDiaSinTocarSusFilas) {
     EXPECT_EQ(ahora.filas.filter(QStringLiteral("|b")), hecho.filas.filter(QStringLiteral("|b")));
     EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_FALSE(QFileInfo::exists(archivo + QStringLiteral(".respaldo-v0")));
+}
+
+// A file of the version before this one (it keeps its texts, as every file of version
+// 1 does) is brought up to date from them the same way.
+TEST_F(VersionCapa, UnArchivoDeLaVersionAnteriorSePoneAlDiaDesdeSusTextos) {
+    const QString archivo = Ruta(QStringLiteral("ANTERIOR.sqlite"));
+    CrearArchivo(archivo);
+    const Estado hecho = EstadoDe(archivo);
+    Envejecer(archivo, false, ado::dialecto::kVersionCapa - 1);
+    ASSERT_EQ(Version(archivo), QString::number(ado::dialecto::kVersionCapa - 1));
+    ASSERT_NE(EstadoDe(archivo).esquema, hecho.esquema);
+    AbrirEmbebida(archivo)->Close();
+    EXPECT_EQ(EstadoDe(archivo).esquema, hecho.esquema);
+    EXPECT_EQ(Version(archivo), QString::number(ado::dialecto::kVersionCapa));
 }
 
 // An upgrade that cannot be done whole leaves the file exactly as it was, says why once,
