@@ -13,12 +13,18 @@
 #include "support/crudo.h"
 #include "support/soporte.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
+#include <QThread>
 
 #include <sqlite3.h>
+
+#include <cstdio>
 
 // (QString values in the failures' messages)
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -205,6 +211,66 @@ TEST_F(ActualizacionDemo, UnTextoGuardadoQueNoEsSuVistaNoSeCorreYElArchivoQuedaI
         sqlite3_close(db);
     }
     EXPECT_EQ(soporte::LeerArchivo(archivo), bytes);
+}
+
+// Two demo tools bringing one old company file up to date at once: one upgrades it; the
+// other, waiting for the write lock meanwhile, then finds it up to date and leaves it
+// alone (the texts it hands in are not kept again).
+TEST_F(ActualizacionDemo, DosHerramientasALaVezLoPonenAlDiaUnaVez) {
+    if (qEnvironmentVariableIsSet("KAL_PRUEBA_DEMO_DOS")) {
+        const QString archivo = qEnvironmentVariable("KAL_PRUEBA_DEMO_DOS");
+        const QString aviso = archivo + QStringLiteral(".abre-") + QString::number(QCoreApplication::applicationPid());
+        // The one that upgrades goes on once the other has the file open (at the write
+        // lock, as its first look at the file is over at once); a guard against one that
+        // never comes.
+        ado::dialecto::FijarDuranteActualizacion([archivo, aviso] {
+            std::printf("<<actualiza>>\n");
+            std::fflush(stdout);
+            const QFileInfo f(archivo);
+            const QDeadlineTimer guarda(std::chrono::minutes(2));
+            QString otro;
+            while (otro.isEmpty() && !guarda.hasExpired()) {
+                for (const QString& n : QDir(f.absolutePath()).entryList({f.fileName() + QStringLiteral(".abre-*")}, QDir::Files))
+                    if (f.absolutePath() + QLatin1Char('/') + n != aviso) otro = n.mid(n.lastIndexOf('-') + 1);
+                QThread::msleep(10);
+            }
+            auto abierto = [&] {
+                for (const QFileInfo& fd : QDir(QStringLiteral("/proc/%1/fd").arg(otro)).entryInfoList(QDir::System | QDir::Files))
+                    if (fd.symLinkTarget() == f.absoluteFilePath()) return true;
+                return false;
+            };
+            while (!otro.isEmpty() && !abierto() && !guarda.hasExpired()) QThread::msleep(10);
+        });
+        QFile(aviso).open(QIODevice::WriteOnly);
+        const QString e = demo::ActualizarBaseDemo(archivo);
+        std::printf("<<fin:%s>>\n", qPrintable(e));
+        std::fflush(stdout);
+        return;
+    }
+    const QString archivo = Ruta(QStringLiteral("DEMO.sqlite"));
+    ASSERT_NO_FATAL_FAILURE(Descomprimir(QStringLiteral("38ffb94"), archivo));
+    const QStringList datos = Datos(archivo);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KAL_PRUEBA_DEMO_DOS"), archivo);
+    QProcess herramientas[2];
+    for (QProcess& p : herramientas) {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ActualizacionDemo.DosHerramientasALaVezLoPonenAlDiaUnaVez")});
+    }
+    int actualizaciones = 0;
+    for (QProcess& p : herramientas) {
+        ASSERT_TRUE(p.waitForFinished(240000));
+        const QString salida = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitCode(), 0) << salida.toStdString();
+        EXPECT_TRUE(salida.contains(QLatin1String("<<fin:>>"))) << salida.toStdString();
+        actualizaciones += static_cast<int>(salida.count(QLatin1String("<<actualiza>>")));
+    }
+    EXPECT_EQ(actualizaciones, 1);
+    EXPECT_EQ(Datos(archivo), datos);
+    EXPECT_EQ(Esquema(archivo), Esquema(nueva_));
+    EXPECT_EQ(Crudo(archivo).Filas(QStringLiteral("SELECT count(*) FROM kal_fuentes")),
+              Crudo(nueva_).Filas(QStringLiteral("SELECT count(*) FROM kal_fuentes")));
 }
 
 // The message for an old demo company that keeps no texts names the demo tool, and what
