@@ -79,10 +79,12 @@ public:
         // A file, or a folder, this user may not write: opened for reading only (the engine
         // keeps its log and its shared memory beside the file, and a write would fail at
         // every statement), said once; when the engine cannot read it so either (a file in
-        // the log's mode, whose shared memory it cannot make there), as it stands now.
+        // the log's mode, whose shared memory it cannot make there), as it stands now,
+        // unless a log holding changes not yet in it is beside it (read so, they would be
+        // missed).
         const bool soloLectura = QFileInfo::exists(ruta_) && !Escribible(ruta_);
         AbrirArchivo(soloLectura ? Modo::Lectura : Modo::Normal);
-        if (soloLectura && !SeLee()) {
+        if (soloLectura && !SeLee() && QFileInfo(ruta_ + QStringLiteral("-wal")).size() == 0) {
             CerrarArchivo();
             AbrirArchivo(Modo::Inmutable);
         }
