@@ -420,24 +420,28 @@ QString ActualizarDesdeScripts(const QString& archivo, const QStringList& script
     const QString ruta = QFileInfo(archivo).absoluteFilePath();
     const QString nativa = QDir::toNativeSeparators(ruta);
     if (!QFileInfo(ruta).isFile()) return QStringLiteral("No existe el archivo ") % nativa;
+    // A file of this version is left alone; one that keeps its texts is brought up to
+    // date from them (tried again when the file remembers a failed upgrade); only one
+    // that keeps none needs the scripts' texts.
+    int version = -1;
+    bool propio = false;
     {
-        // A file of this version, or one that keeps its texts (the program brings it up
-        // to date itself when it opens it), needs nothing from the scripts.
         sqlite3* db = nullptr;
-        bool propio = false;
         if (sqlite3_open_v2(ruta.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            const int version = ado::dialecto::VersionDeArchivo(db);
-            propio = version == ado::dialecto::kVersionCapa ||
-                     (version >= 0 && version < ado::dialecto::kVersionCapa && !ado::dialecto::LeerFuentes(db).empty());
+            version = ado::dialecto::VersionDeArchivo(db);
+            propio = version >= 0 && version < ado::dialecto::kVersionCapa && !ado::dialecto::LeerFuentes(db).empty();
         }
         sqlite3_close(db);
-        if (propio) return {};
+        if (version == ado::dialecto::kVersionCapa) return {};
     }
     QTemporaryDir carpeta;
-    if (!carpeta.isValid()) return QStringLiteral("No se pudo crear una carpeta temporal: ") % carpeta.errorString();
     std::vector<ado::dialecto::Fuente> fuentes;
-    QString error = FuentesDeScripts(scripts, carpeta.filePath(QStringLiteral("modelo.sqlite")), &fuentes);
-    if (!error.isEmpty()) return error;
+    QString error;
+    if (!propio) {
+        if (!carpeta.isValid()) return QStringLiteral("No se pudo crear una carpeta temporal: ") % carpeta.errorString();
+        error = FuentesDeScripts(scripts, carpeta.filePath(QStringLiteral("modelo.sqlite")), &fuentes);
+        if (!error.isEmpty()) return error;
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(ruta.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         error = nativa % QStringLiteral(": ") % QString::fromUtf8(sqlite3_errmsg(db));
@@ -450,7 +454,7 @@ QString ActualizarDesdeScripts(const QString& archivo, const QStringList& script
         sqlite3_close(db);
         return nativa % QStringLiteral(": ") % registro;
     }
-    const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, ruta, true, &fuentes);
+    const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, ruta, true, propio ? nullptr : &fuentes, true);
     sqlite3_close(db);
     switch (a.estado) {
         case ado::dialecto::EstadoVersion::Actual:

@@ -13,12 +13,18 @@
 #include "support/crudo.h"
 #include "support/soporte.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
+#include <QThread>
 
 #include <sqlite3.h>
+
+#include <cstdio>
 
 // (QString values in the failures' messages)
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -168,6 +174,136 @@ TEST_F(ActualizacionDemo, UnArchivoQueNoPuedePonerAlDiaQuedaComoEstaba) {
         EXPECT_EQ(Esquema(archivo), esquema) << c.nombre;
         EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("PRAGMA user_version")), version) << c.nombre;
     }
+}
+
+// A demo company whose version was set back and whose first kept view text was made a
+// DELETE: opening it runs nothing of it, the file stays byte for byte as it was and its
+// rows are all there; the program says why, once.
+TEST_F(ActualizacionDemo, UnTextoGuardadoQueNoEsSuVistaNoSeCorreYElArchivoQuedaIgual) {
+    const QString archivo = Ruta(QStringLiteral("DEMO.sqlite"));
+    ASSERT_TRUE(QFile::copy(nueva_, archivo));
+    const QString cuenta = QStringLiteral("SELECT COUNT(*) FROM C_MV_CPTE");
+    const QString filas = Crudo(archivo).Valor(cuenta);
+    ASSERT_NE(filas, QStringLiteral("0"));
+    {
+        Crudo c(archivo);
+        ASSERT_EQ(c.Ejecutar(QStringLiteral("PRAGMA user_version = 0; UPDATE kal_fuentes SET texto = 'DELETE FROM C_MV_CPTE' WHERE orden = "
+                                            "(SELECT min(orden) FROM kal_fuentes WHERE clase = 'view'); PRAGMA wal_checkpoint(TRUNCATE)")),
+                  QString());
+    }
+    const QByteArray bytes = soporte::LeerArchivo(archivo);
+    const QStringList datos = Datos(archivo);
+    // as the program opens it (and as the demo tool asks for it)
+    for (int vez = 0; vez < 2; ++vez) {
+        auto cn = AbrirEmbebida(archivo);
+        EXPECT_EQ(cn->Execute(QStringLiteral("SELECT COUNT(*) AS N FROM C_MV_CPTE"))->Value("N").toString(), filas);
+        cn->Close();
+    }
+    const QString e = demo::ActualizarBaseDemo(archivo);
+    EXPECT_TRUE(e.contains(QStringLiteral("su texto guardado"))) << e.toStdString();
+    EXPECT_EQ(Crudo(archivo).Valor(cuenta), filas);
+    EXPECT_EQ(Datos(archivo), datos);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(archivo).constData(), &db), SQLITE_OK);
+        ado::dialecto::RegistrarExtensiones(db);
+        EXPECT_EQ(ado::dialecto::PrepararVersion(db, archivo).estado, ado::dialecto::EstadoVersion::Fallida);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(soporte::LeerArchivo(archivo), bytes);
+}
+
+// Two demo tools bringing one old company file up to date at once: one upgrades it; the
+// other, waiting for the write lock meanwhile, then finds it up to date and leaves it
+// alone (the texts it hands in are not kept again).
+TEST_F(ActualizacionDemo, DosHerramientasALaVezLoPonenAlDiaUnaVez) {
+    if (qEnvironmentVariableIsSet("KAL_PRUEBA_DEMO_DOS")) {
+        const QString archivo = qEnvironmentVariable("KAL_PRUEBA_DEMO_DOS");
+        const QString aviso = archivo + QStringLiteral(".abre-") + QString::number(QCoreApplication::applicationPid());
+        // The one that upgrades goes on once the other has the file open (at the write
+        // lock, as its first look at the file is over at once); a guard against one that
+        // never comes.
+        ado::dialecto::FijarDuranteActualizacion([archivo, aviso] {
+            std::printf("<<actualiza>>\n");
+            std::fflush(stdout);
+            const QFileInfo f(archivo);
+            const QDeadlineTimer guarda(std::chrono::minutes(2));
+            QString otro;
+            while (otro.isEmpty() && !guarda.hasExpired()) {
+                for (const QString& n : QDir(f.absolutePath()).entryList({f.fileName() + QStringLiteral(".abre-*")}, QDir::Files))
+                    if (f.absolutePath() + QLatin1Char('/') + n != aviso) otro = n.mid(n.lastIndexOf('-') + 1);
+                QThread::msleep(10);
+            }
+            auto abierto = [&] {
+                for (const QFileInfo& fd : QDir(QStringLiteral("/proc/%1/fd").arg(otro)).entryInfoList(QDir::System | QDir::Files))
+                    if (fd.symLinkTarget() == f.absoluteFilePath()) return true;
+                return false;
+            };
+            while (!otro.isEmpty() && !abierto() && !guarda.hasExpired()) QThread::msleep(10);
+        });
+        QFile(aviso).open(QIODevice::WriteOnly);
+        const QString e = demo::ActualizarBaseDemo(archivo);
+        std::printf("<<fin:%s>>\n", qPrintable(e));
+        std::fflush(stdout);
+        return;
+    }
+    const QString archivo = Ruta(QStringLiteral("DEMO.sqlite"));
+    ASSERT_NO_FATAL_FAILURE(Descomprimir(QStringLiteral("38ffb94"), archivo));
+    const QStringList datos = Datos(archivo);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KAL_PRUEBA_DEMO_DOS"), archivo);
+    QProcess herramientas[2];
+    for (QProcess& p : herramientas) {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ActualizacionDemo.DosHerramientasALaVezLoPonenAlDiaUnaVez")});
+    }
+    int actualizaciones = 0;
+    for (QProcess& p : herramientas) {
+        ASSERT_TRUE(p.waitForFinished(240000));
+        const QString salida = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitCode(), 0) << salida.toStdString();
+        EXPECT_TRUE(salida.contains(QLatin1String("<<fin:>>"))) << salida.toStdString();
+        actualizaciones += static_cast<int>(salida.count(QLatin1String("<<actualiza>>")));
+    }
+    EXPECT_EQ(actualizaciones, 1);
+    EXPECT_EQ(Datos(archivo), datos);
+    EXPECT_EQ(Esquema(archivo), Esquema(nueva_));
+    EXPECT_EQ(Crudo(archivo).Filas(QStringLiteral("SELECT count(*) FROM kal_fuentes")),
+              Crudo(nueva_).Filas(QStringLiteral("SELECT count(*) FROM kal_fuentes")));
+}
+
+// The message for an old demo company that keeps no texts names the demo tool, and what
+// may differ meanwhile.
+TEST_F(ActualizacionDemo, ElAvisoDeUnaCompaniaViejaNombraLaHerramientaSoloParaLaDemo) {
+    const QString archivo = Ruta(QStringLiteral("DEMO.sqlite"));
+    ASSERT_NO_FATAL_FAILURE(Descomprimir(QStringLiteral("38ffb94"), archivo));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(archivo).constData(), &db), SQLITE_OK);
+    ado::dialecto::RegistrarExtensiones(db);
+    const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, archivo);
+    sqlite3_close(db);
+    EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Anterior);
+    EXPECT_TRUE(a.mensaje.contains(QLatin1String("kaldorine-demo --actualizar"))) << a.mensaje.toStdString();
+    EXPECT_TRUE(a.mensaje.contains(QStringLiteral("sumas de dinero"))) << a.mensaje.toStdString();
+}
+
+// The extension calls the engine only through the routines the host hands it: it needs
+// no SQLite library of its own and calls no sqlite3_* function directly.
+TEST(ExtensionSqlite, UsaLasRutinasQueLeDaElAnfitrion) {
+    QProcess nm;
+    nm.setProcessChannelMode(QProcess::MergedChannels);
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--undefined-only"), QStringLiteral(KAL_EXTENSION_SQLITE)});
+    ASSERT_TRUE(nm.waitForFinished(60000));
+    const QString indefinidos = QString::fromUtf8(nm.readAll());
+    ASSERT_EQ(nm.exitCode(), 0) << indefinidos.toStdString();
+    EXPECT_FALSE(indefinidos.contains(QLatin1String("sqlite3_"))) << indefinidos.toStdString();
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(KAL_EXTENSION_SQLITE)});
+    ASSERT_TRUE(readelf.waitForFinished(60000));
+    const QString dinamica = QString::fromUtf8(readelf.readAll());
+    EXPECT_TRUE(dinamica.contains(QLatin1String("NEEDED"))) << dinamica.toStdString();
+    EXPECT_FALSE(dinamica.contains(QLatin1String("libsqlite3"))) << dinamica.toStdString();
 }
 
 // The environment of a program that loads the extension: built with AddressSanitizer,

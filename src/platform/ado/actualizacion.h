@@ -5,16 +5,53 @@
 //
 // Each CREATE TABLE, ALTER TABLE and CREATE VIEW the layer runs is kept, in the order it
 // ran, in the table kal_fuentes (orden, objeto, clase, texto) of the same file, in the
-// same transaction; a DROP forgets the object's. When a file of an older version is
-// opened, inside one transaction that holds the write lock: a copy of the file is made
-// beside it (archivo.respaldo-v<version>), the tables are made again from their texts in
-// a database in memory and each table whose columns, keys and collations stay the same
-// gets its new definition (defaults, checks, computed columns: the rows, rowids and
-// indexes are not touched; indexes of computed columns are built again), the views are
-// dropped and written again from their texts in their order, and the version is
-// written; the copy is removed once that has committed. Anything that fails rolls the
-// whole back and leaves the file as it was (and the copy removed): the file is then read
-// as its version wrote it, and the program says so once.
+// same transaction; a DROP forgets the object's.
+//
+// When a file of an older version is opened (by the program's first connection, the
+// file writable):
+//  - Each kept text must be, as its tree reads it, the CREATE TABLE, ALTER TABLE or
+//    CREATE VIEW of the object it is kept for (kal_fuentes is an ordinary table anyone
+//    may change): anything else refuses the upgrade before the write lock is taken, and
+//    nothing at all is written (the file is refused so at every open).
+//  - Under the write lock (BEGIN IMMEDIATE), everything that can refuse the upgrade runs
+//    first, reading only: the file's tables made again in a database in memory (those
+//    with kept texts from them, the others as the engine keeps them), each table whose
+//    definition differs checked to keep its columns, keys and collations, its rows
+//    checked against the new definition's checks (below), and each view written there
+//    from its text. Then, in the same transaction, each such table gets its new
+//    definition (rows, rowids and indexes untouched; indexes of computed columns built
+//    again), the views are dropped and created again from the texts worked out in
+//    memory (an authorizer lets each statement create that view only), and the version
+//    is written. No second file is written: the one transaction is the guarantee, a cut
+//    leaves the file old or new. A file found up to date under the lock is left alone,
+//    whoever asks (the demo tool included).
+//  - The row check: for each check of the new definition, `NOT (check)` over every row,
+//    by rowid. A row whose check is false refuses the upgrade (the UTF-16 length check
+//    kal_largo, any other). A row whose check raises the server's overflow error 8115 (a
+//    whole-number step an earlier rewrite did not check, which the checks now raise)
+//    does not stop it when the row's other checks hold: it is kept as it is, as the
+//    server's WITH NOCHECK keeps it (an UPDATE that writes its checked columns again is
+//    refused), and the program names the table once. Any other error refuses the
+//    upgrade. (The step checks a stored expression calls, kal_entera, kal_enteras and
+//    the conversions, raise it with the server's text, "Arithmetic overflow error
+//    converting ...", which ErrorDeMensaje knows as 8115: a new step check must raise
+//    that, and the row check tells it so from a check that is false.)
+//  - A refusal found under the lock rolls everything back and is remembered in the file,
+//    in a short transaction of its own, in the table kal_intento (one row: version, the
+//    kVersionCapa of the build that tried; compilacion, its build id; esquema, a
+//    fingerprint of the file's schema (sqlite_master but the engine's own objects and
+//    the record's); motivo, the reason; tabla, the table it concerns or ''), with
+//    triggers kal_intento_<n> on kal_fuentes and on that table that empty it on any
+//    write. The next opens find it and read the file as its version wrote
+//    it, saying why once, costing one read of that table: it is tried again only by a
+//    build of another version or build id, once the file has changed (its schema, its
+//    kept texts or that table), or when the demo tool asks (`reintentar`, `adoptadas`).
+//    A successful upgrade drops kal_intento and its triggers.
+//  - Copies `<file>.respaldo-v<version>` an earlier build's upgrade left beside the file
+//    (and their -journal) are removed when the file is of this version, only when each
+//    is a regular file (lstat: not a link) of the company file's owner with one name,
+//    holding an SQLite file of an older version (its header read here with O_NOFOLLOW,
+//    not through the engine), removed by unlinkat in its folder; otherwise named once.
 #include <QString>
 
 #include <functional>
@@ -25,6 +62,8 @@ struct sqlite3;
 namespace ado::dialecto {
 
 inline constexpr const char* kTablaFuentes = "kal_fuentes";
+// What the file remembers of an upgrade that failed (see above).
+inline constexpr const char* kTablaIntento = "kal_intento";
 
 // One statement kept: the table or view it made or changed (its name as the engine
 // keeps it), "table" or "view", and its SQL Server text.
@@ -51,7 +90,7 @@ int VersionDeArchivo(sqlite3* db);
 // What opening a file found of its version.
 enum class EstadoVersion {
     Actual,       // written by this version (or empty: it is now this version's)
-    Actualizada,  // brought up to date now
+    Actualizada,  // brought up to date now (`mensaje`: the tables whose rows were kept as they are)
     Anterior,     // of an older version, read as it is (no texts kept, or read only)
     Fallida,      // of an older version, whose upgrade failed: left as it was
     Posterior     // of a newer version: not to be read
@@ -69,9 +108,10 @@ struct Apertura {
 // of an up-to-date version costs one read of its header. `adoptadas`: the texts of the
 // statements that made the file, for a file that keeps none (the demo company, from its
 // own scripts): kept for the objects the file has, inside the same transaction; every
-// table and view of the file must be among them.
+// table and view of the file must be among them. `reintentar` (or `adoptadas`): an
+// upgrade the file remembers as failed is tried again.
 Apertura PrepararVersion(sqlite3* db, const QString& ruta, bool actualizar = true,
-                         const std::vector<Fuente>* adoptadas = nullptr);
+                         const std::vector<Fuente>* adoptadas = nullptr, bool reintentar = false);
 
 // Says `mensaje` of the file `ruta` once in the run (the program's log: the standard
 // error): later calls for the same file say nothing. False when it was said before.

@@ -16,6 +16,7 @@
 // Versions:
 //   0  no version recorded (every file written before version 1).
 //   1  the numbers below; the SQL Server text of every stored object kept.
+//   2  every whole-number step of a check, default and computed column checked.
 //
 // The functions a stored object may call (registered by RegistrarExtensiones on each
 // connection, and by the loadable extension for other programs): getdate, len, kal_left,
@@ -36,7 +37,7 @@
 
 namespace ado::dialecto {
 
-inline constexpr int kVersionCapa = 1;
+inline constexpr int kVersionCapa = 2;
 
 // The names of the registered functions a stored object may call.
 inline constexpr std::array kFuncionesGuardadas = {

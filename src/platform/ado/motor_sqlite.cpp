@@ -10,10 +10,12 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +23,9 @@
 #include <vector>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ado {
 namespace {
@@ -71,22 +76,23 @@ public:
         traductor_.FijarEnLinea(cadena.Valor("Literales En Linea") == "1");
         if (!crear && !QFileInfo::exists(ruta_))
             throw FalloMotor{ErrorProveedor(E_FAIL, 4060, "42000", MensajeBaseFaltante(archivo.trimmed(), ruta_))};
-        nombre_ = QStringLiteral("kal_sqlite_%1").arg(gSecuencia.fetchAndAddRelaxed(1));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);
-            db.setDatabaseName(ruta_);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(tiempo_ * 1000));
-            if (!db.open()) {
-                QString t = db.lastError().text();
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(nombre_);
-                nombre_.clear();
-                throw FalloMotor{ErrorProveedor(E_FAIL, 4060, "42000", "Cannot open database: " + t)};
-            }
-            QVariant h = db.driver()->handle();
-            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) db_ = *static_cast<sqlite3* const*>(h.constData());
+        // A file, or a folder, this user may not write: opened for reading only (the engine
+        // keeps its log and its shared memory beside the file, and a write would fail at
+        // every statement), said once; when the engine cannot read it so either (a file in
+        // the log's mode, whose shared memory it cannot make there), as it stands now,
+        // unless a log holding changes not yet in it is beside it (read so, they would be
+        // missed).
+        const bool soloLectura = QFileInfo::exists(ruta_) && !Escribible(ruta_);
+        AbrirArchivo(soloLectura ? Modo::Lectura : Modo::Normal);
+        if (soloLectura && !SeLee() && QFileInfo(ruta_ + QStringLiteral("-wal")).size() == 0) {
+            CerrarArchivo();
+            AbrirArchivo(Modo::Inmutable);
         }
-        if (!db_) throw FalloMotor{ErrorProveedor(E_FAIL, 0, "HY000", "The embedded engine gave no handle.")};
+        if (soloLectura && !segunda_)
+            dialecto::AvisarUnaVez(ruta_ + QStringLiteral(" (solo lectura)"),
+                                   QStringLiteral("No tiene permiso para escribir en la base de datos \"%1\" o en su carpeta: se abre solo "
+                                                  "para consultar, y no se podrán guardar cambios en ella.")
+                                       .arg(QDir::toNativeSeparators(ruta_)));
         QString err;
         if (!dialecto::RegistrarExtensiones(db_, &err))
             throw FalloMotor{ErrorProveedor(E_FAIL, 0, "HY000", "The embedded engine refused an extension: " + err)};
@@ -115,6 +121,58 @@ public:
         if (!segunda_) ReunirEstadisticas();  // (a second connection leaves them to the first)
         profundidad_ = 0;
         if (!segunda_) RegistrarMotorAbierto(this);  // (a second connection is closed by the first)
+    }
+
+    enum class Modo { Normal, Lectura, Inmutable };
+
+    // Whether this user may write the file `ruta` and its folder.
+    static bool Escribible(const QString& ruta) {
+        const QFileInfo f(ruta);
+        return ::faccessat(AT_FDCWD, QFile::encodeName(f.absolutePath()).constData(), W_OK, AT_EACCESS) == 0 &&
+               ::faccessat(AT_FDCWD, QFile::encodeName(f.absoluteFilePath()).constData(), W_OK, AT_EACCESS) == 0;
+    }
+
+    // Opens the file of ruta_ as `modo` says: db_ is its handle.
+    void AbrirArchivo(Modo modo) {
+        nombre_ = QStringLiteral("kal_sqlite_%1").arg(gSecuencia.fetchAndAddRelaxed(1));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);
+        QString opciones = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(tiempo_ * 1000);
+        if (modo == Modo::Inmutable) {
+            db.setDatabaseName(QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(ruta_, "/")) +
+                               QStringLiteral("?immutable=1"));
+            opciones += QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+        } else {
+            db.setDatabaseName(ruta_);
+            if (modo == Modo::Lectura) opciones += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        }
+        db.setConnectOptions(opciones);
+        if (!db.open()) {
+            QString t = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(nombre_);
+            nombre_.clear();
+            throw FalloMotor{ErrorProveedor(E_FAIL, 4060, "42000", "Cannot open database: " + t)};
+        }
+        QVariant h = db.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) db_ = *static_cast<sqlite3* const*>(h.constData());
+        if (!db_) {
+            CerrarArchivo();
+            throw FalloMotor{ErrorProveedor(E_FAIL, 0, "HY000", "The embedded engine gave no handle.")};
+        }
+    }
+    void CerrarArchivo() {
+        db_ = nullptr;
+        {
+            QSqlDatabase db = QSqlDatabase::database(nombre_, false);
+            if (db.isOpen()) db.close();
+        }
+        QSqlDatabase::removeDatabase(nombre_);
+        nombre_.clear();
+    }
+    // Whether the engine reads the open file (its schema).
+    bool SeLee() {
+        Sentencia st;
+        return st.Preparar(db_, "SELECT count(*) FROM sqlite_master") == SQLITE_OK && sqlite3_step(st.get()) == SQLITE_ROW;
     }
 
     void Cerrar() override {
@@ -234,10 +292,11 @@ public:
     std::vector<std::pair<QString, QString>> Tablas() override {
         if (MotorSqlite* m = Destino(true); m != this) return m->Tablas();
         std::vector<std::pair<QString, QString>> r;
-        // (the kept texts of the schema's statements are the layer's own, not the company's)
+        // (the kept texts of the schema's statements, and what the file remembers of a
+        // failed upgrade, are the layer's own, not the company's)
         Recordset::Datos d = Consultar(QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table','view') AND "
-                                                      "name NOT LIKE 'sqlite_%' AND name <> '%1' ORDER BY name")
-                                           .arg(QLatin1String(dialecto::kTablaFuentes)));
+                                                      "name NOT LIKE 'sqlite_%' AND name NOT IN ('%1', '%2') ORDER BY name")
+                                           .arg(QLatin1String(dialecto::kTablaFuentes), QLatin1String(dialecto::kTablaIntento)));
         for (auto& f : d.filas) r.emplace_back(f[0].toString(), f[1].toString().toUpper());
         return r;
     }

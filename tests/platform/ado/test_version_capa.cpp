@@ -14,17 +14,23 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
+#include <random>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // (QString values in the failures' messages)
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -47,12 +53,15 @@ void PrintTo(const Estado& e, std::ostream* os) {
     *os << "version " << e.version.toStdString() << "\n" << e.esquema.join('\n').toStdString() << "\n"
         << e.filas.join('\n').toStdString();
 }
+// (what the file remembers of a failed upgrade, kal_intento and its triggers, left out)
 Estado EstadoDe(const QString& archivo) {
     Crudo c(archivo);
     Estado e;
     e.version = c.Valor(QStringLiteral("PRAGMA user_version"));
-    e.esquema = c.Filas(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"));
-    for (const QString& t : c.Filas(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+    e.esquema = c.Filas(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'kal\\_intento%' "
+                                       "ESCAPE '\\' ORDER BY type, name"));
+    for (const QString& t : c.Filas(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'kal_intento' "
+                                                   "ORDER BY name"))) {
         e.filas << t;
         e.filas << c.Filas(QStringLiteral("SELECT rowid, * FROM \"%1\" ORDER BY rowid").arg(t));
     }
@@ -113,8 +122,9 @@ void CrearArchivo(const QString& archivo) {
 
 // The file as an older rewrite would have left it: the table's computed column and
 // default and the view written otherwise (the index built for that computed column),
-// and no version. `otraForma`: a column's collation changed too.
-void Envejecer(const QString& archivo, bool otraForma = false) {
+// and the version `versionArchivo` (0: none recorded). `otraForma`: a column's
+// collation changed too.
+void Envejecer(const QString& archivo, bool otraForma = false, int versionArchivo = 0) {
     Crudo c(archivo);
     QString t = c.Valor(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'T'"));
     ASSERT_TRUE(t.contains(QLatin1String("DEFAULT 'abc'"))) << t.toStdString();
@@ -128,7 +138,7 @@ void Envejecer(const QString& archivo, bool otraForma = false) {
                              QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE VIEW V AS SELECT C, M * 3 AS M3, K FROM T' WHERE name = 'V'"),
                              QStringLiteral("PRAGMA schema_version = %1").arg(version + 1), QStringLiteral("PRAGMA writable_schema = OFF")})
         ASSERT_EQ(c.Ejecutar(s), QString()) << s.toStdString();
-    ASSERT_EQ(c.Ejecutar(QStringLiteral("REINDEX T; PRAGMA user_version = 0")), QString());
+    ASSERT_EQ(c.Ejecutar(QStringLiteral("REINDEX T; PRAGMA user_version = %1").arg(versionArchivo)), QString());
     ASSERT_EQ(c.Valor(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     ASSERT_EQ(c.Valor(QStringLiteral("SELECT K FROM T WHERE C = 'b1'")), QStringLiteral("b1y"));
 }
@@ -210,6 +220,20 @@ TEST_F(VersionCapa, UnArchivoViejoSePoneAlDiaSinTocarSusFilas) {
     EXPECT_EQ(ahora.filas.filter(QStringLiteral("|b")), hecho.filas.filter(QStringLiteral("|b")));
     EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_FALSE(QFileInfo::exists(archivo + QStringLiteral(".respaldo-v0")));
+}
+
+// A file of the version before this one (it keeps its texts, as every file of version
+// 1 does) is brought up to date from them the same way.
+TEST_F(VersionCapa, UnArchivoDeLaVersionAnteriorSePoneAlDiaDesdeSusTextos) {
+    const QString archivo = Ruta(QStringLiteral("ANTERIOR.sqlite"));
+    CrearArchivo(archivo);
+    const Estado hecho = EstadoDe(archivo);
+    Envejecer(archivo, false, ado::dialecto::kVersionCapa - 1);
+    ASSERT_EQ(Version(archivo), QString::number(ado::dialecto::kVersionCapa - 1));
+    ASSERT_NE(EstadoDe(archivo).esquema, hecho.esquema);
+    AbrirEmbebida(archivo)->Close();
+    EXPECT_EQ(EstadoDe(archivo).esquema, hecho.esquema);
+    EXPECT_EQ(Version(archivo), QString::number(ado::dialecto::kVersionCapa));
 }
 
 // An upgrade that cannot be done whole leaves the file exactly as it was, says why once,
@@ -315,7 +339,9 @@ TEST_F(VersionCapa, UnArchivoSinLosTextosSeLeeComoEstaYSeDiceUnaVez) {
     const QStringList dichos = avisos.Todos();
     ASSERT_EQ(dichos.size(), 1) << dichos.join('\n').toStdString();
     EXPECT_TRUE(dichos[0].contains(QStringLiteral("versión anterior del programa"))) << dichos[0].toStdString();
-    EXPECT_TRUE(dichos[0].contains(QLatin1String("kaldorine-demo --actualizar"))) << dichos[0].toStdString();
+    // what may differ; the demo tool is named only for the demo company
+    EXPECT_TRUE(dichos[0].contains(QStringLiteral("sumas de dinero"))) << dichos[0].toStdString();
+    EXPECT_FALSE(dichos[0].contains(QLatin1String("kaldorine-demo"))) << dichos[0].toStdString();
 }
 
 TEST_F(VersionCapa, UnArchivoDeUnaVersionMasNuevaNoSeAbre) {
@@ -337,10 +363,24 @@ TEST_F(VersionCapa, UnArchivoDeUnaVersionMasNuevaNoSeAbre) {
     EXPECT_EQ(soporte::LeerArchivo(archivo), bytes);
 }
 
+// The files in the folder of `archivo` beside it, but the engine's own (-wal, -shm,
+// -journal, which it recovers) and `ademas`.
+QStringList OtrosArchivos(const QString& archivo, const QStringList& ademas = {}) {
+    const QFileInfo f(archivo);
+    QStringList r;
+    for (const QString& n : QDir(f.absolutePath()).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (n == f.fileName() || ademas.contains(n)) continue;
+        if (n == f.fileName() + QStringLiteral("-wal") || n == f.fileName() + QStringLiteral("-shm") ||
+            n == f.fileName() + QStringLiteral("-journal"))
+            continue;
+        r << n;
+    }
+    return r;
+}
+
 // A program cut in the middle of the upgrade (killed before it commits): the file is as
-// it was, the copy made before the upgrade is beside it, and the next opening brings it
-// up to date.
-TEST_F(VersionCapa, UnaActualizacionCortadaDejaElArchivoYSuCopia) {
+// it was, no other file is beside it, and the next opening brings it up to date.
+TEST_F(VersionCapa, UnaActualizacionCortadaDejaElArchivoViejoYNingunOtro) {
     if (qEnvironmentVariableIsSet("KAL_PRUEBA_CORTE")) {
         ado::dialecto::FijarDuranteActualizacion([] { std::raise(SIGKILL); });
         AbrirEmbebida(qEnvironmentVariable("KAL_PRUEBA_CORTE"));
@@ -352,18 +392,85 @@ TEST_F(VersionCapa, UnaActualizacionCortadaDejaElArchivoYSuCopia) {
     const Estado hecho = EstadoDe(archivo);
     Envejecer(archivo);
     const Estado antes = EstadoDe(archivo);
+    const QStringList otros = OtrosArchivos(archivo);
     const soporte::OtraEjecucion hijo = soporte::EjecutarBajoLocale(
-        QStringLiteral("VersionCapa.UnaActualizacionCortadaDejaElArchivoYSuCopia"), QStringLiteral("C.UTF-8"), "KAL_PRUEBA_CORTE", archivo);
+        QStringLiteral("VersionCapa.UnaActualizacionCortadaDejaElArchivoViejoYNingunOtro"), QStringLiteral("C.UTF-8"), "KAL_PRUEBA_CORTE", archivo);
     ASSERT_TRUE(hijo.terminada);
     EXPECT_NE(hijo.codigo, 0) << hijo.salida.toStdString();
     EXPECT_FALSE(hijo.salida.contains(QLatin1String("the upgrade ended"))) << hijo.salida.toStdString();
+    EXPECT_EQ(OtrosArchivos(archivo), otros);
     EXPECT_EQ(EstadoDe(archivo), antes);
-    const QString copia = archivo + QStringLiteral(".respaldo-v0");
-    ASSERT_TRUE(QFileInfo::exists(copia));
-    EXPECT_EQ(EstadoDe(copia), antes);
+    EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     AbrirEmbebida(archivo)->Close();
     EXPECT_EQ(EstadoDe(archivo).esquema, hecho.esquema);
-    EXPECT_FALSE(QFileInfo::exists(copia));
+    EXPECT_EQ(OtrosArchivos(archivo), otros);
+}
+
+// Killed at random moments of an upgrade (of a file with enough rows that reading and
+// writing them take a while): each time the file is whole, old or new, and nothing else
+// is left beside it.
+TEST_F(VersionCapa, MatadoEnCualquierMomentoDejaElArchivoEnteroViejoONuevo) {
+    if (qEnvironmentVariableIsSet("KAL_PRUEBA_MATAR")) {
+        auto cn = AbrirEmbebida(qEnvironmentVariable("KAL_PRUEBA_MATAR"));
+        std::printf("<<abierto>>\n");
+        std::fflush(stdout);
+        cn->Close();
+        return;
+    }
+    const QString modelo = Ruta(QStringLiteral("MODELO.sqlite"));
+    CrearArchivo(modelo);
+    {
+        Crudo c(modelo);
+        ASSERT_EQ(c.Ejecutar(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                                            "INSERT INTO T (C, M) SELECT 'c' || i, i / 100.0 FROM n")),
+                  QString());
+    }
+    const Estado hecho = EstadoDe(modelo);
+    Envejecer(modelo);
+    const Estado viejo = EstadoDe(modelo);
+    const QString kFilasT = QStringLiteral("SELECT rowid, ID, C, M, N FROM T ORDER BY rowid");
+    const QStringList filas = Crudo(modelo).Filas(kFilasT);
+    const QString archivo = Ruta(QStringLiteral("MATADO.sqlite"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KAL_PRUEBA_MATAR"), archivo);
+    auto correr = [&](int matarA) {  // microseconds after it starts; < 0: not killed
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=VersionCapa.MatadoEnCualquierMomentoDejaElArchivoEnteroViejoONuevo")});
+        EXPECT_TRUE(p.waitForStarted());
+        QElapsedTimer t;
+        t.start();
+        if (matarA >= 0) {
+            QThread::usleep(static_cast<unsigned long>(matarA));
+            p.kill();
+        }
+        EXPECT_TRUE(p.waitForFinished(240000));
+        return t.nsecsElapsed() / 1000;
+    };
+    auto copiar = [&] {
+        for (const QString& f : {archivo, archivo + QStringLiteral("-wal"), archivo + QStringLiteral("-shm")}) QFile::remove(f);
+        ASSERT_TRUE(QFile::copy(modelo, archivo));
+    };
+    copiar();
+    const qint64 entero = correr(-1);  // (how long a whole run takes here: the kills are spread over it)
+    ASSERT_EQ(EstadoDe(archivo).esquema, hecho.esquema);
+    std::mt19937 azar(20240315);
+    int viejos = 0, nuevos = 0;
+    for (int vez = 0; vez < 12; ++vez) {
+        copiar();
+        const int matarA = static_cast<int>(std::uniform_int_distribution<qint64>(0, entero)(azar));
+        correr(matarA);
+        // (the statistics the program gathers after opening it are no part of it)
+        const Estado e = EstadoDe(archivo);
+        EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok")) << matarA;
+        EXPECT_EQ(Crudo(archivo).Filas(kFilasT), filas) << matarA;
+        if (e.esquema == viejo.esquema && e.version == viejo.version) ++viejos;
+        else if (e.esquema == hecho.esquema && e.version == hecho.version) ++nuevos;
+        else ADD_FAILURE() << "killed at " << matarA << " us: neither old nor new";
+        EXPECT_EQ(OtrosArchivos(archivo, {QStringLiteral("MODELO.sqlite")}), QStringList()) << matarA;
+    }
+    EXPECT_EQ(viejos + nuevos, 12);
 }
 
 // Two programs opening an old file at once: one brings it up to date, the other waits
@@ -412,6 +519,402 @@ TEST_F(VersionCapa, DosProgramasQueAbrenUnArchivoViejoLoPonenAlDiaUnaVez) {
     }
     EXPECT_EQ(actualizaciones, 1);
     EXPECT_EQ(EstadoDe(archivo).esquema, hecho.esquema);
+}
+
+// Copies an earlier build's upgrade left beside a file (<file>.respaldo-v0 and its
+// -journal): removed at the next open of the file once it is of this version, only when
+// each is a regular file of the file's owner, with one name, holding an SQLite file of
+// an older version; anything else (a link planted there, another user's file, a hard
+// link to another file, something else) is left as it is, not followed, and named once.
+TEST_F(VersionCapa, LasCopiasQueDejoUnaVersionAnteriorSeBorranSoloSiSonSuyas) {
+    const QString victima = Ruta(QStringLiteral("privada/VICTIMA.sqlite"));
+    ASSERT_TRUE(QDir().mkpath(Ruta(QStringLiteral("privada"))));
+    {
+        Crudo c(victima);
+        ASSERT_EQ(c.Ejecutar(QStringLiteral("CREATE TABLE X (A int); INSERT INTO X VALUES (1)")), QString());
+    }
+    struct Caso {
+        const char* nombre;
+        std::function<void(const QString& copia)> plantar;
+        bool borrada;
+    };
+    auto sqliteDe = [&](int version) {
+        return [this, version](const QString& copia) {
+            Crudo c(copia);
+            ASSERT_EQ(c.Ejecutar(QStringLiteral("CREATE TABLE Y (A int); PRAGMA user_version = %1").arg(version)), QString());
+        };
+    };
+    const Caso casos[] = {
+        {"una copia vieja suya", sqliteDe(0), true},
+        {"un enlace a un archivo de otra carpeta", [&](const QString& c) { ASSERT_TRUE(QFile::link(victima, c)); }, false},
+        {"un enlace a nada", [&](const QString& c) { ASSERT_TRUE(QFile::link(Ruta(QStringLiteral("no-existe")), c)); }, false},
+        {"un enlace duro a otro archivo", [&](const QString& c) { ASSERT_EQ(::link(QFile::encodeName(victima).constData(), QFile::encodeName(c).constData()), 0); }, false},
+        {"una base de esta versión", sqliteDe(ado::dialecto::kVersionCapa), false},
+        {"un archivo que no es una base",
+         [&](const QString& c) {
+             QFile f(c);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(4096, 'x'));
+         },
+         false},
+        {"una carpeta", [&](const QString& c) { ASSERT_TRUE(QDir().mkpath(c)); }, false},
+        {"una copia vieja de otro usuario",
+         [&](const QString& c) {
+             sqliteDe(0)(c);
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(QFile::encodeName(c).constData(), 65534, 65534), 0);
+             }
+         },
+         ::geteuid() != 0},
+    };
+    const QByteArray bytesVictima = soporte::LeerArchivo(victima);
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString archivo = Ruta(QStringLiteral("EMPRESA%1.sqlite").arg(++n));
+        const QString copia = archivo + QStringLiteral(".respaldo-v0");
+        CrearArchivo(archivo);
+        c.plantar(copia);
+        QFileInfo antes(copia);
+        Avisos avisos;
+        for (int vez = 0; vez < 2; ++vez) AbrirEmbebida(archivo)->Close();
+        QFileInfo despues(copia);
+        despues.refresh();
+        EXPECT_EQ(despues.exists() || despues.isSymLink(), !c.borrada) << c.nombre;
+        if (!c.borrada) {
+            EXPECT_EQ(despues.isSymLink(), antes.isSymLink()) << c.nombre;
+            const QStringList dichos = avisos.Todos().filter(QStringLiteral(".respaldo-v0"));
+            EXPECT_EQ(dichos.size(), 1) << c.nombre << ": " << avisos.Todos().join('\n').toStdString();
+        } else {
+            EXPECT_TRUE(avisos.Todos().filter(QStringLiteral(".respaldo-v0")).isEmpty()) << c.nombre;
+        }
+        EXPECT_EQ(soporte::LeerArchivo(victima), bytesVictima) << c.nombre;
+        EXPECT_TRUE(QFileInfo::exists(victima)) << c.nombre;
+    }
+    // The log of a copy cut short goes with it; while the file is not up to date (an
+    // upgrade that fails), the copy is only named.
+    const QString archivo = Ruta(QStringLiteral("CON_DIARIO.sqlite"));
+    CrearArchivo(archivo);
+    sqliteDe(0)(archivo + QStringLiteral(".respaldo-v0"));
+    {
+        QFile f(archivo + QStringLiteral(".respaldo-v0-journal"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0'));
+    }
+    Envejecer(archivo, true);
+    AbrirEmbebida(archivo)->Close();
+    EXPECT_TRUE(QFileInfo::exists(archivo + QStringLiteral(".respaldo-v0")));
+    EXPECT_TRUE(QFileInfo::exists(archivo + QStringLiteral(".respaldo-v0-journal")));
+    ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("PRAGMA user_version = %1").arg(ado::dialecto::kVersionCapa)), QString());
+    AbrirEmbebida(archivo)->Close();
+    EXPECT_FALSE(QFileInfo::exists(archivo + QStringLiteral(".respaldo-v0")));
+    EXPECT_FALSE(QFileInfo::exists(archivo + QStringLiteral(".respaldo-v0-journal")));
+}
+
+// A link planted at the name the copy had, before the upgrade or while it runs, to a
+// file of the user's elsewhere: the upgrade writes no copy, nothing goes through the link.
+TEST_F(VersionCapa, UnEnlacePlantadoJuntoAlArchivoNoSeEscribeNunca) {
+    const QString victima = Ruta(QStringLiteral("privada/VICTIMA.sqlite"));
+    ASSERT_TRUE(QDir().mkpath(Ruta(QStringLiteral("privada"))));
+    {
+        Crudo c(victima);
+        ASSERT_EQ(c.Ejecutar(QStringLiteral("CREATE TABLE X (A int); INSERT INTO X VALUES (1)")), QString());
+    }
+    const QByteArray bytes = soporte::LeerArchivo(victima);
+    for (const bool durante : {false, true}) {
+        const QString archivo = Ruta(durante ? QStringLiteral("DURANTE.sqlite") : QStringLiteral("ANTES.sqlite"));
+        CrearArchivo(archivo);
+        const Estado hecho = EstadoDe(archivo);
+        Envejecer(archivo);
+        const QString copia = archivo + QStringLiteral(".respaldo-v0");
+        if (durante) ado::dialecto::FijarDuranteActualizacion([&] { QFile::link(victima, copia); });
+        else ASSERT_TRUE(QFile::link(victima, copia));
+        AbrirEmbebida(archivo)->Close();
+        ado::dialecto::FijarDuranteActualizacion({});
+        EXPECT_EQ(EstadoDe(archivo).esquema, hecho.esquema) << durante;
+        EXPECT_EQ(soporte::LeerArchivo(victima), bytes) << durante;
+        EXPECT_TRUE(QFileInfo(copia).isSymLink()) << durante;
+        EXPECT_EQ(OtrosArchivos(archivo, {QStringLiteral("ANTES.sqlite.respaldo-v0"), QStringLiteral("DURANTE.sqlite.respaldo-v0"),
+                                          QStringLiteral("ANTES.sqlite"), QStringLiteral("ANTES.sqlite-wal"), QStringLiteral("ANTES.sqlite-shm")}),
+                  QStringList());
+    }
+}
+
+// A kept text runs only when it is the CREATE TABLE, ALTER TABLE or CREATE VIEW of the
+// object it is kept for: anything else refuses the upgrade before anything is written,
+// and the file is left byte for byte as it was, its rows intact.
+TEST_F(VersionCapa, UnTextoGuardadoQueNoEsLaSentenciaDeSuObjetoNoSeCorre) {
+    struct Caso {
+        const char* objeto;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {"V", "DELETE FROM T"},
+        {"V", "INSERT INTO T (C, M) VALUES ('zz', 1)"},
+        {"V", "UPDATE T SET M = 0"},
+        {"V", "DROP TABLE T"},
+        {"V", "CREATE VIEW V AS SELECT C FROM T; DELETE FROM T"},
+        {"V", "CREATE VIEW V AS SELECT C FROM T WHERE 1 = 1 DELETE FROM T"},
+        {"V", "CREATE VIEW W AS SELECT C FROM T"},
+        {"V", "CREATE TABLE V (A int)"},
+        {"V", "CREATE VIEW V AS SELECT C FROM T /* open"},
+        {"T", "CREATE VIEW T AS SELECT 1 AS A"},
+        {"T", "DELETE FROM T"},
+        {"T", "CREATE TABLE Z (A int)"},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString archivo = Ruta(QStringLiteral("TEXTO%1.sqlite").arg(++n));
+        CrearArchivo(archivo);
+        Envejecer(archivo);
+        {
+            Crudo crudo(archivo);
+            ASSERT_EQ(crudo.Ejecutar(QStringLiteral("UPDATE kal_fuentes SET texto = '%1' WHERE orden = (SELECT min(orden) FROM kal_fuentes "
+                                                    "WHERE objeto = '%2')")
+                                         .arg(QString::fromUtf8(c.texto).replace('\'', "''"), QString::fromUtf8(c.objeto))),
+                      QString());
+            ASSERT_EQ(crudo.Ejecutar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")), QString());
+        }
+        const QByteArray bytes = soporte::LeerArchivo(archivo);
+        const QStringList filas = Crudo(archivo).Filas(QStringLiteral("SELECT ID, C, M, N FROM T ORDER BY ID"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(archivo).constData(), &db), SQLITE_OK);
+        ado::dialecto::RegistrarExtensiones(db);
+        for (int vez = 0; vez < 2; ++vez) {
+            const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, archivo);
+            EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Fallida) << c.texto;
+            EXPECT_TRUE(a.mensaje.contains(QStringLiteral("su texto guardado"))) << a.mensaje.toStdString();
+            EXPECT_TRUE(a.mensaje.contains(QStringLiteral("quedó como estaba"))) << a.mensaje.toStdString();
+        }
+        sqlite3_close(db);
+        EXPECT_EQ(soporte::LeerArchivo(archivo), bytes) << c.texto;
+        EXPECT_FALSE(QFileInfo::exists(archivo + QStringLiteral("-wal")) && QFileInfo(archivo + QStringLiteral("-wal")).size() > 0) << c.texto;
+        // and through the program: its rows read, as they were
+        auto cn = AbrirEmbebida(archivo);
+        EXPECT_EQ(cn->Execute(QStringLiteral("SELECT COUNT(*) AS N FROM T"))->Value(QStringLiteral("N")).toInt(), filas.size()) << c.texto;
+        cn->Close();
+        EXPECT_EQ(Crudo(archivo).Filas(QStringLiteral("SELECT ID, C, M, N FROM T ORDER BY ID")), filas) << c.texto;
+        EXPECT_EQ(Version(archivo), QStringLiteral("0")) << c.texto;
+    }
+}
+
+// An upgrade that failed is remembered in the file: the next opens read what it
+// remembers and nothing else (no write lock, the file's bytes and time unchanged); it
+// is tried again by another build, once the file has changed, or when asked (the demo
+// tool).
+TEST_F(VersionCapa, UnaActualizacionFallidaSeRecuerdaYNoSeRepite) {
+    const QString archivo = Ruta(QStringLiteral("FALLIDA.sqlite"));
+    CrearArchivo(archivo);
+    const Estado hecho = EstadoDe(archivo);
+    Envejecer(archivo);
+    ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("PRAGMA ignore_check_constraints = ON; UPDATE T SET M = -1 WHERE C = 'b3'")), QString());
+    const Estado antes = EstadoDe(archivo);
+    auto abrir = [&](bool reintentar = false, int espera = 0) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(archivo).constData(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, espera);
+        ado::dialecto::RegistrarExtensiones(db);
+        const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, archivo, true, nullptr, reintentar);
+        sqlite3_close(db);
+        return a;
+    };
+    ado::dialecto::Apertura a = abrir();
+    EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Fallida);
+    EXPECT_TRUE(a.mensaje.contains(QStringLiteral("la tabla T tiene filas"))) << a.mensaje.toStdString();
+    EXPECT_FALSE(a.mensaje.contains(QStringLiteral("no se intenta de nuevo"))) << a.mensaje.toStdString();
+    EXPECT_EQ(EstadoDe(archivo), antes);
+    EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("SELECT version || '|' || tabla FROM kal_intento")),
+              QStringLiteral("%1|T").arg(ado::dialecto::kVersionCapa));
+    ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")), QString());
+    // The next open, while another program holds the write lock: it reads what the file
+    // remembers and writes nothing.
+    const QByteArray bytes = soporte::LeerArchivo(archivo);
+    const QDateTime hora = QFileInfo(archivo).lastModified();
+    {
+        Crudo otro(archivo);
+        ASSERT_EQ(otro.Ejecutar(QStringLiteral("BEGIN IMMEDIATE")), QString());
+        a = abrir();
+        ASSERT_EQ(otro.Ejecutar(QStringLiteral("ROLLBACK")), QString());
+    }
+    EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Fallida);
+    EXPECT_TRUE(a.mensaje.contains(QStringLiteral("la tabla T tiene filas"))) << a.mensaje.toStdString();
+    EXPECT_TRUE(a.mensaje.contains(QStringLiteral("no se intenta de nuevo"))) << a.mensaje.toStdString();
+    EXPECT_EQ(soporte::LeerArchivo(archivo), bytes);
+    EXPECT_EQ(QFileInfo(archivo).lastModified(), hora);
+    // and the program reads it as it is
+    {
+        auto cn = AbrirEmbebida(archivo);
+        EXPECT_EQ(cn->Execute(QStringLiteral("SELECT K FROM T WHERE C = 'b1'"))->Value(QStringLiteral("K")).toString(), QStringLiteral("b1y"));
+        cn->Close();
+    }
+    EXPECT_EQ(EstadoDe(archivo), antes);
+    // Another build: tried again (and remembered again, as this build's).
+    ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("UPDATE kal_intento SET compilacion = 'otra'")), QString());
+    a = abrir();
+    EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Fallida);
+    EXPECT_FALSE(a.mensaje.contains(QStringLiteral("no se intenta de nuevo"))) << a.mensaje.toStdString();
+    EXPECT_NE(Crudo(archivo).Valor(QStringLiteral("SELECT compilacion FROM kal_intento")), QStringLiteral("otra"));
+    // Another version of the format: the same.
+    ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("UPDATE kal_intento SET version = version - 1")), QString());
+    EXPECT_FALSE(abrir().mensaje.contains(QStringLiteral("no se intenta de nuevo")));
+    // Asked (the demo tool): tried again.
+    EXPECT_FALSE(abrir(true).mensaje.contains(QStringLiteral("no se intenta de nuevo")));
+    EXPECT_TRUE(abrir().mensaje.contains(QStringLiteral("no se intenta de nuevo")));
+    // A row of another table changed: still remembered.
+    ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("CREATE TABLE OTRA (A int)")), QString());
+    EXPECT_FALSE(abrir().mensaje.contains(QStringLiteral("no se intenta de nuevo")));  // (the schema changed)
+    ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("INSERT INTO OTRA VALUES (1)")), QString());
+    EXPECT_TRUE(abrir().mensaje.contains(QStringLiteral("no se intenta de nuevo")));
+    // The row put right (by any program: the record goes with the write): the next open
+    // brings the file up to date, and forgets the failure.
+    ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("DROP TABLE OTRA; UPDATE T SET M = 0.3 WHERE C = 'b3'")), QString());
+    EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("SELECT count(*) FROM kal_intento")), QStringLiteral("0"));
+    a = abrir();
+    EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Actualizada) << a.mensaje.toStdString();
+    EXPECT_EQ(EstadoDe(archivo).esquema, hecho.esquema);
+    EXPECT_TRUE(Crudo(archivo).Filas(QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'kal\\_intento%' ESCAPE '\\'")).isEmpty());
+}
+
+// A file up to date found under the write lock is left alone, also when the demo tool
+// hands in the texts it would keep: nothing is adopted again.
+TEST_F(VersionCapa, UnArchivoAlDiaNoSeTocaAunqueSeLeDenTextos) {
+    const QString archivo = Ruta(QStringLiteral("AL_DIA.sqlite"));
+    CrearArchivo(archivo);
+    ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")), QString());
+    const QByteArray bytes = soporte::LeerArchivo(archivo);
+    const std::vector<ado::dialecto::Fuente> textos = {
+        {QStringLiteral("T"), QStringLiteral("table"), QStringLiteral("CREATE TABLE T (ID int NOT NULL PRIMARY KEY)")},
+        {QStringLiteral("V"), QStringLiteral("view"), QStringLiteral("CREATE VIEW V AS SELECT ID FROM T")}};
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(archivo).constData(), &db), SQLITE_OK);
+    ado::dialecto::RegistrarExtensiones(db);
+    const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, archivo, true, &textos, true);
+    sqlite3_close(db);
+    EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Actual);
+    EXPECT_EQ(soporte::LeerArchivo(archivo), bytes);
+}
+
+// Rows an earlier build stored that a check now raising the server's overflow error
+// 8115 would refuse do not stop the upgrade: they are kept as they are (as WITH NOCHECK
+// keeps them) and the table is named once; a row that breaks another check (the UTF-16
+// length check, a plain check) still refuses it, also in a row that overflows too.
+TEST_F(VersionCapa, LasFilasQueDesbordanUnPasoComprobadoSeConservan) {
+    // P's kept text checks a conversion of the bigint N into an int (kal_a: as a checked
+    // step does, it raises 8115 past the int's end); the file holds it as an older rewrite
+    // wrote it, without that check and without the length check of C.
+    const char* const tabla = "CREATE TABLE P (ID int NOT NULL PRIMARY KEY, N bigint NULL, C varchar(3) NULL, "
+                              "CONSTRAINT CK_P CHECK (kal_a(N, 3, 20) >= 0 AND N <> 7))";
+    struct Caso {
+        const char* nombre;
+        const char* filas;  // inserted into the old file
+        bool actualiza;
+    };
+    const Caso casos[] = {
+        {"filas que desbordan",
+         "INSERT INTO P VALUES (1, 3000000000, 'a'); INSERT INTO P VALUES (2, 5, 'b'); INSERT INTO P VALUES (3, 4000000000, 'c')", true},
+        {"una fila demasiado larga", "INSERT INTO P VALUES (1, 3000000000, 'a'); INSERT INTO P VALUES (2, 5, 'bbbbb')", false},
+        {"una fila que desborda y es demasiado larga", "INSERT INTO P VALUES (1, 3000000000, 'aaaaa')", false},
+        {"una fila que no cumple la otra condición", "INSERT INTO P VALUES (1, 3000000000, 'a'); INSERT INTO P VALUES (2, 7, 'b')", false},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString archivo = Ruta(QStringLiteral("PASOS%1.sqlite").arg(++n));
+        {
+            auto cn = AbrirEmbebida(archivo);
+            cn->Execute(QString::fromUtf8(tabla));
+            cn->Close();
+        }
+        {
+            Crudo crudo(archivo);
+            QString t = crudo.Valor(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'P'"));
+            const qsizetype i = t.indexOf(QLatin1String("CONSTRAINT CK_P"));
+            ASSERT_GE(i, 0) << t.toStdString();
+            // (the old definition: neither the conversion's check nor the length checks)
+            t = t.left(i).trimmed();
+            if (t.endsWith(',')) t.chop(1);
+            t += QLatin1Char(')');
+            t.replace(QRegularExpression(QStringLiteral("CONSTRAINT \\S+ CHECK \\(kal_largo\\([^)]*\\) <= 3\\)")), QString());
+            const int version = crudo.Valor(QStringLiteral("PRAGMA schema_version")).toInt();
+            for (const QString& s : {QStringLiteral("PRAGMA writable_schema = ON"),
+                                     QStringLiteral("UPDATE sqlite_master SET sql = '%1' WHERE name = 'P'").arg(QString(t).replace('\'', "''")),
+                                     QStringLiteral("PRAGMA schema_version = %1").arg(version + 1), QStringLiteral("PRAGMA writable_schema = OFF"),
+                                     QStringLiteral("PRAGMA user_version = 0"), QString::fromUtf8(c.filas)})
+                ASSERT_EQ(crudo.Ejecutar(s), QString()) << s.toStdString();
+            ASSERT_EQ(crudo.Valor(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        }
+        const QStringList filas = Crudo(archivo).Filas(QStringLiteral("SELECT * FROM P ORDER BY ID"));
+        Avisos avisos;
+        for (int vez = 0; vez < 2; ++vez) AbrirEmbebida(archivo)->Close();
+        const QStringList dichos = avisos.Todos();
+        ASSERT_EQ(dichos.size(), 1) << c.nombre << ": " << dichos.join('\n').toStdString();
+        EXPECT_EQ(Crudo(archivo).Filas(QStringLiteral("SELECT * FROM P ORDER BY ID")), filas) << c.nombre;
+        if (c.actualiza) {
+            EXPECT_EQ(Version(archivo), QString::number(ado::dialecto::kVersionCapa)) << c.nombre;
+            EXPECT_TRUE(dichos[0].contains(QStringLiteral("la tabla P tiene filas"))) << dichos[0].toStdString();
+            EXPECT_TRUE(dichos[0].contains(QStringLiteral("WITH NOCHECK"))) << dichos[0].toStdString();
+            // the check is the new one: a row written now is checked
+            auto cn = AbrirEmbebida(archivo);
+            EXPECT_THROW(cn->Execute(QStringLiteral("INSERT INTO P VALUES (9, 2147483648, 'x')")), plataforma::ErrorVB) << c.nombre;
+            EXPECT_THROW(cn->Execute(QStringLiteral("UPDATE P SET N = N + 1 WHERE ID = 1")), plataforma::ErrorVB) << c.nombre;
+            cn->Execute(QStringLiteral("INSERT INTO P VALUES (9, 2147483647, 'x')"));
+            cn->Close();
+        } else {
+            EXPECT_EQ(Version(archivo), QStringLiteral("0")) << c.nombre;
+            EXPECT_TRUE(dichos[0].contains(QStringLiteral("la tabla P tiene filas que su nueva definición no admite"))) << dichos[0].toStdString();
+        }
+    }
+}
+
+// A file, or a folder, this user may not write: said at open, in Spanish; the file is
+// read (also one in the log's mode whose shared memory cannot be made there), nothing is
+// tried on it (an old one is not brought up to date), and it is left as it was.
+TEST_F(VersionCapa, UnaCarpetaSinPermisoDeEscrituraSeAbreParaLeer) {
+    if (qEnvironmentVariableIsSet("KAL_PRUEBA_LECTURA")) {
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::setgid(65534), 0);
+            ASSERT_EQ(::setuid(65534), 0);
+        }
+        Avisos avisos;
+        for (const QString& archivo : qEnvironmentVariable("KAL_PRUEBA_LECTURA").split('|')) {
+            auto cn = AbrirEmbebida(archivo);
+            std::printf("<<%s>>\n", qPrintable(cn->Execute(QStringLiteral("SELECT K FROM T WHERE C = 'b1'"))->Value(QStringLiteral("K")).toString()));
+            EXPECT_THROW(cn->Execute(QStringLiteral("UPDATE T SET M = 2")), plataforma::ErrorVB);
+            cn->Close();
+        }
+        for (const QString& d : avisos.Todos()) std::printf("<<aviso: %s>>\n", qPrintable(d));
+        std::fflush(stdout);
+        return;
+    }
+    const QString carpeta = Ruta(QStringLiteral("ajena"));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString actual = carpeta + QStringLiteral("/ACTUAL.sqlite");
+    const QString vieja = carpeta + QStringLiteral("/VIEJA.sqlite");
+    CrearArchivo(actual);
+    CrearArchivo(vieja);
+    Envejecer(vieja);
+    for (const QString& f : {actual, vieja}) {
+        ASSERT_EQ(Crudo(f).Ejecutar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")), QString());
+        ASSERT_EQ(Crudo(f).Valor(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+        QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    const QByteArray bytesActual = soporte::LeerArchivo(actual), bytesVieja = soporte::LeerArchivo(vieja);
+    // (root writes anywhere: the reading program is then another user; as another user,
+    // the folder is made not writable)
+    const bool raiz = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(QFile::encodeName(Carpeta()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), raiz ? 0755 : 0555), 0);
+    const soporte::OtraEjecucion hijo =
+        soporte::EjecutarBajoLocale(QStringLiteral("VersionCapa.UnaCarpetaSinPermisoDeEscrituraSeAbreParaLeer"), QStringLiteral("C.UTF-8"),
+                                    "KAL_PRUEBA_LECTURA", actual + QLatin1Char('|') + vieja);
+    ::chmod(QFile::encodeName(carpeta).constData(), 0755);
+    ASSERT_TRUE(hijo.terminada);
+    EXPECT_EQ(hijo.codigo, 0) << hijo.salida.toStdString();
+    EXPECT_EQ(hijo.salida.count(QLatin1String("<<b1x>>")), 1) << hijo.salida.toStdString();
+    EXPECT_EQ(hijo.salida.count(QLatin1String("<<b1y>>")), 1) << hijo.salida.toStdString();
+    EXPECT_EQ(hijo.salida.count(QStringLiteral("No tiene permiso para escribir")), 2) << hijo.salida.toStdString();
+    EXPECT_FALSE(hijo.salida.contains(QLatin1String("readonly database"))) << hijo.salida.toStdString();
+    EXPECT_EQ(soporte::LeerArchivo(actual), bytesActual);
+    EXPECT_EQ(soporte::LeerArchivo(vieja), bytesVieja);
+    EXPECT_EQ(OtrosArchivos(actual, {QStringLiteral("VIEJA.sqlite")}), QStringList());
 }
 
 // The numbers stored views hold keep their meaning: those written in the demo company's
