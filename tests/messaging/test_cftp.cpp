@@ -2074,6 +2074,10 @@ TEST_F(FtpReal, UnaConexionQueElServidorCerroPorInactividadSeAbreDeNuevoAlMoment
             }
             EXPECT_EQ(rnfr.size(), 3);
             EXPECT_EQ(QSet<QByteArray>(rnfr.begin(), rnfr.end()).size(), 3);
+            // (the library sent its CWD after the rename's commands: their answers are not the last)
+            const auto rnto = std::find_if(ordenes.begin(), ordenes.end(), [](const QByteArray& o) { return o.startsWith("RNTO "); });
+            EXPECT_TRUE(rnto != ordenes.end() && rnto + 1 != ordenes.end() && (rnto + 1)->startsWith("CWD "))
+                << QByteArrayList(ordenes).join(" | ").toStdString();
         }
     }
 }
