@@ -927,13 +927,32 @@ QString GrupoDeSubidas(const QString& servidor, int puerto, const QString& usuar
 }
 }  // namespace
 
-// One upload under way: the local file, where it goes, and what it learned on the way.
+// One upload under way: the local file, where it goes, its progress (block by block, to
+// the progress bar and `aviso`, with `porBloques`), and what it learned on the way.
 struct cFTP::Envio {
     Envio(const QString& local, const QString& remoto, const QString& contexto, bool porBloques, Reemplazo reemplazo,
-          QFile& archivo, const QByteArray& final, const QString& grupo)
+          QFile& archivo, const QByteArray& final, const QString& grupo,
+          const std::function<void(int32_t&, int32_t&)>& aviso)
         : local(local), remoto(remoto), contexto(contexto), porBloques(porBloques), reemplazo(reemplazo),
           archivo(archivo), final(final), carpeta(CarpetaDe(final)), grupo(grupo), escala(archivo.size()),
-          barra(porBloques ? BarraDeProgreso() : nullptr) {}
+          barra(porBloques ? BarraDeProgreso() : nullptr), aviso(aviso) {
+        if (barra) {
+            barra->setMaximum(escala(archivo.size()));
+            barra->setMinimum(0);
+            barra->setValue(0);
+        }
+        avance = std::make_unique<Avance>([this](int64_t a, int64_t t) {
+            if (barra) barra->setValue(escala(a));
+            if (this->aviso) {
+                int32_t x = escala(a), y = escala(t);
+                this->aviso(x, y);
+            }
+        });
+        u.archivo = &archivo;
+        u.total = archivo.size();
+        u.porBloques = porBloques;
+        u.avance = porBloques ? avance.get() : nullptr;
+    }
     const QString local, remoto, contexto;
     const bool porBloques;
     const Reemplazo reemplazo;
@@ -942,6 +961,7 @@ struct cFTP::Envio {
     const QString grupo;
     const Escala escala;
     QPointer<QProgressBar> barra;
+    const std::function<void(int32_t&, int32_t&)>& aviso;
     std::unique_ptr<Avance> avance;
     Subida u;
     int existe = -1;      // whether the server holds the final name (1), not (0)
@@ -991,24 +1011,8 @@ bool cFTP::Subir(const QString& local, const QString& remoto, const QString& con
         RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
         return false;
     }
-    Envio e(local, remoto, contexto, porBloques, reemplazo, archivo, final, GrupoDeSubidas(servidor_, puerto_, usuario_));
-    if (e.barra) {
-        e.barra->setMaximum(e.escala(archivo.size()));
-        e.barra->setMinimum(0);
-        e.barra->setValue(0);
-    }
-    e.avance = std::make_unique<Avance>([this, &e](int64_t a, int64_t t) {
-        if (e.barra) e.barra->setValue(e.escala(a));
-        if (FileTransferProgress) {
-            int32_t x = e.escala(a), y = e.escala(t);
-            FileTransferProgress(x, y);
-        }
-    });
-    e.u.archivo = &archivo;
-    e.u.total = archivo.size();
-    e.u.porBloques = porBloques;
-    e.u.avance = porBloques ? e.avance.get() : nullptr;
-
+    Envio e(local, remoto, contexto, porBloques, reemplazo, archivo, final, GrupoDeSubidas(servidor_, puerto_, usuario_),
+            FileTransferProgress);
     // What this workstation's killed uploads left goes first.
     BorrarRestos(e);
     if (cancelado_) {
@@ -1290,7 +1294,7 @@ int cFTP::Renombrar(const QByteArray& de, const QByteArray& a, QString& rechazo)
         }
     }
     const int codigo = r != CURLE_OK ? r : static_cast<int>(CURLE_RECV_ERROR);
-    if (cerrada) plataforma::SoltarConexionCurl(s.h ? s.h : conexion_.get());
+    if (cerrada) plataforma::SoltarConexionCurl(conexion_.get());
     cancelado_ = codigo == CURLE_ABORTED_BY_CALLBACK;
     ultimoError_ = Marco(QStringLiteral("RenameFTPFile"), codigo,
                          QStringLiteral("No se pudo poner el archivo subido en el lugar de ") + TextoDelServidor(NombreDe(a)) +
