@@ -45,6 +45,8 @@ struct cFTP::Sesion {
     curl_slist* ordenes = nullptr;
     std::vector<QString> respuestas;
     std::vector<QByteArray> crudas;  // the same answers, as the server's bytes
+    // The commands the library sent, each with the number of answer lines come before it.
+    std::vector<std::pair<QByteArray, size_t>> enviadas;
     char error[CURL_ERROR_SIZE] = {};
     ~Sesion() {
         // The handle outlives the exchange: nothing of it may point here any more (the
@@ -59,6 +61,29 @@ struct cFTP::Sesion {
         const QByteArray cruda = linea.trimmed();
         respuestas.push_back(TextoDelServidor(cruda));
         crudas.push_back(cruda);
+    }
+    // A command the library sent (its verb and argument; a password is not kept).
+    void Enviada(const QByteArray& linea) {
+        QByteArray o = linea.trimmed();
+        if (o.startsWith("PASS ")) o = "PASS";
+        enviadas.emplace_back(o, respuestas.size());
+    }
+    // The server's answer to the last command sent that begins with `orden` (its final
+    // line, "421 ..." included), or "" when it sent none or gave no answer.
+    QString RespuestaA(QByteArrayView orden) const {
+        for (auto it = enviadas.rbegin(); it != enviadas.rend(); ++it) {
+            if (!it->first.startsWith(orden)) continue;
+            const size_t hasta = it != enviadas.rbegin() ? std::prev(it)->second : respuestas.size();
+            QString r;
+            for (size_t i = it->second; i < hasta && i < respuestas.size(); ++i) {
+                const QString& l = respuestas[i];
+                if (l.size() >= 3 && l.at(0).isDigit() && l.at(1).isDigit() && l.at(2).isDigit() &&
+                    (l.size() == 3 || l.at(3) == u' '))
+                    r = l;
+            }
+            return r;
+        }
+        return {};
     }
     // The last answer of the server that reports a failure (4xx or 5xx), or "".
     QString UltimoRechazo() const {
@@ -357,6 +382,12 @@ int cFTP::Ejecutar(Sesion& s, const QString& texto) {
     // An answer the library left unread when the exchange failed (a "451" sent before
     // the server cut the data connection) is kept with the others.
     espera.alRespuestaPendiente = [&s](const QByteArray& linea) { s.Anotar(linea); };
+    espera.alDepurar = [&s](curl_infotype tipo, const char* datos, size_t tam) {
+        if (tipo == CURLINFO_HEADER_OUT) s.Enviada(QByteArray(datos, static_cast<qsizetype>(tam)));
+    };
+    // A connection the server closed while it rested (its "421" on idleness) is opened
+    // anew now, not taken for a live one whose goodbye would be read as an answer.
+    plataforma::SoltarConexionCerradaCurl(s.h);
     const int r = plataforma::EjecutarCurl(s.h, espera);
     // A cancel seen while the library waited for the answer that ends a transfer leaves
     // it the connection, with that answer still to come: the next operation connects anew.
@@ -408,29 +439,89 @@ QByteArray Huella(const QByteArray& texto) {
     return QCryptographicHash::hash(texto, QCryptographicHash::Sha256).toHex().left(8);
 }
 
-// The temporary name an upload is stored under, in the remote file's folder: a part from
-// the final name, one from this workstation (its computer and user, as its station key)
-// and the place (`turno`) of this upload among this workstation's uploads of that file
-// running at once. Short: it fits wherever the final name does not hold many characters more.
-QByteArray TemporalDeSubida(const QByteArray& final, bool punto, const QByteArray& turno) {
-    const qsizetype barra = final.lastIndexOf('/');
-    const QByteArray estacion = (plataforma::Entorno::NombreComputadora().toUpper() + QStringLiteral("|") +
-                                 plataforma::Entorno::UsuarioEstacion())
-                                    .toUtf8();
-    return final.left(barra + 1) + (punto ? "." : "") + "kal-" + Huella(final.mid(barra + 1)) + '-' +
-           Huella(estacion) + '-' + turno + ".part";
+// This workstation (its computer and user, as its station key).
+QByteArray Estacion() {
+    return (plataforma::Entorno::NombreComputadora().toUpper() + QStringLiteral("|") +
+            plataforma::Entorno::UsuarioEstacion())
+        .toUtf8();
 }
 
-// The places of this user's uploads: one for each temporary name being written, with that
-// name as its note, so that the next upload deletes what a killed one left.
+// The folder of an absolute remote path, and its last part.
+QByteArray CarpetaDe(const QByteArray& ruta) {
+    const qsizetype barra = ruta.lastIndexOf('/');
+    return barra > 0 ? ruta.left(barra) : QByteArrayLiteral("/");
+}
+QByteArray NombreDe(const QByteArray& ruta) { return ruta.mid(ruta.lastIndexOf('/') + 1); }
+
+// The temporary name an upload is stored under, in the remote file's folder: a part from
+// the final name, one from this workstation, and 16 random hexadecimal digits of this
+// upload alone. Short: it fits wherever the final name does not hold many characters more.
+QByteArray TemporalDeSubida(const QByteArray& final, bool punto) {
+    const quint64 azar = QRandomGenerator::system()->generate64();
+    return final.left(final.lastIndexOf('/') + 1) + (punto ? "." : "") + "kal-" + Huella(NombreDe(final)) + '-' +
+           Huella(Estacion()) + '-' + QByteArray::number(azar, 16).rightJustified(16, '0') + ".part";
+}
+
+// Whether `temporal` is a temporary name this workstation gives an upload of `final`.
+bool EsTemporalDe(const QByteArray& temporal, const QByteArray& final) {
+    const QByteArray carpeta = final.left(final.lastIndexOf('/') + 1);
+    if (!temporal.startsWith(carpeta)) return false;
+    static const QRegularExpression forma(QStringLiteral("^\\.?kal-([0-9a-f]{8})-([0-9a-f]{8})-[0-9a-f]{16}\\.part$"));
+    const QRegularExpressionMatch m = forma.match(QString::fromLatin1(temporal.mid(carpeta.size())));
+    return m.hasMatch() && m.captured(1).toLatin1() == Huella(NombreDe(final)) &&
+           m.captured(2).toLatin1() == Huella(Estacion());
+}
+
+// The places of this user's uploads: one for each upload under way, with its note.
 plataforma::Turnos TurnosDeSubida() {
     return plataforma::Turnos(plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("subidas-ftp"));
 }
-constexpr int kTurnos = 8;  // uploads of one file from this workstation at once, each under its own name
+constexpr int kTurnos = 8;  // uploads of one file from this workstation at once, each with its note
+constexpr qsizetype kNotaMaxima = 4096;  // the longest note this program writes (longer: not its own)
 
-// Whether the server refused the name a STOR gave before it opened the transfer.
-bool NombreRechazado(int r, const QString& rechazo, bool abierta) {
-    return r == CURLE_UPLOAD_FAILED && !abierta && (rechazo.startsWith(u"550") || rechazo.startsWith(u"553"));
+// An upload's note: what it writes on the server, for the next upload should this one end
+// midway. A temporary file ("T", deleted by the next upload) or the final name of a direct
+// upload ("D", never deleted: the next upload of the file tells it may be incomplete).
+// `nombrada`: an upload of another file already named the temporary file it could not delete.
+struct Nota {
+    bool directa = false;
+    QByteArray final, temporal;
+    bool nombrada = false;
+    QByteArray Texto() const {
+        return QByteArray(directa ? "D" : "T") + '\n' + final + '\n' + temporal + '\n' + (nombrada ? "N" : "") + '\n';
+    }
+    // The note read back, only as this program writes it: an absolute final name, and a
+    // temporary name of this workstation's own pattern for that name in its folder.
+    static std::optional<Nota> Leer(const QByteArray& texto) {
+        if (texto.size() > kNotaMaxima) return std::nullopt;
+        const QList<QByteArray> l = texto.split('\n');
+        if (l.size() != 5 || !l[4].isEmpty() || (l[3] != "" && l[3] != "N") || (l[0] != "T" && l[0] != "D"))
+            return std::nullopt;
+        Nota n;
+        n.directa = l[0] == "D";
+        n.final = l[1];
+        n.temporal = l[2];
+        n.nombrada = l[3] == "N";
+        if (!n.final.startsWith('/') || n.final.endsWith('/') || n.final.contains('\r') || n.final.contains('\0'))
+            return std::nullopt;
+        if (n.directa ? !n.temporal.isEmpty() : !EsTemporalDe(n.temporal, n.final)) return std::nullopt;
+        return n;
+    }
+};
+
+// What a note that is not this program's held, as it can be shown (control characters
+// as '?', cut short).
+QString Visible(const QByteArray& nota) {
+    QString t = QString::fromUtf8(nota.left(60));
+    for (QChar& c : t)
+        if (c.category() == QChar::Other_Control) c = u'?';
+    return t + (nota.size() > 60 ? QStringLiteral("…") : QString());
+}
+
+// Whether a STOR's answer refused the name before the transfer opened (a name with a dot,
+// a name the server filters, or no right to write there: the next way may still go).
+bool NombreRechazado(int r, const QString& respuesta, bool abierta) {
+    return r == CURLE_UPLOAD_FAILED && !abierta && (respuesta.startsWith(u"550") || respuesta.startsWith(u"553"));
 }
 }  // namespace
 
@@ -836,11 +927,78 @@ QString GrupoDeSubidas(const QString& servidor, int puerto, const QString& usuar
 }
 }  // namespace
 
+// One upload under way: the local file, where it goes, its progress (block by block, to
+// the progress bar and `aviso`, with `porBloques`), and what it learned on the way.
+struct cFTP::Envio {
+    Envio(const QString& local, const QString& remoto, const QString& contexto, bool porBloques, Reemplazo reemplazo,
+          QFile& archivo, const QByteArray& final, const QString& grupo,
+          const std::function<void(int32_t&, int32_t&)>& aviso)
+        : local(local), remoto(remoto), contexto(contexto), porBloques(porBloques), reemplazo(reemplazo),
+          archivo(archivo), final(final), carpeta(CarpetaDe(final)), grupo(grupo), escala(archivo.size()),
+          barra(porBloques ? BarraDeProgreso() : nullptr), aviso(aviso) {
+        if (barra) {
+            barra->setMaximum(escala(archivo.size()));
+            barra->setMinimum(0);
+            barra->setValue(0);
+        }
+        avance = std::make_unique<Avance>([this](int64_t a, int64_t t) {
+            if (barra) barra->setValue(escala(a));
+            if (this->aviso) {
+                int32_t x = escala(a), y = escala(t);
+                this->aviso(x, y);
+            }
+        });
+        u.archivo = &archivo;
+        u.total = archivo.size();
+        u.porBloques = porBloques;
+        u.avance = porBloques ? avance.get() : nullptr;
+    }
+    const QString local, remoto, contexto;
+    const bool porBloques;
+    const Reemplazo reemplazo;
+    QFile& archivo;
+    const QByteArray final, carpeta;
+    const QString grupo;
+    const Escala escala;
+    QPointer<QProgressBar> barra;
+    const std::function<void(int32_t&, int32_t&)>& aviso;
+    std::unique_ptr<Avance> avance;
+    Subida u;
+    int existe = -1;      // whether the server holds the final name (1), not (0)
+    QString rechazoStor;  // the server's answer to a temporary name's STOR it refused
+    // The place whose note tells what this upload writes now, and the notes of direct
+    // uploads of this file that ended midway (closed once the file is whole).
+    std::unique_ptr<plataforma::Turno> lugar;
+    std::vector<std::unique_ptr<plataforma::Turno>> directasPrevias;
+
+    // A place of this file with no note (one that holds a note is another upload's), its
+    // note written; none when every place is held.
+    void Anotar(const Nota& nota) {
+        std::vector<std::unique_ptr<plataforma::Turno>> ocupados;
+        const plataforma::Turnos turnos = TurnosDeSubida();
+        lugar.reset();
+        for (int i = 0; i < kTurnos && !lugar; ++i) {
+            auto t = turnos.Tomar(grupo, QString::fromLatin1(final), kTurnos);
+            if (!t) break;
+            if (t->Nota().isEmpty())
+                lugar = std::move(t);
+            else
+                ocupados.push_back(std::move(t));
+        }
+        if (lugar && !lugar->Anotar(nota.Texto())) lugar->Cerrar();
+    }
+    // What the note said is undone.
+    void Cerrar() {
+        if (lugar) lugar->Cerrar();
+        lugar.reset();
+    }
+};
+
 bool cFTP::Subir(const QString& local, const QString& remoto, const QString& contexto, bool porBloques,
                  Reemplazo reemplazo) {
     Limpiar();
     restos_.clear();
-    escritos_.clear();
+    posibleIncompleto_ = false;
     if (porBloques && (local.isEmpty() || remoto.trimmed().isEmpty())) return false;
     if (!conectado_) return Comando({}, contexto);
     QFile archivo(local);
@@ -853,195 +1011,150 @@ bool cFTP::Subir(const QString& local, const QString& remoto, const QString& con
         RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
         return false;
     }
-    const QString nombre = remoto.trimmed();
-    const Escala escala(archivo.size());
-    QPointer<QProgressBar> barra = porBloques ? BarraDeProgreso() : nullptr;
-    if (barra) {
-        barra->setMaximum(escala(archivo.size()));
-        barra->setMinimum(0);
-        barra->setValue(0);
-    }
-    Avance avance([&](int64_t a, int64_t t) {
-        if (barra) barra->setValue(escala(a));
-        if (FileTransferProgress) {
-            int32_t x = escala(a), y = escala(t);
-            FileTransferProgress(x, y);
-        }
-    });
-    Subida u;
-    u.archivo = &archivo;
-    u.total = archivo.size();
-    u.porBloques = porBloques;
-    u.avance = porBloques ? &avance : nullptr;
-    const auto enviar = [&](Sesion& s, const QByteArray& ruta) {
-        archivo.seek(0);
-        u.enviados = 0;
-        if (!KAL_PREPARAR(s, UrlRuta(ruta))) return static_cast<int>(CURLE_FAILED_INIT);
-        curl_easy_setopt(s.h, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(s.h, CURLOPT_READFUNCTION, &LeerSubida);
-        curl_easy_setopt(s.h, CURLOPT_READDATA, &u);
-        curl_easy_setopt(s.h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(archivo.size()));
-        curl_easy_setopt(s.h, CURLOPT_TRANSFERTEXT, tipoTransferencia_ == 1 ? 1L : 0L);
-        const int r = Ejecutar(s, QStringLiteral("Subiendo ") + remoto + QStringLiteral("…"));
-        avance.Vaciar();
-        return r;
-    };
-    const auto subida = [&] {
-        avance.Terminar();
-        if (porBloques && FileTransferProgress) {
-            int32_t a = escala(u.total), b = a;
-            FileTransferProgress(a, b);
-        }
-        return TerminarSubida(true);
-    };
-
+    Envio e(local, remoto, contexto, porBloques, reemplazo, archivo, final, GrupoDeSubidas(servidor_, puerto_, usuario_),
+            FileTransferProgress);
     // What this workstation's killed uploads left goes first.
-    BorrarRestos();
+    BorrarRestos(e);
     if (cancelado_) {
         ultimoError_ = Marco(contexto, CURLE_ABORTED_BY_CALLBACK, TextoErrorFTP(CURLE_ABORTED_BY_CALLBACK));
         return TerminarSubida(false);
     }
-    int existe = ExisteRemoto(final, contexto);
-    if (existe < 0) return TerminarSubida(false);
-    const qsizetype barraFinal = final.lastIndexOf('/');
-    const QByteArray carpeta = barraFinal > 0 ? final.left(barraFinal) : QByteArrayLiteral("/");
-    // Through a temporary name where the server lets the upload be renamed over the file:
-    // an existing file is asked about itself; a new name about a file of its folder's last
-    // listing (renaming one there is what the upload will do), else about the folder
-    // (unless an upload there showed it already).
-    bool temporal = carpetas_[carpeta].renombra != 0;
-    QString motivo = carpetas_[carpeta].motivo;  // why the file cannot be replaced safely
-    if (temporal && (existe || carpetas_[carpeta].renombra < 0)) {
-        QByteArray pregunta = existe ? final : carpeta;
-        if (!existe && directorio_ && dirListado_ == carpeta)
-            for (const cDirItem& e : *directorio_) {
-                const QByteArray listado = RutaDeEntrada(e);
-                if (!e.Directory && !CortaLaOrden(QByteArrayView(listado))) {
-                    pregunta = listado;
-                    break;
-                }
-            }
-        QString rechazo;
-        const int puede = Renombrable(pregunta, rechazo, contexto);
-        if (puede < 0) return TerminarSubida(false);
-        if (puede == 0) {
-            temporal = false;
-            motivo = QStringLiteral("no deja cambiarle el nombre: ") + rechazo;
+    e.existe = ExisteRemoto(final, contexto);
+    if (e.existe < 0) return TerminarSubida(false);
+    // Through a temporary name with a dot, then without one, unless the server showed it
+    // lets nothing be renamed in that folder; then (or where it took neither name) directly.
+    Paso paso = Paso::NombreRechazado;
+    if (carpetas_[e.carpeta].renombra != 0) {
+        if (!carpetas_[e.carpeta].sinPunto) paso = SubirProvisional(e, true);
+        if (paso == Paso::NombreRechazado) paso = SubirProvisional(e, false);
+    }
+    bool ok = paso == Paso::Hecha;
+    if (paso == Paso::NombreRechazado || paso == Paso::SinRenombre) ok = SubirDirecta(e);
+    if (ok) {
+        // The file is whole: what an earlier direct upload of it left is gone.
+        for (auto& t : e.directasPrevias) t->Cerrar();
+        e.avance->Terminar();
+        if (porBloques && FileTransferProgress) {
+            int32_t a = e.escala(e.u.total), b = a;
+            FileTransferProgress(a, b);
         }
     }
-    enum Via { ConPunto, SinPunto, Directa };
-    std::vector<Via> vias;
-    if (temporal) {
-        if (!carpetas_[carpeta].sinPunto) vias.push_back(ConPunto);
-        vias.push_back(SinPunto);
-    }
-    vias.push_back(Directa);
-    const plataforma::Turnos turnos = TurnosDeSubida();
-    const QString grupo = GrupoDeSubidas(servidor_, puerto_, usuario_);
-    // The temporary file of this upload that could not be deleted stays in its place's
-    // note only when the connection failed: the next upload deletes it then.
-    const auto borrarTemporal = [&](std::unique_ptr<plataforma::Turno>& turno, const QByteArray& ruta,
-                                    const QString& que) {
-        QString porque;
-        const int b = BorrarArchivo(ruta, porque);
-        // A refusal of a file the server did not keep (or no longer holds) leaves nothing.
-        if (b < 0 || (b == 0 && ExisteRemoto(ruta, QString()) != 0)) Nombrar(que, ruta, porque);
-        if (turno && b >= 0) turno->Cerrar();
-    };
-    for (size_t i = 0; i < vias.size(); ++i) {
-        const Via via = vias[i];
-        // Written straight under its name: a server that gives no size of a file it holds
-        // (to an account that may not list) answers as for a missing one, so the folder's
-        // names must show the name is new; when they cannot be read, it is taken as held.
-        if (via == Directa && !existe && reemplazo != Reemplazo::Directo) {
-            const int listado = EnLaCarpeta(carpeta, final.mid(barraFinal + 1));
-            if (listado != 0) existe = 1;
-            if (listado < 0) motivo = QStringLiteral("no deja ver si ya existe en su carpeta");
-        }
-        if (via == Directa && existe && reemplazo != Reemplazo::Directo) {
-            reemplazoInseguro_ = true;
-            RegistrarErrorLocal(contexto, QStringLiteral("El servidor no permite reemplazar ") + nombre +
-                                              QStringLiteral(" sin riesgo (") + motivo +
-                                              QStringLiteral("): si la subida fallara a medias, se perdería el archivo "
-                                                             "del servidor. El archivo del servidor no se cambió."));
-            return TerminarSubida(false);
-        }
-        std::unique_ptr<plataforma::Turno> turno;
-        QByteArray ruta = final;
-        if (via != Directa) {
-            turno = turnos.Tomar(grupo, QString::fromLatin1(final), kTurnos);
-            // With every place taken, a name of this upload alone (nothing deletes it should the program be killed).
-            const QByteArray lugar = turno ? QByteArray::number(turno->Numero())
-                                           : "x" + QByteArray::number(QRandomGenerator::system()->generate(), 16);
-            ruta = TemporalDeSubida(final, via == ConPunto, lugar);
-            if (turno) {
-                // What a killed upload of this place left under its other name goes first.
-                if (!turno->Nota().isEmpty() && turno->Nota() != ruta) {
-                    QString porque;
-                    int codigo = CURLE_OK;
-                    const int b = BorrarArchivo(turno->Nota(), porque, &codigo);
-                    // The connection failed (or the operator cancelled): the note stays for
-                    // the next upload, and this one ends.
-                    if (b < 0) {
-                        ultimoError_ = Marco(contexto, codigo, porque);
-                        return TerminarSubida(false);
-                    }
-                    if (b == 0 && ExisteRemoto(turno->Nota(), QString()) > 0)
-                        Nombrar(QStringLiteral("Lo que dejó una subida interrumpida"), turno->Nota(), porque, true);
-                }
-                turno->Anotar(ruta);
-            }
-        }
-        Sesion s;
-        const int r = enviar(s, ruta);
-        if (r == CURLE_OK || s.TransferenciaAbierta()) escritos_ << ruta;
-        if (r == CURLE_OK && via == Directa) return subida();
-        if (r == CURLE_OK) {
-            // Whole: it takes the remote file's place.
-            Sesion n;
-            const int rn = Ordenar(n, {"RNFR " + ruta, "RNTO " + final},
-                                   QStringLiteral("Reemplazando ") + nombre + QStringLiteral("…"));
-            if (rn == CURLE_OK) {
-                carpetas_[carpeta].renombra = 1;
-                if (turno) turno->Cerrar();
-                return subida();
-            }
-            const QString rechazo = FallaPropia(rn) ? QString() : n.UltimoRechazo();
-            if (rechazo.isEmpty()) {
-                cancelado_ = rn == CURLE_ABORTED_BY_CALLBACK;
-                ultimoError_ = Marco(QStringLiteral("RenameFTPFile"), rn,
-                                     QStringLiteral("No se pudo poner el archivo subido en el lugar de ") + nombre +
-                                         QStringLiteral(" (") + TextoErrorFTP(rn) + QStringLiteral(")"));
-                borrarTemporal(turno, ruta, QStringLiteral("El archivo subido"));
-                return TerminarSubida(false);
-            }
-            // The server lets no upload be renamed there: the file goes straight to its
-            // name (sent again), over an existing one only as the caller said.
-            borrarTemporal(turno, ruta, QStringLiteral("El archivo subido"));
-            carpetas_[carpeta].renombra = 0;
-            carpetas_[carpeta].motivo = motivo = QStringLiteral("no deja poner la subida en su lugar: ") + rechazo;
-            i = vias.size() - 2;
-            continue;
-        }
-        if (via != Directa && NombreRechazado(r, s.UltimoRechazo(), s.TransferenciaAbierta())) {
+    return TerminarSubida(ok);
+}
+
+int cFTP::Enviar(Envio& e, Sesion& s, const QByteArray& ruta) {
+    e.archivo.seek(0);
+    e.u.enviados = 0;
+    if (!KAL_PREPARAR(s, UrlRuta(ruta))) return static_cast<int>(CURLE_FAILED_INIT);
+    curl_easy_setopt(s.h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(s.h, CURLOPT_READFUNCTION, &LeerSubida);
+    curl_easy_setopt(s.h, CURLOPT_READDATA, &e.u);
+    curl_easy_setopt(s.h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(e.archivo.size()));
+    curl_easy_setopt(s.h, CURLOPT_TRANSFERTEXT, tipoTransferencia_ == 1 ? 1L : 0L);
+    const int r = Ejecutar(s, QStringLiteral("Subiendo ") + e.remoto + QStringLiteral("…"));
+    e.avance->Vaciar();
+    return r;
+}
+
+cFTP::Paso cFTP::SubirProvisional(Envio& e, bool punto) {
+    const QByteArray ruta = TemporalDeSubida(e.final, punto);
+    e.Anotar(Nota{false, e.final, ruta, false});
+    Sesion s;
+    const int r = Enviar(e, s, ruta);
+    if (r != CURLE_OK) {
+        const QString stor = s.RespuestaA("STOR ");
+        if (NombreRechazado(r, stor, s.TransferenciaAbierta())) {
             // A name the server does not take: the next form, or straight to the name.
-            if (via == ConPunto) carpetas_[carpeta].sinPunto = true;
-            motivo = QStringLiteral("no acepta un nombre provisional: ") + s.UltimoRechazo();
-            if (turno) turno->Cerrar();
-            continue;
+            if (punto) carpetas_[e.carpeta].sinPunto = true;
+            e.rechazoStor = stor;
+            e.Cerrar();
+            return Paso::NombreRechazado;
         }
-        RegistrarErrorFTP(r, porBloques && u.enviados > 0 ? QStringLiteral("InternetWriteFile") : contexto, &s, true);
-        if (s.TransferenciaAbierta()) {
-            if (via != Directa || !existe)
-                borrarTemporal(turno, ruta, QStringLiteral("Lo ya subido"));
-            else
-                Nombrar(QStringLiteral("Lo ya subido"), ruta, QStringLiteral("el archivo anterior se perdió"));
-        } else if (turno) {
-            turno->Cerrar();
-        }
-        return TerminarSubida(false);
+        RegistrarErrorFTP(r, e.porBloques && e.u.enviados > 0 ? QStringLiteral("InternetWriteFile") : e.contexto, &s, true);
+        if (s.TransferenciaAbierta())
+            QuitarProvisional(e, ruta, QStringLiteral("Lo ya subido"));
+        else
+            e.Cerrar();
+        return Paso::Fallo;
     }
-    return TerminarSubida(false);  // not reached: the last way is the direct one
+    // Whole: it takes the remote file's place.
+    QString rechazo;
+    const int rn = Renombrar(ruta, e.final, rechazo);
+    if (rn > 0) {
+        carpetas_[e.carpeta].renombra = 1;
+        e.Cerrar();
+        return Paso::Hecha;
+    }
+    QuitarProvisional(e, ruta, QStringLiteral("El archivo subido"));
+    if (rn < 0) return Paso::Fallo;
+    // The server lets no upload be renamed there: the file goes straight to its name
+    // (sent again), over an existing one only as the caller said.
+    carpetas_[e.carpeta].renombra = 0;
+    carpetas_[e.carpeta].motivo = QStringLiteral("no deja poner la subida en su lugar: ") + rechazo;
+    return Paso::SinRenombre;
+}
+
+bool cFTP::SubirDirecta(Envio& e) {
+    const CarpetaSubidas& c = carpetas_[e.carpeta];
+    const QString nombre = e.remoto.trimmed();
+    // Written straight under its name: a server that gives no size of a file it holds
+    // (to an account that may not list) answers as for a missing one, so the folder's
+    // names must show the name is new; when they cannot be read, it is taken as held.
+    QString motivo = c.motivo;
+    if (!e.existe && e.reemplazo != Reemplazo::Directo) {
+        const int listado = EnLaCarpeta(e.carpeta, NombreDe(e.final));
+        if (listado != 0) e.existe = 1;
+        if (listado < 0) motivo = QStringLiteral("no deja ver si ya existe en su carpeta");
+    }
+    if (e.existe && e.reemplazo != Reemplazo::Directo) {
+        if (c.renombra != 0) {
+            // Neither temporary name was taken: the server's own answer is the refusal
+            // (writing straight over the file would not help).
+            ultimoError_ = e.rechazoStor;
+            if (!gModoLote) {
+                VentanaFrmMsg().Label1->setText(ultimoError_);
+                VentanaFrmMsg().repaint();
+            }
+            return false;
+        }
+        reemplazoInseguro_ = true;
+        RegistrarErrorLocal(e.contexto, QStringLiteral("El servidor no permite reemplazar ") + nombre +
+                                            QStringLiteral(" sin riesgo (") + motivo +
+                                            QStringLiteral("): si la subida fallara a medias, se perdería el archivo "
+                                                           "del servidor. El archivo del servidor no se cambió."));
+        return false;
+    }
+    e.Anotar(Nota{true, e.final, {}, false});
+    Sesion s;
+    const int r = Enviar(e, s, e.final);
+    if (r == CURLE_OK) {
+        e.Cerrar();
+        return true;
+    }
+    RegistrarErrorFTP(r, e.porBloques && e.u.enviados > 0 ? QStringLiteral("InternetWriteFile") : e.contexto, &s, true);
+    if (!s.TransferenciaAbierta()) {
+        e.Cerrar();
+        return false;
+    }
+    posibleIncompleto_ = true;
+    if (e.existe) {
+        // The note stays: the next upload of the file tells it may be incomplete.
+        Nombrar(QStringLiteral("Lo ya subido"), e.final, QStringLiteral("el archivo anterior se perdió"));
+        e.lugar.reset();
+        return false;
+    }
+    // A new name holds only what came of this upload: deleted, or named and noted.
+    QString porque;
+    const int b = BorrarArchivo(e.final, porque);
+    if (b > 0 || (b == 0 && ExisteRemoto(e.final, QString()) == 0)) {
+        posibleIncompleto_ = false;
+        for (auto& t : e.directasPrevias) t->Cerrar();
+        e.Cerrar();
+        return false;
+    }
+    Nombrar(QStringLiteral("Lo ya subido"), e.final, porque);
+    e.lugar.reset();
+    return false;
 }
 
 bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
@@ -1160,76 +1273,133 @@ int cFTP::ExisteRemoto(const QByteArray& ruta, const QString& contexto) {
     return -1;
 }
 
-int cFTP::Renombrable(const QByteArray& ruta, QString& rechazo, const QString& contexto) {
+int cFTP::Renombrar(const QByteArray& de, const QByteArray& a, QString& rechazo) {
     Sesion s;
-    // Asked so that a refusal does not end the exchange (the library would drop the
-    // connection): the answer, the exchange's last, tells.
-    const int r = Ordenar(s, {"*RNFR " + ruta}, QStringLiteral("Esperando la respuesta del servidor…"));
-    if (r != CURLE_OK) {
-        RegistrarErrorFTP(r, contexto, &s);
-        return -1;
+    // Each command's refusal leaves the connection (the library would drop it): its own
+    // answer tells, whatever the library sends after it.
+    const int r = Ordenar(s, {"*RNFR " + de, "*RNTO " + a}, QStringLiteral("Reemplazando ") + TextoDelServidor(NombreDe(a)) +
+                                                             QStringLiteral("…"));
+    const QString rnfr = s.RespuestaA("RNFR "), rnto = s.RespuestaA("RNTO ");
+    // A server that ends the connection ("421") has refused nothing.
+    const bool cerrada = rnfr.startsWith(u"421") || rnto.startsWith(u"421");
+    if (r == CURLE_OK && !cerrada) {
+        if (rnfr.startsWith(u"350") && rnto.startsWith(u'2')) return 1;
+        if (!rnfr.isEmpty() && !rnfr.startsWith(u"350")) {
+            rechazo = rnfr;
+            return 0;
+        }
+        if (rnfr.startsWith(u"350") && (rnto.startsWith(u'4') || rnto.startsWith(u'5'))) {
+            rechazo = rnto;
+            return 0;
+        }
     }
-    const QString respuesta = s.respuestas.empty() ? QString() : s.respuestas.back();
-    if (respuesta.startsWith(u"350")) return 1;
-    rechazo = respuesta;
-    return 0;
+    const int codigo = r != CURLE_OK ? r : static_cast<int>(CURLE_RECV_ERROR);
+    if (cerrada) plataforma::SoltarConexionCurl(conexion_.get());
+    cancelado_ = codigo == CURLE_ABORTED_BY_CALLBACK;
+    ultimoError_ = Marco(QStringLiteral("RenameFTPFile"), codigo,
+                         QStringLiteral("No se pudo poner el archivo subido en el lugar de ") + TextoDelServidor(NombreDe(a)) +
+                             QStringLiteral(" (") + (cerrada ? (rnto.startsWith(u"421") ? rnto : rnfr) : TextoErrorFTP(codigo)) +
+                             QStringLiteral(")"));
+    return -1;
+}
+
+void cFTP::QuitarProvisional(Envio& e, const QByteArray& ruta, const QString& que) {
+    QString porque;
+    const int b = BorrarArchivo(ruta, porque);
+    // A refusal of a file the server did not keep (or no longer holds) leaves nothing.
+    if (b > 0 || (b == 0 && ExisteRemoto(ruta, QString()) == 0)) {
+        e.Cerrar();
+        return;
+    }
+    // Named; its note stays: the next upload deletes it, or names it again.
+    Nombrar(que, ruta, porque);
+    e.lugar.reset();
 }
 
 int cFTP::BorrarArchivo(const QByteArray& ruta, QString& porque, int* codigo) {
     const QString error = ultimoError_;
     const bool cancelado = cancelado_;
     Sesion s;
-    const int r = Ordenar(s, {"DELE " + ruta}, QStringLiteral("Borrando lo subido…"));
+    // A refusal keeps the connection (the library would drop it): DELE's own answer tells.
+    int r = Ordenar(s, {"*DELE " + ruta}, QStringLiteral("Borrando lo subido…"));
+    const QString respuesta = s.RespuestaA("DELE ");
+    if (r == CURLE_OK && (respuesta.isEmpty() || respuesta.startsWith(u"421"))) r = CURLE_RECV_ERROR;
     ultimoError_ = error;
     // (the operator's cancel stands: what comes after does not run)
     cancelado_ = cancelado || r == CURLE_ABORTED_BY_CALLBACK;
     if (codigo) *codigo = r;
-    if (r == CURLE_OK) return 1;
-    const QString rechazo = FallaPropia(r) ? QString() : s.UltimoRechazo();
-    porque = rechazo.isEmpty() ? TextoErrorFTP(r) : rechazo;
-    return rechazo.isEmpty() ? -1 : 0;
+    if (r == CURLE_OK && respuesta.startsWith(u'2')) return 1;
+    if (r == CURLE_OK) {
+        porque = respuesta;
+        return 0;
+    }
+    porque = respuesta.startsWith(u"421") ? respuesta : TextoErrorFTP(r);
+    return -1;
 }
 
-void cFTP::Nombrar(const QString& que, const QByteArray& ruta, const QString& porque, bool previo) {
-    restos_.push_back({que, ruta, porque, previo});
+void cFTP::Nombrar(const QString& que, const QByteArray& ruta, const QString& porque) {
+    restos_ << que + QStringLiteral(" quedó en el servidor como ") + TextoDelServidor(ruta) + QStringLiteral(" (") +
+                   porque + u')';
 }
 
-void cFTP::BorrarRestos() {
-    const auto abandonados = TurnosDeSubida().Abandonados(GrupoDeSubidas(servidor_, puerto_, usuario_));
-    for (const auto& t : abandonados) {
-        const QByteArray ruta = t->Nota();
-        // Only an absolute name of a command's line is sent (the note is this program's own).
-        if (!ruta.startsWith('/') || CortaLaOrden(QByteArrayView(ruta))) {
+void cFTP::BorrarRestos(Envio& e) {
+    auto abandonados = TurnosDeSubida().Abandonados(e.grupo);
+    for (auto& t : abandonados) {
+        const std::optional<Nota> nota = Nota::Leer(t->Nota());
+        if (!nota) {
+            // Not a note this program writes: nothing is asked of the server for it.
+            restos_ << QStringLiteral("Se descartó una nota de subida que no es de este programa (\"") +
+                           Visible(t->Nota()) + QStringLiteral("\")");
             t->Cerrar();
             continue;
         }
+        const bool propia = nota->final == e.final;
+        if (nota->directa) {
+            // A direct upload of this file that ended midway: the server's file may be
+            // incomplete until this upload replaces it. Another file's is left for its own.
+            if (propia) {
+                posibleIncompleto_ = true;
+                e.directasPrevias.push_back(std::move(t));
+            }
+            continue;
+        }
         QString porque;
-        const int b = BorrarArchivo(ruta, porque);
+        const int b = BorrarArchivo(nota->temporal, porque);
         // The connection failed (or the operator cancelled): this note and the rest stay
         // for the next upload.
         if (b < 0) return;
-        // Refused: named when it is still there (the server lets nothing be deleted there).
-        if (b == 0 && ExisteRemoto(ruta, QString()) > 0)
-            Nombrar(QStringLiteral("Lo que dejó una subida interrumpida"), ruta, porque, true);
-        t->Cerrar();
+        if (b > 0 || ExisteRemoto(nota->temporal, QString()) == 0) {
+            t->Cerrar();
+            continue;
+        }
+        // Refused: named by each upload of its file, and once by those of other files.
+        if (propia || !nota->nombrada)
+            Nombrar(QStringLiteral("Lo que dejó una subida anterior"), nota->temporal, porque);
+        if (!propia && !nota->nombrada) {
+            Nota n = *nota;
+            n.nombrada = true;
+            t->Anotar(n.Texto());
+        }
     }
 }
 
 bool cFTP::TerminarSubida(bool ok) {
-    QStringList restos;
-    for (const Resto& r : restos_)
-        if (!(r.previo && escritos_.contains(r.ruta)))
-            restos << r.que + QStringLiteral(" quedó en el servidor como ") + TextoDelServidor(r.ruta) +
-                          QStringLiteral(" (") + r.porque + u')';
+    QString texto = restos_.join(QStringLiteral(". "));
     restos_.clear();
-    escritos_.clear();
-    if (!restos.isEmpty()) {
-        const QString texto = restos.join(QStringLiteral(". ")) + u'.';
+    if (!texto.isEmpty()) texto += u'.';
+    if (posibleIncompleto_ && !ok)
+        texto.prepend(QStringLiteral("El archivo del servidor puede ser una subida incompleta de esta estación. "));
+    texto = texto.trimmed();
+    if (!texto.isEmpty()) {
         if (ok)
             aviso_ = texto;
         else
-            ultimoError_ += (ultimoError_.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ")) + texto;
+            ultimoError_ += (ultimoError_.isEmpty() ? QString()
+                             : ultimoError_.endsWith(u'.') ? QStringLiteral(" ")
+                                                           : QStringLiteral(". ")) +
+                            texto;
     }
+    if (ok) posibleIncompleto_ = false;
     return ok;
 }
 

@@ -8,16 +8,25 @@
 // is always taken from it. CloseConnection and the client's end hand the connection
 // to the network layer's goodbye thread: the QUIT never holds the window.
 //
-// An upload is stored under a temporary name in the remote folder and renamed over the
-// remote file only when whole: a failed or cancelled upload leaves the old remote file as
-// it was (the temporary name is deleted). The temporary name comes from the final name
-// and from this workstation (".kal-<8 hex>-<8 hex>-<place>.part", without the dot where
-// the server refuses names that begin with one); where the server lets no file be
-// renamed there, a new name is stored directly, and an existing file is replaced
-// directly only when the caller says so (the operator agreed): otherwise the upload
-// fails, saying why. A temporary file of this workstation's upload that ended midway
-// (the program killed) is deleted by the next upload to that server and account; a
-// file the program could not delete is named in the error text (or in Aviso).
+// An upload is stored under a temporary name in the remote file's folder and renamed over
+// the remote file only when whole: a failed or cancelled upload leaves the old remote file
+// as it was (the temporary name is deleted). The temporary name is the upload's own
+// (".kal-<name>-<workstation>-<16 random hex>.part", without the dot where the server
+// refuses names that begin with one), so no two uploads write one temporary file. Only a
+// refusal of that rename shows that the server lets nothing be renamed in that folder
+// (remembered for the connection): the file then goes straight to its name, a new name
+// at once, an existing file only when the caller says so (the operator agreed); otherwise
+// the upload fails, saying why. A STOR the server refuses for both temporary names is
+// told in the server's own words, unless a new name then goes up directly.
+//
+// Each upload keeps a note on this workstation of what it is writing (its temporary
+// name, or the final name of a direct upload): a temporary file of an upload that ended
+// midway (the program killed) is deleted by the next upload to that server and account,
+// a file the server does not let it delete is named in the error text (or in Aviso) and
+// again by the next upload of that file; a direct upload killed midway makes the next
+// upload of that file say that the server's file may be incomplete (PosibleIncompleto).
+// A note is trusted only for what the program writes there; any other is dropped, and
+// said once.
 //
 // Each operation starts by clearing the last error text, so the text always tells
 // why the latest operation failed; a download says why in every case (a missing
@@ -134,6 +143,9 @@ public:
     // What the latest operation left on the server and could not delete, when it went
     // well anyway ("" when nothing).
     QString Aviso() const { return aviso_; }
+    // Whether the remote file of the latest upload may be an incomplete direct upload of
+    // this workstation (one that ended midway before it was whole).
+    bool PosibleIncompleto() const { return posibleIncompleto_; }
 
     void CloseConnection();
     bool SimpleFTPPutFile(const QString& sLocal, const QString& sRemote, Reemplazo reemplazo = Reemplazo::SoloSeguro);
@@ -213,29 +225,38 @@ private:
     QString UrlArchivo(const QString& remoto) const;
     QString UrlRuta(const QByteArray& ruta) const;
     // The one upload of FTPUploadFile (`porBloques`: progress block by block) and
-    // SimpleFTPPutFile: through a temporary name where the server allows, else directly.
+    // SimpleFTPPutFile: through a temporary name with a dot, without one, else directly.
     bool Subir(const QString& local, const QString& remoto, const QString& contexto, bool porBloques,
                Reemplazo reemplazo);
+    struct Envio;  // one upload under way
+    // What a try through a temporary name came to.
+    enum class Paso { Hecha, NombreRechazado, SinRenombre, Fallo };
+    Paso SubirProvisional(Envio& e, bool punto);
+    bool SubirDirecta(Envio& e);
+    // Sends the file to `ruta` (the server's bytes, absolute).
+    int Enviar(Envio& e, Sesion& s, const QByteArray& ruta);
+    // Renames `de` to `a`, each answer read for its own command: 1 done, 0 the server
+    // refused (`rechazo` is its answer), -1 the exchange failed (recorded).
+    int Renombrar(const QByteArray& de, const QByteArray& a, QString& rechazo);
+    // Deletes a temporary file the upload wrote; one it cannot delete is named, and its
+    // note (`lugar`) kept for the next upload.
+    void QuitarProvisional(Envio& e, const QByteArray& ruta, const QString& que);
     // Runs commands (the server's bytes, absolute paths) with nothing to transfer.
     int Ordenar(Sesion& s, const QByteArrayList& ordenes, const QString& texto);
     // 1 when the server holds a file `ruta`, 0 when it holds none, -1 when asking failed
     // (the reason recorded under `contexto`).
     int ExisteRemoto(const QByteArray& ruta, const QString& contexto);
-    // Whether the server lets `ruta` be renamed: 1 yes, 0 it refused (`rechazo` is its
-    // answer), -1 asking failed (recorded under `contexto`).
-    int Renombrable(const QByteArray& ruta, QString& rechazo, const QString& contexto);
     // Deletes a file an upload left on the server, keeping the failure already recorded
     // (an operator's cancel of this deletion stands): 1 deleted, 0 the server refused, -1
     // the connection failed or the operator cancelled (`porque` says why, `codigo` gives
     // the library's code).
     int BorrarArchivo(const QByteArray& ruta, QString& porque, int* codigo = nullptr);
     // Names a file the upload left on the server (`que`: what it is) in the upload's message.
-    void Nombrar(const QString& que, const QByteArray& ruta, const QString& porque, bool previo = false);
+    void Nombrar(const QString& que, const QByteArray& ruta, const QString& porque);
     // Deletes what this workstation's uploads to this server and account that ended
-    // midway left there.
-    void BorrarRestos();
-    // The end of an upload: what it left on the server goes with its error, or into Aviso
-    // (a killed upload's file that this one wrote over and renamed is gone, not named).
+    // midway left there, and learns whether the file of `e` may be an incomplete upload.
+    void BorrarRestos(Envio& e);
+    // The end of an upload: what it left on the server goes with its error, or into Aviso.
     bool TerminarSubida(bool ok);
     // Whether the last part of a local path fits its folder's file names (NAME_MAX of
     // the folder); when it does not, the reason is recorded.
@@ -266,15 +287,9 @@ private:
     };
     QHash<QByteArray, CarpetaSubidas> carpetas_;
     bool reemplazoInseguro_ = false;
+    bool posibleIncompleto_ = false;
     QString aviso_;
-    // Files the current upload left on the server and could not delete (`previo`: left
-    // by a killed upload), and the temporary names it wrote (a file it wrote over is gone).
-    struct Resto {
-        QString que;
-        QByteArray ruta;
-        QString porque;
-        bool previo = false;
-    };
-    std::vector<Resto> restos_;
-    QByteArrayList escritos_;
+    // What the current upload has to tell besides its outcome: files it left on the
+    // server and could not delete, notes it dropped.
+    QStringList restos_;
 };

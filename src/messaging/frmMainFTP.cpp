@@ -346,9 +346,16 @@ void frmMainFTP::Subir() {
             if (!mFTP_->ReemplazoInseguro()) return false;
             // The server lets the file be replaced only by writing straight over it: the
             // operator decides; No keeps the file (the client's text says so).
+            // What the refused try left on the server is named again by the next try (its
+            // note stays), so the message that ends the upload names it.
             if (plataforma::MsgBox(QStringLiteral("El servidor no permite reemplazar ") + remoto +
                                        QStringLiteral(" sin riesgo: si la subida falla, se pierde el archivo del "
-                                                      "servidor. ¿Reemplazarlo igual?"),
+                                                      "servidor.") +
+                                       (mFTP_->PosibleIncompleto()
+                                            ? QStringLiteral(" El archivo del servidor puede ser una subida incompleta "
+                                                             "de esta estación.")
+                                            : QString()) +
+                                       QStringLiteral(" ¿Reemplazarlo igual?"),
                                    plataforma::vbQuestion | plataforma::vbYesNo | plataforma::vbDefaultButton2) !=
                 plataforma::vbYes)
                 return false;

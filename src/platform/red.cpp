@@ -762,6 +762,21 @@ void CerrarCurl(CURL* h) {
     if (h) LaRed().despedidas.Despedir(h);
 }
 
+bool SoltarConexionCerradaCurl(CURL* h) {
+    if (!h) return false;
+    const curl_socket_t s = LasPilas().Conexion(h);
+    if (s == CURL_SOCKET_BAD) return false;
+    pollfd p{};
+    p.fd = s;
+    p.events = POLLIN;
+    if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return false;
+    char buf[512];
+    while (::recv(s, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+    }
+    ::shutdown(s, SHUT_RDWR);
+    return true;
+}
+
 void SoltarConexionCurl(CURL* h) {
     if (!h) return;
     curl_socket_t s = LasPilas().Conexion(h);

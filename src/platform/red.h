@@ -128,6 +128,13 @@ void CerrarCurl(CURL* h);
 // and the cleanup's QUIT fails at once instead of waiting for a silent server.
 void SoltarConexionCurl(CURL* h);
 
+// Whether the server closed the connection kept from the handle's last operation while
+// it rested (it said goodbye, as an FTP server's "421" on idleness, or just closed it):
+// anything the server sent unasked on a resting connection is read and the connection
+// dropped, so the next operation connects anew at once instead of taking that goodbye
+// for an answer. Call it between operations only.
+bool SoltarConexionCerradaCurl(CURL* h);
+
 // Applies only the limits (for a handle driven by the caller).
 void FijarLimitesCurl(CURL* h, int limiteSegundos = 0);
 

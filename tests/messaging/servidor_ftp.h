@@ -78,16 +78,18 @@ inline bool IniciarServidorLento(QProcess& servidor, const QString& raiz, int by
 
 // Starts pyftpdlib as IniciarServidor does, the test user with the permissions `permisos`
 // (pyftpdlib's letters: "elrw" may list, read and store, and neither rename nor delete);
-// with `rechazaPunto`, a STOR of a name that begins with a dot is refused ("553").
+// with `rechazaPunto`, a STOR of a name that begins with a dot is refused ("553"). With
+// `inactividad` (seconds), a connection idle that long is closed with pyftpdlib's "421
+// Control connection timed out.", and the server writes "CERRADA" on its standard output.
 inline bool IniciarServidorConPermisos(QProcess& servidor, const QString& raiz, const QString& permisos,
-                                       bool rechazaPunto, int& puerto) {
+                                       bool rechazaPunto, int& puerto, double inactividad = 0) {
     puerto = PuertoLibre();
     const QString guion = QStringLiteral(
         "import os, sys\n"
         "from pyftpdlib.authorizers import DummyAuthorizer\n"
         "from pyftpdlib.handlers import FTPHandler\n"
         "from pyftpdlib.servers import FTPServer\n"
-        "raiz, puerto, usuario, clave, permisos, punto = sys.argv[1:7]\n"
+        "raiz, puerto, usuario, clave, permisos, punto, inactividad = sys.argv[1:8]\n"
         "a = DummyAuthorizer()\n"
         "a.add_user(usuario, clave, raiz, perm=permisos)\n"
         "class Manejador(FTPHandler):\n"
@@ -96,11 +98,17 @@ inline bool IniciarServidorConPermisos(QProcess& servidor, const QString& raiz, 
         "            self.respond('553 Nombre no admitido.')\n"
         "            return\n"
         "        return FTPHandler.ftp_STOR(self, file, mode)\n"
+        "    def handle_timeout(self):\n"
+        "        FTPHandler.handle_timeout(self)\n"
+        "        print('CERRADA', flush=True)\n"
+        "if float(inactividad) > 0:\n"
+        "    Manejador.timeout = float(inactividad)\n"
         "Manejador.authorizer = a\n"
-        "FTPServer(('127.0.0.1', int(puerto)), Manejador).serve_forever()\n");
+        "# (its timers run only when the loop is given a poll timeout)\n"
+        "FTPServer(('127.0.0.1', int(puerto)), Manejador).serve_forever(timeout=0.2 if float(inactividad) > 0 else None)\n");
     servidor.setProgram(QStringLiteral("/usr/bin/python3"));
     servidor.setArguments({"-c", guion, raiz, QString::number(puerto), kUsuario, kClave, permisos,
-                           rechazaPunto ? "1" : "0"});
+                           rechazaPunto ? "1" : "0", QString::number(inactividad)});
     servidor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     servidor.start();
     return EsperarServidor(servidor, puerto);
@@ -110,22 +118,28 @@ inline bool IniciarServidorConPermisos(QProcess& servidor, const QString& raiz, 
 // it has received the byte counts `pausas` (the first upload that reaches the first count
 // stops there, the next one at the next count, and so on): it writes what came to its
 // file, writes "PAUSA" on its standard output and waits for a line on its standard input
-// (the whole server waits).
-inline bool IniciarServidorConPausas(QProcess& servidor, const QString& raiz, const QList<qint64>& pausas, int& puerto) {
+// (the whole server waits). The test user has the permissions `permisos`; with
+// `soloDirectas`, uploads to a temporary name of the client (".kal-", "kal-") never stop.
+inline bool IniciarServidorConPausas(QProcess& servidor, const QString& raiz, const QList<qint64>& pausas, int& puerto,
+                                     const QString& permisos = QStringLiteral("elradfmw"), bool soloDirectas = false) {
     puerto = PuertoLibre();
     const QString guion = QStringLiteral(
-        "import sys\n"
+        "import os, sys\n"
         "from pyftpdlib.authorizers import DummyAuthorizer\n"
         "from pyftpdlib.handlers import FTPHandler, DTPHandler\n"
         "from pyftpdlib.servers import FTPServer\n"
-        "raiz, puerto, usuario, clave = sys.argv[1:5]\n"
-        "pausas = [int(p) for p in sys.argv[5:]]\n"
+        "raiz, puerto, usuario, clave, permisos, directas = sys.argv[1:7]\n"
+        "pausas = [int(p) for p in sys.argv[7:]]\n"
         "a = DummyAuthorizer()\n"
-        "a.add_user(usuario, clave, raiz, perm='elradfmw')\n"
+        "a.add_user(usuario, clave, raiz, perm=permisos)\n"
+        "def provisional(d):\n"
+        "    n = os.path.basename(getattr(d.file_obj, 'name', ''))\n"
+        "    return n.startswith('.kal-') or n.startswith('kal-')\n"
         "class Datos(DTPHandler):\n"
         "    def handle_read(self):\n"
         "        DTPHandler.handle_read(self)\n"
         "        if pausas and self.receive and not getattr(self, 'pausado', False) and \\\n"
+        "                not (directas == '1' and provisional(self)) and \\\n"
         "                self.tot_bytes_received >= pausas[0]:\n"
         "            self.pausado = True\n"
         "            pausas.pop(0)\n"
@@ -136,7 +150,8 @@ inline bool IniciarServidorConPausas(QProcess& servidor, const QString& raiz, co
         "FTPHandler.authorizer = a\n"
         "FTPHandler.dtp_handler = Datos\n"
         "FTPServer(('127.0.0.1', int(puerto)), FTPHandler).serve_forever()\n");
-    QStringList argumentos{"-c", guion, raiz, QString::number(puerto), kUsuario, kClave};
+    QStringList argumentos{"-c", guion, raiz, QString::number(puerto), kUsuario, kClave, permisos,
+                           soloDirectas ? "1" : "0"};
     for (const qint64 p : pausas) argumentos << QString::number(p);
     servidor.setProgram(QStringLiteral("/usr/bin/python3"));
     servidor.setArguments(argumentos);

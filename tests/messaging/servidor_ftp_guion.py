@@ -23,6 +23,10 @@ reads an upload whole and answers "451" (keeping what came); "rechaza-rnto" refu
 every rename. RNFR, RNTO and DELE work on the files held. "corta-bajada-rst" sends half
 of a file, answers "426" and resets the data connection.
 
+"rechaza-stor" refuses every STOR ("553 Could not create file."). With --inactividad
+SECONDS, a control connection that sends no command for that long is answered "421
+Control connection timed out." and closed, and the server writes "CERRADA".
+
 With --sin-epsv, EPSV is answered "500 no EPSV" (PASV works); "cae-en-pasv" and
 "cae-en-stor" close the control connection, unanswered, at PASV or at STOR; "pasv-malo"
 answers PASV with a "227" without an address.
@@ -31,7 +35,7 @@ answers PASV with a "227" without an address.
                                      mudo-quit|size-menor|size-mayor|pausa-bajada|pausa-subida|
                                      corta-subida|corta-subida-tarde|corta-subida-muda|rechaza-subida|
                                      rechaza-rnto|corta-bajada-rst|cae-en-pasv|cae-en-stor|pasv-malo|
-                                     estanca-dele]
+                                     estanca-dele|rechaza-stor] [--inactividad SECONDS]
                              [--pausa-en BYTES] [--sin-epsv]
                              [--archivo NAME:SIZE ...] [--archivo-hex HEXNAME:SIZE ...]
                              [--listado FILE] [--mlsd FILE]
@@ -83,6 +87,7 @@ class Estado:
         self.pausas = [int(p) for p in str(a.pausa_en).split(",")]
         self.sin_epsv = a.sin_epsv
         self.sin_borrar = a.sin_borrar
+        self.inactividad = a.inactividad
         self.registro = open(a.registro, "a", encoding="utf-8") if a.registro else None
         self.lineas = open(a.lineas, "ab") if a.lineas else None
         self.cerrojo = threading.Lock()
@@ -164,9 +169,16 @@ class Sesion(threading.Thread):
     def run(self):
         try:
             self.responder("220 servidor de pruebas")
+            if self.e.inactividad > 0:
+                self.c.settimeout(self.e.inactividad)
             f = self.c.makefile("rb")
             while True:
-                linea = f.readline()
+                try:
+                    linea = f.readline()
+                except socket.timeout:
+                    self.responder("421 Control connection timed out.")
+                    print("CERRADA", flush=True)
+                    return
                 if not linea:
                     return
                 linea = linea.rstrip(b"\r\n")
@@ -262,6 +274,8 @@ class Sesion(threading.Thread):
             self.responder("226 Transfer complete.")
         elif orden in ("STOR", "APPE", "STOU") and e.modo == "cae-en-stor":
             return False
+        elif orden in ("STOR", "APPE", "STOU") and e.modo == "rechaza-stor":
+            self.responder("553 Could not create file.")
         elif orden in ("STOR", "APPE", "STOU"):
             self.responder("150 Ok to send data.")
             d = self.datos()
@@ -378,6 +392,7 @@ def main():
     p.add_argument("--pausa-en", default=str(1024 * 1024))
     p.add_argument("--sin-epsv", action="store_true")
     p.add_argument("--sin-borrar", action="store_true")
+    p.add_argument("--inactividad", type=float, default=0)
     a = p.parse_args()
     estado = Estado(a)
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

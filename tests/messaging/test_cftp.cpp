@@ -2,12 +2,14 @@
 // Debian's vsftpd (no MLSD: its LIST answer is read), and a scripted server that stalls,
 // drops a transfer or lists hostile names.
 #include "messaging/cFTP.h"
+#include "platform/entorno.h"
 #include "platform/red.h"
 #include "platform/turnos.h"
 #include "servidor_ftp.h"
 #include "support/soporte.h"
 
 #include <QAbstractButton>
+#include <QCryptographicHash>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -39,6 +42,20 @@ using servidor_ftp::kClave;
 using servidor_ftp::kUsuario;
 
 using Avisos = std::vector<std::pair<int32_t, int32_t>>;
+
+// Eight hexadecimal digits of a temporary name, as the client makes them.
+QByteArray Huella(const QByteArray& t) { return QCryptographicHash::hash(t, QCryptographicHash::Sha256).toHex().left(8); }
+
+// The temporary name an upload of `final` from the test's workstation may take, with the
+// random part `azar`, and the note the client keeps for it.
+QByteArray TemporalPropio(const QByteArray& final, const QByteArray& azar = "0123456789abcdef") {
+    const qsizetype barra = final.lastIndexOf('/');
+    return final.left(barra + 1) + ".kal-" + Huella(final.mid(barra + 1)) + '-' + Huella("PC-PRUEBA|operador") + '-' +
+           azar + ".part";
+}
+QByteArray NotaProvisional(const QByteArray& final, const QByteArray& temporal) {
+    return "T\n" + final + '\n' + temporal + "\n\n";
+}
 
 // The progress a transfer of `tam` bytes reported: counts of full blocks of 255 bytes,
 // growing, each with the total (the counts the window had not handled yet merge into
@@ -550,7 +567,8 @@ TEST_F(FtpVsftpd, SubeConCuentaQueSoloGuardaYConServidorQueRechazaElPunto) {
     // one; and a server that refuses every name that begins with a dot ("550 Permission
     // denied."). A new name goes up on both; the second one replaces through a temporary
     // name without the dot; the first one replaces only when told to, and then vsftpd
-    // itself refuses to write over the file: the old file stays.
+    // itself refuses to write over the file: the old file stays. There the first upload's
+    // temporary file, whose rename and deletion are refused, stays, named.
     struct Caso {
         const char* ajustes;
         bool reemplaza;
@@ -577,15 +595,19 @@ TEST_F(FtpVsftpd, SubeConCuentaQueSoloGuardaYConServidorQueRechazaElPunto) {
         EXPECT_EQ(f.ReemplazoInseguro(), !c.reemplaza);
         if (!c.reemplaza) {
             EXPECT_TRUE(f.GetLastErrorMessage().contains(
-                QStringLiteral("El servidor no permite reemplazar viejo.bin sin riesgo (no deja cambiarle el nombre: 550 "
-                               "Permission denied.)")))
+                QStringLiteral("El servidor no permite reemplazar viejo.bin sin riesgo (no deja poner la subida en su "
+                               "lugar: 550 Permission denied.)")))
                 << f.GetLastErrorMessage().toStdString();
             EXPECT_FALSE(f.FTPUploadFile(Ruta("local/sube.bin"), QStringLiteral("viejo.bin"), cFTP::Reemplazo::Directo));
             EXPECT_EQ(f.GetLastErrorMessage(), "553 Could not create file.");
         }
         EXPECT_EQ(soporte::LeerArchivo(raiz_ + "/sub/viejo.bin"), c.reemplaza ? Bytes(40000) : QByteArray("once bytes."));
-        EXPECT_EQ(QDir(raiz_ + "/sub").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  (QStringList{"nuevo.bin", "viejo.bin"}));
+        QStringList quedan = QDir(raiz_ + "/sub").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList restos = quedan.filter(QRegularExpression(QStringLiteral("^\\.kal-.*\\.part$")));
+        EXPECT_EQ(restos.size(), c.reemplaza ? 0 : 1) << quedan.join(u' ').toStdString();
+        for (const QString& r : restos) quedan.removeAll(r);
+        EXPECT_EQ(quedan, (QStringList{"nuevo.bin", "viejo.bin"}));
+        QFile::remove(raiz_ + "/sub/" + restos.value(0, QStringLiteral("-")));
     }
 }
 
@@ -701,10 +723,10 @@ TEST_F(FtpGuion, ElOperadorCancelaElBorradoDeLoQueDejaronSubidasMatadas) {
     plataforma::Entorno::FijarCarpetaPredeterminada(carpeta);
     const plataforma::Turnos turnos(carpeta + QStringLiteral("subidas-ftp"));
     const QString grupo = QStringLiteral("127.0.0.1:%1:%2").arg(puerto_).arg(kUsuario);
-    for (const QByteArray nombre : {QByteArray("a.bin"), QByteArray("b.bin")}) {
-        const auto t = turnos.Tomar(grupo, QStringLiteral("/") + QString::fromLatin1(nombre), 3);
+    for (const QByteArray& nombre : {QByteArray("/a.bin"), QByteArray("/b.bin")}) {
+        const auto t = turnos.Tomar(grupo, QString::fromLatin1(nombre), 3);
         ASSERT_TRUE(t);
-        ASSERT_TRUE(t->Anotar("/.kal-" + nombre + ".part"));
+        ASSERT_TRUE(t->Anotar(NotaProvisional(nombre, TemporalPropio(nombre))));
     }
     ASSERT_EQ(turnos.Abandonados(grupo).size(), 2u);
     Escribir(Ruta("sube.bin"), "cien bytes");
@@ -1066,7 +1088,8 @@ TEST_F(FtpGuion, UnaTransferenciaCortadaDiceLoQueRespondioElServidor) {
 TEST_F(FtpGuion, CadaNombreProvisionalVaEnLaCarpetaDelArchivoYDiceDeQuienEs) {
     // Uploads into /docs of a server that records every command line. Each temporary name
     // is in that folder, made of a part of the final name, a part of the workstation and
-    // its place, and takes the file's place when whole.
+    // a part of its own, and takes the file's place when whole. Nothing but a temporary
+    // name is asked to be renamed.
     const QString lineas = Ruta("lineas.txt");
     Iniciar({"--archivo", "viejo.bin:11", "--lineas", lineas});
     Escribir(Ruta("sube.bin"), Bytes(3000));
@@ -1088,12 +1111,16 @@ TEST_F(FtpGuion, CadaNombreProvisionalVaEnLaCarpetaDelArchivoYDiceDeQuienEs) {
     for (const QByteArray& o : ordenes) {
         const QByteArray orden = o.left(o.indexOf(' ')), ruta = o.mid(o.indexOf(' ') + 1);
         if (orden == "STOR") stor << ruta;
-        // Every name is the file's folder's (the folder itself is asked whether it lets renames).
-        if (orden == "STOR" || orden == "RNFR" || orden == "RNTO" || orden == "DELE" || orden == "SIZE")
-            EXPECT_TRUE(ruta.startsWith("/docs/") || o == "RNFR /docs") << o.toStdString();
+        // Every name is the file's folder's.
+        if (orden == "STOR" || orden == "RNFR" || orden == "RNTO" || orden == "DELE" || orden == "SIZE") {
+            EXPECT_TRUE(ruta.startsWith("/docs/")) << o.toStdString();
+        }
+        if (orden == "RNFR") {
+            EXPECT_TRUE(stor.contains(ruta)) << o.toStdString();
+        }
     }
     ASSERT_EQ(stor.size(), 3);
-    const QRegularExpression forma(QStringLiteral("^/docs/\\.kal-([0-9a-f]{8})-([0-9a-f]{8})-1\\.part$"));
+    const QRegularExpression forma(QStringLiteral("^/docs/\\.kal-([0-9a-f]{8})-([0-9a-f]{8})-([0-9a-f]{16})\\.part$"));
     std::vector<QRegularExpressionMatch> m;
     for (const QByteArray& t : stor) {
         m.push_back(forma.match(QString::fromLatin1(t)));
@@ -1104,6 +1131,9 @@ TEST_F(FtpGuion, CadaNombreProvisionalVaEnLaCarpetaDelArchivoYDiceDeQuienEs) {
     EXPECT_NE(m[0].captured(1), m[1].captured(1));
     EXPECT_EQ(m[0].captured(2), m[1].captured(2));
     EXPECT_NE(m[0].captured(2), m[2].captured(2));
+    // The part of the upload: its own.
+    EXPECT_NE(m[0].captured(3), m[1].captured(3));
+    EXPECT_NE(m[0].captured(3), m[2].captured(3));
     for (int i = 0; i < 3; ++i) {
         const qsizetype rnfr = ordenes.indexOf("RNFR " + stor[i]);
         ASSERT_GE(rnfr, 0);
@@ -1113,19 +1143,19 @@ TEST_F(FtpGuion, CadaNombreProvisionalVaEnLaCarpetaDelArchivoYDiceDeQuienEs) {
 
 // Run by FtpGuion.LoQueDejaUnaSubidaMatadaLoBorraLaSiguienteDeLaEstacion and
 // FtpGuion.LoQueQuedaEnElServidorSinPoderBorrarseSeNombra in a process of its own
-// (KAL_SUBIDA_HIJA: port|local file|remote name|user folder|computer): one upload into /docs.
+// (KAL_SUBIDA_HIJA: port|local file|remote name|user folder|computer|server): one upload into /docs.
 TEST(SubidaHija, SubeUnArchivo) {
     const QString datos = qEnvironmentVariable("KAL_SUBIDA_HIJA");
     if (datos.isEmpty()) GTEST_SKIP() << "run by the tests of killed uploads";
     const QStringList d = datos.split(u'|');
-    ASSERT_EQ(d.size(), 5);
+    ASSERT_EQ(d.size(), 6);
     plataforma::Entorno::FijarCarpetaPredeterminada(d[3]);
     plataforma::Entorno::FijarNombreComputadora(d[4]);
     plataforma::Entorno::FijarUsuarioEstacion(QStringLiteral("operador"));
     cFTP f;
     f.SetTransferBinary();
     f.SetModePassive();
-    ASSERT_TRUE(f.OpenConnection(QStringLiteral("127.0.0.1"), kUsuario, kClave, d[0].toInt()));
+    ASSERT_TRUE(f.OpenConnection(d[5], kUsuario, kClave, d[0].toInt()));
     ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("/docs")));
     EXPECT_TRUE(f.FTPUploadFile(d[1], d[2])) << f.GetLastErrorMessage().toStdString();
 }
@@ -1133,13 +1163,14 @@ TEST(SubidaHija, SubeUnArchivo) {
 namespace {
 // SubidaHija.SubeUnArchivo started in a process of its own: `local` uploaded as
 // /docs/`remoto` to the server on `puerto`, from the workstation whose user folder is
-// `usuario` and whose computer is `computadora`.
+// `usuario` and whose computer is `computadora`, the server named `servidor`.
 std::unique_ptr<QProcess> SubidaEnOtroProceso(int puerto, const QString& local, const QString& remoto,
-                                              const QString& usuario, const QString& computadora) {
+                                              const QString& usuario, const QString& computadora,
+                                              const QString& servidor = QStringLiteral("127.0.0.1")) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KAL_SUBIDA_HIJA"),
-               QStringList{QString::number(puerto), local, remoto, usuario, computadora}.join(u'|'));
+               QStringList{QString::number(puerto), local, remoto, usuario, computadora, servidor}.join(u'|'));
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedChannels);
     p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SubidaHija.SubeUnArchivo")});
@@ -1204,7 +1235,7 @@ TEST_F(FtpGuion, LoQueDejaUnaSubidaMatadaLoBorraLaSiguienteDeLaEstacion) {
         r.sort();
         return r;
     };
-    const QRegularExpression provisional(QStringLiteral("^\\.kal-[0-9a-f]{8}-[0-9a-f]{8}-1\\.part:\\d+$"));
+    const QRegularExpression provisional(QStringLiteral("^\\.kal-[0-9a-f]{8}-[0-9a-f]{8}-[0-9a-f]{16}\\.part:\\d+$"));
 
     // Each one killed leaves its temporary file; the next one of the workstation deletes it.
     QString nuestro;
@@ -1241,7 +1272,9 @@ TEST_F(FtpGuion, LoQueDejaUnaSubidaMatadaLoBorraLaSiguienteDeLaEstacion) {
     a = archivos();
     ASSERT_EQ(a.size(), 3) << a.join(u' ').toStdString();
     EXPECT_TRUE(a.contains(QStringLiteral("grande.bin:%1").arg(kTam)));
-    EXPECT_TRUE(a.filter(nuestro + u':').size() == 1 && a.filter(ajeno + u':').size() == 1) << a.join(u' ').toStdString();
+    // (its own temporary file: the killed one of this workstation is gone)
+    EXPECT_TRUE(a.filter(nuestro + u':').isEmpty() && a.filter(ajeno + u':').size() == 1) << a.join(u' ').toStdString();
+    EXPECT_EQ(a.filter(provisional).size(), 2) << a.join(u' ').toStdString();
     seguir();
     terminada(*viva);
     // The other workstation's next upload of the file deletes what it left: only the file stays.
@@ -1256,7 +1289,7 @@ TEST_F(FtpGuion, LoQueQuedaEnElServidorSinPoderBorrarseSeNombra) {
     // once. An upload cut by the server leaves what came: deleted, or named with the error.
     constexpr int kTam = 2 * 1024 * 1024;
     Escribir(Ruta("sube.bin"), Bytes(kTam));
-    const QRegularExpression provisional(QStringLiteral("^\\.kal-[0-9a-f]{8}-[0-9a-f]{8}-1\\.part$"));
+    const QRegularExpression provisional(QStringLiteral("^\\.kal-[0-9a-f]{8}-[0-9a-f]{8}-[0-9a-f]{16}\\.part$"));
     for (const bool sinBorrar : {false, true}) {
         SCOPED_TRACE(sinBorrar ? "sin borrar" : "borra");
         QStringList argumentos{"--modo", "pausa-subida", "--pausa-en", QString::number(kTam / 2)};
@@ -1279,19 +1312,24 @@ TEST_F(FtpGuion, LoQueQuedaEnElServidorSinPoderBorrarseSeNombra) {
         ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("/docs")));
         EXPECT_TRUE(f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("b.bin"))) << f.GetLastErrorMessage().toStdString();
         EXPECT_EQ(f.Aviso().toStdString(),
-                  sinBorrar ? (QStringLiteral("Lo que dejó una subida interrumpida quedó en el servidor como /docs/") +
+                  sinBorrar ? (QStringLiteral("Lo que dejó una subida anterior quedó en el servidor como /docs/") +
                                resto + QStringLiteral(" (550 Permission denied.)."))
                                   .toStdString()
                             : std::string());
-        // Named once: the next upload does not try it again.
+        // Named once by the uploads of other files; again by each upload of its own file.
         EXPECT_TRUE(f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("c.bin"))) << f.GetLastErrorMessage().toStdString();
         EXPECT_EQ(f.Aviso(), "");
+        for (int vez = 0; vez < 2; ++vez) {
+            EXPECT_TRUE(f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("a.bin"))) << f.GetLastErrorMessage().toStdString();
+            EXPECT_EQ(f.Aviso().contains(resto), sinBorrar) << f.Aviso().toStdString();
+        }
+        ASSERT_TRUE(f.DeleteFTPFile(QStringLiteral("a.bin")) || sinBorrar);
         QStringList nombres;
         l = f.GetDirectoryListing(QStringLiteral("*.*"));
         ASSERT_NE(l, nullptr);
         for (const cDirItem& e : *l) nombres << e.Filename;
         nombres.sort();
-        EXPECT_EQ(nombres, sinBorrar ? (QStringList{resto, "b.bin", "c.bin"}) : (QStringList{"b.bin", "c.bin"}));
+        EXPECT_EQ(nombres, sinBorrar ? (QStringList{resto, "a.bin", "b.bin", "c.bin"}) : (QStringList{"b.bin", "c.bin"}));
     }
     // Cut midway by the server.
     for (const bool sinBorrar : {false, true}) {
@@ -1313,6 +1351,113 @@ TEST_F(FtpGuion, LoQueQuedaEnElServidorSinPoderBorrarseSeNombra) {
         EXPECT_EQ(l->Count(), sinBorrar ? 2 : 1);
         EXPECT_EQ(l->Item(QStringLiteral("viejo.bin")).FileSize, 11);
     }
+}
+
+TEST_F(FtpGuion, DosSubidasDeUnArchivoALaVezNoCompartenElNombreProvisional) {
+    // Two uploads of dato.bin with different contents, each in a process of its own and
+    // both held midway by the server at once: from one workstation naming the server in
+    // two ways, and from two workstations with the same computer and user names. Each
+    // writes its own temporary file, and the file ends as one whole upload.
+    constexpr int kTam = 1024 * 1024;
+    Escribir(Ruta("a.bin"), Bytes(kTam));
+    Escribir(Ruta("b.bin"), QByteArray(kTam, 'b'));
+    QDir().mkpath(Ruta("otra"));
+    struct Caso {
+        const char* cual;
+        const char* usuario;   // the second one's user folder
+        const char* servidor;  // how the second one names the server
+    };
+    const Caso casos[] = {{"dos nombres del servidor", "usuario", "localhost"},
+                          {"dos estaciones iguales", "otra", "127.0.0.1"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cual);
+        const QString lineas = Ruta(QStringLiteral("lineas_%1.txt").arg(c.usuario));
+        Iniciar({"--modo", "pausa-subida", "--pausa-en", QStringLiteral("%1,%1").arg(kTam / 2), "--lineas", lineas});
+        QByteArray salida;
+        const auto pausas = [&](qsizetype n) {  // within a bound for a server that hangs, not a measure
+            const QDeadlineTimer limite(120000);
+            while (salida.count("PAUSA") < n && !limite.hasExpired())
+                if (servidor_.waitForReadyRead(100)) salida += servidor_.readAllStandardOutput();
+            return salida.count("PAUSA") >= n;
+        };
+        const auto primera = SubidaEnOtroProceso(puerto_, Ruta("a.bin"), QStringLiteral("dato.bin"), Ruta("usuario"),
+                                                 QStringLiteral("PC-PRUEBA"));
+        ASSERT_TRUE(pausas(1));
+        const auto segunda = SubidaEnOtroProceso(puerto_, Ruta("b.bin"), QStringLiteral("dato.bin"),
+                                                 Ruta(QString::fromLatin1(c.usuario)), QStringLiteral("PC-PRUEBA"),
+                                                 QString::fromLatin1(c.servidor));
+        ASSERT_TRUE(pausas(2));
+        // Released one at a time (the server's two waits read one line each).
+        for (int recibidas = 1; recibidas <= 2; ++recibidas) {
+            servidor_.write("SIGUE\n");
+            servidor_.waitForBytesWritten(30000);
+            const QDeadlineTimer limite(120000);
+            while (salida.count("RECIBIDO") < recibidas && !limite.hasExpired())
+                if (servidor_.waitForReadyRead(100)) salida += servidor_.readAllStandardOutput();
+            ASSERT_GE(salida.count("RECIBIDO"), recibidas);
+        }
+        for (QProcess* p : {primera.get(), segunda.get()}) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->exitCode(), 0);
+        }
+        QList<QByteArray> stor;
+        for (const QByteArray& o : soporte::LeerArchivo(lineas).split('\n'))
+            if (o.startsWith("STOR ")) stor << o.mid(5);
+        ASSERT_EQ(stor.size(), 2);
+        EXPECT_NE(stor[0], stor[1]);
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
+        ASSERT_TRUE(l && l->Count() == 1) << (l ? l->Item(l->Count()).Filename.toStdString() : std::string());
+        ASSERT_TRUE(f.FTPDownloadFile(Ruta("local/dato.bin"), QStringLiteral("dato.bin"))) << f.GetLastErrorMessage().toStdString();
+        const QByteArray dato = soporte::LeerArchivo(Ruta("local/dato.bin"));
+        EXPECT_TRUE(dato == Bytes(kTam) || dato == QByteArray(kTam, 'b')) << dato.size();
+    }
+}
+
+TEST_F(FtpGuion, UnaNotaQueNoEsDelProgramaNoBorraNadaYSeDiceUnaVez) {
+    // Notes of this workstation's uploads to the server that this program does not write:
+    // a bare name, a name outside the pattern of its temporary names or outside the noted
+    // file's folder, an old form, a very long one. None makes the upload delete a file or
+    // fail; each is said once, in the message of the upload that dropped it.
+    const QString lineas = Ruta("lineas.txt");
+    Iniciar({"--archivo", "keep.bin:11", "--archivo", "x.bin:11", "--lineas", lineas});
+    Escribir(Ruta("sube.bin"), Bytes(3000));
+    const QByteArray propio = TemporalPropio("/docs/x.bin");
+    const QByteArray notas[] = {
+        "/keep.bin",
+        NotaProvisional("/docs/x.bin", "/keep.bin"),
+        NotaProvisional("/docs/x.bin", "/docs/keep.bin"),
+        NotaProvisional("/docs/x.bin", TemporalPropio("/otra/x.bin")),
+        NotaProvisional("/docs/x.bin", propio + "x"),
+        NotaProvisional("/docs/x.bin", TemporalPropio("/docs/x.bin", "0123")),
+        NotaProvisional("/docs/y.bin", propio),
+        "/docs/.kal-" + Huella("x.bin") + '-' + Huella("PC-PRUEBA|operador") + "-1.part",
+        '/' + QByteArray(5000, 'a'),
+        NotaProvisional("/docs/x.bin", propio) + "sobra",
+    };
+    const plataforma::Turnos turnos(plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("subidas-ftp"));
+    const QString grupo = QStringLiteral("127.0.0.1:%1:%2").arg(puerto_).arg(kUsuario);
+    for (const QByteArray& nota : notas) {
+        SCOPED_TRACE(nota.left(80).toStdString());
+        {
+            auto t = turnos.Tomar(grupo, QStringLiteral("/docs/x.bin"), 8);
+            ASSERT_TRUE(t && t->Anotar(nota));
+        }
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("/docs")));
+        for (const bool primera : {true, false}) {
+            EXPECT_TRUE(f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("x.bin"))) << f.GetLastErrorMessage().toStdString();
+            EXPECT_EQ(f.Aviso().count(QStringLiteral("Se descartó una nota de subida que no es de este programa")),
+                      primera ? 1 : 0)
+                << f.Aviso().toStdString();
+        }
+        EXPECT_EQ(f.GetFTPFileSize(QStringLiteral("/keep.bin")), 11);
+        EXPECT_EQ(f.GetFTPFileSize(QStringLiteral("/docs/x.bin")), 3000);
+    }
+    for (const QByteArray& o : soporte::LeerArchivo(lineas).split('\n')) EXPECT_FALSE(o.startsWith("DELE")) << o.toStdString();
 }
 
 TEST_F(FtpGuion, UnRechazoQueLaBibliotecaSuperoNoEsLaCausa) {
@@ -1566,18 +1711,22 @@ TEST_F(FtpReal, CadaCuentaSubeYReemplazaSoloSinRiesgoOSiSeLoPiden) {
     // pyftpdlib with the account's real permissions, some refusing names that begin with a
     // dot; the uploads go into a folder. A new name goes up whatever the account may do; an
     // existing file is replaced through a temporary name where the account may rename,
-    // else only when the caller says so. Nothing else is left in the folder.
+    // else only when the caller says so. Where the rename of the upload's own temporary
+    // file is refused, that file is deleted, or named where the account may not delete
+    // (and then stays, the folder's only other file).
     struct Caso {
         const char* permisos;
         bool rechazaPunto;
         bool renombra;
+        bool borra;
     };
     const Caso casos[] = {
-        {"elradfmw", false, true},
-        {"elradfmw", true, true},
-        {"elrw", false, false},  // may store, neither rename nor delete
-        {"elrw", true, false},
-        {"elrwf", false, true},  // may rename, not delete
+        {"elradfmw", false, true, true},
+        {"elradfmw", true, true, true},
+        {"elrw", false, false, false},  // may store, neither rename nor delete
+        {"elrw", true, false, false},
+        {"elrwf", false, true, false},  // may rename, not delete
+        {"elradmw", false, false, true},  // may delete, not rename
     };
     const QByteArray viejo = "once bytes.";
     Escribir(Local("sube.bin"), Bytes(70000));
@@ -1599,7 +1748,14 @@ TEST_F(FtpReal, CadaCuentaSubeYReemplazaSoloSinRiesgoOSiSeLoPiden) {
             };
             EXPECT_TRUE(subir(QStringLiteral("nuevo.bin"), cFTP::Reemplazo::SoloSeguro)) << f.GetLastErrorMessage().toStdString();
             EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/nuevo.bin")), Bytes(70000));
-            EXPECT_EQ(f.Aviso(), "");
+            const QRegularExpression nombrado(QStringLiteral("^El archivo subido quedó en el servidor como /docs/(%1kal-[0-9a-f-]+\\.part) "
+                                                             "\\(550 Not enough privileges\\.\\)\\.$")
+                                                  .arg(c.rechazaPunto ? "" : "\\."));
+            const QRegularExpressionMatch resto = nombrado.match(f.Aviso());
+            EXPECT_EQ(resto.hasMatch(), !c.renombra && !c.borra) << f.Aviso().toStdString();
+            if (c.renombra || c.borra) {
+                EXPECT_EQ(f.Aviso(), "");
+            }
             const bool ok = subir(QStringLiteral("viejo.bin"), cFTP::Reemplazo::SoloSeguro);
             EXPECT_EQ(ok, c.renombra) << f.GetLastErrorMessage().toStdString();
             EXPECT_EQ(f.ReemplazoInseguro(), !c.renombra);
@@ -1607,9 +1763,12 @@ TEST_F(FtpReal, CadaCuentaSubeYReemplazaSoloSinRiesgoOSiSeLoPiden) {
                 EXPECT_EQ(f.GetLastErrorMessage().toStdString(),
                           ((simple ? QStringLiteral("SimpleFtpPutFile") : QStringLiteral("FtpOpenFile:PutFile")) +
                            QStringLiteral(" error code: 0 Message: El servidor no permite reemplazar viejo.bin sin riesgo "
-                                          "(no deja cambiarle el nombre: 550 Not enough privileges.): si la subida "
-                                          "fallara a medias, se perdería el archivo del servidor. El archivo del "
-                                          "servidor no se cambió."))
+                                          "(no deja poner la subida en su lugar: 550 Not enough privileges.): si la "
+                                          "subida fallara a medias, se perdería el archivo del servidor. El archivo del "
+                                          "servidor no se cambió.") +
+                           (c.borra ? QString()
+                                    : QStringLiteral(" Lo que dejó una subida anterior quedó en el servidor como /docs/") +
+                                          resto.captured(1) + QStringLiteral(" (550 Not enough privileges.).")))
                               .toStdString());
                 EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.bin")), viejo);
                 // Agreed to: written straight over it.
@@ -1618,8 +1777,10 @@ TEST_F(FtpReal, CadaCuentaSubeYReemplazaSoloSinRiesgoOSiSeLoPiden) {
                 EXPECT_FALSE(f.ReemplazoInseguro());
             }
             EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.bin")), Bytes(70000));
-            EXPECT_EQ(QDir(EnServidor("docs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                      (QStringList{"nuevo.bin", "viejo.bin"}));
+            QStringList quedan{"nuevo.bin", "viejo.bin"};
+            if (resto.hasMatch()) quedan.prepend(resto.captured(1));
+            EXPECT_EQ(QDir(EnServidor("docs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                      quedan);
             f.CloseConnection();
         }
     }
@@ -1652,10 +1813,11 @@ TEST_F(FtpReal, UnaCuentaQueNoPuedeListarNoEscribeSobreUnArchivoSinQueSeLoPidan)
     EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.bin")), Bytes(5000));
 }
 
-TEST_F(FtpReal, UnNombreNuevoSeGuardaBajoUnNombreProvisionalDondeUnArchivoListadoSePuedeRenombrar) {
-    // pyftpdlib refuses to rename its login folder itself: a new name there is stored
-    // directly, unless the folder's listing gives a file to ask about. What the server has
-    // written while it waits midway (at 1 MiB) tells which name the upload went to.
+TEST_F(FtpReal, UnNombreNuevoVaBajoUnNombreProvisionalAunqueLaCarpetaDeEntradaNoSePuedaRenombrar) {
+    // pyftpdlib refuses to rename its login folder itself ("550 Can't rename home
+    // directory."): that says nothing of the upload, which goes to a temporary name and
+    // takes its place whether or not the folder was listed. What the server has written
+    // while it waits midway (at 1 MiB) tells which name the upload went to.
     constexpr qint64 kTam = 2 * 1024 * 1024;
     QProcess pausado;
     int puerto = 0;
@@ -1680,21 +1842,27 @@ TEST_F(FtpReal, UnNombreNuevoSeGuardaBajoUnNombreProvisionalDondeUnArchivoListad
         bool listada;
         const char* remoto;
     };
-    for (const Caso& c : {Caso{false, "directo.bin"}, Caso{true, "provisional.bin"}}) {
+    QStringList subidos{"otro.txt"};
+    for (const Caso& c : {Caso{false, "nuevo.bin"}, Caso{true, "listado.bin"}}) {
         SCOPED_TRACE(c.remoto);
         if (c.listada) {
             ASSERT_NE(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
         }
         enLaPausa.clear();
         ASSERT_TRUE(f.FTPUploadFile(Local("sube.bin"), QString::fromLatin1(c.remoto))) << f.GetLastErrorMessage().toStdString();
-        ASSERT_EQ(enLaPausa.size(), c.listada ? 3 : 2) << enLaPausa.join(u' ').toStdString();
-        EXPECT_EQ(enLaPausa.contains(QString::fromLatin1(c.remoto)), !c.listada) << enLaPausa.join(u' ').toStdString();
-        EXPECT_EQ(enLaPausa.filter(QRegularExpression(QStringLiteral("^\\.kal-.*\\.part$"))).size(), c.listada ? 1 : 0);
+        EXPECT_EQ(f.Aviso(), "");
+        const QStringList provisionales = enLaPausa.filter(QRegularExpression(QStringLiteral("^\\.kal-.*\\.part$")));
+        EXPECT_EQ(provisionales.size(), 1) << enLaPausa.join(u' ').toStdString();
+        QStringList otros = enLaPausa;
+        otros.removeIf([](const QString& n) { return n.startsWith(u".kal-"); });
+        EXPECT_EQ(otros, subidos) << enLaPausa.join(u' ').toStdString();
         EXPECT_EQ(soporte::LeerArchivo(EnServidor(QString::fromLatin1(c.remoto))), Bytes(kTam));
+        subidos << QString::fromLatin1(c.remoto);
+        subidos.sort();
     }
     QObject::disconnect(alPausar);
     EXPECT_EQ(QDir(raiz_).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList{"directo.bin", "otro.txt", "provisional.bin"}));
+              (QStringList{"listado.bin", "nuevo.bin", "otro.txt"}));
     servidor_ftp::Detener(pausado);
 }
 
@@ -1744,6 +1912,174 @@ TEST_F(FtpReal, TresSubidasMatadasYUnaBuenaDejanSoloElArchivo) {
     EXPECT_EQ(enDocs(), QStringList{QStringLiteral("grande.bin:%1").arg(kTam)});
     EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/grande.bin")), Bytes(kTam));
     servidor_ftp::Detener(pausado);
+}
+
+TEST_F(FtpReal, UnaSubidaDirectaMatadaSeAnotaYLaSiguienteDiceQueElArchivoPuedeEstarIncompleto) {
+    // An account that may delete but not rename (pyftpdlib "elradmw"): each upload of a new
+    // name into docs, in a process of its own, goes to its temporary name, whose rename is
+    // refused, and then straight to its name, where it is killed (SIGKILL) while the server,
+    // having written 10, 50 or 90 % of it, waits. The next upload of that file from this
+    // workstation says, in its message, that the server's file may be its own incomplete
+    // upload, until one replaces it.
+    constexpr qint64 kTam = 2 * 1024 * 1024;
+    QProcess pausado;
+    int puerto = 0;
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPausas(pausado, raiz_, {kTam / 10, kTam / 2, kTam / 10 * 9}, puerto,
+                                                       QStringLiteral("elradmw"), true))
+        << "the FTP server did not start";
+    QDir().mkpath(EnServidor("docs"));
+    Escribir(Local("sube.bin"), Bytes(kTam));
+    const QString incompleto = QStringLiteral("El archivo del servidor puede ser una subida incompleta de esta estación.");
+    cFTP f;
+    f.SetTransferBinary();
+    f.SetModePassive();
+    ASSERT_TRUE(f.OpenConnection(QStringLiteral("127.0.0.1"), kUsuario, kClave, puerto));
+    ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("docs")));
+    QByteArray salida;
+    QStringList nombres;
+    for (const qint64 porcentaje : {10, 50, 90}) {
+        SCOPED_TRACE(porcentaje);
+        const QString nombre = QStringLiteral("nuevo%1.bin").arg(porcentaje);
+        nombres << nombre;
+        const auto hija =
+            SubidaEnOtroProceso(puerto, Local("sube.bin"), nombre, Ruta("usuario"), QStringLiteral("PC-PRUEBA"));
+        ASSERT_TRUE(EsperarPausa(pausado, salida));
+        salida.clear();
+        ::kill(static_cast<pid_t>(hija->processId()), SIGKILL);
+        ASSERT_TRUE(hija->waitForFinished(60000));
+        pausado.write("SIGUE\n");
+        pausado.waitForBytesWritten(30000);
+        // Part of the file under its name, and nothing else (its temporary file was deleted).
+        EXPECT_EQ(QDir(EnServidor("docs")).entryList(QDir::Files | QDir::Hidden, QDir::Name), nombres);
+        const qint64 tam = QFileInfo(EnServidor("docs/" + nombre)).size();
+        EXPECT_GE(tam, kTam * porcentaje / 100);
+        EXPECT_LT(tam, kTam);
+        // Asked only about this file: the direct uploads of the others stay noted.
+        for (const QString& n : nombres) {
+            EXPECT_FALSE(f.FTPUploadFile(Local("sube.bin"), n));
+            EXPECT_TRUE(f.ReemplazoInseguro());
+            EXPECT_TRUE(f.PosibleIncompleto());
+            EXPECT_TRUE(f.GetLastErrorMessage().endsWith(incompleto)) << f.GetLastErrorMessage().toStdString();
+        }
+    }
+    // Agreed to: written straight over it, whole; from then on nothing is said of it.
+    for (const QString& n : nombres) {
+        SCOPED_TRACE(n.toStdString());
+        EXPECT_TRUE(f.FTPUploadFile(Local("sube.bin"), n, cFTP::Reemplazo::Directo)) << f.GetLastErrorMessage().toStdString();
+        EXPECT_FALSE(f.PosibleIncompleto());
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/" + n)), Bytes(kTam));
+        EXPECT_FALSE(f.FTPUploadFile(Local("sube.bin"), n));
+        EXPECT_TRUE(f.ReemplazoInseguro());
+        EXPECT_FALSE(f.PosibleIncompleto());
+        EXPECT_FALSE(f.GetLastErrorMessage().contains(QStringLiteral("incompleta"))) << f.GetLastErrorMessage().toStdString();
+    }
+    EXPECT_EQ(QDir(EnServidor("docs")).entryList(QDir::Files | QDir::Hidden, QDir::Name), nombres);
+    servidor_ftp::Detener(pausado);
+}
+
+TEST_F(FtpReal, CadaRechazoSeDiceComoEs) {
+    // A STOR the server refuses for both temporary names and for the name itself is told
+    // in the server's own words, for an existing file and a new name alike: no question
+    // about replacing would help. Nothing is left on the server.
+    struct Caso {
+        const char* cual;
+        const char* permisos;  // pyftpdlib's; "" for the scripted server
+        const char* remoto;
+        const char* error;
+    };
+    const Caso casos[] = {
+        {"solo lectura", "elr", "viejo.bin", "550 Not enough privileges."},
+        {"solo lectura", "elr", "nuevo.bin", "550 Not enough privileges."},
+        {"carpeta inexistente", "elradfmw", "/falta/nuevo.bin", "550 No such file or directory."},
+        {"553", "", "viejo.bin", "553 Could not create file."},
+        {"553", "", "nuevo.bin", "553 Could not create file."},
+    };
+    Escribir(Local("sube.bin"), Bytes(5000));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.cual) + " " + c.remoto);
+        servidor_ftp::Detener(servidor_);
+        Escribir(EnServidor("viejo.bin"), "once bytes.");
+        if (*c.permisos) {
+            ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QString::fromLatin1(c.permisos), false,
+                                                                 puerto_));
+        } else {
+            ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(servidor_, {"--modo", "rechaza-stor", "--archivo", "viejo.bin:11"},
+                                                           puerto_));
+        }
+        VentanaFrmMsg().Label1->setText(QStringLiteral("..."));
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        EXPECT_FALSE(f.FTPUploadFile(Local("sube.bin"), QString::fromLatin1(c.remoto)));
+        EXPECT_EQ(f.GetLastErrorMessage().toStdString(), c.error);
+        EXPECT_EQ(VentanaFrmMsg().Label1->text().toStdString(), c.error);
+        EXPECT_FALSE(f.ReemplazoInseguro());
+        EXPECT_FALSE(f.PosibleIncompleto());
+        EXPECT_EQ(f.Aviso(), "");
+        cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
+        ASSERT_NE(l, nullptr) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(l->Count(), 1);
+        EXPECT_EQ(l->Item(1).Filename, "viejo.bin");
+        EXPECT_EQ(l->Item(1).FileSize, 11);
+    }
+}
+
+TEST_F(FtpReal, UnaConexionQueElServidorCerroPorInactividadSeAbreDeNuevoAlMomento) {
+    // The server closes a connection idle for a moment with "421 Control connection timed
+    // out." (pyftpdlib, and the scripted server, whose reconnected RNFR the library follows
+    // with a CWD): the next upload connects anew and goes up by its rename, as the first.
+    struct Caso {
+        const char* cual;
+        bool guion;
+    };
+    Escribir(Local("sube.bin"), Bytes(70000));
+    for (const Caso& c : {Caso{"pyftpdlib", false}, Caso{"guion", true}}) {
+        SCOPED_TRACE(c.cual);
+        servidor_ftp::Detener(servidor_);
+        QDir(raiz_).removeRecursively();
+        QDir().mkpath(raiz_);
+        const QString lineas = Ruta(QStringLiteral("lineas_%1.txt").arg(c.cual));
+        if (c.guion) {
+            ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(servidor_, {"--inactividad", "1", "--lineas", lineas}, puerto_));
+        } else {
+            ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("elradfmw"), false,
+                                                                 puerto_, 1.0));
+        }
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        QByteArray salida;
+        for (const char* remoto : {"uno.bin", "dos.bin", "uno.bin"}) {
+            SCOPED_TRACE(remoto);
+            // Bounded for a server that hangs, not a measure.
+            const QDeadlineTimer limite(120000);
+            while (!salida.contains("CERRADA") && !limite.hasExpired())
+                if (servidor_.waitForReadyRead(100)) salida += servidor_.readAllStandardOutput();
+            ASSERT_TRUE(salida.contains("CERRADA"));
+            salida.clear();
+            ASSERT_TRUE(f.FTPUploadFile(Local("sube.bin"), QString::fromLatin1(remoto))) << f.GetLastErrorMessage().toStdString();
+            EXPECT_EQ(f.Aviso(), "");
+        }
+        QStringList nombres;
+        cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
+        ASSERT_NE(l, nullptr) << f.GetLastErrorMessage().toStdString();
+        for (const cDirItem& e : *l) nombres << e.Filename + u':' + QString::number(e.FileSize);
+        nombres.sort();
+        EXPECT_EQ(nombres, (QStringList{"dos.bin:70000", "uno.bin:70000"}));
+        if (c.guion) {
+            // Each upload renamed its own temporary file, once: no RNFR sent twice, no STOR of the name.
+            const QList<QByteArray> ordenes = soporte::LeerArchivo(lineas).split('\n');
+            QList<QByteArray> rnfr;
+            for (const QByteArray& o : ordenes) {
+                if (o.startsWith("RNFR ")) rnfr << o;
+                EXPECT_FALSE(o == "STOR /uno.bin" || o == "STOR /dos.bin") << o.toStdString();
+            }
+            EXPECT_EQ(rnfr.size(), 3);
+            EXPECT_EQ(QSet<QByteArray>(rnfr.begin(), rnfr.end()).size(), 3);
+            // (the library sent its CWD after the rename's commands: their answers are not the last)
+            const auto rnto = std::find_if(ordenes.begin(), ordenes.end(), [](const QByteArray& o) { return o.startsWith("RNTO "); });
+            EXPECT_TRUE(rnto != ordenes.end() && rnto + 1 != ordenes.end() && (rnto + 1)->startsWith("CWD "))
+                << QByteArrayList(ordenes).join(" | ").toStdString();
+        }
+    }
 }
 
 // ---- the local side of downloads ---------------------------------------------------------

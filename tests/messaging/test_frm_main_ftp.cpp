@@ -9,6 +9,7 @@
 #include "support/soporte.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -230,24 +231,26 @@ TEST_F(VentanaFtp, SubeBajaRenombraBorraYCreaCarpetas) {
 }
 
 TEST_F(VentanaFtp, ReemplazarSinRiesgoSoloConLaRespuestaDelOperador) {
-    // An account that may store but neither rename nor delete (pyftpdlib "elrw"): a new
-    // name goes up; replacing a file asks first: No keeps the old file and says so, Yes
-    // writes over it.
+    // An account that may store but neither rename nor delete (pyftpdlib "elrw"): replacing
+    // a file goes to a temporary name first, whose rename is refused; then the window asks:
+    // No keeps the old file and says so, Yes writes over it. The temporary file, which the
+    // server does not let be deleted, is named in the message that ends each upload of the
+    // file ("Subida de archivos completa" included), and once by an upload of another file.
     servidor_ftp::Detener(servidor_);
     ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("elrw"), false, puerto_));
     Escribir(EnServidor("viejo.bin"), "once bytes.");
-    Escribir(Local("viejo.bin"), Bytes(3000));
+    Escribir(Local("viejo.bin"), Bytes(300000));
     Escribir(Local("nuevo.bin"), Bytes(2000));
     plataforma::GuionDialogos guion;
     auto v = Abrir();
     v->cmdConnect->click();
-    guion->ResponderArchivo(Local("nuevo.bin"));
-    v->cmdUpload->click();
-    EXPECT_TRUE(Ultimo(guion).startsWith("Subida de archivos completa en ")) << Ultimo(guion).toStdString();
-    EXPECT_EQ(soporte::LeerArchivo(EnServidor("nuevo.bin")), Bytes(2000));
 
     const QString pregunta = QStringLiteral("El servidor no permite reemplazar viejo.bin sin riesgo: si la subida falla, "
                                             "se pierde el archivo del servidor. ¿Reemplazarlo igual?");
+    const QRegularExpression resto(QStringLiteral("\\s(El archivo subido|Lo que dejó una subida anterior) quedó en el "
+                                                  "servidor como /(\\.kal-[0-9a-f-]+\\.part) \\(550 Not enough "
+                                                  "privileges\\.\\)\\.$"));
+    QString provisional;
     for (const int respuesta : {vbNo, vbYes}) {
         SCOPED_TRACE(respuesta);
         const size_t antes = guion->mensajes().size();
@@ -258,22 +261,36 @@ TEST_F(VentanaFtp, ReemplazarSinRiesgoSoloConLaRespuestaDelOperador) {
         ASSERT_EQ(m.size(), antes + 2);
         EXPECT_EQ(m[antes].texto, pregunta);
         EXPECT_EQ(m[antes].estilo, vbQuestion | vbYesNo | plataforma::vbDefaultButton2);
+        const QRegularExpressionMatch nombrado = resto.match(m[antes + 1].texto);
+        ASSERT_TRUE(nombrado.hasMatch()) << m[antes + 1].texto.toStdString();
+        if (provisional.isEmpty()) provisional = nombrado.captured(2);
+        EXPECT_EQ(nombrado.captured(2), provisional);
         if (respuesta == vbNo) {
             EXPECT_EQ(m[antes + 1].texto.toStdString(),
-                      "FtpOpenFile:PutFile error code: 0 Message: El servidor no permite reemplazar viejo.bin sin riesgo "
-                      "(no deja cambiarle el nombre: 550 Not enough privileges.): si la subida fallara a medias, se "
-                      "perdería el archivo del servidor. El archivo del servidor no se cambió.");
+                      ("FtpOpenFile:PutFile error code: 0 Message: El servidor no permite reemplazar viejo.bin sin riesgo "
+                       "(no deja poner la subida en su lugar: 550 Not enough privileges.): si la subida fallara a "
+                       "medias, se perdería el archivo del servidor. El archivo del servidor no se cambió. El archivo "
+                       "subido quedó en el servidor como /" +
+                       provisional + " (550 Not enough privileges.).")
+                          .toStdString());
             EXPECT_EQ(soporte::LeerArchivo(EnServidor("viejo.bin")), "once bytes.");
         } else {
             EXPECT_TRUE(m[antes + 1].texto.startsWith("Subida de archivos completa en ")) << m[antes + 1].texto.toStdString();
-            EXPECT_EQ(soporte::LeerArchivo(EnServidor("viejo.bin")), Bytes(3000));
+            EXPECT_EQ(soporte::LeerArchivo(EnServidor("viejo.bin")), Bytes(300000));
         }
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor(provisional)), Bytes(300000));
     }
-    EXPECT_EQ(QDir(raiz_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{"nuevo.bin", "viejo.bin"}));
+    // A new name goes up at once; the temporary file of viejo.bin is named once more.
+    guion->ResponderArchivo(Local("nuevo.bin"));
+    v->cmdUpload->click();
+    EXPECT_TRUE(Ultimo(guion).startsWith("Subida de archivos completa en ")) << Ultimo(guion).toStdString();
+    EXPECT_TRUE(Ultimo(guion).endsWith(provisional + " (550 Not enough privileges.).")) << Ultimo(guion).toStdString();
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("nuevo.bin")), Bytes(2000));
+    EXPECT_EQ(QDir(raiz_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{provisional, "nuevo.bin", "viejo.bin"}));
     QStringList filas = Filas(*v);
     filas.sort();
-    EXPECT_EQ(filas, (QStringList{"..|", "nuevo.bin|2000", "viejo.bin|3000"}));
+    EXPECT_EQ(filas, (QStringList{"..|", provisional + "|300000", "nuevo.bin|2000", "viejo.bin|300000"}));
 }
 
 TEST_F(VentanaFtp, LoSubidoQueNoSePuedeBorrarSeNombraEnElMensaje) {

@@ -300,13 +300,14 @@ TEST_F(LoteFtp, UnReemplazoQueNoSePuedeHacerSinRiesgoFallaDiciendolo) {
     // An account that may store but neither rename nor delete (pyftpdlib "elrw"): a new name
     // goes up; a file the server holds already cannot be replaced safely, and nobody is
     // there to agree to the risk: that file fails at once (no retry), saying so, and the
-    // server's file stays, in every upload mode.
+    // server's file stays, in every upload mode. The temporary file whose rename was
+    // refused, which the account may not delete either, stays beside it, named.
     servidor_ftp::Detener(servidor_);
     ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("elrw"), false, puerto_));
     const QString error = QStringLiteral(
         "\"viejo.pdf\": FtpOpenFile:PutFile error code: 0 Message: El servidor no permite reemplazar viejo.pdf sin riesgo (no deja "
-        "cambiarle el nombre: 550 Not enough privileges.): si la subida fallara a medias, se perdería el archivo del "
-        "servidor. El archivo del servidor no se cambió.");
+        "poner la subida en su lugar: 550 Not enough privileges.): si la subida fallara a medias, se perdería el archivo "
+        "del servidor. El archivo del servidor no se cambió. ");
     struct Caso {
         const char* archivo;
         const char* lista;  // the list file's lines, for the list mode
@@ -328,11 +329,14 @@ TEST_F(LoteFtp, UnReemplazoQueNoSePuedeHacerSinRiesgoFallaDiciendolo) {
         EXPECT_EQ(Correr(Linea("127.0.0.1", QStringLiteral("ARCHIVO=%1;DIRWEB=docs;DIRDESTINO=").arg(c.archivo) +
                                                 Local("") + ";")),
                   -1);
-        EXPECT_EQ(UltimoErrorFTP().toStdString(), error.toStdString());
+        EXPECT_TRUE(UltimoErrorFTP().startsWith(error)) << UltimoErrorFTP().toStdString();
+        EXPECT_TRUE(UltimoErrorFTP().endsWith(QStringLiteral(".part (550 Not enough privileges.).")))
+            << UltimoErrorFTP().toStdString();
         EXPECT_EQ(Infos(), c.infos);
         EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.pdf")), "once bytes.");
-        EXPECT_EQ(QDir(EnServidor("docs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{"viejo.pdf"});
+        QStringList quedan = QDir(EnServidor("docs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        quedan.removeIf([](const QString& n) { return n.startsWith(u".kal-") && n.endsWith(u".part"); });
+        EXPECT_EQ(quedan, QStringList{"viejo.pdf"});
     }
     // A new name in the same list goes up.
     Escribir(Local("nuevo.pdf"), Bytes(700));
