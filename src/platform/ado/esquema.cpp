@@ -264,7 +264,7 @@ Esquema LeerEsquema(sqlite3* db) {
     sqlite3_finalize(st);
     st = nullptr;
     if (e.huella == 0) e.huella = 1;  // (0 stands for no schema)
-    if (sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info(?1)", -1, &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1)", -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         return e;
     }
@@ -274,8 +274,14 @@ Esquema LeerEsquema(sqlite3* db) {
         sqlite3_reset(st);
         sqlite3_bind_text(st, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
         std::vector<Esquema::Columna> columnas;
+        bool calculadas = false;
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            // (a computed column is no column a row is written with: only marked)
+            if (sqlite3_column_int(st, 3) != 0) {
+                calculadas = true;
+                continue;
+            }
             Esquema::Columna c;
             c.nombre = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper();
             const char* tipo = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
@@ -293,6 +299,7 @@ Esquema LeerEsquema(sqlite3* db) {
             bool sinTipo = false;
             for (const Esquema::Columna& c : columnas) sinTipo = sinTipo || c.tipo == adEmpty;
             if (sinTipo) vistas.push_back(nombre);
+            if (calculadas) e.conCalculadas.insert(nombre.toUpper());
             e.tablas.insert(nombre.toUpper(), std::move(columnas));
         }
     }

@@ -4,6 +4,7 @@
 // an error of the call, with its message, never a crash. Through Execute, the static
 // recordset and the forward-only one; in a company file whose views carry such
 // numbers, read by the program and by another program with the layer's extension.
+// And a view's computed column has one type, whether it is read by * or by its name.
 #include "platform/ado/ado.h"
 #include "platform/ado/formato.h"
 #include "support/crudo.h"
@@ -317,6 +318,79 @@ TEST_F(CodigosGuardados, UnaVistaConUnNumeroCambiadoRespondeConUnError) {
     EXPECT_EQ(py.exitStatus(), QProcess::NormalExit) << salida.toStdString();
     EXPECT_EQ(py.exitCode(), 0) << salida.toStdString();
     EXPECT_EQ(salida.trimmed().split(QLatin1Char('\n')), esperado) << salida.toStdString();
+}
+
+// A view's computed columns read by *, by t.*, through a derived table or a CTE that
+// lists *, and in a UNION, typed as when they are named (the engine gives them no type
+// of their own).
+TEST_F(CodigosGuardados, LaColumnaDeUnaVistaTieneUnTipoLeidaPorEstrellaOPorNombre) {
+    const char* const preparar[] = {
+        "CREATE TABLE T (ID int NOT NULL, M money NULL, D decimal(10,2) NULL, N int NULL, S smallint NULL, C varchar(10) NULL)",
+        "INSERT INTO T (ID, M, D, N, S, C) VALUES (1, 2.5, 1.25, 3, 4, 'x')",
+        "CREATE VIEW V AS SELECT M*2/3 AS Q, D+M AS DM, M-M AS Z, D*D AS DD, N+1 AS N1, S+S AS SS, CAST(M AS decimal(12,3)) AS CM, "
+        "C AS CC, ID FROM T",
+        "CREATE VIEW W AS SELECT SUM(M) AS SM, SUM(D) AS SD, COUNT(*) AS CN FROM T",
+        "CREATE TABLE TC (ID int NOT NULL, M money NULL, K AS (ID * 2))",
+        "INSERT INTO TC (ID, M) VALUES (1, 2.5)",
+    };
+    const std::vector<int> tiposV = {adCurrency, adNumeric, adCurrency, adNumeric, adInteger, adSmallInt, adNumeric, -1, adInteger};
+    const QVariant filaV[] = {1.6666, 3.75, 0.0, 1.5625, qlonglong(4), qlonglong(8), 2.5, QStringLiteral("x"), qlonglong(1)};
+    const char* const nombrados = "SELECT Q, DM, Z, DD, N1, SS, CM, CC, ID FROM V";
+    const char* const estrellas[] = {
+        "SELECT * FROM V",
+        "SELECT V.* FROM V",
+        "SELECT X.* FROM V X",
+        "SELECT * FROM V WHERE ID = 1",
+        "SELECT * FROM (SELECT * FROM V) S",
+        "SELECT S.* FROM (SELECT Q, DM, Z, DD, N1, SS, CM, CC, ID FROM V) AS S",
+        "WITH E AS (SELECT * FROM V) SELECT * FROM E",
+        "SELECT * FROM V UNION ALL SELECT * FROM V WHERE ID = 0",
+        "SELECT TOP 1 * FROM V ORDER BY ID",
+    };
+    int vez = 0;
+    for (Lectura lectura : soporte::kTresLecturas) {
+        SCOPED_TRACE(soporte::NombreLectura(lectura));
+        auto cn = soporte::AbrirEmbebida(Ruta(QStringLiteral("v%1.sqlite").arg(++vez)));
+        for (const char* p : preparar) cn->Execute(QString::fromUtf8(p));
+        const std::vector<std::vector<QVariant>> filas = {std::vector<QVariant>(std::begin(filaV), std::end(filaV))};
+        auto comparar = [&](const QString& sql, const std::vector<int>& tipos, const std::vector<std::vector<QVariant>>& esperadas) {
+            SCOPED_TRACE(sql.toStdString());
+            try {
+                soporte::CompararFilas(soporte::Leer(cn, sql, lectura), tipos, esperadas, soporte::TipoComodin::CualquierTexto,
+                                       soporte::Comparacion::PorTipo);
+            } catch (const plataforma::ErrorVB& e) {
+                ADD_FAILURE() << e.Description.toStdString();
+            }
+        };
+        comparar(QString::fromUtf8(nombrados), tiposV, filas);
+        for (const char* e : estrellas) comparar(QString::fromUtf8(e), tiposV, filas);
+        // a star beside other columns, and over a view and a table joined
+        std::vector<int> conOtra = {adInteger};
+        conOtra.insert(conOtra.end(), tiposV.begin(), tiposV.end());
+        std::vector<QVariant> filaConOtra = {qlonglong(1)};
+        filaConOtra.insert(filaConOtra.end(), std::begin(filaV), std::end(filaV));
+        comparar(QStringLiteral("SELECT ID AS PRIMERO, * FROM V"), conOtra, {filaConOtra});
+        std::vector<int> unidas = tiposV;
+        unidas.insert(unidas.end(), {adInteger, adCurrency, adNumeric, adInteger, adSmallInt, -1});
+        std::vector<QVariant> filaUnidas(std::begin(filaV), std::end(filaV));
+        filaUnidas.insert(filaUnidas.end(), {qlonglong(1), 2.5, 1.25, qlonglong(3), qlonglong(4), QStringLiteral("x")});
+        comparar(QStringLiteral("SELECT V.*, T.* FROM V JOIN T ON T.ID = V.ID"), unidas, {filaUnidas});
+        comparar(QStringLiteral("SELECT * FROM V JOIN T ON T.ID = V.ID"), unidas, {filaUnidas});
+        // a table with a computed column (which the schema's list of its columns does
+        // not hold) before the view: the engine tells, each value where it stands
+        {
+            std::vector<QVariant> fila = {qlonglong(1), 2.5, qlonglong(2)};
+            fila.insert(fila.end(), std::begin(filaV), std::end(filaV));
+            SCOPED_TRACE("SELECT * FROM TC JOIN V");
+            soporte::CompararFilas(soporte::Leer(cn, QStringLiteral("SELECT * FROM TC JOIN V ON V.ID = TC.ID"), lectura),
+                                   std::vector<int>(fila.size(), -1), {fila}, soporte::TipoComodin::SinMirar,
+                                   soporte::Comparacion::PorTipo);
+        }
+        // an aggregate view
+        comparar(QStringLiteral("SELECT SM, SD, CN FROM W"), {adCurrency, adNumeric, adInteger}, {{2.5, 1.25, qlonglong(1)}});
+        comparar(QStringLiteral("SELECT * FROM W"), {adCurrency, adNumeric, adInteger}, {{2.5, 1.25, qlonglong(1)}});
+        cn->Close();
+    }
 }
 
 }  // namespace
