@@ -98,6 +98,8 @@ QDateTime Fecha(sqlite3_value* v) {
     const int t = sqlite3_value_type(v);
     if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
         const double dias = sqlite3_value_double(v);
+        // (far beyond any date, or no number: none)
+        if (!(std::fabs(dias) < 1e8)) return QDateTime();
         const QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
         return base.addMSecs(static_cast<qint64>(std::llround(dias * 86400.0)) * 1000);
     }
@@ -250,7 +252,7 @@ void FnSubstring(sqlite3_context* c, int, sqlite3_value** v) {
     const QString s = TextoValor(v[0]);
     // characters at positions [inicio, inicio + largo - 1], counted from 1
     const qint64 desde = std::max<qint64>(inicio, 1);
-    const qint64 hasta = std::min<qint64>(inicio + largo - 1, s.size());
+    const qint64 hasta = static_cast<qint64>(std::min<__int128>(__int128(inicio) + largo - 1, s.size()));
     ResultadoTexto(c, hasta < desde ? QString() : s.mid(desde - 1, hasta - desde + 1));
 }
 
@@ -380,8 +382,8 @@ void FnTexto(sqlite3_context* c, int argc, sqlite3_value** v) {
     if (!Nulo(v[2])) {
         const int n = sqlite3_value_int(v[2]);
         if (n >= 0 && s.size() > n) s.truncate(n);
-        // char(n) and nchar(n): padded with blanks to n
-        if (argc > 4 && sqlite3_value_int(v[4]) != 0 && n > s.size()) s.append(QString(n - s.size(), QLatin1Char(' ')));
+        // char(n) and nchar(n): padded with blanks to n (none is longer than 8000)
+        if (argc > 4 && sqlite3_value_int(v[4]) != 0 && n > s.size() && n <= 8000) s.append(QString(n - s.size(), QLatin1Char(' ')));
     }
     ResultadoTexto(c, s);
 }
@@ -464,6 +466,8 @@ void FnRelleno(sqlite3_context* c, int argc, sqlite3_value** v) {
         if (tipo == SQLITE_TEXT) return sqlite3_result_value(c, v[0]);
         return sqlite3_result_text(c, p, static_cast<int>(bytes), SQLITE_TRANSIENT);
     }
+    // (no char(n) or nchar(n) is longer than 8000: a length beyond is no column's)
+    if (n > 8000) return sqlite3_result_value(c, v[0]);
     QByteArray r;
     r.reserve(bytes + (n - caracteres));
     r.append(p, bytes);
@@ -1097,7 +1101,14 @@ void FnConvertir(sqlite3_context* c, int, sqlite3_value** v) {
     const Lectura lectura = static_cast<Lectura>(codigo);
     if (tipo == SQLITE_FLOAT && (EsLecturaEntera(lectura) || lectura == Lectura::Bit)) {
         const double d = sqlite3_value_double(v[0]);
-        return sqlite3_result_int64(c, lectura == Lectura::Bit ? (d != 0 ? 1 : 0) : static_cast<qint64>(std::trunc(d)));
+        if (lectura == Lectura::Bit) return sqlite3_result_int64(c, d != 0 ? 1 : 0);
+        // (beyond every whole number: the type's overflow)
+        if (!(std::trunc(d) >= -9223372036854775808.0 && std::trunc(d) < 9223372036854775808.0))
+            return ResultadoError(c, lectura == Lectura::Byte          ? "Arithmetic overflow error converting expression to data type tinyint."
+                                     : lectura == Lectura::EnteroCorto ? "Arithmetic overflow error converting expression to data type smallint."
+                                     : lectura == Lectura::Entero      ? "Arithmetic overflow error converting expression to data type int."
+                                                                       : "Arithmetic overflow error converting expression to data type bigint.");
+        return sqlite3_result_int64(c, static_cast<qint64>(std::trunc(d)));
     }
     if (tipo != SQLITE_TEXT) return sqlite3_result_value(c, v[0]);
     QString valor;

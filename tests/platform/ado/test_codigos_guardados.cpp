@@ -209,6 +209,25 @@ TEST_F(CodigosGuardados, CadaLectorTomaLoQueSeEscribeYNadaMas) {
     EXPECT_EQ(pasos("..&i", 2), 0);
 }
 
+// Values at the ends of what the registered functions take (found by fuzz_codigos):
+// an answer or the server's error, computed within range.
+TEST_F(CodigosGuardados, LasFuncionesRegistradasConValoresExtremos) {
+    Crudo c(Ruta(QStringLiteral("extremos.sqlite")));
+    EXPECT_EQ(c.Valor(QStringLiteral("SELECT substring('abc', 9223372036854775807, 9223372036854775807)")), QString());
+    EXPECT_EQ(c.Valor(QStringLiteral("SELECT substring('abc', 2, 9223372036854775807)")), QStringLiteral("bc"));
+    EXPECT_EQ(c.Ejecutar(QStringLiteral("SELECT kal_convertir(1e300, 3)")),
+              QStringLiteral("Arithmetic overflow error converting expression to data type int."));
+    EXPECT_EQ(c.Ejecutar(QStringLiteral("SELECT kal_convertir(-1e19, 10)")),
+              QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
+    EXPECT_EQ(c.Valor(QStringLiteral("SELECT kal_convertir(-12.7, 10)")), QStringLiteral("-12"));
+    EXPECT_EQ(c.Valor(QStringLiteral("SELECT kal_relleno('a', 9223372036854775807, 1)")), QStringLiteral("a"));
+    EXPECT_EQ(c.Valor(QStringLiteral("SELECT length(kal_relleno('a', 8000, 1))")), QStringLiteral("8000"));
+    EXPECT_EQ(c.Valor(QStringLiteral("SELECT kal_texto('a', NULL, 2147483647, 0, 1)")), QStringLiteral("a"));
+    EXPECT_EQ(c.Valor(QStringLiteral("SELECT replicate('ab', 4611686018427387904)")), QStringLiteral("NULL"));
+    EXPECT_EQ(c.Ejecutar(QStringLiteral("SELECT kal_dateadd('day', 1, -9223372036854775808)")),
+              QStringLiteral("Conversion failed when converting date and/or time from character string."));
+}
+
 // A company file another program changed: each of its views carries a number no
 // rewrite writes. The file opens, and each view answers with the error of the call,
 // read by the program (its columns by * and by name) and by Python with the layer's
