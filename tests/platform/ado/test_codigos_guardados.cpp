@@ -6,6 +6,7 @@
 // numbers, read by the program and by another program with the layer's extension.
 // And a view's computed column has one type, whether it is read by * or by its name.
 #include "platform/ado/ado.h"
+#include "platform/ado/cifras.h"
 #include "platform/ado/formato.h"
 #include "support/crudo.h"
 #include "support/soporte.h"
@@ -207,6 +208,23 @@ TEST_F(CodigosGuardados, CadaLectorTomaLoQueSeEscribeYNadaMas) {
     EXPECT_EQ(pasos(".", 1), 0);
     EXPECT_EQ(pasos("..+i.", 3), 0);
     EXPECT_EQ(pasos("..&i", 2), 0);
+}
+
+// A decimal's digits at any scale stay within their buffer: beyond 38 decimals (no
+// type's) rounded to 38, the nearest real at its own scale.
+TEST_F(CodigosGuardados, LasCifrasDeUnDecimalACualquierEscala) {
+    using namespace ado::dialecto;
+    char texto[kLargoTextoExacto];
+    auto escrito = [&](EnteroAncho r, int escala) { return std::string(texto, static_cast<size_t>(TextoExacto(r, escala, texto))); };
+    EXPECT_EQ(escrito(-12345, 4), "-1.2345");
+    EXPECT_EQ(escrito(12345, 40), "0.00000000000000000000000000000000000123");
+    EXPECT_EQ(escrito(-12355, 40), "-0.00000000000000000000000000000000000124");
+    EXPECT_EQ(escrito(PotenciaDiez(38) - 1, 61), "0.00000000000000000000001000000000000000");
+    EXPECT_EQ(escrito(PotenciaDiez(38) - 1, 1000), "0.00000000000000000000000000000000000000");
+    EXPECT_EQ(escrito(-5, -3), "-5");
+    EXPECT_EQ(RealCercano(12345, 61), 1.2345e-57);
+    EXPECT_EQ(RealCercano(PotenciaDiez(38) - 1, 38), 1.0);
+    EXPECT_EQ(RealCercano(EnteroAncho(1) << 100, 0), 1267650600228229401496703205376.0);
 }
 
 // Values at the ends of what the registered functions take (found by fuzz_codigos):
