@@ -406,6 +406,7 @@ private:
                 const int k = L.Sig(L.Sig(j));
                 if (L.EsSimbolo(k, "*")) {
                     B(b).estrella = true;
+                    s.calificador = j;
                     i = L.Sig(k);
                     return s;
                 }
@@ -558,6 +559,7 @@ private:
         if (E) {
             const NombreMayusculas m(nombre);
             f.tabla = E->Tabla(m.Clave());
+            f.calculadas = f.tabla && E->conCalculadas.contains(m.Clave());
         }
         if (!f.tabla) f.desconocida = true;
     }

@@ -64,6 +64,7 @@ struct Fuente {
     int nombre = -1;  // the token of its name (the last part of a qualified one)
     int alias = -1;   // the token of its alias (-1: none)
     const std::vector<Esquema::Columna>* tabla = nullptr;  // a table or view of the schema
+    bool calculadas = false;  // a table whose * gives computed columns beside `tabla`'s
     int consulta = -1;  // a derived table's or a CTE's query (its columns are its select list)
     int cte = -1;       // a CTE's place in Arbol::ctes
     bool desconocida = false;  // neither: its columns are not known
@@ -73,6 +74,7 @@ struct Fuente {
 struct Salida {
     int expr = -1;     // the expression node (-1: *)
     int nombre = -1;   // the token of its name: the alias, or the column's own name; -1: none
+    int calificador = -1;  // t.*: the token of t (the last part of its name); -1: none
 };
 
 struct Bloque {

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -133,7 +134,23 @@ bool ValorExacto(sqlite3_value* v, int escala, bool cortar, EnteroAncho* r, bool
 }
 
 int TextoExacto(EnteroAncho r, int escala, char* texto) {
-    char cifras[48];
+    if (escala < 0) escala = 0;
+    if (escala > kMaxCifras) {
+        // (no type has more decimals: the digits beyond the 38th rounded away)
+        // (past 38 places every value of 128 bits rounds to 0)
+        const int fuera = escala - kMaxCifras;
+        if (fuera > kMaxCifras) {
+            r = 0;
+        } else {
+            const EnteroAncho p = PotenciaDiez(fuera);
+            EnteroAncho q = r / p;
+            const EnteroAncho resto = r % p < 0 ? -(r % p) : r % p;
+            if (resto >= p - resto) q += r < 0 ? -1 : 1;
+            r = q;
+        }
+        escala = kMaxCifras;
+    }
+    char cifras[kLargoTextoExacto];
     int n = 0;
     Sin u = r < 0 ? Sin(0) - static_cast<Sin>(r) : static_cast<Sin>(r);
     do {
@@ -152,11 +169,15 @@ int TextoExacto(EnteroAncho r, int escala, char* texto) {
 }
 
 double RealCercano(EnteroAncho r, int escala) {
+    if (escala < 0) escala = 0;
     constexpr EnteroAncho kExacto = EnteroAncho(1) << 53;
     if (r < kExacto && r > -kExacto && escala >= 0 && escala <= 22)
         return static_cast<double>(static_cast<std::int64_t>(r)) / kPotenciasReales[escala];
-    char texto[48];
-    const int n = TextoExacto(r, escala, texto);
+    // (the digits with the scale as an exponent: read as one number, so the real is
+    // rounded once, whatever the scale)
+    char texto[kLargoTextoExacto + 16];
+    int n = TextoExacto(r, 0, texto);
+    n += std::snprintf(texto + n, sizeof texto - static_cast<size_t>(n), "e%d", -escala);
     double d = 0;
     std::from_chars(texto, texto + n, d);
     return d;
@@ -176,7 +197,7 @@ void ResultadoExacto(sqlite3_context* c, EnteroAncho r, int escala, bool entero,
         return sqlite3_result_int64(c, static_cast<std::int64_t>(r));
     constexpr EnteroAncho kQuinceCifras = 1000000000000000;  // 10^15
     if (enCifras && (r >= kQuinceCifras || r <= -kQuinceCifras)) {
-        char texto[48];
+        char texto[kLargoTextoExacto];
         const int n = TextoExacto(r, escala, texto);
         return sqlite3_result_text(c, texto, n, SQLITE_TRANSIENT);
     }

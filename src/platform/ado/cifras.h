@@ -60,11 +60,14 @@ bool RealEnCifras(double d, int escala, bool cortar, EnteroAncho* r, bool* dudos
 // beyond 38 digits.
 bool ValorExacto(sqlite3_value* v, int escala, bool cortar, EnteroAncho* r, bool* dudoso = nullptr);
 
-// The real nearest to r at `escala` decimals (correctly rounded).
+// The real nearest to r at `escala` decimals (correctly rounded; a scale below 0 as 0).
 double RealCercano(EnteroAncho r, int escala);
 
 // r at `escala` decimals written with all its digits ("-123.4500"); `texto` holds
-// at least 48 characters. Returns the length written.
+// at least kLargoTextoExacto characters. Returns the length written. A scale beyond
+// 38 (no type's) is written rounded half away from zero to 38 decimals, and one
+// below 0 as 0.
+inline constexpr int kLargoTextoExacto = 48;
 int TextoExacto(EnteroAncho r, int escala, char* texto);
 
 // Whether r is within [minimo, maximo]. A value read from a real that could not tell

@@ -9,6 +9,7 @@
 
 #include "platform/ado/ado.h"
 #include "platform/ado/cifras.h"
+#include "platform/ado/codigos.h"
 #include "platform/ado/formato.h"
 #include "platform/ado/funciones.h"
 #include "platform/ado/reglas.h"
@@ -321,14 +322,15 @@ void AFlotante(sqlite3_context* c, sqlite3_value* v) {
 // the fourth argument, a decimal or money a real would not hold whole is given as its
 // digits (it goes straight into another of the layer's functions).
 void FnA(sqlite3_context* c, int argc, sqlite3_value** v) {
+    CodigoTipo tipo, propio;
+    if (!TipoDeArgumento(c, "kal_a", v[1], &tipo) || !TipoDeArgumento(c, "kal_a", v[2], &propio)) return;
     if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(c);
-    const CodigoTipo tipo = DesempaquetarTipo(sqlite3_value_int(v[1]));
     const int ad = tipo.ad;
     const int medida = tipo.medida;
     const int escala = tipo.escala;
     // (its own type: a CodigoDeTipo code, or the bare provider type)
     const int codigoOrigen = sqlite3_value_int(v[2]);
-    const int origen = DesempaquetarTipo(codigoOrigen).ad;
+    const int origen = propio.ad;
     if (EsTipoTextoProveedor(ad)) return ATexto(c, v[0], medida, codigoOrigen);
     if (EsFecha(ad)) return AFecha(c, v[0], origen, medida == kMedidaFechaCorta);
     if (ad == adBoolean) return ABit(c, v[0]);

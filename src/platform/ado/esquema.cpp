@@ -135,12 +135,13 @@ bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquem
     if (x.clase != ClaseNodo::Llamada) return false;
     std::vector<int> argumentos;
     a.Hijos(n, [&](int h) { argumentos.push_back(h); });
-    auto numero = [&](size_t k) {
+    // (a code as written; -1, which no reader of codes takes, when it is no number)
+    auto numero = [&](size_t k) -> std::int64_t {
         if (k >= argumentos.size()) return -1;
         const interno::Nodo& y = a.nodos[static_cast<size_t>(argumentos[k])];
         if (y.clase != ClaseNodo::Numero) return -1;
         bool ok = false;
-        const int v = L.Escrito(y.ini).toInt(&ok);
+        const qlonglong v = L.Escrito(y.ini).toLongLong(&ok);
         return ok && v >= 0 ? v : -1;
     };
     auto fijar = [&](int tipo, int precision, int escala) {
@@ -167,34 +168,37 @@ bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquem
         const int escala = f.startsWith(prefijo) ? QStringView(f).mid(prefijo.size()).toInt(&ok) : -1;
         if (ok && escala >= 0) return fijar(adNumeric, 38, suma ? escala : std::max(escala, 6));
     }
+    // (the codes read as the registered functions read them, formato.h: a code that is
+    // none leaves the column's type unknown, and the call fails when a row reaches it)
     if (f == QLatin1String("kal_exacta")) {
-        const int codigo = numero(2);
-        if (codigo < 0) return false;
-        const OperacionDecimal o = OperacionDeCodigo(codigo);
+        CodigoExacta e;
+        if (!LeerExacta(numero(2), &e)) return false;
+        const OperacionDecimal o = OperacionDeCodigo(e);
         return fijar(o.moneda ? adCurrency : adNumeric, o.precision, o.escala);
     }
     if (f == QLatin1String("kal_entera")) {
-        const int codigo = numero(2);
-        return codigo >= 0 && fijar(DesempaquetarEntera(codigo).tipo, 0, 0);
+        CodigoEntera e;
+        return LeerEntera(numero(2), &e) && fijar(e.tipo, 0, 0);
     }
-    if (f == QLatin1String("kal_enteras") && !argumentos.empty()) {
-        // the type of the last step: the letter before the closing quote of the steps
-        // (the last argument)
+    if (f == QLatin1String("kal_enteras") && argumentos.size() >= 2) {
+        // the chain's type: its steps (the last argument) read back
         const interno::Nodo& y = a.nodos[static_cast<size_t>(argumentos.back())];
-        const QStringView pasos = y.clase == ClaseNodo::Literal ? L.Escrito(y.ini) : QStringView();
-        return pasos.size() >= 3 && fijar(TipoDeLetraEntera(pasos[pasos.size() - 2].toLatin1()), 0, 0);
+        if (y.clase != ClaseNodo::Literal) return false;
+        const QStringView escrito = L.Escrito(y.ini);
+        if (escrito.size() < 2 || escrito.front() != QLatin1Char('\'') || escrito.back() != QLatin1Char('\'')) return false;
+        const QByteArray pasos = escrito.mid(1, escrito.size() - 2).toLatin1();
+        const int valores = static_cast<int>(argumentos.size()) - 1;
+        return fijar(LeerPasosEnteros(reinterpret_cast<const unsigned char*>(pasos.constData()), pasos.size(), valores), 0, 0);
     }
     if (f == QLatin1String("kal_numerica")) {
-        const int codigo = numero(0);
-        if (codigo < 0) return false;
-        const CodigoNumerica n = DesempaquetarNumerica(codigo);
+        CodigoNumerica n;
+        if (!LeerNumerica(numero(0), &n)) return false;
         const bool sinDecimales = n.funcion == static_cast<int>(FuncionNumerica::Floor) || n.funcion == static_cast<int>(FuncionNumerica::Ceiling);
         return fijar(n.tipo, n.precision, sinDecimales ? 0 : n.escala);
     }
     if (f == QLatin1String("kal_a")) {
-        const int codigo = numero(1);
-        if (codigo < 0) return false;
-        const CodigoTipo t = DesempaquetarTipo(codigo);
+        CodigoTipo t;
+        if (!LeerTipo(numero(1), &t)) return false;
         return fijar(t.ad, t.medida, t.escala);
     }
     return false;
@@ -260,7 +264,7 @@ Esquema LeerEsquema(sqlite3* db) {
     sqlite3_finalize(st);
     st = nullptr;
     if (e.huella == 0) e.huella = 1;  // (0 stands for no schema)
-    if (sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info(?1)", -1, &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1)", -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         return e;
     }
@@ -270,8 +274,14 @@ Esquema LeerEsquema(sqlite3* db) {
         sqlite3_reset(st);
         sqlite3_bind_text(st, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
         std::vector<Esquema::Columna> columnas;
+        bool calculadas = false;
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            // (a computed column is no column a row is written with: only marked)
+            if (sqlite3_column_int(st, 3) != 0) {
+                calculadas = true;
+                continue;
+            }
             Esquema::Columna c;
             c.nombre = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper();
             const char* tipo = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
@@ -289,6 +299,7 @@ Esquema LeerEsquema(sqlite3* db) {
             bool sinTipo = false;
             for (const Esquema::Columna& c : columnas) sinTipo = sinTipo || c.tipo == adEmpty;
             if (sinTipo) vistas.push_back(nombre);
+            if (calculadas) e.conCalculadas.insert(nombre.toUpper());
             e.tablas.insert(nombre.toUpper(), std::move(columnas));
         }
     }

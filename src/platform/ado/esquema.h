@@ -5,6 +5,7 @@
 #include "platform/ado/lexico.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -36,6 +37,9 @@ struct Esquema {
     };
     // By the table's or view's name in upper case, the columns in order.
     QHash<QString, std::vector<Columna>> tablas;
+    // The tables (upper case) whose * gives columns their list above does not hold
+    // (computed columns, which the engine keeps apart).
+    QSet<QString> conCalculadas;
     // A fingerprint of the definitions it was read from: two schemas that differ have
     // different ones, whatever their version numbers (a change rolled back, another
     // connection's change).

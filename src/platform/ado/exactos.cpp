@@ -7,6 +7,7 @@
 
 #include "platform/ado/ado.h"
 #include "platform/ado/cifras.h"
+#include "platform/ado/codigos.h"
 #include "platform/ado/formato.h"
 
 #include <sqlite3.h>
@@ -163,8 +164,10 @@ bool Producto(Entero x, int sx, Entero y, int sy, int escala, Entero* r) {
 // kal_exacta(x, y, how [, 1]): x op y as OperacionDecimal says; with the fourth
 // argument, a result a real would not hold whole is given as its digits.
 void FnExacta(sqlite3_context* c, int argc, sqlite3_value** v) {
+    CodigoExacta codigo;
+    if (!ExactaDeArgumento(c, v[2], &codigo)) return;
     if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[1]) == SQLITE_NULL) return sqlite3_result_null(c);
-    const OperacionDecimal o = OperacionDeCodigo(sqlite3_value_int(v[2]));
+    const OperacionDecimal o = OperacionDeCodigo(codigo);
     Entero x = 0, y = 0, r = 0;
     bool dx = false, dy = false;
     bool exacto = Escalado(v[0], o.escalaX, &x, &dx) && Escalado(v[1], o.escalaY, &y, &dy);
@@ -348,7 +351,8 @@ void ResultadoPaso(sqlite3_context* c, const ValorEntero& r) {
 
 // kal_entera(x, y, how): x op y between whole numbers, in the type the server gives it.
 void FnEntera(sqlite3_context* c, int, sqlite3_value** v) {
-    const CodigoEntera codigo = DesempaquetarEntera(sqlite3_value_int(v[2]));
+    CodigoEntera codigo;
+    if (!EnteraDeArgumento(c, v[2], &codigo)) return;
     ValorEntero r{ValorEntero::Nulo, 0, 0};
     if (const char* error = Paso(ValorDe(v[0]), ValorDe(v[1]), kOperadores[codigo.op], RangoDe(codigo.tipo), &r))
         return sqlite3_result_error(c, error, -1);
@@ -365,8 +369,10 @@ const RangoEntero* RangoDeLetra(unsigned char letra) {
 // checked as kal_entera checks one, in the order the steps are written; a NULL makes each step it reaches NULL, the others are still computed.
 void FnEnteras(sqlite3_context* c, int argc, sqlite3_value** v) {
     const int valores = argc - 1;
-    const auto* p = valores >= 0 ? sqlite3_value_text(v[valores]) : nullptr;
-    const int n = valores >= 0 ? sqlite3_value_bytes(v[valores]) : 0;
+    if (valores < 1) return sqlite3_result_error(c, "kal_enteras: the steps do not match the values", -1);
+    if (!PasosDeArgumento(c, v[valores], valores)) return;
+    const auto* p = sqlite3_value_text(v[valores]);
+    const int n = sqlite3_value_bytes(v[valores]);
     ValorEntero pila[kArgumentosDelMotor];
     int alto = 0, siguiente = 0;
     for (int i = 0; p && i < n; ++i) {
@@ -409,7 +415,8 @@ void FnDivisor(sqlite3_context* c, int, sqlite3_value** v) {
 
 // kal_numerica(how, x [, length [, function [, 1]]]).
 void FnNumerica(sqlite3_context* c, int argc, sqlite3_value** v) {
-    const CodigoNumerica codigo = DesempaquetarNumerica(sqlite3_value_int(v[0]));
+    CodigoNumerica codigo;
+    if (!NumericaDeArgumento(c, v[0], &codigo)) return;
     const auto f = static_cast<FuncionNumerica>(codigo.funcion);
     // (a NULL value, or a NULL length of ROUND, gives NULL)
     if (sqlite3_value_type(v[1]) == SQLITE_NULL || (f == FuncionNumerica::Round && argc > 2 && sqlite3_value_type(v[2]) == SQLITE_NULL))
@@ -656,8 +663,7 @@ int CodigoDeOperacion(const OperacionDecimal& o) {
     return EmpaquetarExacta(CodigoExacta{IndiceDeOperador(o.op), o.escalaX, o.escalaY, o.escala, o.precision, o.moneda});
 }
 
-OperacionDecimal OperacionDeCodigo(int codigo) {
-    const CodigoExacta c = DesempaquetarExacta(codigo);
+OperacionDecimal OperacionDeCodigo(const CodigoExacta& c) {
     OperacionDecimal o;
     o.op = kOperadores[c.op];
     o.escalaX = c.escalaX;

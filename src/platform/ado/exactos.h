@@ -5,6 +5,8 @@
 // AVG read each value as a whole number of its decimals (cifras.h), compute on those,
 // and give the real nearest to the exact result (0.1 ten times sums to 1, a difference
 // of equal sums is 0), or its digits where it goes straight into another of them.
+#include "platform/ado/formato.h"
+
 #include <QString>
 
 struct sqlite3;
@@ -55,9 +57,10 @@ const char* NombreAgregadoEntero(bool suma, int tipo);
 enum class FuncionNumerica { Round, Abs, Floor, Ceiling, Sign };
 int CodigoDeFuncionNumerica(FuncionNumerica f, int escala, int precision, int tipo);
 
-// The number the rewrite writes as kal_exacta's third argument.
+// The number the rewrite writes as kal_exacta's third argument, and the operation of
+// one read back (formato.h's LeerExacta).
 int CodigoDeOperacion(const OperacionDecimal& o);
-OperacionDecimal OperacionDeCodigo(int codigo);
+OperacionDecimal OperacionDeCodigo(const CodigoExacta& c);
 
 // The name of the aggregate that sums (or averages) values of money or a decimal with
 // `escala` decimals: the sum keeps them (money: money), the average keeps at least 6

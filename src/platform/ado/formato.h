@@ -33,7 +33,15 @@
 // kal_suma_moneda_cifras, kal_media_moneda_cifras; and the collation CI_AS.
 // kFuncionesGuardadas lists their names. kal_exacta and kal_a take a fourth argument 1,
 // kal_numerica a fifth, when their result goes on as its digits in the same way.
+//
+// A number is read back (by the registered functions, from their arguments, and by the
+// reader of a view's column types, from its stored text) through the Leer... function
+// of its kind below, never unpacked bare: a stored text may have been written by
+// anyone holding the file, and a number no writer here makes (a field beyond its range
+// for its type, bits no field holds) is refused there; the codes for "not known" are
+// accepted. The registered functions raise an error then (codigos.h).
 #include <array>
+#include <cstdint>
 
 namespace ado::dialecto {
 
@@ -60,6 +68,11 @@ inline constexpr int kEscalasAgregadas = 38;
 //             (kMedidaFechaCorta), 10 for a smallmoney (kPrecisionMonedaCorta); 0: none
 // bits 24-29  its decimals plus one (a money 5); 0: not known
 // A bare provider type (measure and decimals 0) is a type whose details are not known.
+// Read back (LeerTipo): one of the provider types the layer types values with (0,
+// adEmpty, alone: not known at all); a text's length any measure; a decimal's digits
+// 0 to 38 and its decimals 0 to 38 (or not known); a money's measure 0 or 10 and its
+// decimals 4 (or not known); a date's measure 0 or 16; every other type with measure
+// and decimals 0; bits 30 and 31 clear.
 struct CodigoTipo {
     int ad = 0;
     int medida = 0;
@@ -70,7 +83,38 @@ constexpr int EmpaquetarTipo(int ad, int medida, int escala) {
     return (ad & 0xff) | (medida << 8) | (((escala + 1) & 0x3f) << 24);
 }
 constexpr CodigoTipo DesempaquetarTipo(int codigo) {
-    return CodigoTipo{codigo & 0xff, (codigo >> 8) & 0xffff, ((codigo >> 24) & 0x3f) - 1};
+    const int escala = ((codigo >> 24) & 0x3f) - 1;
+    return CodigoTipo{codigo & 0xff, (codigo >> 8) & 0xffff, escala > 38 ? 38 : escala};
+}
+// The provider types a type's code may name (ado.h's numbers: adEmpty 0, adSmallInt 2,
+// adInteger 3, adSingle 4, adDouble 5, adCurrency 6, adDate 7, adBoolean 11, adTinyInt
+// 16, adBigInt 20, adBinary 128, adChar 129, adWChar 130, adNumeric 131, adDBDate 133,
+// adDBTimeStamp 135, adVarChar 200, adLongVarChar 201, adVarWChar 202, adLongVarWChar
+// 203, adVarBinary 204, adLongVarBinary 205).
+constexpr bool EsTipoDeCodigo(int ad) {
+    switch (ad) {
+        case 0: case 2: case 3: case 4: case 5: case 6: case 7: case 11: case 16: case 20: case 128: case 129: case 130:
+        case 131: case 133: case 135: case 200: case 201: case 202: case 203: case 204: case 205: return true;
+        default: return false;
+    }
+}
+constexpr bool LeerTipo(std::int64_t codigo, CodigoTipo* t) {
+    if (codigo < 0 || codigo >= (std::int64_t(1) << 30)) return false;
+    const int bruto = static_cast<int>(codigo);
+    const int ad = bruto & 0xff, medida = (bruto >> 8) & 0xffff, decimales = (bruto >> 24) & 0x3f;
+    if (!EsTipoDeCodigo(ad)) return false;
+    bool bien = false;
+    switch (ad) {
+        case 0: bien = bruto == 0; break;
+        case 129: case 130: case 200: case 201: case 202: case 203: bien = decimales == 0; break;  // (texts)
+        case 131: bien = medida <= 38 && decimales <= 39; break;                                  // adNumeric
+        case 6: bien = (medida == 0 || medida == 10) && (decimales == 0 || decimales == 5); break;  // adCurrency
+        case 7: case 133: case 135: bien = (medida == 0 || medida == 16) && decimales == 0; break;   // dates
+        default: bien = medida == 0 && decimales == 0; break;
+    }
+    if (!bien) return false;
+    *t = CodigoTipo{ad, medida, decimales - 1};
+    return true;
 }
 
 // --- An operation between money and decimals: kal_exacta(x, y, how) ----------------
@@ -80,6 +124,8 @@ constexpr CodigoTipo DesempaquetarTipo(int codigo) {
 // bits 15-20  the result's decimals
 // bits 21-26  the result's digits (0: 38)
 // bit 27      the result is money
+// Read back (LeerExacta): the operator 0 to 4, every count of decimals and the digits
+// 0 to 38, bits 28 to 31 clear.
 struct CodigoExacta {
     int op = 0;
     int escalaX = 0, escalaY = 0, escala = 0;
@@ -102,16 +148,34 @@ constexpr CodigoExacta DesempaquetarExacta(int codigo) {
     c.moneda = (codigo >> 27 & 1) != 0;
     return c;
 }
+constexpr bool LeerExacta(std::int64_t codigo, CodigoExacta* c) {
+    if (codigo < 0 || codigo >= (std::int64_t(1) << 28)) return false;
+    const int bruto = static_cast<int>(codigo);
+    if ((bruto & 7) > 4) return false;
+    for (const int desde : {3, 9, 15, 21})
+        if ((bruto >> desde & 63) > 38) return false;
+    *c = DesempaquetarExacta(bruto);
+    return true;
+}
 
 // --- An operation between whole numbers: kal_entera(x, y, how) ---------------------
 // bits 0-2    the operator, as kal_exacta's
 // bits 3-     the provider type of the result (adTinyInt, adSmallInt, adInteger, adBigInt)
+// Read back (LeerEntera): the operator 0 to 4 and one of those four types.
 struct CodigoEntera {
     int op = 0;
     int tipo = 0;
 };
 constexpr int EmpaquetarEntera(int op, int tipo) { return (op & 7) | tipo << 3; }
 constexpr CodigoEntera DesempaquetarEntera(int codigo) { return CodigoEntera{codigo & 7, codigo >> 3}; }
+constexpr bool EsTipoEnteroDeCodigo(int tipo) { return tipo == 16 || tipo == 2 || tipo == 3 || tipo == 20; }
+constexpr bool LeerEntera(std::int64_t codigo, CodigoEntera* c) {
+    if (codigo < 0 || codigo > 0xff) return false;
+    const CodigoEntera r = DesempaquetarEntera(static_cast<int>(codigo));
+    if (r.op > 4 || !EsTipoEnteroDeCodigo(r.tipo)) return false;
+    *c = r;
+    return true;
+}
 
 // --- A chain of whole-number steps: kal_enteras(v1, v2, ..., 'steps') ---------------
 // N + 1 + 2 ..., steps whose operands are steps, in parentheses or not, is one call with
@@ -139,12 +203,39 @@ constexpr int TipoDeLetraEntera(char letra) {  // 0: no such letter
         default: return 0;
     }
 }
+// Read back (LeerPasosEnteros): the steps of a chain of `valores` values, each step
+// finding its operands, every value taken and one result left; the chain's type (the
+// last step's, a provider type), or 0 when the steps are no such chain.
+constexpr int LeerPasosEnteros(const unsigned char* pasos, std::int64_t largo, int valores) {
+    if (!pasos || valores < 1 || largo < 1) return 0;
+    std::int64_t alto = 0;
+    int tomados = 0, tipo = 0;
+    for (std::int64_t i = 0; i < largo; ++i) {
+        const unsigned char op = pasos[i];
+        if (op == '.') {
+            if (tomados == valores) return 0;
+            ++tomados, ++alto;
+            tipo = 0;  // (a value alone is no step: its type is not said)
+            continue;
+        }
+        const bool negativo = op == 'n';
+        if (!(negativo || op == '+' || op == '-' || op == '*' || op == '/' || op == '%')) return 0;
+        if (i + 1 == largo || alto < (negativo ? 1 : 2)) return 0;
+        tipo = TipoDeLetraEntera(static_cast<char>(pasos[++i]));
+        if (!tipo) return 0;
+        if (!negativo) --alto;
+    }
+    return alto == 1 && tomados == valores ? tipo : 0;
+}
 
 // --- ROUND, ABS, FLOOR, CEILING, SIGN: kal_numerica(how, x [, length [, function [, 1]]])
 // bits 0-2    the function: 0 ROUND, 1 ABS, 2 FLOOR, 3 CEILING, 4 SIGN (FuncionNumerica)
 // bits 3-8    the argument's decimals
 // bits 9-14   the result's digits (0: 38)
 // bits 15-22  the provider type of the result
+// Read back (LeerNumerica): the function 0 to 4, the decimals and the digits 0 to 38,
+// the result a money, a decimal or one of the whole-number types of kal_entera, bits
+// 23 to 31 clear.
 struct CodigoNumerica {
     int funcion = 0;
     int escala = 0;
@@ -156,7 +247,17 @@ constexpr int EmpaquetarNumerica(const CodigoNumerica& c) {
     return (c.funcion & 7) | d(c.escala) << 3 | d(c.precision) << 9 | (c.tipo & 0xff) << 15;
 }
 constexpr CodigoNumerica DesempaquetarNumerica(int codigo) {
-    return CodigoNumerica{codigo & 7, codigo >> 3 & 63, codigo >> 9 & 63, codigo >> 15 & 0xff};
+    auto d = [](int x) { return x > 38 ? 38 : x; };
+    return CodigoNumerica{codigo & 7, d(codigo >> 3 & 63), d(codigo >> 9 & 63), codigo >> 15 & 0xff};
+}
+constexpr bool LeerNumerica(std::int64_t codigo, CodigoNumerica* c) {
+    if (codigo < 0 || codigo >= (std::int64_t(1) << 23)) return false;
+    const int bruto = static_cast<int>(codigo);
+    const int tipo = bruto >> 15 & 0xff;
+    if ((bruto & 7) > 4 || (bruto >> 3 & 63) > 38 || (bruto >> 9 & 63) > 38) return false;
+    if (!(tipo == 6 || tipo == 131 || EsTipoEnteroDeCodigo(tipo))) return false;  // (adCurrency, adNumeric)
+    *c = DesempaquetarNumerica(bruto);
+    return true;
 }
 
 // --- The type of a column a statement returns (not stored: the rewrite hands it to the

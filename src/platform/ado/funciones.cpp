@@ -7,6 +7,7 @@
 
 #include "platform/ado/ado.h"
 #include "platform/ado/cifras.h"
+#include "platform/ado/codigos.h"
 #include "platform/ado/conversiones.h"
 #include "platform/ado/exactos.h"
 #include "platform/ado/formato.h"
@@ -97,6 +98,8 @@ QDateTime Fecha(sqlite3_value* v) {
     const int t = sqlite3_value_type(v);
     if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
         const double dias = sqlite3_value_double(v);
+        // (far beyond any date, or no number: none)
+        if (!(std::fabs(dias) < 1e8)) return QDateTime();
         const QDateTime base(QDate(1900, 1, 1), QTime(0, 0));
         return base.addMSecs(static_cast<qint64>(std::llround(dias * 86400.0)) * 1000);
     }
@@ -249,7 +252,7 @@ void FnSubstring(sqlite3_context* c, int, sqlite3_value** v) {
     const QString s = TextoValor(v[0]);
     // characters at positions [inicio, inicio + largo - 1], counted from 1
     const qint64 desde = std::max<qint64>(inicio, 1);
-    const qint64 hasta = std::min<qint64>(inicio + largo - 1, s.size());
+    const qint64 hasta = static_cast<qint64>(std::min<__int128>(__int128(inicio) + largo - 1, s.size()));
     ResultadoTexto(c, hasta < desde ? QString() : s.mid(desde - 1, hasta - desde + 1));
 }
 
@@ -305,7 +308,7 @@ void FnReplicate(sqlite3_context* c, int, sqlite3_value** v) {
     if (AlgunNulo(2, v)) return sqlite3_result_null(c);
     const qint64 n = sqlite3_value_int64(v[1]);
     const QString s = TextoValor(v[0]);
-    if (n < 0 || n * s.size() > 1000000) return sqlite3_result_null(c);
+    if (n < 0 || (!s.isEmpty() && n > 1000000 / s.size())) return sqlite3_result_null(c);
     ResultadoTexto(c, s.repeated(n));
 }
 
@@ -372,13 +375,15 @@ void FnResta(sqlite3_context* c, int, sqlite3_value** v) { Aritmetica(c, v, fals
 // the value written as the server writes its own type (a CodigoDeTipo code; 0 or none:
 // not known); padded: a char(n) or nchar(n), filled with blanks to n.
 void FnTexto(sqlite3_context* c, int argc, sqlite3_value** v) {
+    CodigoTipo propio;
+    if (argc > 3 && !TipoDeArgumento(c, "kal_texto", v[3], &propio)) return;
     if (Nulo(v[0])) return sqlite3_result_null(c);
     QString s = TextoDeTipo(v[0], argc > 3 ? sqlite3_value_int(v[3]) : 0, Nulo(v[1]) ? -1 : sqlite3_value_int(v[1]));
     if (!Nulo(v[2])) {
         const int n = sqlite3_value_int(v[2]);
         if (n >= 0 && s.size() > n) s.truncate(n);
-        // char(n) and nchar(n): padded with blanks to n
-        if (argc > 4 && sqlite3_value_int(v[4]) != 0 && n > s.size()) s.append(QString(n - s.size(), QLatin1Char(' ')));
+        // char(n) and nchar(n): padded with blanks to n (none is longer than 8000)
+        if (argc > 4 && sqlite3_value_int(v[4]) != 0 && n > s.size() && n <= 8000) s.append(QString(n - s.size(), QLatin1Char(' ')));
     }
     ResultadoTexto(c, s);
 }
@@ -387,9 +392,10 @@ void FnTexto(sqlite3_context* c, int argc, sqlite3_value** v) {
 // (CodigoDeTipo; 0: not known) in: a text one a character, a wide text two (trailing
 // blanks counted), a number or a date its type's size.
 void FnDatalength(sqlite3_context* c, int, sqlite3_value** v) {
+    CodigoTipo codigo;
+    if (!TipoDeArgumento(c, "kal_datalength", v[1], &codigo)) return;
     const int tipo = sqlite3_value_type(v[0]);
     if (tipo == SQLITE_NULL) return sqlite3_result_null(c);
-    const CodigoTipo codigo = DesempaquetarTipo(sqlite3_value_int(v[1]));
     const int ad = codigo.ad;
     const int medida = codigo.medida;
     if (tipo == SQLITE_BLOB) return sqlite3_result_int(c, sqlite3_value_bytes(v[0]));
@@ -460,6 +466,8 @@ void FnRelleno(sqlite3_context* c, int argc, sqlite3_value** v) {
         if (tipo == SQLITE_TEXT) return sqlite3_result_value(c, v[0]);
         return sqlite3_result_text(c, p, static_cast<int>(bytes), SQLITE_TRANSIENT);
     }
+    // (no char(n) or nchar(n) is longer than 8000: a length beyond is no column's)
+    if (n > 8000) return sqlite3_result_value(c, v[0]);
     QByteArray r;
     r.reserve(bytes + (n - caracteres));
     r.append(p, bytes);
@@ -967,7 +975,7 @@ QString DecimalEnEscala(sqlite3_value* v, int propia, int escala, EnteroAncho mi
     } else if (escala > propia && __builtin_mul_overflow(r, PotenciaDiez(escala - propia), &r)) {
         return QString();
     }
-    char texto[48];
+    char texto[kLargoTextoExacto];
     return QString::fromLatin1(texto, TextoExacto(r, escala, texto));
 }
 
@@ -993,7 +1001,8 @@ QString EnEscala(sqlite3_value* v, int escala) {
 }  // namespace
 
 QString TextoDeTipo(sqlite3_value* v, int origen, int estilo) {
-    const CodigoTipo propio = DesempaquetarTipo(origen);
+    CodigoTipo propio;  // (a code that is none: the type not known)
+    if (!LeerTipo(origen, &propio)) propio = CodigoTipo{};
     const int ad = propio.ad;
     const int escala = propio.escala;
     const int tipo = sqlite3_value_type(v);
@@ -1022,7 +1031,7 @@ QString TextoDeTipo(sqlite3_value* v, int origen, int estilo) {
     }
     if (ad == adCurrency) {
         // (money: what 64 bits hold at 4 decimals; smallmoney: 32)
-        const bool corta = ((origen >> 8) & 0xffff) == kPrecisionMonedaCorta;
+        const bool corta = propio.medida == kPrecisionMonedaCorta;
         const EnteroAncho minimo = corta ? EnteroAncho(-2147483648LL) : EnteroAncho(std::numeric_limits<qint64>::min());
         const EnteroAncho maximo = corta ? EnteroAncho(2147483647LL) : EnteroAncho(std::numeric_limits<qint64>::max());
         QString t = DecimalEnEscala(v, 4, estilo == 2 ? 4 : 2, minimo, maximo);
@@ -1030,7 +1039,7 @@ QString TextoDeTipo(sqlite3_value* v, int origen, int estilo) {
         return estilo == 1 ? ConMiles(t) : t;
     }
     if (ad == adNumeric && escala >= 0) {
-        const int precision = std::clamp((origen >> 8) & 0xffff, 0, 38);
+        const int precision = std::clamp(propio.medida, 0, 38);
         const EnteroAncho limite = PotenciaDiez(precision) - 1;
         const QString t = precision > 0 ? DecimalEnEscala(v, escala, escala, -limite, limite) : QString();
         return t.isNull() ? EnEscala(v, escala) : t;
@@ -1086,11 +1095,20 @@ void FnMinuto(sqlite3_context* c, int, sqlite3_value** v) {
 // number, converted as the server converts it, refused with its error when it is
 // none. A value that is no text is left as it is (an integer into a whole number).
 void FnConvertir(sqlite3_context* c, int, sqlite3_value** v) {
+    int codigo = 0;
+    if (!LecturaDeArgumento(c, v[1], &codigo)) return;
     const int tipo = sqlite3_value_type(v[0]);
-    const Lectura lectura = static_cast<Lectura>(sqlite3_value_int(v[1]));
+    const Lectura lectura = static_cast<Lectura>(codigo);
     if (tipo == SQLITE_FLOAT && (EsLecturaEntera(lectura) || lectura == Lectura::Bit)) {
         const double d = sqlite3_value_double(v[0]);
-        return sqlite3_result_int64(c, lectura == Lectura::Bit ? (d != 0 ? 1 : 0) : static_cast<qint64>(std::trunc(d)));
+        if (lectura == Lectura::Bit) return sqlite3_result_int64(c, d != 0 ? 1 : 0);
+        // (beyond every whole number: the type's overflow)
+        if (!(std::trunc(d) >= -9223372036854775808.0 && std::trunc(d) < 9223372036854775808.0))
+            return ResultadoError(c, lectura == Lectura::Byte          ? "Arithmetic overflow error converting expression to data type tinyint."
+                                     : lectura == Lectura::EnteroCorto ? "Arithmetic overflow error converting expression to data type smallint."
+                                     : lectura == Lectura::Entero      ? "Arithmetic overflow error converting expression to data type int."
+                                                                       : "Arithmetic overflow error converting expression to data type bigint.");
+        return sqlite3_result_int64(c, static_cast<qint64>(std::trunc(d)));
     }
     if (tipo != SQLITE_TEXT) return sqlite3_result_value(c, v[0]);
     QString valor;

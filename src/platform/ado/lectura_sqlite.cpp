@@ -210,6 +210,8 @@ ColumnasPtr LeerCampos(sqlite3_stmt* st, const std::vector<int>* tipos, std::uin
     c->huella = huella;
     if (tipos) c->tipos = *tipos;
     const int ncol = sqlite3_column_count(st);
+    // (types for more columns than the statement gives are for another statement)
+    if (tipos && static_cast<int>(tipos->size()) > ncol) tipos = nullptr;
     c->campos.resize(static_cast<size_t>(ncol));
     c->sinDeclarar.resize(static_cast<size_t>(ncol));
     c->largoDeValores.resize(static_cast<size_t>(ncol));

@@ -79,7 +79,7 @@ QString ValorEscrito(const Variant& v, const Field& f, bool sqlite) {
         dialecto::DentroDelRango(&r, escala, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), dudoso);
     else
         dialecto::DentroDelRango(&r, escala, -limite, limite, dudoso);
-    char texto[48];
+    char texto[dialecto::kLargoTextoExacto];
     return QString::fromLatin1(texto, dialecto::TextoExacto(r, escala, texto));
 }
 

@@ -843,24 +843,84 @@ private:
         for (int j = 0; j < k; ++j) Encuentra(h[j], Tipo{}, false);
     }
 
-    // The types of the columns the statement returns: each one's type by the precedence
-    // of the UNION's members; where that is not known, the first member that says one.
+    // The columns of the source f as * gives them: a table's or a view's in the
+    // schema's order, a derived table's or a CTE's as its query gives them. False when
+    // they are not known (a table's computed columns stand among them where the
+    // schema does not say).
+    bool ColumnasDeFuente(const Fuente& f, std::vector<Tipo>& tipos, int nivel) {
+        if (f.calculadas) return false;
+        if (f.tabla) {
+            for (const Esquema::Columna& c : *f.tabla) tipos.push_back(TipoDeColumna(c));
+            return true;
+        }
+        if (f.consulta < 0) return false;
+        std::vector<Tipo> propias;
+        if (!ColumnasDeConsulta(f.consulta, propias, nivel + 1)) return false;
+        // (a CTE's list of names names as many columns)
+        if (f.cte >= 0 && A.ctes[static_cast<size_t>(f.cte)].ncolumnas > 0 &&
+            A.ctes[static_cast<size_t>(f.cte)].ncolumnas != static_cast<int>(propias.size()))
+            return false;
+        tipos.insert(tipos.end(), propias.begin(), propias.end());
+        return true;
+    }
+
+    // The types of the columns the member m of a query gives, in order: each of its
+    // list's, * and t.* as the columns of the sources they stand for (the engine gives
+    // a view's computed column no type of its own: read by * it is typed as when it is
+    // named). False when some are not known.
+    bool ListaDe(int m, std::vector<Tipo>& tipos, int nivel) {
+        const Bloque& b = A.bloques[static_cast<size_t>(m)];
+        for (int k = 0; k < b.nsalidas; ++k) {
+            const Salida& s = SalidaDe(m, k);
+            if (s.expr >= 0) {
+                tipos.push_back(De(s.expr));
+                continue;
+            }
+            bool alguna = false;
+            for (int j = 0; j < b.nfuentes; ++j) {
+                const Fuente& f = A.fuentes[static_cast<size_t>(b.fuentes0 + j)];
+                const int nombre = f.alias >= 0 ? f.alias : f.nombre;
+                if (s.calificador >= 0 && (nombre < 0 || !MismoNombre(Texto(nombre), Texto(s.calificador)))) continue;
+                if (!ColumnasDeFuente(f, tipos, nivel)) return false;
+                alguna = true;
+                if (s.calificador >= 0) break;
+            }
+            if (!alguna) return false;
+        }
+        return true;
+    }
+
+    // The types of the columns of the query whose first member is block q: each one's
+    // type by the precedence of the UNION's members; where that is not known, the first
+    // member that says one. False when they are not known (a source not known, or
+    // a * that reaches no end: a CTE that reads itself).
+    bool ColumnasDeConsulta(int q, std::vector<Tipo>& tipos, int nivel) {
+        constexpr int kNivelesDeFuentes = 32;
+        if (nivel > kNivelesDeFuentes) return false;
+        std::vector<std::vector<Tipo>> miembros;
+        for (int m = q; m >= 0; m = A.bloques[static_cast<size_t>(m)].siguiente) {
+            std::vector<Tipo> lista;
+            if (!ListaDe(m, lista, nivel) || (!miembros.empty() && lista.size() != miembros.front().size())) return false;
+            miembros.push_back(std::move(lista));
+        }
+        if (miembros.empty()) return false;
+        for (size_t k = 0; k < miembros.front().size(); ++k) {
+            Tipo t = miembros.front()[k];
+            for (size_t m = 1; m < miembros.size(); ++m) t = Precedencia(t, miembros[m][k]);
+            for (size_t m = 0; t.ad == adEmpty && m < miembros.size(); ++m) t = miembros[m][k];
+            tipos.push_back(t);
+        }
+        return true;
+    }
+
+    // The types of the columns the statement returns (none when the engine tells).
     void Resultado() {
-        std::vector<int>& tipos = T.resultado;
-        const int n = A.bloques[static_cast<size_t>(A.consulta)].nsalidas;
-        for (int m = A.consulta; m >= 0; m = A.bloques[static_cast<size_t>(m)].siguiente) {
-            const Bloque& b = A.bloques[static_cast<size_t>(m)];
-            if (b.estrella || b.nsalidas != n) return;  // the engine tells
-        }
+        std::vector<Tipo> columnas;
+        if (!ColumnasDeConsulta(A.consulta, columnas, 0)) return;
         bool alguno = false;
-        for (int k = 0; k < n; ++k) {
-            Tipo t = DeSalida(A.consulta, k);
-            for (int m = A.consulta; t.ad == adEmpty && m >= 0; m = A.bloques[static_cast<size_t>(m)].siguiente)
-                t = De(SalidaDe(m, k).expr);
-            alguno = alguno || t.ad != adEmpty;
-            tipos.push_back(CodigoDeResultado(t));
-        }
-        if (!alguno) tipos.clear();
+        for (const Tipo& t : columnas) alguno = alguno || t.ad != adEmpty;
+        if (!alguno) return;
+        for (const Tipo& t : columnas) T.resultado.push_back(CodigoDeResultado(t));
     }
 };
 

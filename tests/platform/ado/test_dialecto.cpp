@@ -970,6 +970,9 @@ TEST(Dialecto, TiposDeLasColumnasDelResultado) {
                            {"M", ClaseColumna::Otra, false, 4, false, ado::adCurrency}});
     e.tablas.insert("XB", {{"ID", ClaseColumna::Otra, false, -1, false, ado::adInteger},
                            {"X", ClaseColumna::Fecha, false, -1, false, ado::adDBTimeStamp}});
+    // (a table with a computed column, which its list does not hold)
+    e.tablas.insert("TK", {{"ID", ClaseColumna::Otra, false, -1, false, ado::adInteger}});
+    e.conCalculadas.insert("TK");
     struct Caso {
         const char* sql;
         std::vector<int> tipos;
@@ -985,9 +988,16 @@ TEST(Dialecto, TiposDeLasColumnasDelResultado) {
          {adCurrency, adVarWChar, adInteger, adInteger, adVarChar}},
         // the alias of each block: t is TE in the first member, XB in the second
         {"SELECT t.N, NULL FROM TE t UNION ALL SELECT t.ID, t.X FROM XB t", {adInteger, adDBTimeStamp}},
-        // nothing known, or columns the engine tells itself
+        // * as the columns of its sources
+        {"SELECT *, N + 1 FROM TE", {adVarChar, adInteger, adDBTimeStamp, adCurrency, adInteger}},
+        {"SELECT x.*, t.N FROM XB x JOIN TE t ON t.N = x.ID", {adInteger, adDBTimeStamp, adInteger}},
+        // nothing known, or columns the engine tells itself (a source not known)
         {"SELECT NULL, @@IDENTITY", {}},
-        {"SELECT *, N + 1 FROM TE", {}},
+        {"SELECT *, N + 1 FROM OTRA", {}},
+        {"SELECT t.*, x.ID FROM OTRA t JOIN XB x ON x.ID = t.N", {}},
+        {"SELECT * FROM TK", {}},
+        {"SELECT x.*, k.* FROM XB x JOIN TK k ON k.ID = x.ID", {}},
+        {"SELECT x.*, k.ID FROM XB x JOIN TK k ON k.ID = x.ID", {adInteger, adDBTimeStamp, adInteger}},
         {"UPDATE TE SET N = 1", {}},
     };
     for (const Caso& c : casos) {
