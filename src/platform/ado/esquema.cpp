@@ -179,8 +179,9 @@ bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquem
     }
     if (f == QLatin1String("kal_enteras") && !argumentos.empty()) {
         // the type of the last step: the letter before the closing quote of the steps
-        // (the last argument)
-        const interno::Nodo& y = a.nodos[static_cast<size_t>(argumentos.back())];
+        // (the second argument; in a text of version 1, the last)
+        const bool segundo = argumentos.size() >= 3 && a.nodos[static_cast<size_t>(argumentos[1])].clase == ClaseNodo::Literal;
+        const interno::Nodo& y = a.nodos[static_cast<size_t>(segundo ? argumentos[1] : argumentos.back())];
         const QStringView pasos = y.clase == ClaseNodo::Literal ? L.Escrito(y.ini) : QStringView();
         return pasos.size() >= 3 && fijar(TipoDeLetraEntera(pasos[pasos.size() - 2].toLatin1()), 0, 0);
     }
