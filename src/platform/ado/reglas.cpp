@@ -795,7 +795,7 @@ Cadenas& LasCadenas() {
     return c;
 }
 
-// The most values of one kal_enteras (its last argument is the steps).
+// The most values of one kal_enteras (its second argument is the steps).
 constexpr int kValoresPorLlamada = kArgumentosDelMotor - 1;
 
 // The step under node n's parentheses (n itself when it has none).
