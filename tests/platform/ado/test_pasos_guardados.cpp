@@ -245,3 +245,27 @@ TEST_F(PasosGuardados, CadenasConParentesisDeCualquierLargo) {
     soporte::CompararFilas(soporte::Leer(cn, QString::fromStdString("SELECT " + hondo + " AS R FROM T1"), Lectura::Adelante), {adInteger},
                            {{Entero(480)}}, soporte::TipoComodin::SinMirar, soporte::Comparacion::PorTipo);
 }
+
+// A check holding a chain past the values of one call, with a chain in parentheses,
+// is checked whole when a row is written.
+TEST_F(PasosGuardados, UnaCadenaLargaEnUnCheck) {
+    const std::string e = ConParentesis(200, 90, 2, 1);
+    ComprobarTodas({
+        {"cabe", {"CREATE TABLE TL (ID int NOT NULL, X int NULL, CHECK (" + e + " > 0))"}, "INSERT INTO TL (ID, X) VALUES (1, 5000000)", 0,
+         "SELECT ID, X FROM TL", {adInteger, adInteger}, {{Entero(1), Entero(5000000)}}},
+        {"desborda", {"CREATE TABLE TL (ID int NOT NULL, X int NULL, CHECK (" + e + " > 0))"}, "INSERT INTO TL (ID, X) VALUES (1, 6000000)",
+         8115, "SELECT ID, X FROM TL", {adInteger, adInteger}, {}},
+    });
+}
+
+// The function reads a chain written as this version writes it (its steps second) and
+// as version 1 wrote it (its steps last), as a file's views and tables hold it before
+// their upgrade.
+TEST_F(PasosGuardados, LasDosFormasDeUnaCadena) {
+    ComprobarTodas({
+        {"los pasos segundos", {}, "SELECT kal_enteras(1, '..+i.-i', 2, 3) AS R", 0, "", {-1}, {{Entero(0)}}},
+        {"los pasos al final", {}, "SELECT kal_enteras(1, 2, 3, '..+i.-i') AS R", 0, "", {-1}, {{Entero(0)}}},
+        {"los pasos segundos, desborda", {}, "SELECT kal_enteras(2147483647, '..+i.-i', 2, 3) AS R", 8115},
+        {"los pasos al final, desborda", {}, "SELECT kal_enteras(2147483647, 2, 3, '..+i.-i') AS R", 8115},
+    });
+}
