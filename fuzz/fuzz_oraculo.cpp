@@ -25,7 +25,9 @@
 // The input drives the sequence: statements of the program's own shapes and of shapes
 // over the harness's tables (comparisons, IN, BETWEEN, LIKE, INSERT VALUES and INSERT
 // ... SELECT, UPDATE, CASE, ISNULL, derived tables, CTEs, UNION) with literal values of
-// every kind that matters to the rewrite; batches of several statements; reads through
+// every kind that matters to the rewrite; chains of whole-number steps in select lists,
+// conditions and SET, short and long (past the values of one call of the layer),
+// holding chains in parentheses (long or deep), mixed with values of other types; batches of several statements; reads through
 // the static and the forward-only recordset; forward-only reads left open across later
 // steps; schema changes (a table dropped and made again with a column of another type,
 // ALTER TABLE ADD / DROP COLUMN) by the second connection and by A's own; transactions
@@ -1377,10 +1379,47 @@ private:
     }
     QString TipoAlAzar() { return QString::fromLatin1(kNombresTipo[E(kTipos)]); }
 
+    // A chain of steps over whole numbers (the key, the int columns, whole numbers
+    // written, some as tinyint or smallint): short, or long past the values of one
+    // call of the layer, holding chains in parentheses (a few of them long or deep),
+    // some mixed with values of other types (numbers written with decimals, money,
+    // decimal and float columns). `presupuesto`: the values it may still take.
+    QString Cadena(const Contexto& c, int nivel, int& presupuesto) {
+        std::vector<QString> enteros, otros;
+        for (const Columna& col : c.columnas) {
+            if (col.tipo == kInt) enteros.push_back(c.prefijo + col.nombre);
+            else if (col.tipo == kDecimal || col.tipo == kMoney || col.tipo == kFloat) otros.push_back(c.prefijo + col.nombre);
+        }
+        const int largo = std::min(presupuesto, E(4) == 0 ? 60 + E(260) : 2 + E(14));
+        presupuesto -= largo;
+        static const char* const ops[] = {" + ", " + ", " + ", " - ", " - ", " * ", " / ", " % "};
+        QString r;
+        for (int i = 0; i < std::max(largo, 1); ++i) {
+            if (i) r += QLatin1String(ops[E(i > 20 ? 5 : 8)]);
+            const int q = E(16);
+            if (q == 0 && nivel < 4 && presupuesto > 1) r += "(" + Cadena(c, nivel + 1, presupuesto) + ")";
+            else if (q <= 6) r += Uno(enteros);
+            else if (q <= 9) r += E(2) ? QStringLiteral("{i}") : QString::number(E(4));
+            else if (q == 10) r += QStringLiteral("2147483647");
+            else if (q == 11) r += "CAST(" + Uno(enteros) + (E(2) ? " AS tinyint)" : " AS smallint)");
+            else if (q == 12) r += E(2) ? QStringLiteral("CAST(200 AS tinyint)") : QStringLiteral("CAST(32767 AS smallint)");
+            else if (q == 13) r += QStringLiteral("CAST(9223372036854775807 AS bigint)");
+            else if (q == 14 && !otros.empty()) r += Uno(otros);
+            else r += QStringLiteral("{n}");
+        }
+        return r;
+    }
+    QString Cadena(const Contexto& c) {
+        int presupuesto = 700;
+        return Cadena(c, 0, presupuesto);
+    }
+
     QString Expresion(const Contexto& c) {
         const Columna& col = Uno(c.columnas);
         const QString n = c.prefijo + col.nombre;
-        switch (E(16)) {
+        switch (E(19)) {
+            case 16: case 17: return Cadena(c);
+            case 18: return "(" + Cadena(c) + ")";
             case 0: case 1: case 2: return n;
             case 3: return "ISNULL(" + n + ", " + Marca(col.tipo) + ")";
             case 4: return "CASE WHEN " + n + " = " + Marca(col.tipo) + " THEN {v} ELSE {v} END";
@@ -1436,7 +1475,9 @@ private:
                 if (Moneda()) return "EXISTS (SELECT 1 FROM " + t.nombre + " x WHERE x." + otra.nombre + " = " + Marca(otra.tipo) + ")";
                 return n + " IN (SELECT " + otra.nombre + " FROM " + t.nombre + " WHERE " + Condicion(ContextoDe(t), 2) + ")";
             }
-            case 12: case 13: return "(" + Condicion(c, nivel + 1) + (Moneda() ? " AND " : " OR ") + Condicion(c, nivel + 1) + ")";
+            case 12: case 13:
+                if (E(4) == 0) return Cadena(c) + " " + ops[E(6)] + " {i}";  // (a chain of steps)
+                return "(" + Condicion(c, nivel + 1) + (Moneda() ? " AND " : " OR ") + Condicion(c, nivel + 1) + ")";
             case 14: return "NOT (" + Condicion(c, nivel + 1) + ")";
             default: return n + " = " + Marca(col.tipo);
         }
@@ -1538,11 +1579,12 @@ private:
     QString Asignacion(const Contexto& c) {
         const Columna& col = c.columnas.size() > 1 ? c.columnas[static_cast<size_t>(1 + E(static_cast<int>(c.columnas.size()) - 1))] : c.columnas[0];
         const QString n = col.nombre;
-        switch (E(6)) {
+        switch (E(7)) {
             case 0: case 1: return n + " = " + Marca(col.tipo);
             case 2: return n + " = ISNULL(" + n + ", " + Marca(col.tipo) + ")";
             case 3: return n + " = CASE WHEN " + Condicion(c, 2) + " THEN " + Marca(col.tipo) + " ELSE " + n + " END";
             case 4: return n + " = CAST({v} AS " + TipoAlAzar() + ")";
+            case 5: if (col.tipo == kInt) return n + " = " + Cadena(c); [[fallthrough]];
             default: return n + " = {v}";
         }
     }

@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 
 namespace ado::dialecto::interno {
 
@@ -110,8 +111,8 @@ public:
             Borrado(fuentes);
         } else if (EsC(Clave::Create) && L.EsClave(L.Sig(i), Clave::View)) {
             Vista();
-        } else if (EsC(Clave::Create) && L.EsClave(L.Sig(i), Clave::Table)) {
-            ColumnasCalculadas();
+        } else if ((EsC(Clave::Create) || EsC(Clave::Alter)) && L.EsClave(L.Sig(i), Clave::Table)) {
+            Definicion(EsC(Clave::Alter));
             return;  // (the rest of a table's definition is not read)
         } else {
             throw NoLeido{};
@@ -251,24 +252,101 @@ private:
         }
     }
 
-    // CREATE TABLE name (...): the expressions of its computed columns (name AS expr).
-    void ColumnasCalculadas() {
+    // CREATE TABLE name (...), ALTER TABLE name ADD column: the expressions of its
+    // computed columns (name AS expr), of its checks (CHECK (expr), of a column or of the
+    // table) and of its columns' defaults (DEFAULT (expr)), their names those of the
+    // table's columns as declared (ALTER: the schema's, and the one added).
+    void Definicion(bool alterar) {
         Sig();
         Sig();
         if (!EsNombre()) throw NoLeido{};
-        Nombre();
-        if (!EsT(T::Abre)) throw NoLeido{};
-        const int abre = i;
-        const int cierre = L.Cierre(abre);
-        Sig();
-        while (i < cierre) {
-            if (EsNombre() && L.EsClave(L.Sig(i), Clave::As)) {
-                i = L.Sig(L.Sig(i));
-                Expresion(0);
+        const int nombre = Nombre();
+        if (alterar) {
+            if (E)
+                if (const auto* t = E->Tabla(NombreMayusculas(L.Escrito(nombre)).Clave())) A.propias = *t;
+            Esperar(Clave::Add);
+            int fin = L.Ant(L.size());
+            while (L.EsTipo(fin, T::PuntoComa)) fin = L.Ant(fin);
+            Elemento(i, fin);  // (one column: the rewrite refuses more)
+        } else {
+            if (!EsT(T::Abre)) throw NoLeido{};
+            const int cierre = L.Cierre(i);
+            const int prof = L.Prof(i) + 1;
+            // each element: up to a comma of its depth
+            for (int desde = L.Sig(i); desde < cierre;) {
+                int hasta = desde;
+                while (hasta < cierre && !(L.EsTipo(hasta, T::Coma) && L.Prof(hasta) == prof)) hasta = L.Sig(hasta);
+                Elemento(desde, L.Ant(hasta));
+                if (hasta >= cierre) break;
+                desde = L.Sig(hasta);
             }
-            // on to the next element
-            while (i < cierre && !(EsT(T::Coma) && L.Prof(i) == L.Prof(abre) + 1)) Sig();
-            if (i < cierre) Sig();
+        }
+        Fuente f;
+        f.nombre = nombre;
+        f.tabla = &A.propias;
+        PonerFuentes(0, std::array<Fuente, 1>{f});
+        A.definicion = true;
+    }
+
+    // An element of a table's definition [a, b]: a column (its declared type, the
+    // expressions of its definition) or a table constraint (a check's expression).
+    void Elemento(int a, int b) {
+        if (a > b) return;
+        i = a;
+        const bool restriccion = EsC(Clave::Constraint) || EsC(Clave::Primary) || EsC(Clave::Unique) || EsC(Clave::Foreign) ||
+                                 EsC(Clave::Check);
+        if (!restriccion) {
+            Esquema::Columna c;
+            c.nombre = NombreMayusculas(L.Escrito(i)).toString();
+            Sig();
+            if (EsC(Clave::As)) {  // computed: its type is not read
+                A.propias.push_back(c);
+                Sig();
+                Leer([&] { Expresion(0); });
+            } else {
+                TipoSql t;
+                const int tras = LeerTipo(L, i, &t);
+                if (tras >= 0) {
+                    c.tipo = t.Proveedor();
+                    c.clase = t.Texto() ? ClaseColumna::Texto : (t.Fecha() ? ClaseColumna::Fecha : ClaseColumna::Otra);
+                    if (t.Decimal()) {
+                        c.precision = static_cast<std::int8_t>(std::clamp(t.a < 0 ? 18 : t.a, 1, 38));
+                        c.escala = static_cast<std::int8_t>(std::clamp(t.b < 0 ? 0 : t.b, 0, static_cast<int>(c.precision)));
+                    } else if (t.Moneda()) {
+                        c.precision = static_cast<std::int8_t>(t.clave == Clave::Smallmoney ? kPrecisionMonedaCorta : 19);
+                        c.escala = 4;
+                    }
+                    c.minuto = t.clave == Clave::Smalldatetime;
+                    if (t.Texto() && t.Largo() > 0) c.largo = t.Largo();
+                    i = tras;
+                }
+                // (a column already of the schema, added again: the engine refuses it)
+                A.propias.push_back(c);
+            }
+        }
+        // CHECK [NOT FOR REPLICATION] (expr), DEFAULT (expr)
+        while (L.EnRango(i) && i <= b) {
+            if (EsC(Clave::Check) || EsC(Clave::Default)) {
+                int x = L.Sig(i);
+                if (L.EsClave(x, Clave::Not) && L.EsClave(L.Sig(x), Clave::For)) x = L.Sig(L.Sig(L.Sig(x)));
+                if (L.EsTipo(x, T::Abre) && L.Cierre(x) <= b) {
+                    i = x;
+                    Leer([&] { Expresion(0); });
+                    i = L.Sig(L.Cierre(x));
+                    continue;
+                }
+            }
+            Sig();
+        }
+    }
+
+    // An expression of a table's definition: one that is not read leaves the others
+    // read (what it holds is not typed).
+    template <typename F>
+    void Leer(F&& f) {
+        try {
+            f();
+        } catch (const NoLeido&) {
         }
     }
 

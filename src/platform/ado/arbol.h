@@ -124,6 +124,13 @@ struct Arbol {
     int objetivoEnDesde = -1;
     std::vector<std::pair<int, int>> calificadores;
     bool valores = false;   // INSERT ... VALUES
+    // CREATE TABLE, ALTER TABLE ... ADD: the table's columns as declared (ALTER: the
+    // schema's and the one added), the source of the names its expressions use
+    std::vector<Esquema::Columna> propias;
+    // A table's definition whose expressions were read (computed columns, checks and
+    // defaults), over its columns as declared: the tree is not complete, but the types
+    // of those expressions are known
+    bool definicion = false;
     bool completo = false;  // read whole
     bool profundo = false;  // nested deeper than kAnidamientoMaximo: not read (the statement is refused)
 
@@ -141,7 +148,8 @@ struct Arbol {
         finObjetivo = -1;
         nombreObjetivo = desde = objetivoEnDesde = -1;
         calificadores.clear();
-        conLista = valores = completo = profundo = false;
+        propias.clear();
+        conLista = valores = definicion = completo = profundo = false;
     }
     // The children of node n, in order.
     template <typename F>
@@ -161,8 +169,8 @@ inline constexpr int kAnidamientoMaximo = 200;
 
 // Reads the statement of `L` into `a` (emptied first): a query, INSERT, UPDATE, DELETE or
 // CREATE VIEW, or (`condicion`) the condition of IF, an expression. What the tree does
-// not read leaves it incomplete (the computed columns of CREATE TABLE are read, nothing
-// else of it).
+// not read leaves it incomplete (of CREATE TABLE and ALTER TABLE ... ADD the expressions
+// of computed columns, checks and defaults are read, nothing else of them).
 void LeerArbol(const TokensLeidos& L, const Esquema* esquema, Arbol& a, bool condicion = false);
 
 // A type at `i` (a word, optionally followed by "(n)", "(p,s)" or "(max)"): the token

@@ -4,6 +4,7 @@
 
 #include "platform/ado/ado.h"
 #include "platform/ado/conversiones.h"
+#include "platform/ado/exactos.h"
 #include "platform/ado/tipos.h"
 
 #include <algorithm>
@@ -82,6 +83,102 @@ bool DefectoConstante(const Lista& L, int e, int fin, QString* literal, int* ori
     *literal = signo + n;
     *origen = n.contains(QLatin1Char('e'), Qt::CaseInsensitive) ? adDouble : (n.contains(QLatin1Char('.')) ? adNumeric : adInteger);
     return true;
+}
+
+// The value of a column's default made of whole numbers written, signs, parentheses
+// and whole-number steps (node `n` of the statement's tree), as the server computes
+// it: each step in the type it gives it, checked against that type's range. False when
+// it holds anything else (or nests deeper than a default does); a step that leaves its
+// type, or divides by zero, gives the server's message in `error`.
+bool ValorDeDefecto(const Lista& L, int n, qint64* v, QString* error, int prof = 0) {
+    if (!L.analisis || n < 0 || prof > 256) return false;
+    const auto& nodos = L.analisis->arbol.nodos;
+    const auto& tipos = L.analisis->tipado.nodos;
+    if (static_cast<size_t>(n) >= nodos.size() || static_cast<size_t>(n) >= tipos.size()) return false;
+    const Nodo& x = nodos[static_cast<size_t>(n)];
+    const int tipo = tipos[static_cast<size_t>(n)].ad;
+    auto enRango = [&](__int128 r) {
+        struct Rango {
+            __int128 min, max;
+            const char* nombre;
+        };
+        const Rango g = tipo == adTinyInt    ? Rango{0, 255, "tinyint"}
+                        : tipo == adSmallInt ? Rango{-32768, 32767, "smallint"}
+                        : tipo == adBigInt   ? Rango{INT64_MIN, INT64_MAX, "bigint"}
+                                             : Rango{-2147483648LL, 2147483647LL, "int"};
+        if (r < g.min || r > g.max) {
+            *error = QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(QLatin1String(g.nombre));
+            return false;
+        }
+        *v = static_cast<qint64>(r);
+        return true;
+    };
+    const bool entero = tipo == adTinyInt || tipo == adSmallInt || tipo == adInteger || tipo == adBigInt;
+    switch (x.clase) {
+        case ClaseNodo::Parentesis: return ValorDeDefecto(L, x.hijo, v, error, prof + 1);
+        case ClaseNodo::Conversion: {  // CAST(x AS tinyint) ...: x converted to that type
+            qint64 a = 0;
+            if (!entero || !ValorDeDefecto(L, x.hijo, &a, error, prof + 1)) return false;
+            if (enRango(a)) return true;
+            if (tipo == adTinyInt || tipo == adSmallInt)
+                *error = QStringLiteral("Arithmetic overflow error for data type %1, value = %2.")
+                             .arg(tipo == adTinyInt ? QLatin1String("tinyint") : QLatin1String("smallint"))
+                             .arg(a);
+            return false;
+        }
+        case ClaseNodo::Numero: {
+            const QStringView t = L.Leidos().Escrito(x.ini);
+            if (t.isEmpty() || !std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); })) return false;
+            bool ok = false;
+            const qint64 r = t.toLongLong(&ok);
+            if (!ok || r > 2147483647LL) return false;  // (a decimal)
+            *v = r;
+            return true;
+        }
+        case ClaseNodo::Signo: {
+            qint64 a = 0;
+            if (!entero || !ValorDeDefecto(L, x.hijo, &a, error, prof + 1)) return false;
+            if (L.EsSimbolo(x.op, "+")) return enRango(a);
+            if (!L.EsSimbolo(x.op, "-")) return false;
+            int d = x.hijo;
+            while (d >= 0 && nodos[static_cast<size_t>(d)].clase == ClaseNodo::Parentesis) d = nodos[static_cast<size_t>(d)].hijo;
+            if (d >= 0 && nodos[static_cast<size_t>(d)].clase == ClaseNodo::Numero) {  // (a negative number as written)
+                *v = -a;
+                return true;
+            }
+            return enRango(-static_cast<__int128>(a));
+        }
+        case ClaseNodo::Operacion: {
+            const QStringView op = L.Leidos().Escrito(x.op);
+            if (!entero || op.size() != 1 || x.hijo < 0) return false;
+            const int y = nodos[static_cast<size_t>(x.hijo)].hermano;
+            qint64 a = 0, b = 0;
+            if (y < 0 || !ValorDeDefecto(L, x.hijo, &a, error, prof + 1) || !ValorDeDefecto(L, y, &b, error, prof + 1)) return false;
+            switch (op[0].unicode()) {
+                case '+': return enRango(static_cast<__int128>(a) + b);
+                case '-': return enRango(static_cast<__int128>(a) - b);
+                case '*': return enRango(static_cast<__int128>(a) * b);
+                case '/':
+                case '%':
+                    if (b == 0) {
+                        *error = QString::fromLatin1(kDivisionPorCero);
+                        return false;
+                    }
+                    return enRango(op[0] == QLatin1Char('/') ? static_cast<__int128>(a) / b : static_cast<__int128>(a) % b);
+                default: return false;
+            }
+        }
+        default: return false;
+    }
+}
+
+// The node of the tree that is the expression [e, fin] (-1: none).
+int NodoDe(const Lista& L, int e, int fin) {
+    if (!L.analisis) return -1;
+    const auto& nodos = L.analisis->arbol.nodos;
+    for (size_t k = 0; k < nodos.size(); ++k)
+        if (nodos[k].ini == e && nodos[k].fin == fin) return static_cast<int>(k);
+    return -1;
 }
 
 // A text column's default that is a text written out ('x', N'x', ('x')), kept as the
@@ -215,7 +312,31 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool
             QString literal;
             int origen = adEmpty;
             const Tipo destino = TipoDeDeclaracion(tipo);
-            if (destino.ad != adEmpty && DefectoConstante(L, e, finE, &literal, &origen)) {
+            // A column added to a table takes its default when it is added, as a constant
+            // the engine works out then: one made of whole-number steps is computed here,
+            // each step checked as the server checks it (past its type: its error, as a
+            // constant that does not convert, below).
+            bool calculado = false;
+            if (agregada) {
+                qint64 valor = 0;
+                QString error;
+                if (ValorDeDefecto(L, NodoDe(L, e, finE), &valor, &error)) {
+                    literal = QString::number(valor);
+                    origen = valor > 2147483647LL || valor < -2147483648LL ? adBigInt : adInteger;
+                    expr = '(' + literal + ')';
+                    calculado = true;
+                } else if (!error.isEmpty()) {
+                    errorDefecto = error;
+                } else if (expr.contains(QLatin1String("kal_entera")) || expr.contains(QLatin1String("kal_divisor")) ||
+                           expr.contains(QLatin1String("kal_numerica"))) {
+                    // (anything else: the engine works it out as written, as before these
+                    // steps were checked; it takes no call of the layer's functions)
+                    expr = L.Original(e, finE).trimmed();
+                }
+            }
+            if (destino.ad != adEmpty && !errorDefecto.isEmpty()) {
+                // (refused below)
+            } else if (destino.ad != adEmpty && (calculado || DefectoConstante(L, e, finE, &literal, &origen))) {
                 QString convertido, error;
                 const int codigo = CodigoDeTipo(destino);
                 if (ConvertirConstante(literal, codigo, origen, &convertido, &error)) {

@@ -181,8 +181,11 @@ bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquem
         return LeerEntera(numero(2), &e) && fijar(e.tipo, 0, 0);
     }
     if (f == QLatin1String("kal_enteras") && argumentos.size() >= 2) {
-        // the chain's type: its steps (the last argument) read back
-        const interno::Nodo& y = a.nodos[static_cast<size_t>(argumentos.back())];
+        // the chain's type: its steps read back (the second argument; in a text of
+        // version 1, the last)
+        const interno::Nodo& x = a.nodos[static_cast<size_t>(argumentos[1])];
+        const bool segundo = argumentos.size() >= 3 && x.clase == ClaseNodo::Literal && L.Escrito(x.ini).startsWith(QLatin1Char('\''));
+        const interno::Nodo& y = a.nodos[static_cast<size_t>(segundo ? argumentos[1] : argumentos.back())];
         if (y.clase != ClaseNodo::Literal) return false;
         const QStringView escrito = L.Escrito(y.ini);
         if (escrito.size() < 2 || escrito.front() != QLatin1Char('\'') || escrito.back() != QLatin1Char('\'')) return false;

@@ -365,14 +365,29 @@ const RangoEntero* RangoDeLetra(unsigned char letra) {
     return tipo ? &RangoDe(tipo) : nullptr;
 }
 
-// kal_enteras(v1, v2, ..., steps): a chain of whole-number steps (exactos.h), each
+// The place of the steps among a call's arguments: the second (version 2 of the
+// format), or the last (version 1, a file's text before its upgrade): the one that is
+// a text of steps taking as many values as the other arguments.
+int PasosEn(int argc, sqlite3_value** v) {
+    if (argc >= 3 && sqlite3_value_type(v[1]) == SQLITE_TEXT) {
+        const auto* p = sqlite3_value_text(v[1]);
+        const int n = sqlite3_value_bytes(v[1]);
+        int puntos = 0;
+        for (int i = 0; p && i < n; ++i) puntos += p[i] == '.';
+        if (n > 0 && p[0] == '.' && puntos == argc - 1) return 1;
+    }
+    return argc - 1;
+}
+
+// kal_enteras(v1, steps, v2, ..., vn): a chain of whole-number steps (formato.h), each
 // checked as kal_entera checks one, in the order the steps are written; a NULL makes each step it reaches NULL, the others are still computed.
 void FnEnteras(sqlite3_context* c, int argc, sqlite3_value** v) {
     const int valores = argc - 1;
     if (valores < 1) return sqlite3_result_error(c, "kal_enteras: the steps do not match the values", -1);
-    if (!PasosDeArgumento(c, v[valores], valores)) return;
-    const auto* p = sqlite3_value_text(v[valores]);
-    const int n = sqlite3_value_bytes(v[valores]);
+    const int en = PasosEn(argc, v);
+    if (!PasosDeArgumento(c, v[en], valores)) return;
+    const auto* p = sqlite3_value_text(v[en]);
+    const int n = sqlite3_value_bytes(v[en]);
     ValorEntero pila[kArgumentosDelMotor];
     int alto = 0, siguiente = 0;
     for (int i = 0; p && i < n; ++i) {
@@ -381,7 +396,8 @@ void FnEnteras(sqlite3_context* c, int argc, sqlite3_value** v) {
                 alto = -1;
                 break;
             }
-            pila[alto++] = ValorDe(v[siguiente++]);
+            pila[alto++] = ValorDe(v[siguiente < en ? siguiente : siguiente + 1]);
+            ++siguiente;
             continue;
         }
         const unsigned char op = p[i];

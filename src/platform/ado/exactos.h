@@ -40,7 +40,7 @@ int CodigoDeOperacionEntera(char op, int tipo);
 // The most arguments the engine takes in one call (its SQLITE_MAX_FUNCTION_ARG).
 inline constexpr int kArgumentosDelMotor = 127;
 
-// A chain of such steps is one call, kal_enteras(v1, v2, ..., 'steps'), written as
+// A chain of such steps is one call, kal_enteras(v1, 'steps', v2, ..., vn), written as
 // formato.h says (LetraDeTipoEntero, TipoDeLetraEntera), with at most
 // kArgumentosDelMotor - 1 values.
 

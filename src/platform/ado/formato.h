@@ -16,7 +16,8 @@
 // Versions:
 //   0  no version recorded (every file written before version 1).
 //   1  the numbers below; the SQL Server text of every stored object kept.
-//   2  every whole-number step of a check, default and computed column checked.
+//   2  every whole-number step of a check, a default and a computed column checked;
+//      kal_enteras takes its steps as its second argument.
 //
 // The functions a stored object may call (registered by RegistrarExtensiones on each
 // connection, and by the loadable extension for other programs): getdate, len, kal_left,
@@ -177,14 +178,16 @@ constexpr bool LeerEntera(std::int64_t codigo, CodigoEntera* c) {
     return true;
 }
 
-// --- A chain of whole-number steps: kal_enteras(v1, v2, ..., 'steps') ---------------
+// --- A chain of whole-number steps: kal_enteras(v1, 'steps', v2, ..., vn) -----------
 // N + 1 + 2 ..., steps whose operands are steps, in parentheses or not, is one call with
 // at most 126 values (a longer chain: a part of it one call, a value of the next). The
 // steps are written as the server computes them, each one after its operands: "." takes
 // the next value; an operator (+ - * / %, or n: the negative of one value) followed by
 // the letter of its result's type (t tinyint, s smallint, i int, b bigint) takes the
 // last two values (n: one) and leaves its result. The last step's letter is the chain's
-// type. N + 1 + 2 in int: kal_enteras(N, 1, 2, '..+i.+i').
+// type. N + 1 + 2 in int: kal_enteras(N, '..+i.+i', 1, 2). (Version 1 wrote the steps
+// last, kal_enteras(N, 1, 2, '..+i.+i'); the function reads both: the steps are the
+// argument, second or last, whose dots count the other arguments.)
 // (The provider types: adTinyInt 16, adSmallInt 2, adInteger 3, adBigInt 20.)
 constexpr char LetraDeTipoEntero(int tipo) {
     switch (tipo) {

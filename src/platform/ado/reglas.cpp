@@ -795,7 +795,7 @@ Cadenas& LasCadenas() {
     return c;
 }
 
-// The most values of one kal_enteras (its last argument is the steps).
+// The most values of one kal_enteras (its second argument is the steps).
 constexpr int kValoresPorLlamada = kArgumentosDelMotor - 1;
 
 // The step under node n's parentheses (n itself when it has none).
@@ -819,6 +819,7 @@ void EscribirLlamada(Lista& L, Cadenas& k, int raiz, const std::vector<Tipo>& ti
     std::vector<int>& pila = k.pila;
     pila.clear();
     pila.push_back(raiz);
+    int primero = -1;  // the first value
     while (!pila.empty()) {
         const int i = pila.back();
         pila.pop_back();
@@ -836,6 +837,7 @@ void EscribirLlamada(Lista& L, Cadenas& k, int raiz, const std::vector<Tipo>& ti
             continue;
         }
         if (!enCadena(i)) {
+            if (primero < 0) primero = i;
             k.pasos += QLatin1Char('.');
             continue;
         }
@@ -860,10 +862,14 @@ void EscribirLlamada(Lista& L, Cadenas& k, int raiz, const std::vector<Tipo>& ti
         L.Agregar(r.fin, QStringLiteral(", %1)").arg(CodigoDeOperacionEntera('-', tipos[static_cast<size_t>(raiz)].ad)));
         return;
     }
-    // (the steps last: a part written as a call of its own is most often the first
-    // value, where the engine's reader nests calls deepest)
+    // The steps second: a part written as a call of its own is most often the first
+    // value, where the engine's reader nests calls deepest; and a constant among its
+    // first 32 arguments has the engine keep the call's arguments in registers of
+    // their own (with the steps past them, it takes registers that another call of
+    // the statement reuses, and may hand this one that call's values as its steps).
     L.Anteponer(r.ini, QStringLiteral("kal_enteras("));
-    L.Agregar(r.fin, QStringLiteral(", '") + k.pasos + QStringLiteral("')"));
+    L.Agregar(nodo(primero).fin, QStringLiteral(", '") + k.pasos + QStringLiteral("'"));
+    L.Agregar(r.fin, QStringLiteral(")"));
 }
 
 // The chain of whole-number steps whose topmost step (or parentheses around one) is
@@ -1007,7 +1013,7 @@ void Concatenaciones(Lista& L, bool enteros) {
     // The whole-number steps, and the parentheses around them: a chain of them is
     // written whole at its topmost one, as one call however long it is.
     const size_t nodos = a.nodos.size();
-    const bool pasos = completo && enteros && nodos <= tipos.size();
+    const bool pasos = (completo || L.analisis->tipado.definicion) && enteros && nodos <= tipos.size();
     Cadenas& cadenas = LasCadenas();
     if (pasos) {
         cadenas.paso.assign(nodos, 0);

@@ -237,7 +237,8 @@ void QuitarSugerencias(Lista& L);
 void QuitarPrefijos(Lista& L);
 void Delimitadores(Lista& L);
 // `enteros`: whole numbers computed in their type and checked against its range, and
-// divisors checked for zero (not in a table's definition, which the engine keeps).
+// divisors checked for zero (also in a table's definition: its checks, defaults and
+// computed columns, whose columns' types the tree reads from it).
 void Concatenaciones(Lista& L, bool enteros = true);
 void Literales(Lista& L);
 void Colaciones(Lista& L);

@@ -356,9 +356,11 @@ Traduccion Traducir(Lista& L) {
         QuitarPrefijos(L);
         if (u == Clave::Create) {
             if (u1 == Clave::Table) {
-                AplicarTipos(L);  // "+" of computed columns (SUCURSAL + NUMERO + LETRA)
+                // "+" of computed columns (SUCURSAL + NUMERO + LETRA), the whole-number
+                // steps of computed columns, checks and defaults
+                AplicarTipos(L);
                 ReglasDeDefinicion(L);
-                Concatenaciones(L, false);
+                Concatenaciones(L);
                 r.sql = CrearTabla(L, s1);
                 return r;
             }
@@ -375,7 +377,9 @@ Traduccion Traducir(Lista& L) {
         }
         if (u == Clave::Alter) {
             if (u1 != Clave::Table) Fallar(QStringLiteral("ALTER %1 is not supported").arg(palabra(s1)));
+            AplicarTipos(L);
             ReglasDeDefinicion(L);
+            Concatenaciones(L);
             r.sql = AlterarTabla(L, p);
             return r;
         }

@@ -1078,6 +1078,7 @@ int CodigoDeTipo(const Tipo& t) {
 void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t) {
     const size_t n = static_cast<size_t>(L.size());
     t.completo = a.completo;
+    t.definicion = a.definicion;
     t.lecturas.assign(n, a.completo ? Lectura::Texto : Lectura::FechaSiParece);
     t.valores.assign(n, 0);
     t.sumas.assign(n, Suma::Ninguna);

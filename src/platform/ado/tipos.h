@@ -95,6 +95,7 @@ struct Tipado {
     std::vector<int> resultado;  // the type of each column returned, CodigoDeResultado (empty: not known)
     std::vector<Tipo> nodos;     // the type of each node of the tree
     bool completo = false;       // the tree was read whole: what is not set above is known not to be
+    bool definicion = false;     // a table's definition: the types of its expressions are known (Arbol::definicion)
 };
 
 // A returned column's type as the reads take it: the provider type, and a decimal's or

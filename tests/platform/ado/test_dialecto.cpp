@@ -184,7 +184,7 @@ const Caso kCasos[] = {
     // (a chain of steps: one call with its values and its steps, in the order the
     // server computes them; parentheses within it and signs are steps)
     {"cadena_de_pasos", "SELECT COUNT(*) - 1 - 2, -COUNT(*) * (COUNT(*) + 1) FROM T",
-     "SELECT kal_enteras(COUNT(*), 1, 2, '..-i.-i') AS \"COUNT(*) - 1 - 2\", kal_enteras(COUNT(*), COUNT(*), 1, '.ni..+i*i') AS "
+     "SELECT kal_enteras(COUNT(*), '..-i.-i', 1, 2) AS \"COUNT(*) - 1 - 2\", kal_enteras(COUNT(*), '.ni..+i*i', COUNT(*), 1) AS "
      "\"-COUNT(*) * (COUNT(*) + 1)\" FROM T"},
     {"mas_columna_y_numero", "SELECT IMPORTE + 1, 2 * A + B, SUM(A) + B, FECHA - 1, DATEADD(day, -1, F) FROM T",
      "SELECT kal_suma(IMPORTE, 1), kal_suma(2 * A, B), kal_suma(SUM(A), B), kal_resta(FECHA, 1), kal_dateadd('day', -1, F) FROM T"},
