@@ -212,6 +212,20 @@ TEST_F(NumerosAnchos, UnTextoConTodasSusCifras) {
     });
 }
 
+// A real beyond a double's range (the engine's infinity) is beyond every decimal's and
+// money's: converting or storing it fails with 8115 (the server's float overflows
+// first, also 8115), and nothing is stored.
+TEST_F(NumerosAnchos, UnRealInfinitoNoEsUnDecimal) {
+    ComprobarTodas({
+        {"CAST a decimal(38,0)", {}, "SELECT CAST(1e308 * 10 AS decimal(38,0)) AS D", {}, {}, 8115},
+        {"CAST a money", {}, "SELECT CAST(-1e308 * 10 AS money) AS M", {}, {}, 8115},
+        {"guardado en decimal(38,0)", kTablaTextos, "INSERT INTO TT (ID, D) VALUES (1, 1e308 * 10)", {adInteger}, {{Entero(0)}}, 8115,
+         "SELECT COUNT(*) AS N FROM TT"},
+        {"guardado en money", kTablaTextosConFila, "UPDATE TT SET M = -1e308 * 10", {kTexto}, {{Texto("922337203685477.5807")}}, 8115,
+         "SELECT CONVERT(varchar(30), M, 2) AS T FROM TT"},
+    });
+}
+
 // A number written with more than 38 digits: the server refuses the statement (1007),
 // nothing runs.
 TEST_F(NumerosAnchos, UnNumeroDeMasDe38Cifras) {
