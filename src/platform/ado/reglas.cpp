@@ -1447,7 +1447,8 @@ void Literales(Lista& L) {
                 }
                 // a number with more digits than a real holds that goes straight into
                 // kal_a: written as the text of its digits, which kal_a reads whole
-                const bool ancho = directo(i, e.lectura) && NumeroAncho(valor.startsWith(QLatin1Char('-')) ? QStringView(valor).mid(1) : QStringView(valor));
+                const QStringView cifras = valor.startsWith(QLatin1Char('-')) ? QStringView(valor).mid(1) : QStringView(valor);
+                const bool ancho = directo(i, e.lectura) && NumeroAncho(cifras);
                 L.Reemplazar(i, e.lectura == Lectura::Fecha || ancho ? QLatin1Char('\'') + valor + QLatin1Char('\'') : valor);
                 break;
             }
