@@ -56,7 +56,12 @@ bool CifrasDeTexto(const char* p, int largo, int escala, bool cortar, EnteroAnch
         if (*p < '0' || *p > '9') break;
         alguna = true;
         if (n == 0 && *p == '0' && punto < 0) continue;  // (leading zeros)
-        if (n == kLargoMaximo) return false;
+        if (n == kLargoMaximo) {
+            // past them a zero after the point changes nothing (a digit that is not 0,
+            // or any digit before the point, is still taken as beyond every range)
+            if (*p == '0' && punto >= 0) continue;
+            return false;
+        }
         cifras[n++] = static_cast<char>(*p - '0');
     }
     if (!alguna) return false;

@@ -190,9 +190,10 @@ void ADecimal(sqlite3_context* c, sqlite3_value* v, int ad, int precision, int e
             break;
         case SQLITE_FLOAT: {
             const double d = sqlite3_value_double(v);
-            if (!std::isfinite(d)) return sqlite3_result_value(c, v);
+            // (a real that is not finite is beyond every decimal's range: refused, never kept)
             bool ok = false;
-            if (EsFlotante(origen)) {
+            if (!std::isfinite(d)) {
+            } else if (EsFlotante(origen)) {
                 const QByteArray t = DigitosDeReal(d);
                 ok = CifrasDeTexto(t.constData(), static_cast<int>(t.size()), escala, false, &r);
                 dudoso = std::fabs(d) * std::pow(10.0, escala) >= 9007199254740992.0;

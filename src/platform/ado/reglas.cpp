@@ -1336,6 +1336,51 @@ QString MarcaDeParametro(int n, bool antesDeCifra) {
     return QStringLiteral("?") + QString::number(n);
 }
 
+// The literals read as money or decimals whose value goes straight into kal_a, which
+// reads a text as the server does, with every digit: the value of a CAST or CONVERT
+// into a decimal or money (kal_a of the conversions), and one stored into a money or
+// decimal column (kal_a of the stored values). By token: 1 for each.
+std::vector<std::uint8_t> LiteralesAConversion(const Lista& L) {
+    std::vector<std::uint8_t> r(static_cast<size_t>(L.size()), 0);
+    for (const Guardado& g : L.analisis->tipado.guardados)
+        if (g.literal && g.ini == g.fin && L.EnRango(g.ini) && g.columna && g.columna->escala >= 0 &&
+            (g.columna->tipo == adCurrency || g.columna->tipo == adNumeric))
+            r[static_cast<size_t>(g.ini)] = 1;
+    const std::vector<Nodo>& nodos = L.analisis->arbol.nodos;
+    for (const Nodo& n : nodos) {
+        if (n.clase != ClaseNodo::Conversion || (n.tipoDestino != adNumeric && n.tipoDestino != adCurrency) || !Explicita(L, n.op))
+            continue;
+        int x = n.hijo;
+        while (x >= 0 && nodos[static_cast<size_t>(x)].clase == ClaseNodo::Parentesis) x = nodos[static_cast<size_t>(x)].hijo;
+        if (x >= 0 && nodos[static_cast<size_t>(x)].clase == ClaseNodo::Literal && L.EnRango(nodos[static_cast<size_t>(x)].ini))
+            r[static_cast<size_t>(nodos[static_cast<size_t>(x)].ini)] = 1;
+    }
+    return r;
+}
+
+// A number as written with more digits than a decimal holds (38, those before the
+// point from the first that is not 0, and all after it): the server refuses the
+// statement (1007). A real (with an exponent) or a binary (0x...) has no such bound.
+void PrecisionDeNumero(QStringView v) {
+    int cifras = 0;
+    bool punto = false;
+    for (const QChar ch : v) {
+        if (ch == QLatin1Char('.')) {
+            punto = true;
+            continue;
+        }
+        if (!ch.isDigit()) return;  // (1e3, 0x1F)
+        if (cifras == 0 && !punto && ch == QLatin1Char('0')) continue;
+        ++cifras;
+    }
+    if (cifras <= kPrecisionMaxima) return;
+    ErrorConversion e;
+    e.nativo = kErrorPrecision;
+    e.estado = QStringLiteral("42000");
+    e.mensaje = QStringLiteral("The number '%1' is out of the range for numeric representation (maximum precision 38).").arg(v);
+    throw Falla{e.mensaje, e};
+}
+
 }  // namespace
 
 // Each literal as the types read it: a value becomes a parameter of the rewrite (when
@@ -1351,8 +1396,18 @@ void Literales(Lista& L) {
         if (valores > kParametrosMaximos) L.parametrizar = false;
         else L.parametros.reserve(static_cast<size_t>(valores));
     }
+    // (by token: a literal of money or decimals whose value goes straight into kal_a)
+    std::vector<std::uint8_t> aConversion;
+    auto directo = [&](int i, Lectura lectura) {
+        if (!completo || (lectura != Lectura::Decimal && lectura != Lectura::Moneda)) return false;
+        if (aConversion.empty()) aConversion = LiteralesAConversion(L);
+        return aConversion[static_cast<size_t>(i)] != 0;
+    };
     for (int i = 0; i < L.size(); ++i) {
-        if (!L.EsTipo(i, T::Cadena)) continue;
+        if (!L.EsTipo(i, T::Cadena)) {
+            if (L.EsTipo(i, T::Numero) && L.Leidos().Escrito(i).size() > kPrecisionMaxima) PrecisionDeNumero(L.Leidos().Escrito(i));
+            continue;
+        }
         Estado& e = L.Est(i);
         const bool conEstilo = !completo && ArgumentoDeConvertConEstilo(L, i);  // read with its own style
         if (L.parametrizar && e.ordinal >= 0) {
@@ -1369,7 +1424,9 @@ void Literales(Lista& L) {
                 }
             }
             if (e.valor && !porFila) {
-                L.parametros.push_back({e.ordinal, e.lectura});
+                // (one that goes straight into kal_a is bound as its text: kal_a reads
+                // every digit of it; a real would not hold them)
+                L.parametros.push_back({e.ordinal, directo(i, e.lectura) ? Lectura::Texto : e.lectura});
                 L.Reemplazar(i, MarcaDeParametro(static_cast<int>(L.parametros.size()), L.ClaseDe(i + 1) == T::Numero));
                 continue;
             }
@@ -1394,7 +1451,11 @@ void Literales(Lista& L) {
                     L.Agregar(i, QStringLiteral(", ") + QString::number(static_cast<int>(e.lectura)) + QLatin1Char(')'));
                     break;
                 }
-                L.Reemplazar(i, e.lectura == Lectura::Fecha ? QLatin1Char('\'') + valor + QLatin1Char('\'') : valor);
+                // a number with more digits than a real holds that goes straight into
+                // kal_a: written as the text of its digits, which kal_a reads whole
+                const QStringView cifras = valor.startsWith(QLatin1Char('-')) ? QStringView(valor).mid(1) : QStringView(valor);
+                const bool ancho = directo(i, e.lectura) && NumeroAncho(cifras);
+                L.Reemplazar(i, e.lectura == Lectura::Fecha || ancho ? QLatin1Char('\'') + valor + QLatin1Char('\'') : valor);
                 break;
             }
         }

@@ -212,6 +212,10 @@ QString NombreSqlite(const QString& nombre);
 // The server's refusal of a statement nested too deeply (deeper than
 // kAnidamientoMaximo): its error, thrown as a Falla.
 inline constexpr int kErrorAnidamiento = 191;
+// A number written with more digits than a decimal holds (kPrecisionMaxima): the
+// server's refusal of the statement.
+inline constexpr int kErrorPrecision = 1007;
+inline constexpr int kPrecisionMaxima = 38;
 inline constexpr const char* kMensajeAnidamiento =
     "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.";
 [[noreturn]] void FallarAnidamiento();

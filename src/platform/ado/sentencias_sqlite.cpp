@@ -265,8 +265,10 @@ Error ErrorProveedor(long numero, long nativo, const QString& estado, const QStr
 }
 
 Error ErrorDeConversion(const dialecto::ErrorConversion& e) {
-    // (a statement nested too deeply is an error of the command, not of a value)
-    if (e.nativo == dialecto::interno::kErrorAnidamiento) return ErrorProveedor(DB_E_ERRORSINCOMMAND, e.nativo, e.estado, e.mensaje);
+    // (a statement nested too deeply, or a number written with too many digits, is an
+    // error of the command, not of a value)
+    if (e.nativo == dialecto::interno::kErrorAnidamiento || e.nativo == dialecto::interno::kErrorPrecision)
+        return ErrorProveedor(DB_E_ERRORSINCOMMAND, e.nativo, e.estado, e.mensaje);
     return ErrorProveedor(DB_E_CANTCONVERTVALUE, e.nativo, e.estado, e.mensaje);
 }
 

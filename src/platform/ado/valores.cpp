@@ -64,6 +64,13 @@ QString IsoConFraccion(int a, int m, int d, int h, int mi, int s, QStringView fr
     return Iso(fecha.year(), fecha.month(), fecha.day(), hora.hour(), hora.minute(), hora.second());
 }
 
+// The seconds' fraction as its digits: after a point as written (tenths, hundredths,
+// thousandths), after a colon thousandths (":1" is ".001").
+QString Fraccion(const QString& trasPunto, const QString& trasDosPuntos) {
+    if (trasDosPuntos.isEmpty()) return trasPunto;
+    return trasDosPuntos.rightJustified(3, QLatin1Char('0'));
+}
+
 }  // namespace
 
 int MilisegundosDeTics(qint64 tics) { return static_cast<int>((tics * 20 + 3) / 6); }
@@ -81,11 +88,11 @@ QString FechaIso(const QString& texto, bool diaPrimero) {
         if (!((cifras >= 1 && cifras <= 2 && sep == '/') || (cifras == 4 && (sep == '-' || sep == '/')))) return QString();
     }
     static const QRegularExpression dmy(
-        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,7}))?)?"
+        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3})|:(\\d{1,3}))?)?"
                        "\\s*((?:a|p)\\.?\\s?m\\.?)?)?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression ymd(
-        QStringLiteral("^\\s*(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,7}))?)?)?\\s*$"));
+        QStringLiteral("^\\s*(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3})|:(\\d{1,3}))?)?)?\\s*$"));
     int a = 0, m = 0, d = 0, h = 0, mi = 0, s = 0;
     QString fraccion;  // the seconds' fraction, its digits
     // The usual forms, d/m/yyyy and d/m/yyyy h:mm[:ss], are read without the patterns.
@@ -131,8 +138,8 @@ QString FechaIso(const QString& texto, bool diaPrimero) {
             h = r.captured(4).toInt();
             mi = r.captured(5).toInt();
             s = r.captured(6).isEmpty() ? 0 : r.captured(6).toInt();
-            fraccion = r.captured(7);
-            const QString ap = r.captured(8).toLower();
+            fraccion = Fraccion(r.captured(7), r.captured(8));
+            const QString ap = r.captured(9).toLower();
             if (!ap.isEmpty()) {
                 if (h < 1 || h > 12) return QString();
                 if (ap.startsWith('p') && h != 12) h += 12;
@@ -149,7 +156,7 @@ QString FechaIso(const QString& texto, bool diaPrimero) {
             h = r.captured(4).toInt();
             mi = r.captured(5).toInt();
             s = r.captured(6).isEmpty() ? 0 : r.captured(6).toInt();
-            fraccion = r.captured(7);
+            fraccion = Fraccion(r.captured(7), r.captured(8));
         }
     }
     return IsoConFraccion(a, m, d, h, mi, s, fraccion);
@@ -176,8 +183,8 @@ bool Cifra(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
 // The server's reading of a text into a datetime, day first: the compact forms
 // (yyyymmdd, yymmdd, yyyy), d/m/y (y of two or four digits; "/", "-" or "."),
-// yyyy-m-d, each with a time h:mm[:ss[.fff]] [AM | PM] after a blank (or "T" after the
-// ISO form), a time alone (on 1/1/1900), or nothing at all (1/1/1900).
+// yyyy-m-d, each with a time h:mm[:ss[.fff | :mmm]] [AM | PM] after a blank (or "T"
+// after the ISO form), a time alone (on 1/1/1900), or nothing at all (1/1/1900).
 struct LectorFecha {
     QStringView s;
     qsizetype i = 0;
@@ -194,9 +201,11 @@ struct LectorFecha {
         }
         return n;
     }
-    // A time from here: h:mm[:ss[.fffffff]] [AM | PM | a.m. | p.m.]; false when there is
-    // none. `*fraccion`: the digits of the seconds' fraction.
-    bool Hora(int* h, int* mi, int* sg, QStringView* fraccion, bool* fueraDeRango) {
+    // A time from here: h:mm[:ss[.fff | :mmm]] [AM | PM | a.m. | p.m.]; false when there
+    // is none. `*fraccion`: the digits of the seconds' fraction (after a point, at most
+    // three: tenths, hundredths, thousandths; after a colon, thousandths: ":1" and ":001"
+    // are both one thousandth).
+    bool Hora(int* h, int* mi, int* sg, QString* fraccion, bool* fueraDeRango) {
         *sg = 0;
         if (Cifras(2, h) == 0 || C() != QLatin1Char(':')) return false;
         ++i;
@@ -204,12 +213,14 @@ struct LectorFecha {
         if (C() == QLatin1Char(':')) {
             ++i;
             if (Cifras(2, sg) == 0) return false;
-            if (C() == QLatin1Char('.')) {
+            const bool punto = C() == QLatin1Char('.');
+            if (punto || C() == QLatin1Char(':')) {
                 ++i;
                 const qsizetype desde = i;
                 int f = 0;
-                if (Cifras(9, &f) == 0) return false;
-                *fraccion = s.mid(desde, i - desde);
+                const int n = Cifras(4, &f);
+                if (n == 0 || n > 3) return false;
+                *fraccion = punto ? s.mid(desde, n).toString() : QString::number(f).rightJustified(3, QLatin1Char('0'));
             }
         }
         while (!Fin() && EsBlanco(C())) ++i;
@@ -242,7 +253,7 @@ int LeerFechaServidor(QStringView texto, QString* iso) {
     }
     LectorFecha l{s};
     int a = 1900, m = 1, d = 1, h = 0, mi = 0, sg = 0;
-    QStringView fraccion;
+    QString fraccion;
     bool fuera = false;
     bool hora = false;  // a time may follow
     int v1 = 0;

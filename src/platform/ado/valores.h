@@ -57,9 +57,9 @@ int MilisegundosDeFecha(int ms);
 
 // A date as the embedded database stores it, "yyyy-MM-dd hh:mm:ss[.mmm]", from the text
 // of a date literal: d/m/yyyy (day first unless `diaPrimero` is false) or yyyy-mm-dd,
-// each optionally followed by a time h:mm[:ss[.fff]] (and a.m./p.m. after the first
-// form; the fraction to the datetime's 1/300 s). Returns an empty text when the text
-// is not a valid date.
+// each optionally followed by a time h:mm[:ss[.fff | :mmm]] (and a.m./p.m. after the
+// first form; the fraction to the datetime's 1/300 s, after a colon thousandths).
+// Returns an empty text when the text is not a valid date.
 QString FechaIso(const QString& texto, bool diaPrimero = true);
 // The date a literal's text (with its quotes) looks like, or an empty text: d/m/yyyy
 // [h:mm[:ss]] and yyyy-mm-dd[Thh:mm:ss] (how a literal is read where the type it meets

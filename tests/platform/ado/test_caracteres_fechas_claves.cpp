@@ -173,6 +173,37 @@ TEST_F(CaracteresFechasClaves, LosMilisegundosDeUnTexto) {
     });
 }
 
+// A colon before the seconds' fraction makes it thousandths (12:30:20:1 is 20 seconds
+// and one thousandth), kept to the datetime's 1/300 s as any fraction; after a point
+// the fraction has at most three digits, and a text with more is no datetime (241).
+TEST_F(CaracteresFechasClaves, LaFraccionTrasDosPuntosSonMilesimas) {
+    ComprobarTodas(kFechas, {
+        {"CAST a datetime",
+         "SELECT CAST('20240101 12:30:20:1' AS datetime) AS A, CAST('20240101 12:30:20:005' AS datetime) AS B, "
+         "CAST('01/01/2000 14:30:20:999' AS datetime) AS C, CONVERT(datetime, '2024-01-01 10:00:00:10') AS D, "
+         "CAST('20240101 10:00:00:2 PM' AS datetime) AS E",
+         nullptr, {adDBTimeStamp, adDBTimeStamp, adDBTimeStamp, adDBTimeStamp, adDBTimeStamp},
+         {{Fecha(2024, 1, 1, 12, 30, 20), Fecha(2024, 1, 1, 12, 30, 20, 7), Fecha(2000, 1, 1, 14, 30, 21),
+           Fecha(2024, 1, 1, 10, 0, 0, 10), Fecha(2024, 1, 1, 22, 0, 0, 3)}}},
+        {"guardado y comparado",
+         "INSERT INTO TF (ID, F, S) VALUES (2, '20240101 10:00:00:123', '20240101 10:00:29:999')",
+         "SELECT F, S, (SELECT COUNT(*) FROM TF WHERE F = '20240101 10:00:00:123') AS N FROM TF WHERE ID = 2",
+         {adDBTimeStamp, adDBTimeStamp, adInteger}, {{Fecha(2024, 1, 1, 10, 0, 0, 123), Fecha(2024, 1, 1, 10, 1), Entero(1)}}},
+        {"un texto que no es un literal",
+         "SELECT CONVERT(datetime, '2024-01-01 ' + '10:00:00:5') AS A, CAST('01/02/2024 ' + '10:00:00:999' AS datetime) AS B",
+         nullptr, {adDBTimeStamp, adDBTimeStamp}, {{Fecha(2024, 1, 1, 10, 0, 0, 7), Fecha(2024, 2, 1, 10, 0, 1)}}},
+        {"cuatro cifras en un texto que no es un literal", "SELECT CAST('2024-01-01 ' + '10:00:00.1234' AS datetime) AS A", nullptr,
+         {}, {}, 241},
+        {"cuatro cifras tras el punto", "SELECT CAST('20240101 10:00:00.1234' AS datetime) AS A", nullptr, {}, {}, 241,
+         "Conversion failed when converting date and/or time from character string."},
+        {"cuatro cifras tras los dos puntos", "SELECT CAST('20240101 10:00:00:1234' AS datetime) AS A", nullptr, {}, {}, 241},
+        {"siete cifras en ISO", "SELECT CAST('2024-01-01T10:00:00.1234567' AS datetime) AS A", nullptr, {}, {}, 241},
+        {"cuatro cifras, guardado", "INSERT INTO TF (ID, F) VALUES (2, '20240101 10:00:00.1234')", "SELECT COUNT(*) AS N FROM TF",
+         {adInteger}, {{Entero(1)}}, 241},
+        {"cuatro cifras, comparado", "SELECT COUNT(*) AS N FROM TF WHERE F > '20240101 10:00:00.0000'", nullptr, {}, {}, 241},
+    });
+}
+
 // What reads the value sees its milliseconds; a value without them still compares and
 // sorts with those that have them.
 TEST_F(CaracteresFechasClaves, LoQueVeLosMilisegundos) {

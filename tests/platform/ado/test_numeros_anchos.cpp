@@ -121,7 +121,8 @@ TEST_F(NumerosAnchos, DecimalesDe38Cifras) {
          {kTexto, kTexto}, {{Texto("99999999999999999999999999999999999999"), Texto("99999999999999999999999999999999999998")}}},
         {"38 nueves más 1", {}, "SELECT CAST(99999999999999999999999999999999999999 AS decimal(38,0)) + 1 AS A", {}, {}, 8115},
         {"-38 nueves menos 1", {}, "SELECT CAST(-99999999999999999999999999999999999999 AS decimal(38,0)) - 1 AS A", {}, {}, 8115},
-        {"39 cifras en decimal(38,0)", {}, "SELECT CAST(100000000000000000000000000000000000000 AS decimal(38,0)) AS A", {}, {}, 8115},
+        {"37 nueves y medio, redondeados a 38 cifras, en decimal(37,0)", {},
+         "SELECT CAST(9999999999999999999999999999999999999.5 AS decimal(37,0)) AS A", {}, {}, 8115},
         {"30 decimales", {},
          "SELECT CAST(0.123456789012345678901234567890 AS decimal(38,30)) AS A, "
          "CAST(CAST(0.123456789012345678901234567890 AS decimal(38,30)) AS varchar(40)) AS T",
@@ -146,6 +147,121 @@ TEST_F(NumerosAnchos, DecimalesDe38Cifras) {
     });
 }
 
+namespace {
+
+const std::vector<const char*> kTablaTextos = {
+    "CREATE TABLE TT (ID int NOT NULL, M money NULL, D decimal(38,0) NULL, V varchar(500) NULL)",
+};
+const std::vector<const char*> kTablaTextosConFila = {
+    "CREATE TABLE TT (ID int NOT NULL, M money NULL, D decimal(38,0) NULL, V varchar(500) NULL)",
+    "INSERT INTO TT (ID, M) VALUES (1, '922337203685477.5807')",
+};
+// 309 nines: a real would be infinite
+#define KAL_NUEVES_309 "999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+// 1 and 450 zeros after the point
+#define KAL_UNO_CON_CEROS "1.000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+
+}  // namespace
+
+// A text converted into a decimal or money keeps every digit, rounded half away from
+// zero at the type's decimals; one unit past the type's end fails with 8115, whatever
+// a real of it would be, and nothing is stored. (The same values written as numbers
+// were already exact.)
+TEST_F(NumerosAnchos, UnTextoConTodasSusCifras) {
+    ComprobarTodas({
+        {"20 cifras en decimal(38,0), escritas", {},
+         "SELECT CAST(CAST('12345678901234567890' AS decimal(38,0)) AS varchar(50)) AS T, "
+         "CAST(CONVERT(decimal(38,0), '-12345678901234567890') AS varchar(50)) AS U",
+         {kTexto, kTexto}, {{Texto("12345678901234567890"), Texto("-12345678901234567890")}}},
+        {"la diferencia de dos textos de 20 cifras", {},
+         "SELECT CAST('12345678901234567890' AS decimal(38,0)) - CAST('12345678901234567889' AS decimal(38,0)) AS D", {adNumeric},
+         {{Real(1.0)}}},
+        {".5 redondeado hacia fuera", {},
+         "SELECT CAST('1234567890123456789.5' AS decimal(19,0)) - 1234567890123456789 AS D, "
+         "CAST(CAST(' -1234567890123456789.5 ' AS decimal(19,0)) AS varchar(30)) AS T, "
+         "CAST(CAST('1234567890123456.7894' AS decimal(20,3)) AS varchar(30)) AS U",
+         {adNumeric, kTexto, kTexto}, {{Real(1.0), Texto("-1234567890123456790"), Texto("1234567890123456.789")}}},
+        {"38 nueves de un texto", {},
+         "SELECT CAST(CAST('99999999999999999999999999999999999999' AS decimal(38,0)) AS varchar(50)) AS T", {kTexto},
+         {{Texto("99999999999999999999999999999999999999")}}},
+        {"los extremos de money de un texto", {},
+         "SELECT CONVERT(varchar(30), CAST('922337203685477.5807' AS money), 2) AS A, "
+         "CONVERT(varchar(30), CAST('-922337203685477.5808' AS money), 2) AS B",
+         {kTexto, kTexto}, {{Texto("922337203685477.5807"), Texto("-922337203685477.5808")}}},
+        {"money: el máximo más una diezmilésima", {}, "SELECT CAST('922337203685477.5808' AS money) AS M", {}, {}, 8115},
+        {"money: el mínimo menos una diezmilésima", {}, "SELECT CONVERT(money, '-922337203685477.5809') AS M", {}, {}, 8115},
+        {"decimal(19,0): 10^19", {}, "SELECT CAST('10000000000000000000' AS decimal(19,0)) AS D", {}, {}, 8115},
+        {"decimal(38,0): 10^38", {}, "SELECT CAST('100000000000000000000000000000000000000' AS decimal(38,0)) AS D", {}, {}, 8115},
+        {"309 nueves en decimal(38,0)", {}, "SELECT CAST('" KAL_NUEVES_309 "' AS decimal(38,0)) AS D", {}, {}, 8115},
+        {"309 nueves en money", {}, "SELECT CAST('" KAL_NUEVES_309 "' AS money) AS M", {}, {}, 8115},
+        {"money: el máximo más una diezmilésima, guardado", kTablaTextos,
+         "INSERT INTO TT (ID, M) VALUES (1, '922337203685477.5808')", {adInteger}, {{Entero(0)}}, 8115, "SELECT COUNT(*) AS N FROM TT"},
+        {"money: el mínimo menos una diezmilésima, en un UPDATE", kTablaTextosConFila, "UPDATE TT SET M = '-922337203685477.5809'",
+         {kTexto}, {{Texto("922337203685477.5807")}}, 8115, "SELECT CONVERT(varchar(30), M, 2) AS T FROM TT"},
+        {"309 nueves guardados en money", kTablaTextos, "INSERT INTO TT (ID, M) VALUES (1, '" KAL_NUEVES_309 "')", {adInteger},
+         {{Entero(0)}}, 8115, "SELECT COUNT(*) AS N FROM TT"},
+        {"309 nueves guardados en decimal(38,0)", kTablaTextos, "INSERT INTO TT (ID, D) VALUES (1, '" KAL_NUEVES_309 "')",
+         {adInteger}, {{Entero(0)}}, 8115, "SELECT COUNT(*) AS N FROM TT"},
+        {"los extremos de money de un texto, guardados",
+         {kTablaTextosConFila[0], kTablaTextosConFila[1], "INSERT INTO TT (ID, M) VALUES (2, '-922,337,203,685,477.5808')"},
+         "SELECT CONVERT(varchar(30), M, 2) AS T FROM TT ORDER BY ID", {kTexto},
+         {{Texto("922337203685477.5807")}, {Texto("-922337203685477.5808")}}},
+        {"450 ceros tras el punto, de una columna", {kTablaTextos[0], "INSERT INTO TT (ID, V) VALUES (1, '" KAL_UNO_CON_CEROS "')"},
+         "SELECT CAST(V AS decimal(10,2)) AS D, CAST(CAST(V AS decimal(10,2)) AS varchar(20)) AS T FROM TT", {adNumeric, kTexto},
+         {{Real(1.0), Texto("1.00")}}},
+    });
+}
+
+// A real beyond a double's range (the engine's infinity) is beyond every decimal's and
+// money's: converting or storing it fails with 8115 (the server's float overflows
+// first, also 8115), and nothing is stored.
+TEST_F(NumerosAnchos, UnRealInfinitoNoEsUnDecimal) {
+    ComprobarTodas({
+        {"CAST a decimal(38,0)", {}, "SELECT CAST(1e308 * 10 AS decimal(38,0)) AS D", {}, {}, 8115},
+        {"CAST a money", {}, "SELECT CAST(-1e308 * 10 AS money) AS M", {}, {}, 8115},
+        {"guardado en decimal(38,0)", kTablaTextos, "INSERT INTO TT (ID, D) VALUES (1, 1e308 * 10)", {adInteger}, {{Entero(0)}}, 8115,
+         "SELECT COUNT(*) AS N FROM TT"},
+        {"guardado en money", kTablaTextosConFila, "UPDATE TT SET M = -1e308 * 10", {kTexto}, {{Texto("922337203685477.5807")}}, 8115,
+         "SELECT CONVERT(varchar(30), M, 2) AS T FROM TT"},
+    });
+}
+
+// A number written with more than 38 digits: the server refuses the statement (1007),
+// nothing runs.
+TEST_F(NumerosAnchos, UnNumeroDeMasDe38Cifras) {
+    struct Refusal {
+        const char* sentencia;
+        const char* numero;
+    };
+    const std::vector<Refusal> casos = {
+        {"SELECT 999999999999999999999999999999999999999 AS A", "999999999999999999999999999999999999999"},
+        {"SELECT -999999999999999999999999999999999999999 AS A", "999999999999999999999999999999999999999"},
+        {"SELECT 1.00000000000000000000000000000000000000 AS A", "1.00000000000000000000000000000000000000"},
+        {"INSERT INTO TD (ID, D) VALUES (9, 123456789012345678901234567890123456789)", "123456789012345678901234567890123456789"},
+    };
+    int vez = 0;
+    for (const Refusal& c : casos)
+        for (Lectura l : soporte::kTresLecturas) {
+            SCOPED_TRACE(std::string(c.sentencia) + " — " + soporte::NombreLectura(l));
+            auto cn = soporte::AbrirEmbebida(Ruta(QStringLiteral("p%1.sqlite").arg(++vez)));
+            for (const char* p : kDecimal38) cn->Execute(QString::fromUtf8(p));
+            soporte::EsperarError(cn, QString::fromUtf8(c.sentencia), l, 1007, [&](const plataforma::ErrorVB& e) {
+                EXPECT_EQ(e.Number, DB_E_ERRORSINCOMMAND);
+                EXPECT_EQ(cn->errors()[0].Description.toStdString(),
+                          "The number '" + std::string(c.numero) +
+                              "' is out of the range for numeric representation (maximum precision 38).");
+            });
+            EXPECT_EQ(cn->Execute(QStringLiteral("SELECT COUNT(*) FROM TD"))->Fields(0).Value().toInt(), 3);
+        }
+    // 38 digits, with the point anywhere, and a real's exponent are taken
+    ComprobarTodas({
+        {"38 cifras con el punto", {}, "SELECT 0.12345678901234567890123456789012345678 AS A, 00012345678901234567890123456789012345678 AS B",
+         {adNumeric, adNumeric}, {{Real(0.12345678901234567890123456789012345678), Real(12345678901234567890123456789012345678.0)}}},
+        {"un real de 40 cifras", {}, "SELECT 1234567890123456789012345678901234567890e0 AS A", {adDouble},
+         {{Real(1234567890123456789012345678901234567890e0)}}},
+    });
+}
+
 // A decimal(38,0) column takes every value of its type (kept as the real nearest to
 // it); its ends read back as written, one beyond them fails.
 TEST_F(NumerosAnchos, ColumnaDecimal38) {
@@ -160,7 +276,7 @@ TEST_F(NumerosAnchos, ColumnaDecimal38) {
         {"la suma del extremo menos 1, escrita", kDecimal38, "SELECT CAST(SUM(D) - 1 AS varchar(40)) AS T FROM TD WHERE ID = 1",
          {kTexto}, {{Texto("99999999999999999999999999999999999998")}}},
         {"SUM del extremo y de su opuesto", kDecimal38, "SELECT SUM(D) AS S FROM TD WHERE ID <= 2", {adNumeric}, {{Real(0.0)}}},
-        {"10^38 no entra", kDecimal38, "INSERT INTO TD (ID, D) VALUES (4, 100000000000000000000000000000000000000)", {adInteger},
+        {"10^38 no entra", kDecimal38, "INSERT INTO TD (ID, D) VALUES (4, '100000000000000000000000000000000000000')", {adInteger},
          {{Entero(3)}}, 8115, "SELECT COUNT(*) AS N FROM TD"},
     });
 }
