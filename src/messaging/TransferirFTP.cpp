@@ -99,6 +99,22 @@ struct Trabajo {
     void Logrado() {
         if (YaFallo()) fallidos.pop_back();
     }
+    // Every file that went up but left something on the server that the client could not
+    // delete (its Aviso), in the job's order: no failure, but named.
+    struct Avisado {
+        int orden;
+        QString rotulo;
+        QString aviso;
+    };
+    std::vector<Avisado> avisos;
+    // The current file went up (`nombre`): no longer among the failed files, and among
+    // the noticed ones when its upload left something (the latest run of its step counts).
+    void Subido(const QString& nombre) {
+        Logrado();
+        if (!avisos.empty() && avisos.back().orden == orden) avisos.pop_back();
+        const QString aviso = ftp ? ftp->Aviso().trimmed() : QString();
+        if (!aviso.isEmpty()) avisos.push_back({orden, Rotulo(nombre), aviso});
+    }
     // The failure of the job that is no file's, for the client's reason.
     void FalloDelTrabajo() {
         if (ftp) error = ftp->GetLastErrorMessage();
@@ -111,13 +127,21 @@ struct Trabajo {
                                   : QStringLiteral("no se intentó porque el trabajo se interrumpió por un error"));
     }
 
-    // The job's failure text: its own failure, then one line per failed file.
+    // The job's failure text: its own failure, one line per failed file, then one line
+    // per file that went up leaving something on the server.
     QString TextoDeFallos() const {
         QStringList lineas;
         if (!error.isEmpty()) lineas << EnUnaLinea(error);
         for (const Fallido& f : fallidos)
             lineas << f.rotulo + QStringLiteral(": ") +
                           (f.motivo.isEmpty() ? QStringLiteral("no se transfirió") : EnUnaLinea(f.motivo));
+        for (const Avisado& a : avisos) {
+            // The client's notice is a sentence of its own ("El archivo subido quedó ..."):
+            // here it follows "pero".
+            QString aviso = EnUnaLinea(a.aviso);
+            if (aviso.size() > 1 && aviso[0].isUpper() && aviso[1].isLower()) aviso[0] = aviso[0].toLower();
+            lineas << a.rotulo + QStringLiteral(": subió, pero ") + aviso;
+        }
         return lineas.join(QStringLiteral("\r\n"));
     }
 
@@ -263,7 +287,7 @@ bool SubirLista(Trabajo& t) {
                                       Paso([&] {
                                           if (t.ftp->FTPUploadFile(t.dirDestino + l, l)) {
                                               *t.resultado = 0;
-                                              t.Logrado();
+                                              t.Subido(l);
                                           } else {
                                               t.Fallo(l);
                                               t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), cuenta,
@@ -285,7 +309,7 @@ bool SubirLista(Trabajo& t) {
                                                                 QStringLiteral("** REINTENTANDO  ") + l);
                                                   if (t.ftp->FTPUploadFile(t.dirDestino + l, l)) {
                                                       *t.resultado = 0;
-                                                      t.Logrado();
+                                                      t.Subido(l);
                                                       t.MostrarPaso(QStringLiteral("||FTP Subiendo||"), cuenta,
                                                                     QStringLiteral("** OK  ") + l);
                                                   } else {
@@ -324,7 +348,7 @@ bool SubirTodos(Trabajo& t) {
                 }),
                 Paso([&] {
                     if (t.ftp->FTPUploadFile(t.dirDestino + f, f)) {
-                        t.Logrado();
+                        t.Subido(f);
                         return;
                     }
                     t.Fallo(f);
@@ -340,7 +364,7 @@ bool SubirTodos(Trabajo& t) {
                     }
                     t.ConectarServidor();
                     if (t.conectado && t.ftp->FTPUploadFile(t.dirDestino + f, f))
-                        t.Logrado();
+                        t.Subido(f);
                     else
                         t.Fallo(f);
                     t.Ubicar();
@@ -508,7 +532,8 @@ bool ArchivoUnico(Trabajo& t) {
                      }
                      if (ok) {
                          *t.resultado = 0;
-                         t.Logrado();
+                         // (only an upload leaves a notice: the others clear it)
+                         t.Subido(nombre);
                      } else {
                          t.Fallo(t.archivo);
                      }

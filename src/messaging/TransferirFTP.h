@@ -32,7 +32,8 @@ QString CarpetaTrabajoFTP();
 // listed name trimmed is the local one; the same text in another encoding, or a name
 // the local folder does not tell apart, comes to the same file) - each skipped with a
 // "** FALLO" step - or any failed file leaves -1. Every failed file is named in
-// UltimoErrorFTP.
+// UltimoErrorFTP, and so is every file that went up leaving something on the server
+// (which does not make the job fail).
 void TransferirFTP(QString& Parametros, int16_t& Resultado);
 
 // Every file the last job failed, one line each (lines parted by CR LF), in the job's
@@ -44,7 +45,12 @@ void TransferirFTP(QString& Parametros, int16_t& Resultado);
 // left in the job's error box (Ignore, Abort); the files an operator's cancel or Abort
 // left untried, each as not tried; a cause's own line breaks (a server's answer holding
 // one) as blanks. A failure that is no file's (no server answered, the listing or the
-// list file could not be read) is the first line, without a name. Read
-// whatever Resultado says (a list job that uploaded one file still names those it
-// failed); empty when nothing failed.
+// list file could not be read) is the first line, without a name. After the failed
+// files, in the job's order, one line for each file whose upload went well but left
+// something on the server that the client could not delete (a temporary file whose
+// rename and deletion the server refused, what an earlier upload left there: the
+// client's Aviso), in the same form: the name in quotes, ": subió, pero " and the
+// notice, on one line. Read whatever Resultado says (a list job that uploaded one file
+// still names those it failed; a job that succeeded may hold only such notices); empty
+// when nothing failed and every upload left the server clean.
 QString UltimoErrorFTP();

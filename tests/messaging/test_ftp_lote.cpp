@@ -714,18 +714,131 @@ struct Fallido {
     QString causa;
 };
 
+// The lines of the last job's failure text.
+QStringList LineasDelLote() {
+    const QString texto = UltimoErrorFTP();
+    return texto.isEmpty() ? QStringList() : texto.split(QStringLiteral("\r\n"));
+}
+
+// Whether a line of the job's text is the notice of a file that went up.
+bool EsAviso(const QString& linea) { return linea.startsWith(u'"') && linea.contains(QStringLiteral("\": subió, pero ")); }
+
 // Checks that the last job's failure text names exactly `fallidos`, one line each, in
-// order, each with its cause, and none of `logrados`.
+// order, each with its cause, and none of `logrados` among them; what follows them can
+// only be notices of files of `logrados` that went up leaving something on the server,
+// in the job's order.
 void NombraJusto(const std::vector<Fallido>& fallidos, const QStringList& logrados) {
     const QString texto = UltimoErrorFTP();
     SCOPED_TRACE(texto.toStdString());
-    const QStringList lineas = texto.isEmpty() ? QStringList() : texto.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lineas.size(), static_cast<qsizetype>(fallidos.size()));
+    const QStringList lineas = LineasDelLote();
+    ASSERT_GE(lineas.size(), static_cast<qsizetype>(fallidos.size()));
     for (size_t i = 0; i < fallidos.size(); ++i) {
         EXPECT_TRUE(lineas[i].startsWith(fallidos[i].rotulo + QStringLiteral(": "))) << i;
         EXPECT_TRUE(lineas[i].contains(fallidos[i].causa)) << i;
+        EXPECT_FALSE(EsAviso(lineas[i])) << i;
     }
-    for (const QString& l : logrados) EXPECT_FALSE(texto.contains(u'"' + l + u'"')) << l.toStdString();
+    qsizetype siguiente = 0;  // the first logrado a later notice may name
+    for (qsizetype i = static_cast<qsizetype>(fallidos.size()); i < lineas.size(); ++i) {
+        EXPECT_TRUE(EsAviso(lineas[i])) << i;
+        qsizetype j = siguiente;
+        while (j < logrados.size() && !lineas[i].startsWith(u'"' + logrados[j] + QStringLiteral("\": "))) ++j;
+        EXPECT_LT(j, logrados.size()) << i;
+        siguiente = j + 1;
+    }
+    for (const QString& l : logrados)
+        for (qsizetype i = 0; i < static_cast<qsizetype>(fallidos.size()); ++i)
+            EXPECT_FALSE(lineas[i].contains(u'"' + l + u'"')) << l.toStdString();
+}
+
+TEST_F(LoteFtp, CadaRestoDeUnaSubidaLogradaSeNombraSinFallar) {
+    // An account that may store but neither rename nor delete (pyftpdlib "elrw"): a new
+    // name goes up straight after its temporary file's rename was refused, and that
+    // temporary file, which the account may not delete, stays. The upload went well, so
+    // the job does not fail, but every file left on the server is named in the job's
+    // text, on the line of the upload that told it: "name": subió, pero <notice>, after
+    // the failed files, in every upload mode.
+    servidor_ftp::Detener(servidor_);
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("elrw"), false, puerto_));
+    const QString carpeta = Ruta(QStringLiteral("todos/"));
+    QDir().mkpath(carpeta);
+    for (const QString& n : {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("viejo.pdf")}) {
+        Escribir(Local(n), n.toUtf8());
+        if (n != QStringLiteral("viejo.pdf")) Escribir(carpeta + n, n.toUtf8());
+    }
+    // The first upload of the job learns that the folder refuses renames, and names its own
+    // temporary file.
+    const QString propio = QStringLiteral(": subió, pero el archivo subido quedó en el servidor como /docs/.kal-");
+    struct Caso {
+        const char* nombre;
+        const char* archivo;
+        QByteArray lista;  // for the list mode
+        QString destino;
+        std::vector<Fallido> fallidos;
+        QStringList subidos;  // in the job's order; the first one names its own leftover
+    };
+    const std::vector<Caso> casos = {
+        {"lista", "ComandosI.txt", "a.txt\r\nb.txt\r\n", Local(""), {}, {"a.txt", "b.txt"}},
+        {"todos", "TODOS", "", carpeta, {}, {"a.txt", "b.txt"}},
+        {"uno", "a.txt", "", Local(""), {}, {"a.txt"}},
+        // A failed file stays first; its leftover, named on its own line, is named again by
+        // the next upload (a file of another upload's, once).
+        {"lista con un fallo", "ComandosI.txt", "viejo.pdf\r\na.txt\r\n", Local(""),
+         {{QStringLiteral("\"viejo.pdf\""), QStringLiteral("no permite reemplazar viejo.pdf")}}, {"a.txt"}},
+    };
+    plataforma::GuionDialogos guion;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QDir(EnServidor("docs")).removeRecursively();
+        QDir().mkpath(EnServidor("docs"));
+        Escribir(EnServidor("docs/viejo.pdf"), "once bytes.");
+        Lista(c.lista);
+        EXPECT_EQ(Correr(Linea("127.0.0.1", QStringLiteral("ARCHIVO=%1;DIRWEB=docs;DIRDESTINO=").arg(c.archivo) +
+                                                c.destino + ";")),
+                  0);
+        const QString texto = UltimoErrorFTP();
+        SCOPED_TRACE(texto.toStdString());
+        NombraJusto(c.fallidos, c.subidos);
+        const QStringList lineas = LineasDelLote();
+        const qsizetype fallos = static_cast<qsizetype>(c.fallidos.size());
+        for (const QString& s : c.subidos)
+            EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/" + s)), s.toUtf8()) << s.toStdString();
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.pdf")), "once bytes.");
+        // Every leftover on the server is named by a notice.
+        const QStringList restos = QDir(EnServidor("docs")).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+        ASSERT_FALSE(restos.isEmpty());
+        for (const QString& r : restos) {
+            EXPECT_TRUE(r.startsWith(QStringLiteral(".kal-"))) << r.toStdString();
+            bool nombrado = false;
+            for (qsizetype i = fallos; i < lineas.size(); ++i)
+                nombrado = nombrado || lineas[i].contains(QStringLiteral("/docs/") + r + QStringLiteral(" ("));
+            EXPECT_TRUE(nombrado) << r.toStdString();
+        }
+        // The first file that went up with its own temporary file named it, on one line.
+        ASSERT_GT(lineas.size(), fallos);
+        if (c.fallidos.empty())
+            EXPECT_TRUE(lineas[fallos].startsWith(u'"' + c.subidos.front() + u'"' + propio))
+                << lineas[fallos].toStdString();
+        for (const QString& l : lineas) EXPECT_FALSE(l.contains(u'\n') || l.contains(u'\r'));
+    }
+    EXPECT_TRUE(guion->mostrados.empty());
+
+    // With every permission nothing is left: a job that went well has an empty text.
+    servidor_ftp::Detener(servidor_);
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("elradfmw"), false, puerto_));
+    for (const Caso& c : casos) {
+        if (!c.fallidos.empty()) continue;
+        SCOPED_TRACE(std::string("limpio ") + c.nombre);
+        QDir(EnServidor("docs")).removeRecursively();
+        QDir().mkpath(EnServidor("docs"));
+        Lista(c.lista);
+        EXPECT_EQ(Correr(Linea("127.0.0.1", QStringLiteral("ARCHIVO=%1;DIRWEB=docs;DIRDESTINO=").arg(c.archivo) +
+                                                c.destino + ";")),
+                  0);
+        EXPECT_EQ(UltimoErrorFTP(), QString());
+        EXPECT_EQ(QDir(EnServidor("docs")).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
+        for (const QString& s : c.subidos)
+            EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/" + s)), s.toUtf8()) << s.toStdString();
+    }
 }
 
 TEST_F(LoteFtp, CadaArchivoFallidoSeNombraConSuCausa) {
