@@ -11,6 +11,7 @@
 #include "platform/ado/formato.h"
 #include "platform/ado/funciones.h"
 #include "support/crudo.h"
+#include "support/extension.h"
 #include "support/soporte.h"
 
 #include <QCoreApplication>
@@ -306,22 +307,6 @@ TEST(ExtensionSqlite, UsaLasRutinasQueLeDaElAnfitrion) {
     EXPECT_FALSE(dinamica.contains(QLatin1String("libsqlite3"))) << dinamica.toStdString();
 }
 
-// The environment of a program that loads the extension: built with AddressSanitizer,
-// the extension needs its run-time library loaded first (the shell and Python are not
-// built with it).
-QProcessEnvironment EntornoDeLaExtension() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-#if defined(__SANITIZE_ADDRESS__)
-    QFile mapas(QStringLiteral("/proc/self/maps"));
-    if (mapas.open(QIODevice::ReadOnly))
-        for (const QByteArray& linea : mapas.readAll().split('\n'))
-            if (const qsizetype i = linea.indexOf('/'); i >= 0 && linea.contains("/libasan.so")) {
-                env.insert(QStringLiteral("LD_PRELOAD"), QString::fromLocal8Bit(linea.mid(i)));
-                break;
-            }
-#endif
-    return env;
-}
 
 // Every view of the demo company read by the sqlite3 shell and by Python's sqlite3 with
 // the layer's extension loaded: the same rows as the program reads.
@@ -341,7 +326,7 @@ TEST_F(ActualizacionDemo, ElShellYPythonLeenCadaVistaConLaExtension) {
     QString consultas;
     for (const QString& v : vistas) consultas += QStringLiteral("SELECT '%1', COUNT(*) FROM (SELECT * FROM \"%1\");\n").arg(v);
     QProcess shell;
-    shell.setProcessEnvironment(EntornoDeLaExtension());
+    shell.setProcessEnvironment(soporte::EntornoDeLaExtension());
     shell.setProcessChannelMode(QProcess::MergedChannels);
     shell.start(QStringLiteral("sqlite3"), {nueva_, QStringLiteral("-cmd"), QStringLiteral(".load ") + extension});
     ASSERT_TRUE(shell.waitForStarted());
@@ -360,7 +345,7 @@ TEST_F(ActualizacionDemo, ElShellYPythonLeenCadaVistaConLaExtension) {
         "for (v,) in c.execute(\"SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY name\").fetchall():\n"
         "    print('%s|%d' % (v, len(c.execute('SELECT * FROM \"%s\"' % v).fetchall())))\n");
     QProcess py;
-    py.setProcessEnvironment(EntornoDeLaExtension());
+    py.setProcessEnvironment(soporte::EntornoDeLaExtension());
     py.setProcessChannelMode(QProcess::MergedChannels);
     py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), python, nueva_, extension});
     ASSERT_TRUE(py.waitForFinished(120000));

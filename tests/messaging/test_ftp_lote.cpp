@@ -205,6 +205,15 @@ protected:
         Escribir(Ruta("list.txt"), list);
         return {{"MLSD", {"--mlsd", Ruta("mlsd.txt")}}, {"LIST", {"--listado", Ruta("list.txt"), "--sin-mlsd"}}};
     }
+    // The same listing in both forms, a file of each name and size.
+    std::vector<Listado> ListadosDe(const std::vector<std::pair<QByteArray, int>>& archivos) {
+        QByteArray mlsd, list;
+        for (const auto& [nombre, tam] : archivos) {
+            mlsd += "type=file;size=" + QByteArray::number(tam) + ";modify=20240315103000; " + nombre + "\r\n";
+            list += "-rw-r--r-- 1 u g " + QByteArray::number(tam) + " Mar 15 10:30 " + nombre + "\r\n";
+        }
+        return Listados(mlsd, list);
+    }
     QStringList Infos() const {
         QStringList r;
         for (const auto& p : pasos_) r << p[1] + " | " + p[2];
@@ -549,13 +558,8 @@ TEST_F(LoteFtp, TodosBajaLoQueLaListaGuardaComoUnoYNombraLoQueNoBajo) {
     const QByteArray anio1252 = "a\xf1o.txt", anioUtf8 = "a\xc3\xb1o.txt";
     const std::vector<std::pair<QByteArray, int>> archivos = {
         {"Factura.txt", 5}, {anio1252, 7}, {"factura.txt", 6}, {anioUtf8, 8}};
-    QByteArray mlsd, list;
-    for (const auto& [nombre, tam] : archivos) {
-        mlsd += "type=file;size=" + QByteArray::number(tam) + ";modify=20240315103000; " + nombre + "\r\n";
-        list += "-rw-r--r-- 1 u g " + QByteArray::number(tam) + " Mar 15 10:30 " + nombre + "\r\n";
-    }
     plataforma::GuionDialogos guion;
-    for (const Listado& c : Listados(mlsd, list)) {
+    for (const Listado& c : ListadosDe(archivos)) {
         SCOPED_TRACE(c.nombre);
         const BajadaDeTodos b = BajarTodos(c, archivos, QStringLiteral("gemelos"));
         const QString& destino = b.destino;
@@ -917,13 +921,8 @@ TEST_F(LoteFtp, TodosNombraCadaBajadaFallidaYCadaNombreRepetido) {
     const std::vector<std::pair<QByteArray, int>> archivos = {{"ok.txt", 5}, {anio1252, 7}, {"otro.txt", 6}, {anioUtf8, 8}};
     const std::vector<std::pair<QByteArray, int>> listados = {{"ok.txt", 5}, {"falta.txt", 4}, {anio1252, 7},
                                                                  {"../fuera.txt", 3}, {anioUtf8, 8}, {"otro.txt", 6}};
-    QByteArray mlsd, list;
-    for (const auto& [nombre, tam] : listados) {
-        mlsd += "type=file;size=" + QByteArray::number(tam) + ";modify=20240315103000; " + nombre + "\r\n";
-        list += "-rw-r--r-- 1 u g " + QByteArray::number(tam) + " Mar 15 10:30 " + nombre + "\r\n";
-    }
     plataforma::GuionDialogos guion;
-    for (const Listado& c : Listados(mlsd, list)) {
+    for (const Listado& c : ListadosDe(listados)) {
         SCOPED_TRACE(c.nombre);
         const BajadaDeTodos b = BajarTodos(c, archivos, QStringLiteral("fallidas"));
         EXPECT_EQ(b.resultado, -1);

@@ -9,6 +9,7 @@
 #include "platform/ado/cifras.h"
 #include "platform/ado/formato.h"
 #include "support/crudo.h"
+#include "support/extension.h"
 #include "support/soporte.h"
 #include "support/tres_lecturas.h"
 
@@ -266,21 +267,6 @@ const VistaMala kVistasMalas[] = {
     {"VC", "CREATE VIEW VC AS SELECT kal_convertir(C, 200) AS X FROM T", "kal_convertir: 200 is not a valid reading code"},
 };
 
-// The environment of a program that loads the extension: built with AddressSanitizer,
-// the extension needs its run-time library loaded first (Python is not built with it).
-QProcessEnvironment EntornoDeLaExtension() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-#if defined(__SANITIZE_ADDRESS__)
-    QFile mapas(QStringLiteral("/proc/self/maps"));
-    if (mapas.open(QIODevice::ReadOnly))
-        for (const QByteArray& linea : mapas.readAll().split('\n'))
-            if (const qsizetype i = linea.indexOf('/'); i >= 0 && linea.contains("/libasan.so")) {
-                env.insert(QStringLiteral("LD_PRELOAD"), QString::fromLocal8Bit(linea.mid(i)));
-                break;
-            }
-#endif
-    return env;
-}
 
 TEST_F(CodigosGuardados, UnaVistaConUnNumeroCambiadoRespondeConUnError) {
     const QString archivo = Ruta(QStringLiteral("EMPRESA.sqlite"));
@@ -347,7 +333,7 @@ TEST_F(CodigosGuardados, UnaVistaConUnNumeroCambiadoRespondeConUnError) {
         esperado << QLatin1String(v.nombre) + QLatin1Char('|') + QLatin1String(v.dice);
     }
     QProcess py;
-    py.setProcessEnvironment(EntornoDeLaExtension());
+    py.setProcessEnvironment(soporte::EntornoDeLaExtension());
     py.setProcessChannelMode(QProcess::MergedChannels);
     py.start(QStringLiteral("/usr/bin/python3"), argumentos);
     ASSERT_TRUE(py.waitForFinished(120000));
