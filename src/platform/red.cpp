@@ -770,8 +770,10 @@ bool SoltarConexionCerradaCurl(CURL* h) {
     p.fd = s;
     p.events = POLLIN;
     if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return false;
-    char buf[512];
-    while (::recv(s, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+    // (what waits is read, up to a bound: a server that keeps sending cannot hold the
+    // caller here; the connection is dropped either way)
+    char buf[4096];
+    for (int i = 0; i < 4 && ::recv(s, buf, sizeof buf, MSG_DONTWAIT) > 0; ++i) {
     }
     ::shutdown(s, SHUT_RDWR);
     return true;
