@@ -826,9 +826,10 @@ TEST_F(LoteFtp, CadaRestoDeUnaSubidaLogradaSeNombraSinFallar) {
         }
         // The first file that went up with its own temporary file named it, on one line.
         ASSERT_GT(lineas.size(), fallos);
-        if (c.fallidos.empty())
+        if (c.fallidos.empty()) {
             EXPECT_TRUE(lineas[fallos].startsWith(u'"' + c.subidos.front() + u'"' + propio))
                 << lineas[fallos].toStdString();
+        }
         for (const QString& l : lineas) EXPECT_FALSE(l.contains(u'\n') || l.contains(u'\r'));
     }
     EXPECT_TRUE(guion->mostrados.empty());
