@@ -194,6 +194,19 @@ protected:
         return r;
     }
     void Lista(const QByteArray& contenido) { Escribir(programa_ + "ComandosI.txt", contenido); }
+    // Runs a job of `archivo` (`download` its mode) between `destino` and the server's
+    // docs, which holds only viejo.pdf ("once bytes."), with `lista` as its list.
+    int16_t CorrerEnDocs(const char* archivo, const QByteArray& lista, const QString& destino,
+                         const char* download = "NO") {
+        QDir(EnServidor("docs")).removeRecursively();
+        QDir().mkpath(EnServidor("docs"));
+        Escribir(EnServidor("docs/viejo.pdf"), "once bytes.");
+        Lista(lista);
+        QString linea = Linea("127.0.0.1", QStringLiteral("ARCHIVO=%1;DIRWEB=docs;DIRDESTINO=").arg(archivo) +
+                                               destino + ";");
+        linea.replace(QStringLiteral("DOWNLOAD=NO"), QStringLiteral("DOWNLOAD=") + download);
+        return Correr(linea);
+    }
     // The two listings a scripted server gives of the same files: MLSD, and LIST with
     // MLSD refused (each its lines written here).
     struct Listado {
@@ -792,13 +805,7 @@ TEST_F(LoteFtp, CadaRestoDeUnaSubidaLogradaSeNombraSinFallar) {
     plataforma::GuionDialogos guion;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        QDir(EnServidor("docs")).removeRecursively();
-        QDir().mkpath(EnServidor("docs"));
-        Escribir(EnServidor("docs/viejo.pdf"), "once bytes.");
-        Lista(c.lista);
-        EXPECT_EQ(Correr(Linea("127.0.0.1", QStringLiteral("ARCHIVO=%1;DIRWEB=docs;DIRDESTINO=").arg(c.archivo) +
-                                                c.destino + ";")),
-                  0);
+        EXPECT_EQ(CorrerEnDocs(c.archivo, c.lista, c.destino), 0);
         const QString texto = UltimoErrorFTP();
         SCOPED_TRACE(texto.toStdString());
         NombraJusto(c.fallidos, c.subidos);
@@ -819,9 +826,10 @@ TEST_F(LoteFtp, CadaRestoDeUnaSubidaLogradaSeNombraSinFallar) {
         }
         // The first file that went up with its own temporary file named it, on one line.
         ASSERT_GT(lineas.size(), fallos);
-        if (c.fallidos.empty())
+        if (c.fallidos.empty()) {
             EXPECT_TRUE(lineas[fallos].startsWith(u'"' + c.subidos.front() + u'"' + propio))
                 << lineas[fallos].toStdString();
+        }
         for (const QString& l : lineas) EXPECT_FALSE(l.contains(u'\n') || l.contains(u'\r'));
     }
     EXPECT_TRUE(guion->mostrados.empty());
@@ -897,14 +905,7 @@ TEST_F(LoteFtp, CadaArchivoFallidoSeNombraConSuCausa) {
     plataforma::GuionDialogos guion;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        QDir(EnServidor("docs")).removeRecursively();
-        QDir().mkpath(EnServidor("docs"));
-        Escribir(EnServidor("docs/viejo.pdf"), "once bytes.");
-        Lista(c.lista);
-        QString linea = Linea("127.0.0.1", QStringLiteral("ARCHIVO=%1;DIRWEB=docs;DIRDESTINO=").arg(c.archivo) +
-                                               c.destino + ";");
-        linea.replace(QStringLiteral("DOWNLOAD=NO"), QStringLiteral("DOWNLOAD=") + c.download);
-        EXPECT_EQ(Correr(linea), c.resultado);
+        EXPECT_EQ(CorrerEnDocs(c.archivo, c.lista, c.destino, c.download), c.resultado);
         NombraJusto(c.fallidos, c.logrados);
         for (const QString& l : c.logrados)
             EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/" + l)), l.toUtf8()) << l.toStdString();
