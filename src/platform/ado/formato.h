@@ -229,6 +229,15 @@ constexpr int LeerPasosEnteros(const unsigned char* pasos, std::int64_t largo, i
     }
     return alto == 1 && tomados == valores ? tipo : 0;
 }
+// Where kal_enteras finds its steps among its `argumentos` arguments: the second when
+// its text `segundo` is steps whose dots count the other arguments (version 2), else
+// the last (version 1). The function and the reader of a view's types both ask here.
+constexpr bool PasosSegundos(const unsigned char* segundo, std::int64_t largo, int argumentos) {
+    if (argumentos < 3 || !segundo || largo < 1 || segundo[0] != '.') return false;
+    std::int64_t puntos = 0;
+    for (std::int64_t i = 0; i < largo; ++i) puntos += segundo[i] == '.';
+    return puntos == argumentos - 1;
+}
 
 // --- ROUND, ABS, FLOOR, CEILING, SIGN: kal_numerica(how, x [, length [, function [, 1]]])
 // bits 0-2    the function: 0 ROUND, 1 ABS, 2 FLOOR, 3 CEILING, 4 SIGN (FuncionNumerica)

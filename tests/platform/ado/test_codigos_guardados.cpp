@@ -425,4 +425,35 @@ TEST_F(CodigosGuardados, LaColumnaDeUnaVistaTieneUnTipoLeidaPorEstrellaOPorNombr
     }
 }
 
+// A view's chain of whole-number steps is typed by the steps the function computes
+// with: in a text of version 1 (its steps last) whose second argument is a text value,
+// the last, as the function reads them.
+TEST_F(CodigosGuardados, LaCadenaDeUnaVistaSeTipaConLosPasosQueLaFuncionLee) {
+    const QString archivo = Ruta(QStringLiteral("PASOS.sqlite"));
+    {
+        auto cn = soporte::AbrirEmbebida(archivo);
+        cn->Execute(QStringLiteral("CREATE TABLE T (ID int NOT NULL, N smallint NULL)"));
+        cn->Execute(QStringLiteral("INSERT INTO T (ID, N) VALUES (1, 3)"));
+        cn->Execute(QStringLiteral("CREATE VIEW VP AS SELECT N AS X, ID FROM T"));
+        cn->Close();
+    }
+    {
+        Crudo c(archivo);
+        const int version = c.Valor(QStringLiteral("PRAGMA schema_version")).toInt();
+        ASSERT_EQ(c.Ejecutar(QStringLiteral("PRAGMA writable_schema = ON")), QString());
+        ASSERT_EQ(c.Ejecutar(QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE VIEW VP AS SELECT kal_enteras(N, ''2'', ''..+s'') "
+                                            "AS X, ID FROM T' WHERE name = 'VP'")),
+                  QString());
+        ASSERT_EQ(c.Ejecutar(QStringLiteral("PRAGMA schema_version = %1; PRAGMA writable_schema = OFF").arg(version + 1)), QString());
+    }
+    for (Lectura lectura : soporte::kTresLecturas)
+        for (const QString& sql : {QStringLiteral("SELECT * FROM VP"), QStringLiteral("SELECT X, ID FROM VP")}) {
+            SCOPED_TRACE(sql.toStdString() + " — " + soporte::NombreLectura(lectura));
+            auto cn = soporte::AbrirEmbebida(archivo);
+            soporte::CompararFilas(soporte::Leer(cn, sql, lectura), {adSmallInt, adInteger}, {{qlonglong(5), qlonglong(1)}},
+                                   soporte::TipoComodin::SinMirar, soporte::Comparacion::PorTipo);
+            cn->Close();
+        }
+}
+
 }  // namespace
