@@ -35,32 +35,34 @@ void ArgumentoInvalido(sqlite3_context* c, const char* funcion, const char* clas
     sqlite3_result_error(c, mensaje, -1);
 }
 
-bool TipoDeArgumento(sqlite3_context* c, const char* funcion, sqlite3_value* v, CodigoTipo* t) {
+namespace {
+
+// The argument read as a code of one kind by `leer`, or the error raised.
+template <class Codigo>
+bool CodigoDeArgumento(sqlite3_context* c, const char* funcion, const char* clase, sqlite3_value* v,
+                       bool (*leer)(std::int64_t, Codigo*), Codigo* r) {
     std::int64_t n = 0;
-    if (NumeroDeCodigo(v, &n) && LeerTipo(n, t)) return true;
-    ArgumentoInvalido(c, funcion, "type", v);
+    if (NumeroDeCodigo(v, &n) && leer(n, r)) return true;
+    ArgumentoInvalido(c, funcion, clase, v);
     return false;
+}
+
+}  // namespace
+
+bool TipoDeArgumento(sqlite3_context* c, const char* funcion, sqlite3_value* v, CodigoTipo* t) {
+    return CodigoDeArgumento(c, funcion, "type", v, LeerTipo, t);
 }
 
 bool ExactaDeArgumento(sqlite3_context* c, sqlite3_value* v, CodigoExacta* r) {
-    std::int64_t n = 0;
-    if (NumeroDeCodigo(v, &n) && LeerExacta(n, r)) return true;
-    ArgumentoInvalido(c, "kal_exacta", "operation", v);
-    return false;
+    return CodigoDeArgumento(c, "kal_exacta", "operation", v, LeerExacta, r);
 }
 
 bool EnteraDeArgumento(sqlite3_context* c, sqlite3_value* v, CodigoEntera* r) {
-    std::int64_t n = 0;
-    if (NumeroDeCodigo(v, &n) && LeerEntera(n, r)) return true;
-    ArgumentoInvalido(c, "kal_entera", "operation", v);
-    return false;
+    return CodigoDeArgumento(c, "kal_entera", "operation", v, LeerEntera, r);
 }
 
 bool NumericaDeArgumento(sqlite3_context* c, sqlite3_value* v, CodigoNumerica* r) {
-    std::int64_t n = 0;
-    if (NumeroDeCodigo(v, &n) && LeerNumerica(n, r)) return true;
-    ArgumentoInvalido(c, "kal_numerica", "function", v);
-    return false;
+    return CodigoDeArgumento(c, "kal_numerica", "function", v, LeerNumerica, r);
 }
 
 int PasosDeArgumento(sqlite3_context* c, sqlite3_value* v, int valores) {

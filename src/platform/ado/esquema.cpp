@@ -181,17 +181,21 @@ bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquem
         return LeerEntera(numero(2), &e) && fijar(e.tipo, 0, 0);
     }
     if (f == QLatin1String("kal_enteras") && argumentos.size() >= 2) {
-        // the chain's type: its steps read back (the second argument; in a text of
-        // version 1, the last)
-        const interno::Nodo& x = a.nodos[static_cast<size_t>(argumentos[1])];
-        const bool segundo = argumentos.size() >= 3 && x.clase == ClaseNodo::Literal && L.Escrito(x.ini).startsWith(QLatin1Char('\''));
-        const interno::Nodo& y = a.nodos[static_cast<size_t>(segundo ? argumentos[1] : argumentos.back())];
-        if (y.clase != ClaseNodo::Literal) return false;
-        const QStringView escrito = L.Escrito(y.ini);
-        if (escrito.size() < 2 || escrito.front() != QLatin1Char('\'') || escrito.back() != QLatin1Char('\'')) return false;
-        const QByteArray pasos = escrito.mid(1, escrito.size() - 2).toLatin1();
-        const int valores = static_cast<int>(argumentos.size()) - 1;
-        return fijar(LeerPasosEnteros(reinterpret_cast<const unsigned char*>(pasos.constData()), pasos.size(), valores), 0, 0);
+        // the chain's type: its steps read back, where the function finds them
+        auto texto = [&](int h, QByteArray* contenido) {
+            const interno::Nodo& y = a.nodos[static_cast<size_t>(h)];
+            if (y.clase != ClaseNodo::Literal) return false;
+            const QStringView escrito = L.Escrito(y.ini);
+            if (escrito.size() < 2 || escrito.front() != QLatin1Char('\'') || escrito.back() != QLatin1Char('\'')) return false;
+            *contenido = escrito.mid(1, escrito.size() - 2).toLatin1();
+            return true;
+        };
+        const int argc = static_cast<int>(argumentos.size());
+        QByteArray pasos;
+        const bool segundos = texto(argumentos[1], &pasos) &&
+                              PasosSegundos(reinterpret_cast<const unsigned char*>(pasos.constData()), pasos.size(), argc);
+        if (!segundos && !texto(argumentos.back(), &pasos)) return false;
+        return fijar(LeerPasosEnteros(reinterpret_cast<const unsigned char*>(pasos.constData()), pasos.size(), argc - 1), 0, 0);
     }
     if (f == QLatin1String("kal_numerica")) {
         CodigoNumerica n;

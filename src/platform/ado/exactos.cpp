@@ -371,10 +371,7 @@ const RangoEntero* RangoDeLetra(unsigned char letra) {
 int PasosEn(int argc, sqlite3_value** v) {
     if (argc >= 3 && sqlite3_value_type(v[1]) == SQLITE_TEXT) {
         const auto* p = sqlite3_value_text(v[1]);
-        const int n = sqlite3_value_bytes(v[1]);
-        int puntos = 0;
-        for (int i = 0; p && i < n; ++i) puntos += p[i] == '.';
-        if (n > 0 && p[0] == '.' && puntos == argc - 1) return 1;
+        if (PasosSegundos(p, sqlite3_value_bytes(v[1]), argc)) return 1;
     }
     return argc - 1;
 }

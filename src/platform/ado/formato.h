@@ -84,8 +84,7 @@ constexpr int EmpaquetarTipo(int ad, int medida, int escala) {
     return (ad & 0xff) | (medida << 8) | (((escala + 1) & 0x3f) << 24);
 }
 constexpr CodigoTipo DesempaquetarTipo(int codigo) {
-    const int escala = ((codigo >> 24) & 0x3f) - 1;
-    return CodigoTipo{codigo & 0xff, (codigo >> 8) & 0xffff, escala > 38 ? 38 : escala};
+    return CodigoTipo{codigo & 0xff, (codigo >> 8) & 0xffff, ((codigo >> 24) & 0x3f) - 1};
 }
 // The provider types a type's code may name (ado.h's numbers: adEmpty 0, adSmallInt 2,
 // adInteger 3, adSingle 4, adDouble 5, adCurrency 6, adDate 7, adBoolean 11, adTinyInt
@@ -230,6 +229,15 @@ constexpr int LeerPasosEnteros(const unsigned char* pasos, std::int64_t largo, i
     }
     return alto == 1 && tomados == valores ? tipo : 0;
 }
+// Where kal_enteras finds its steps among its `argumentos` arguments: the second when
+// its text `segundo` is steps whose dots count the other arguments (version 2), else
+// the last (version 1). The function and the reader of a view's types both ask here.
+constexpr bool PasosSegundos(const unsigned char* segundo, std::int64_t largo, int argumentos) {
+    if (argumentos < 3 || !segundo || largo < 1 || segundo[0] != '.') return false;
+    std::int64_t puntos = 0;
+    for (std::int64_t i = 0; i < largo; ++i) puntos += segundo[i] == '.';
+    return puntos == argumentos - 1;
+}
 
 // --- ROUND, ABS, FLOOR, CEILING, SIGN: kal_numerica(how, x [, length [, function [, 1]]])
 // bits 0-2    the function: 0 ROUND, 1 ABS, 2 FLOOR, 3 CEILING, 4 SIGN (FuncionNumerica)
@@ -250,8 +258,7 @@ constexpr int EmpaquetarNumerica(const CodigoNumerica& c) {
     return (c.funcion & 7) | d(c.escala) << 3 | d(c.precision) << 9 | (c.tipo & 0xff) << 15;
 }
 constexpr CodigoNumerica DesempaquetarNumerica(int codigo) {
-    auto d = [](int x) { return x > 38 ? 38 : x; };
-    return CodigoNumerica{codigo & 7, d(codigo >> 3 & 63), d(codigo >> 9 & 63), codigo >> 15 & 0xff};
+    return CodigoNumerica{codigo & 7, codigo >> 3 & 63, codigo >> 9 & 63, codigo >> 15 & 0xff};
 }
 constexpr bool LeerNumerica(std::int64_t codigo, CodigoNumerica* c) {
     if (codigo < 0 || codigo >= (std::int64_t(1) << 23)) return false;

@@ -61,16 +61,22 @@ const std::vector<Malo>& Malos() {
         {"kal_exacta con el operador 5", "kal_exacta(1, 2, 5)", "kal_exacta: 5 is not a valid operation code"},
         {"kal_exacta con 39 decimales en x", "kal_exacta(1, 2, 312)", kNoValido},         // 39 << 3
         {"kal_exacta con 63 cifras", "kal_exacta(1, 2, 132120576)", kNoValido},           // 63 << 21
+        {"kal_exacta con 39 cifras", "kal_exacta(1, 2, 81788928)", kNoValido},            // 39 << 21
         {"kal_exacta con un bit de más", "kal_exacta(1, 2, 268435456)", kNoValido},       // 1 << 28
         {"kal_exacta con un texto por operación", "kal_exacta(1, 2, 'x')", "kal_exacta: 'x' is not a valid operation code"},
         // an operation between whole numbers
         {"kal_entera con el operador 7", "kal_entera(1, 2, 31)", kNoValido},              // 7 | 3 << 3
+        {"kal_entera con el operador 5", "kal_entera(1, 2, 29)", kNoValido},              // 5 | 3 << 3
         {"kal_entera en un float", "kal_entera(1, 2, 40)", kNoValido},                    // 0 | 5 << 3
         {"kal_entera sin tipo", "kal_entera(1, 2, 0)", "kal_entera: 0 is not a valid operation code"},
         // ROUND, ABS ...
         {"kal_numerica con 63 decimales (leía fuera de su tabla)", "kal_numerica(4293113, 1.5)", kNoValido},  // ABS | 63 << 3 | 131 << 15
         {"kal_numerica con 63 cifras", "kal_numerica(4324865, 1.5)", kNoValido},          // ABS | 63 << 9 | 131 << 15
+        {"kal_numerica con 39 decimales", "kal_numerica(4292921, 1.5)", kNoValido},       // ABS | 39 << 3 | 131 << 15
+        {"kal_numerica con 39 cifras", "kal_numerica(4312577, 1.5)", kNoValido},          // ABS | 39 << 9 | 131 << 15
+        {"kal_numerica con un bit de más", "kal_numerica(12681217, 1.5)", kNoValido},     // ABS | 131 << 15 | 1 << 23
         {"kal_numerica con la función 7", "kal_numerica(196615, 1.5)", kNoValido},        // 7 | 6 << 15
+        {"kal_numerica con la función 5", "kal_numerica(196613, 1.5)", kNoValido},        // 5 | 6 << 15
         {"kal_numerica en un float", "kal_numerica(163841, 1.5)", "kal_numerica: 163841 is not a valid function code"},  // 1 | 5 << 15
         // a chain's steps
         {"kal_enteras con una letra que no es tipo", "kal_enteras(1, 2, '..+x')", kPasos},
@@ -241,6 +247,9 @@ TEST_F(CodigosGuardados, LasFuncionesRegistradasConValoresExtremos) {
     EXPECT_EQ(c.Valor(QStringLiteral("SELECT kal_convertir(-12.7, 10)")), QStringLiteral("-12"));
     EXPECT_EQ(c.Valor(QStringLiteral("SELECT kal_relleno('a', 9223372036854775807, 1)")), QStringLiteral("a"));
     EXPECT_EQ(c.Valor(QStringLiteral("SELECT length(kal_relleno('a', 8000, 1))")), QStringLiteral("8000"));
+    EXPECT_EQ(c.Valor(QStringLiteral("SELECT kal_relleno('a', 8001, 1)")), QStringLiteral("a"));
+    EXPECT_EQ(c.Valor(QStringLiteral("SELECT length(kal_texto('a', NULL, 8000, 0, 1))")), QStringLiteral("8000"));
+    EXPECT_EQ(c.Valor(QStringLiteral("SELECT kal_texto('a', NULL, 8001, 0, 1)")), QStringLiteral("a"));
     EXPECT_EQ(c.Valor(QStringLiteral("SELECT kal_texto('a', NULL, 2147483647, 0, 1)")), QStringLiteral("a"));
     EXPECT_EQ(c.Valor(QStringLiteral("SELECT replicate('ab', 4611686018427387904)")), QStringLiteral("NULL"));
     EXPECT_EQ(c.Ejecutar(QStringLiteral("SELECT kal_dateadd('day', 1, -9223372036854775808)")),
@@ -414,6 +423,37 @@ TEST_F(CodigosGuardados, LaColumnaDeUnaVistaTieneUnTipoLeidaPorEstrellaOPorNombr
         comparar(QStringLiteral("SELECT * FROM W"), {adCurrency, adNumeric, adInteger}, {{2.5, 1.25, qlonglong(1)}});
         cn->Close();
     }
+}
+
+// A view's chain of whole-number steps is typed by the steps the function computes
+// with: in a text of version 1 (its steps last) whose second argument is a text value,
+// the last, as the function reads them.
+TEST_F(CodigosGuardados, LaCadenaDeUnaVistaSeTipaConLosPasosQueLaFuncionLee) {
+    const QString archivo = Ruta(QStringLiteral("PASOS.sqlite"));
+    {
+        auto cn = soporte::AbrirEmbebida(archivo);
+        cn->Execute(QStringLiteral("CREATE TABLE T (ID int NOT NULL, N smallint NULL)"));
+        cn->Execute(QStringLiteral("INSERT INTO T (ID, N) VALUES (1, 3)"));
+        cn->Execute(QStringLiteral("CREATE VIEW VP AS SELECT N AS X, ID FROM T"));
+        cn->Close();
+    }
+    {
+        Crudo c(archivo);
+        const int version = c.Valor(QStringLiteral("PRAGMA schema_version")).toInt();
+        ASSERT_EQ(c.Ejecutar(QStringLiteral("PRAGMA writable_schema = ON")), QString());
+        ASSERT_EQ(c.Ejecutar(QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE VIEW VP AS SELECT kal_enteras(N, ''2'', ''..+s'') "
+                                            "AS X, ID FROM T' WHERE name = 'VP'")),
+                  QString());
+        ASSERT_EQ(c.Ejecutar(QStringLiteral("PRAGMA schema_version = %1; PRAGMA writable_schema = OFF").arg(version + 1)), QString());
+    }
+    for (Lectura lectura : soporte::kTresLecturas)
+        for (const QString& sql : {QStringLiteral("SELECT * FROM VP"), QStringLiteral("SELECT X, ID FROM VP")}) {
+            SCOPED_TRACE(sql.toStdString() + " — " + soporte::NombreLectura(lectura));
+            auto cn = soporte::AbrirEmbebida(archivo);
+            soporte::CompararFilas(soporte::Leer(cn, sql, lectura), {adSmallInt, adInteger}, {{qlonglong(5), qlonglong(1)}},
+                                   soporte::TipoComodin::SinMirar, soporte::Comparacion::PorTipo);
+            cn->Close();
+        }
 }
 
 }  // namespace
