@@ -608,6 +608,23 @@ TEST_F(VersionCapa, LasCopiasQueDejoUnaVersionAnteriorSeBorranSoloSiSonSuyas) {
     AbrirEmbebida(archivo)->Close();
     EXPECT_FALSE(QFileInfo::exists(archivo + QStringLiteral(".respaldo-v0")));
     EXPECT_FALSE(QFileInfo::exists(archivo + QStringLiteral(".respaldo-v0-journal")));
+    // At the bound: the copy the version just before this one left, holding a file of
+    // that version, goes; a name of this version's number is no copy an earlier build
+    // left, and is neither looked into nor named.
+    const int ultima = ado::dialecto::kVersionCapa - 1;
+    const QString limite = Ruta(QStringLiteral("LIMITE.sqlite"));
+    CrearArchivo(limite);
+    const QString copiaUltima = limite + QStringLiteral(".respaldo-v%1").arg(ultima);
+    const QString ajena = limite + QStringLiteral(".respaldo-v%1").arg(ado::dialecto::kVersionCapa);
+    sqliteDe(ultima)(copiaUltima);
+    sqliteDe(ultima)(ajena);
+    {
+        Avisos avisos;
+        AbrirEmbebida(limite)->Close();
+        EXPECT_FALSE(QFileInfo::exists(copiaUltima));
+        EXPECT_TRUE(QFileInfo::exists(ajena));
+        EXPECT_TRUE(avisos.Todos().filter(QStringLiteral(".respaldo-v")).isEmpty()) << avisos.Todos().join('\n').toStdString();
+    }
 }
 
 // A link planted at the name the copy had, before the upgrade or while it runs, to a
