@@ -251,21 +251,13 @@ TEST_F(ActualizacionDemo, DosHerramientasALaVezLoPonenAlDiaUnaVez) {
     const QString archivo = Ruta(QStringLiteral("DEMO.sqlite"));
     ASSERT_NO_FATAL_FAILURE(Descomprimir(QStringLiteral("38ffb94"), archivo));
     const QStringList datos = Datos(archivo);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KAL_PRUEBA_DEMO_DOS"), archivo);
-    QProcess herramientas[2];
-    for (QProcess& p : herramientas) {
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ActualizacionDemo.DosHerramientasALaVezLoPonenAlDiaUnaVez")});
-    }
     int actualizaciones = 0;
-    for (QProcess& p : herramientas) {
-        ASSERT_TRUE(p.waitForFinished(240000));
-        const QString salida = QString::fromUtf8(p.readAll());
-        EXPECT_EQ(p.exitCode(), 0) << salida.toStdString();
-        EXPECT_TRUE(salida.contains(QLatin1String("<<fin:>>"))) << salida.toStdString();
-        actualizaciones += static_cast<int>(salida.count(QLatin1String("<<actualiza>>")));
+    for (const soporte::OtraEjecucion& p :
+         soporte::EjecutarALaVez(QStringLiteral("ActualizacionDemo.DosHerramientasALaVezLoPonenAlDiaUnaVez"), "KAL_PRUEBA_DEMO_DOS", archivo)) {
+        ASSERT_TRUE(p.terminada);
+        EXPECT_EQ(p.codigo, 0) << p.salida.toStdString();
+        EXPECT_TRUE(p.salida.contains(QLatin1String("<<fin:>>"))) << p.salida.toStdString();
+        actualizaciones += static_cast<int>(p.salida.count(QLatin1String("<<actualiza>>")));
     }
     EXPECT_EQ(actualizaciones, 1);
     EXPECT_EQ(Datos(archivo), datos);

@@ -122,6 +122,25 @@ OtraEjecucion EjecutarBajoLocale(const QString& filtro, const QString& locale, c
     return r;
 }
 
+std::vector<OtraEjecucion> EjecutarALaVez(const QString& filtro, const char* variable, const QString& valor, int veces,
+                                          int limiteMs) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(variable), valor);
+    const std::unique_ptr<QProcess[]> hijos(new QProcess[static_cast<size_t>(veces)]);
+    for (int i = 0; i < veces; ++i) {
+        hijos[i].setProcessEnvironment(env);
+        hijos[i].setProcessChannelMode(QProcess::MergedChannels);
+        hijos[i].start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filtro});
+    }
+    std::vector<OtraEjecucion> r(static_cast<size_t>(veces));
+    for (int i = 0; i < veces; ++i) {
+        r[i].terminada = hijos[i].waitForFinished(limiteMs);
+        r[i].codigo = hijos[i].exitCode();
+        r[i].salida = QString::fromUtf8(hijos[i].readAll());
+    }
+    return r;
+}
+
 QByteArray LeerArchivo(const QString& ruta) {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) return {};

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace soporte {
 
@@ -60,6 +61,11 @@ struct OtraEjecucion {
 // that hangs, not a measure.
 OtraEjecucion EjecutarBajoLocale(const QString& filtro, const QString& locale, const char* variable,
                                  const QString& valor, int limiteMs = 240000);
+// Runs this test program again `veces` times at once, only its tests that `filtro` names,
+// each with `variable` set to `valor`, and waits for the end of each within `limiteMs`
+// (a bound for a run that hangs, not a measure): how each ended, in the order started.
+std::vector<OtraEjecucion> EjecutarALaVez(const QString& filtro, const char* variable, const QString& valor, int veces = 2,
+                                          int limiteMs = 240000);
 
 // Reads a whole file as bytes.
 QByteArray LeerArchivo(const QString& ruta);

@@ -500,22 +500,13 @@ TEST_F(VersionCapa, DosProgramasQueAbrenUnArchivoViejoLoPonenAlDiaUnaVez) {
     CrearArchivo(archivo);
     const Estado hecho = EstadoDe(archivo);
     Envejecer(archivo);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KAL_PRUEBA_DOS"), archivo);
-    QProcess programas[2];
-    for (QProcess& p : programas) {
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=VersionCapa.DosProgramasQueAbrenUnArchivoViejoLoPonenAlDiaUnaVez")});
-    }
     int actualizaciones = 0;
-    for (QProcess& p : programas) {
-        ASSERT_TRUE(p.waitForFinished(240000));
-        const QString salida = QString::fromUtf8(p.readAll());
-        EXPECT_EQ(p.exitCode(), 0) << salida.toStdString();
-        EXPECT_TRUE(salida.contains(QLatin1String("<<b1x>>"))) << salida.toStdString();
-        actualizaciones += static_cast<int>(salida.count(QLatin1String("<<actualiza>>")));
+    for (const soporte::OtraEjecucion& p :
+         soporte::EjecutarALaVez(QStringLiteral("VersionCapa.DosProgramasQueAbrenUnArchivoViejoLoPonenAlDiaUnaVez"), "KAL_PRUEBA_DOS", archivo)) {
+        ASSERT_TRUE(p.terminada);
+        EXPECT_EQ(p.codigo, 0) << p.salida.toStdString();
+        EXPECT_TRUE(p.salida.contains(QLatin1String("<<b1x>>"))) << p.salida.toStdString();
+        actualizaciones += static_cast<int>(p.salida.count(QLatin1String("<<actualiza>>")));
     }
     EXPECT_EQ(actualizaciones, 1);
     EXPECT_EQ(EstadoDe(archivo).esquema, hecho.esquema);
@@ -608,6 +599,23 @@ TEST_F(VersionCapa, LasCopiasQueDejoUnaVersionAnteriorSeBorranSoloSiSonSuyas) {
     AbrirEmbebida(archivo)->Close();
     EXPECT_FALSE(QFileInfo::exists(archivo + QStringLiteral(".respaldo-v0")));
     EXPECT_FALSE(QFileInfo::exists(archivo + QStringLiteral(".respaldo-v0-journal")));
+    // At the bound: the copy the version just before this one left, holding a file of
+    // that version, goes; a name of this version's number is no copy an earlier build
+    // left, and is neither looked into nor named.
+    const int ultima = ado::dialecto::kVersionCapa - 1;
+    const QString limite = Ruta(QStringLiteral("LIMITE.sqlite"));
+    CrearArchivo(limite);
+    const QString copiaUltima = limite + QStringLiteral(".respaldo-v%1").arg(ultima);
+    const QString ajena = limite + QStringLiteral(".respaldo-v%1").arg(ado::dialecto::kVersionCapa);
+    sqliteDe(ultima)(copiaUltima);
+    sqliteDe(ultima)(ajena);
+    {
+        Avisos avisos;
+        AbrirEmbebida(limite)->Close();
+        EXPECT_FALSE(QFileInfo::exists(copiaUltima));
+        EXPECT_TRUE(QFileInfo::exists(ajena));
+        EXPECT_TRUE(avisos.Todos().filter(QStringLiteral(".respaldo-v")).isEmpty()) << avisos.Todos().join('\n').toStdString();
+    }
 }
 
 // A link planted at the name the copy had, before the upgrade or while it runs, to a
