@@ -59,7 +59,10 @@ Entero P10(int k) { return PotenciaDiez(k); }
             *r = sqlite3_value_int64(v);
             return true;
         }
-        return !__builtin_mul_overflow(static_cast<Entero>(sqlite3_value_int64(v)), P10(escala), r);
+        if (__builtin_mul_overflow(static_cast<Entero>(sqlite3_value_int64(v)), P10(escala), r)) return false;
+        // (the integer a column made of a real that is a whole number: cifras.h)
+        *dudoso = *r >= Entero(1) << 53 || *r <= -(Entero(1) << 53);
+        return true;
     }
     if (tipo == SQLITE_FLOAT && escala <= 22) {
         // (below 2^51 units the product is within 3/8 of the whole number: cifras.cpp)
@@ -359,12 +362,6 @@ void FnEntera(sqlite3_context* c, int, sqlite3_value** v) {
     ResultadoPaso(c, r);
 }
 
-// The type of a step of kal_enteras by its letter (null: none).
-const RangoEntero* RangoDeLetra(unsigned char letra) {
-    const int tipo = TipoDeLetraEntera(static_cast<char>(letra));
-    return tipo ? &RangoDe(tipo) : nullptr;
-}
-
 // The place of the steps among a call's arguments: the second (version 2 of the
 // format), or the last (version 1, a file's text before its upgrade): the one that is
 // a text of steps taking as many values as the other arguments.
@@ -377,7 +374,10 @@ int PasosEn(int argc, sqlite3_value** v) {
 }
 
 // kal_enteras(v1, steps, v2, ..., vn): a chain of whole-number steps (formato.h), each
-// checked as kal_entera checks one, in the order the steps are written; a NULL makes each step it reaches NULL, the others are still computed.
+// checked as kal_entera checks one, in the order the steps are written; a NULL makes
+// each step it reaches NULL, the others are still computed. The steps are read once,
+// by their reader (PasosDeArgumento): past it each step finds its operands and its
+// type, every value is taken and one result is left.
 void FnEnteras(sqlite3_context* c, int argc, sqlite3_value** v) {
     const int valores = argc - 1;
     if (valores < 1) return sqlite3_result_error(c, "kal_enteras: the steps do not match the values", -1);
@@ -387,31 +387,21 @@ void FnEnteras(sqlite3_context* c, int argc, sqlite3_value** v) {
     const int n = sqlite3_value_bytes(v[en]);
     ValorEntero pila[kArgumentosDelMotor];
     int alto = 0, siguiente = 0;
-    for (int i = 0; p && i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         if (p[i] == '.') {
-            if (siguiente >= valores || alto >= kArgumentosDelMotor) {
-                alto = -1;
-                break;
-            }
             pila[alto++] = ValorDe(v[siguiente < en ? siguiente : siguiente + 1]);
             ++siguiente;
             continue;
         }
         const unsigned char op = p[i];
-        const RangoEntero* rango = i + 1 < n ? RangoDeLetra(p[++i]) : nullptr;
-        const bool negativo = op == 'n';
-        if (!rango || alto < (negativo ? 1 : 2) || !(negativo || op == '+' || op == '-' || op == '*' || op == '/' || op == '%')) {
-            alto = -1;
-            break;
-        }
+        const RangoEntero& rango = RangoDe(TipoDeLetraEntera(static_cast<char>(p[++i])));
         ValorEntero r{ValorEntero::Nulo, 0, 0};
-        const char* error = negativo ? Paso(ValorEntero{ValorEntero::Entero, 0, 0}, pila[alto - 1], '-', *rango, &r)
-                                     : Paso(pila[alto - 2], pila[alto - 1], static_cast<char>(op), *rango, &r);
+        const char* error = op == 'n' ? Paso(ValorEntero{ValorEntero::Entero, 0, 0}, pila[alto - 1], '-', rango, &r)
+                                      : Paso(pila[alto - 2], pila[alto - 1], static_cast<char>(op), rango, &r);
         if (error) return sqlite3_result_error(c, error, -1);
-        alto -= negativo ? 1 : 2;
+        alto -= op == 'n' ? 1 : 2;
         pila[alto++] = r;
     }
-    if (alto != 1 || siguiente != valores) return sqlite3_result_error(c, "kal_enteras: the steps do not match the values", -1);
     ResultadoPaso(c, pila[0]);
 }
 
