@@ -113,17 +113,31 @@ bool FueraDeRango(Entero r, int precision, bool moneda) {
 }
 
 // A value read from a real that cannot tell it from its neighbours (`dudoso`) and
-// beyond its type (money, or any decimal's 38 digits) is the end of that range when the
-// real is the end's real: the column held the end itself (the real of
-// 922337203685477.5807 reads as 922337203685477.6, the real of 38 nines as 10^38).
-void AcotarLeido(Entero* x, int escala, bool moneda, bool dudoso) {
+// beyond its type (money, a decimal's own digits when `extremo` gives them, else any
+// decimal's 38) is the end of that range when the real is the end's real: the column
+// held the end itself (the real of 922337203685477.5807 reads as 922337203685477.6, the
+// real of 38 nines as 10^38, that of a decimal(18,2)'s 9999999999999999.99 as 10^16).
+void AcotarLeido(Entero* x, int escala, bool moneda, bool dudoso, Entero extremo = 0) {
     if (!dudoso) return;
     if (moneda) {
         DentroDelRango(x, escala, kMonedaMin, kMonedaMax, true);
         return;
     }
-    const Entero limite = P10(kMaxEscala) - 1;
+    const Entero limite = extremo > 0 ? extremo : P10(kMaxEscala) - 1;
     DentroDelRango(x, escala, -limite, limite, true);
+}
+
+// The greatest value an operand of x + y or x - y at `escala` decimals holds, as its
+// own type's digits allow (0: not known). The result has the operands' most whole
+// digits and one more (decimal(18,2) - decimal(18,2): decimal(19,2)), so an operand has
+// at most the result's whole digits less one. A result of 38 digits may have been cut
+// to them: not known then. (An operand whose own type holds fewer digits never reads
+// beyond this: its real is far below it.)
+Entero ExtremoDeSumando(const OperacionDecimal& o, int escala) {
+    if (o.moneda || (o.op != '+' && o.op != '-') || o.precision >= kMaxEscala) return 0;
+    const int enteros = o.precision - o.escala - 1;
+    if (enteros < 0 || enteros + escala > kMaxEscala) return 0;
+    return P10(enteros + escala) - 1;
 }
 
 // The result r, a whole number of `escala` decimals: the real nearest to it (a whole
@@ -176,8 +190,8 @@ void FnExacta(sqlite3_context* c, int argc, sqlite3_value** v) {
     bool exacto = Escalado(v[0], o.escalaX, &x, &dx) && Escalado(v[1], o.escalaY, &y, &dy);
     if (exacto) {
         // (the operands of a money at its 4 decimals are money)
-        AcotarLeido(&x, o.escalaX, o.moneda && o.escalaX == 4, dx);
-        AcotarLeido(&y, o.escalaY, o.moneda && o.escalaY == 4, dy);
+        AcotarLeido(&x, o.escalaX, o.moneda && o.escalaX == 4, dx, ExtremoDeSumando(o, o.escalaX));
+        AcotarLeido(&y, o.escalaY, o.moneda && o.escalaY == 4, dy, ExtremoDeSumando(o, o.escalaY));
         switch (o.op) {
             case '+':
             case '-': {

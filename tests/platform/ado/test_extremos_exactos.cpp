@@ -127,6 +127,10 @@ const std::vector<Caso>& Casos() {
         {"money: el extremo menos su vecino, con ceros", {},
          "SELECT CONVERT(varchar(30), CAST(922337203685477.58070 AS money) - CAST('922337203685477.5806' AS money), 2) AS A",
          {Texto("0.0001")}},
+        {"la columna en su extremo, menos su vecino y más un paso", kExtremos,
+         "SELECT CAST(E - CAST(9999999999999999.98 AS decimal(18,2)) AS varchar(40)) AS A, CAST(E + CAST(0.01 AS decimal(18,2)) AS varchar(40)) AS B, "
+         "CAST(-9999999999999999.99 + E AS varchar(40)) AS C, CAST(E - E AS varchar(40)) AS D FROM TE",
+         {Texto("0.01"), Texto("10000000000000000.00"), Texto("0.00"), Texto("0.00")}},
         // money and smallmoney ends written with zeros
         {"money: el extremo con un cero", {}, "SELECT CONVERT(varchar(30), CAST(922337203685477.58070 AS money), 2) AS A",
          {Texto("922337203685477.5807")}},
