@@ -224,7 +224,6 @@ void FnExacta(sqlite3_context* c, int argc, sqlite3_value** v) {
                 if (exacto) exacto = Reescalar(a % b, s, o.escala, true, &r);
                 break;
             }
-            default: return sqlite3_result_error(c, "kal_exacta: unknown operator", -1);
         }
         if (exacto) return Resultado(c, r, o.escala, o.precision, o.moneda, argc > 3);
     }
