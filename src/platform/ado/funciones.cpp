@@ -966,15 +966,7 @@ QString DecimalEnEscala(sqlite3_value* v, int propia, int escala, EnteroAncho mi
                                             : ValorExacto(v, propia, false, &r, &dudoso);
     if (!leido) return QString();
     DentroDelRango(&r, propia, minimo, maximo, dudoso);
-    if (escala < propia) {
-        const EnteroAncho p = PotenciaDiez(propia - escala);
-        EnteroAncho q = r / p;
-        const EnteroAncho resto = r % p < 0 ? -(r % p) : r % p;
-        if (resto >= p - resto) q += r < 0 ? -1 : 1;
-        r = q;
-    } else if (escala > propia && __builtin_mul_overflow(r, PotenciaDiez(escala - propia), &r)) {
-        return QString();
-    }
+    if (!Reescalar(r, propia, escala, &r)) return QString();
     char texto[kLargoTextoExacto];
     return QString::fromLatin1(texto, TextoExacto(r, escala, texto));
 }
