@@ -129,7 +129,8 @@ public:
     // The entries of the last successful listing; an empty list when none is held.
     cDirList& Directory();
     // Why the latest operation failed ("" when it did not): cleared when an operation starts.
-    QString GetLastErrorMessage() const { return ultimoError_; }
+    // Like every message of the client, on one line (what came from outside cleaned).
+    QString GetLastErrorMessage() const;
     // Whether the last failure was the operator's "Cancelar" in the wait box.
     bool Cancelado() const { return cancelado_; }
 
@@ -142,7 +143,7 @@ public:
     bool ReemplazoInseguro() const { return reemplazoInseguro_; }
     // What the latest operation left on the server and could not delete, when it went
     // well anyway ("" when nothing).
-    QString Aviso() const { return aviso_; }
+    QString Aviso() const;
     // Whether the remote file of the latest upload may be an incomplete direct upload of
     // this workstation (one that ended midway before it was whole).
     bool PosibleIncompleto() const { return posibleIncompleto_; }
@@ -232,6 +233,15 @@ private:
     // What a try through a temporary name came to.
     enum class Paso { Hecha, NombreRechazado, SinRenombre, Fallo };
     Paso SubirProvisional(Envio& e, bool punto);
+    // Whether the server renames in the upload's folder, learned before any of the file's
+    // contents go there: Hecha it does, SinRenombre it does not, NombreRechazado it took
+    // neither temporary name, Fallo the exchange failed (recorded).
+    Paso ProbarRenombre(Envio& e);
+    // Stores an empty file as `ruta` (the server's bytes, absolute).
+    int EnviarVacio(Sesion& s, const QByteArray& ruta);
+    // Keeps what the connection learned of the upload's folder for this workstation's
+    // later connections.
+    void Recordar(const Envio& e);
     bool SubirDirecta(Envio& e);
     // Sends the file to `ruta` (the server's bytes, absolute).
     int Enviar(Envio& e, Sesion& s, const QByteArray& ruta);
@@ -279,11 +289,13 @@ private:
     bool listadoFallido_ = false;
     bool cancelado_ = false;
     bool sinMlsd_ = false;  // the server refused MLSD: LIST from then on
-    // What uploads learned of a remote folder on this connection.
+    // What uploads learned of a remote folder on this connection (or this workstation
+    // remembers of it).
     struct CarpetaSubidas {
-        int renombra = -1;  // -1 not known, 0 a whole upload could not be renamed there, 1 one was
+        int renombra = -1;  // -1 not known, 0 the server renames nothing there, 1 it does
         bool sinPunto = false;  // the server refused a temporary name that begins with a dot
-        QString motivo;  // why a whole upload could not be renamed there
+        QString motivo;  // why nothing can be renamed there
+        QByteArray resto;  // the empty file of the test of renames the server kept there
     };
     QHash<QByteArray, CarpetaSubidas> carpetas_;
     bool reemplazoInseguro_ = false;

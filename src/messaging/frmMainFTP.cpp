@@ -1,5 +1,6 @@
 #include "messaging/frmMainFTP.h"
 
+#include "messaging/TextoAjeno.h"
 #include "messaging/cFTP.h"
 #include "platform/dialogos.h"
 #include "platform/error.h"
@@ -348,7 +349,7 @@ void frmMainFTP::Subir() {
             // operator decides; No keeps the file (the client's text says so).
             // What the refused try left on the server is named again by the next try (its
             // note stays), so the message that ends the upload names it.
-            if (plataforma::MsgBox(QStringLiteral("El servidor no permite reemplazar ") + remoto +
+            if (plataforma::MsgBox(QStringLiteral("El servidor no permite reemplazar ") + TextoAjeno(remoto) +
                                        QStringLiteral(" sin riesgo: si la subida falla, se pierde el archivo del "
                                                       "servidor.") +
                                        (mFTP_->PosibleIncompleto()
@@ -370,10 +371,7 @@ void frmMainFTP::Bajar() {
     if (remoto.isEmpty() || remoto == QStringLiteral("..") || EsCarpeta(remoto)) return;
     if (!NombreArchivoSimple(remoto)) {
         // A name of the server's listing that is no plain file name ("../x", "/x") is listed, never taken down.
-        QString visible = remoto;
-        for (QChar& c : visible)
-            if (c.category() == QChar::Other_Control) c = u'?';
-        plataforma::MsgBox(QStringLiteral("El nombre \"") + visible +
+        plataforma::MsgBox(QStringLiteral("El nombre \"") + TextoAjeno(remoto) +
                                QStringLiteral("\" que da el servidor no es un nombre de archivo válido: no se puede bajar."),
                            plataforma::vbExclamation | plataforma::vbOKOnly, QStringLiteral("Aviso al Operador"));
         return;
@@ -422,7 +420,8 @@ void frmMainFTP::Renombrar() {
 void frmMainFTP::Eliminar() {
     const QString nombre = Seleccion();
     if (nombre.isEmpty() || nombre == QStringLiteral("..")) return;
-    if (plataforma::MsgBox(QStringLiteral("Esta usted seguro que desea eliminar") + nombre + QStringLiteral("?"),
+    // (a name of the server's listing, kept on its line in the question and the message)
+    if (plataforma::MsgBox(QStringLiteral("Esta usted seguro que desea eliminar") + TextoAjeno(nombre) + QStringLiteral("?"),
                            plataforma::vbQuestion | plataforma::vbYesNo,
                            QStringLiteral("Delete?")) != plataforma::vbYes)
         return;
@@ -430,10 +429,10 @@ void frmMainFTP::Eliminar() {
     QString aviso;
     if (EsCarpeta(nombre)) {
         ok = mFTP_->RemoveFTPDirectory(nombre);
-        aviso = QStringLiteral("El directorio ") + nombre + QStringLiteral(" fue eliminado correctamente");
+        aviso = QStringLiteral("El directorio ") + TextoAjeno(nombre) + QStringLiteral(" fue eliminado correctamente");
     } else {
         ok = mFTP_->DeleteFTPFile(nombre);
-        aviso = QStringLiteral("El Archivo ") + nombre + QStringLiteral(" fue eliminado correctamente.");
+        aviso = QStringLiteral("El Archivo ") + TextoAjeno(nombre) + QStringLiteral(" fue eliminado correctamente.");
     }
     if (ok) {
         plataforma::MsgBox(aviso, plataforma::vbInformation);
