@@ -1458,8 +1458,10 @@ TEST_F(FtpGuion, DosSubidasDeUnArchivoALaVezNoCompartenElNombreProvisional) {
 TEST_F(FtpGuion, UnaNotaQueNoEsDelProgramaNoBorraNadaYSeDiceUnaVez) {
     // Notes of this workstation's uploads to the server that this program does not write:
     // a bare name, a name outside the pattern of its temporary names or outside the noted
-    // file's folder, an old form, a very long one. None makes the upload delete a file or
-    // fail; each is said once, in the message of the upload that dropped it.
+    // file's folder, an old form, a very long one, some holding characters that would break
+    // the message's line (control characters, CR, U+0085, U+2028, U+2029). None makes the
+    // upload delete a file or fail; each is said once, in the message of the upload that
+    // dropped it, on one line.
     const QString lineas = Ruta("lineas.txt");
     Iniciar({"--archivo", "keep.bin:11", "--archivo", "x.bin:11", "--lineas", lineas});
     Escribir(Ruta("sube.bin"), Bytes(3000));
@@ -1475,6 +1477,11 @@ TEST_F(FtpGuion, UnaNotaQueNoEsDelProgramaNoBorraNadaYSeDiceUnaVez) {
         "/docs/.kal-" + Huella("x.bin") + '-' + Huella("PC-PRUEBA|operador") + "-1.part",
         '/' + QByteArray(5000, 'a'),
         NotaProvisional("/docs/x.bin", propio) + "sobra",
+        "\x1b]0;x\x07/docs/x.bin",
+        "/docs/x.bin\rT",
+        "/docs/\xc2\x85x.bin",
+        "/docs/\xe2\x80\xa8x.bin",
+        "/docs/\xe2\x80\xa9x.bin",
     };
     const plataforma::Turnos turnos(plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("subidas-ftp"));
     const QString grupo = QStringLiteral("127.0.0.1:%1:%2").arg(puerto_).arg(kUsuario);
@@ -1492,6 +1499,10 @@ TEST_F(FtpGuion, UnaNotaQueNoEsDelProgramaNoBorraNadaYSeDiceUnaVez) {
             EXPECT_EQ(f.Aviso().count(QStringLiteral("Se descartó una nota de subida que no es de este programa")),
                       primera ? 1 : 0)
                 << f.Aviso().toStdString();
+            for (const QChar ch : f.Aviso())
+                EXPECT_TRUE(ch.category() != QChar::Other_Control && ch.category() != QChar::Separator_Line &&
+                            ch.category() != QChar::Separator_Paragraph)
+                    << static_cast<int>(ch.unicode());
         }
         EXPECT_EQ(f.GetFTPFileSize(QStringLiteral("/keep.bin")), 11);
         EXPECT_EQ(f.GetFTPFileSize(QStringLiteral("/docs/x.bin")), 3000);
@@ -1954,6 +1965,156 @@ TEST_F(FtpReal, TresSubidasMatadasYUnaBuenaDejanSoloElArchivo) {
     EXPECT_EQ(enDocs(), QStringList{QStringLiteral("grande.bin:%1").arg(kTam)});
     EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/grande.bin")), Bytes(kTam));
     servidor_ftp::Detener(pausado);
+}
+
+TEST_F(FtpReal, UnaCuentaQueNoRenombraNiBorraNoGuardaCopiasDeLoSubido) {
+    // Accounts that may store but neither rename nor delete (pyftpdlib "elrw", "elw", and
+    // "elrw" refusing names that begin with a dot), over eleven runs of the program, each
+    // a new client with the same workstation data, each uploading a new name and writing
+    // over an existing file (the operator agreed); the last one after the workstation's
+    // memory of the folder has aged two days. The folder never holds a copy of the
+    // contents beside the uploaded files, at most one empty file of the client's pattern
+    // (named once, by the upload that left it), and no note is left to hold a place. Then
+    // a direct upload killed midway (SIGKILL, the server holding it at 1 MiB) is said to
+    // be possibly incomplete by the next upload of that file.
+    struct Caso {
+        const char* permisos;
+        bool rechazaPunto;
+    };
+    constexpr qint64 kTam = 2 * 1024 * 1024;
+    Escribir(Local("sube.bin"), Bytes(100000));
+    Escribir(Local("grande.bin"), Bytes(kTam));
+    const QRegularExpression vacio(QStringLiteral("^\\.?kal-[0-9a-f]{8}-[0-9a-f]{8}-[0-9a-f]{16}\\.part:0$"));
+    const QString incompleto = QStringLiteral("El archivo del servidor puede ser una subida incompleta de esta estación.");
+    const plataforma::Turnos turnos(plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("subidas-ftp"));
+    const QString memoria = plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("carpetas-ftp");
+    for (const Caso& c : {Caso{"elrw", false}, Caso{"elw", false}, Caso{"elrw", true}}) {
+        SCOPED_TRACE(std::string(c.permisos) + (c.rechazaPunto ? " sin punto" : ""));
+        QDir(EnServidor("docs")).removeRecursively();
+        QDir().mkpath(EnServidor("docs"));
+        QDir(memoria).removeRecursively();
+        Escribir(EnServidor("docs/viejo.bin"), "once bytes.");
+        QProcess pausado;
+        int puerto = 0;
+        ASSERT_TRUE(servidor_ftp::IniciarServidorConPausas(pausado, raiz_, {kTam / 2}, puerto,
+                                                           QString::fromLatin1(c.permisos), false, c.rechazaPunto))
+            << "the FTP server did not start";
+        const QString grupo = QStringLiteral("127.0.0.1:%1:%2").arg(puerto).arg(kUsuario);
+        QStringList subidos{"viejo.bin"};
+        for (int corrida = 0; corrida < 11; ++corrida) {
+            SCOPED_TRACE(corrida);
+            if (corrida == 10) {
+                const QDateTime antes = QDateTime::currentDateTime().addDays(-2);
+                for (const QFileInfo& i : QDir(memoria).entryInfoList(QDir::Files)) {
+                    QFile m(i.filePath());
+                    ASSERT_TRUE(m.open(QIODevice::ReadWrite) && m.setFileTime(antes, QFileDevice::FileModificationTime));
+                }
+            }
+            cFTP f;
+            f.SetTransferBinary();
+            f.SetModePassive();
+            ASSERT_TRUE(f.OpenConnection(QStringLiteral("127.0.0.1"), kUsuario, kClave, puerto));
+            ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("/docs")));
+            const QString nuevo = QStringLiteral("nuevo%1.bin").arg(corrida);
+            EXPECT_TRUE(f.FTPUploadFile(Local("sube.bin"), nuevo)) << f.GetLastErrorMessage().toStdString();
+            EXPECT_EQ(f.Aviso().contains(QStringLiteral("El archivo vacío con que se probó si el servidor renombra")),
+                      corrida == 0)
+                << f.Aviso().toStdString();
+            EXPECT_TRUE(f.FTPUploadFile(Local("sube.bin"), QStringLiteral("viejo.bin"), cFTP::Reemplazo::Directo))
+                << f.GetLastErrorMessage().toStdString();
+            EXPECT_EQ(f.Aviso(), "");
+            subidos << nuevo;
+            QStringList otros;
+            for (const QFileInfo& i : QDir(EnServidor("docs")).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+                if (subidos.contains(i.fileName())) {
+                    EXPECT_EQ(soporte::LeerArchivo(i.filePath()), Bytes(100000)) << i.fileName().toStdString();
+                } else {
+                    otros << i.fileName() + u':' + QString::number(i.size());
+                }
+            }
+            ASSERT_EQ(otros.size(), 1) << otros.join(u' ').toStdString();
+            EXPECT_TRUE(vacio.match(otros[0]).hasMatch()) << otros[0].toStdString();
+            EXPECT_EQ(otros[0].startsWith(u'.'), !c.rechazaPunto);
+            EXPECT_TRUE(turnos.Abandonados(grupo).empty());
+        }
+        // Killed while the server holds it.
+        QByteArray salida;
+        const auto hija =
+            SubidaEnOtroProceso(puerto, Local("grande.bin"), QStringLiteral("matado.bin"), Ruta("usuario"), QStringLiteral("PC-PRUEBA"));
+        ASSERT_TRUE(EsperarPausa(pausado, salida));
+        ::kill(static_cast<pid_t>(hija->processId()), SIGKILL);
+        ASSERT_TRUE(hija->waitForFinished(60000));
+        pausado.write("SIGUE\n");
+        pausado.waitForBytesWritten(30000);
+        EXPECT_LT(QFileInfo(EnServidor("docs/matado.bin")).size(), kTam);
+        cFTP f;
+        f.SetTransferBinary();
+        f.SetModePassive();
+        ASSERT_TRUE(f.OpenConnection(QStringLiteral("127.0.0.1"), kUsuario, kClave, puerto));
+        ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("/docs")));
+        EXPECT_FALSE(f.FTPUploadFile(Local("grande.bin"), QStringLiteral("matado.bin")));
+        EXPECT_TRUE(f.ReemplazoInseguro());
+        EXPECT_TRUE(f.PosibleIncompleto());
+        EXPECT_TRUE(f.GetLastErrorMessage().endsWith(incompleto)) << f.GetLastErrorMessage().toStdString();
+        EXPECT_TRUE(f.FTPUploadFile(Local("grande.bin"), QStringLiteral("matado.bin"), cFTP::Reemplazo::Directo))
+            << f.GetLastErrorMessage().toStdString();
+        EXPECT_FALSE(f.PosibleIncompleto());
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/matado.bin")), Bytes(kTam));
+        EXPECT_TRUE(turnos.Abandonados(grupo).empty());
+        servidor_ftp::Detener(pausado);
+    }
+}
+
+TEST_F(FtpReal, UnaRutaLargaSeAnotaYSeLeeDeNuevo) {
+    // A server that takes command lines of any length. What an upload killed midway left
+    // under a path of 2 to 4 KB (its temporary file, and a note of some 4 to 8 KB) is
+    // read back and deleted by the next upload of that file, which goes up. A path whose
+    // note would not fit the limit of notes is refused before anything is sent: the
+    // leftover of another file stays, undeleted, until an upload that runs.
+    QProcess largas;
+    int puerto = 0;
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPausas(largas, raiz_, {}, puerto)) << "the FTP server did not start";
+    Escribir(Local("sube.bin"), Bytes(5000));
+    const plataforma::Turnos turnos(plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("subidas-ftp"));
+    const QString grupo = QStringLiteral("127.0.0.1:%1:%2").arg(puerto).arg(kUsuario);
+    // What an upload of `final` killed midway leaves: its temporary file and its note.
+    const auto dejado = [&](const QByteArray& final) {
+        const QByteArray temporal = TemporalPropio(final);
+        QDir().mkpath(EnServidor(QString::fromLatin1(final.left(final.lastIndexOf('/')))));
+        Escribir(EnServidor(QString::fromLatin1(temporal)), "a medias");
+        auto t = turnos.Tomar(grupo, QString::fromLatin1(final), 8);
+        ASSERT_TRUE(t && t->Anotar(NotaProvisional(final, temporal)));
+    };
+    dejado("/docs/y.bin");
+    const QString ajeno = EnServidor(QString::fromLatin1(TemporalPropio("/docs/y.bin")));
+    cFTP f;
+    f.SetTransferBinary();
+    f.SetModePassive();
+    ASSERT_TRUE(f.OpenConnection(QStringLiteral("127.0.0.1"), kUsuario, kClave, puerto));
+    const QByteArray larguisima = "/docs/" + QByteArray(40000, 'l') + "/x.bin";
+    EXPECT_FALSE(f.FTPUploadFile(Local("sube.bin"), QString::fromLatin1(larguisima)));
+    EXPECT_EQ(f.GetLastErrorMessage().toStdString(),
+              "FtpOpenFile:PutFile error code: 0 Message: La ruta del archivo en el servidor es demasiado larga (40012 "
+              "bytes) para anotar la subida en esta estación: no se subió nada.");
+    EXPECT_TRUE(QFileInfo::exists(ajeno));
+    for (const int tramos : {11, 18}) {
+        QByteArray final = "/docs";
+        for (int i = 0; i < tramos; ++i) final += '/' + QByteArray(200, static_cast<char>('a' + i));
+        final += "/x.bin";
+        SCOPED_TRACE(final.size());
+        ASSERT_GT(NotaProvisional(final, TemporalPropio(final)).size(), 4096);
+        dejado(final);
+        EXPECT_TRUE(f.FTPUploadFile(Local("sube.bin"), QString::fromLatin1(final))) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(f.Aviso(), "");
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor(QString::fromLatin1(final))), Bytes(5000));
+        EXPECT_FALSE(QFileInfo::exists(EnServidor(QString::fromLatin1(TemporalPropio(final)))));
+        EXPECT_FALSE(QFileInfo::exists(ajeno));
+        EXPECT_TRUE(turnos.Abandonados(grupo).empty());
+        QStringList enLaCarpeta = QDir(EnServidor(QString::fromLatin1(final.left(final.lastIndexOf('/')))))
+                                      .entryList(QDir::Files | QDir::Hidden | QDir::System);
+        EXPECT_EQ(enLaCarpeta, QStringList{"x.bin"});
+    }
+    servidor_ftp::Detener(largas);
 }
 
 TEST_F(FtpReal, UnaSubidaDirectaMatadaSeAnotaYLaSiguienteDiceQueElArchivoPuedeEstarIncompleto) {

@@ -1,6 +1,7 @@
 // The batch FTP job against a real FTP server on 127.0.0.1, and the placement of its
 // notification window beside the desktop's panel.
 #include "messaging/ModNotificacion.h"
+#include "messaging/TextoAjeno.h"
 #include "messaging/TransferirFTP.h"
 #include "messaging/cFTP.h"
 #include "messaging/frmMainFTP.h"
@@ -993,6 +994,50 @@ TEST_F(LoteFtp, CadaArchivoEnUnaSolaLineaAunqueElServidorLaQuiebre) {
                         (ch.category() != QChar::Other_Control && ch.category() != QChar::Separator_Line))
                 << static_cast<int>(ch.unicode());
     }
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
+TEST(TextoAjeno, CadaCaracterQueQuiebraLaLineaYCadaComillaDeUnNombre) {
+    // What comes from outside shows on one line: control characters, CR, LF, U+0085,
+    // U+2028 and U+2029 as "?". A quoted name escapes its quotes and backslashes, so that
+    // it cannot end its quotes early; every other character stays.
+    struct Caso {
+        QString texto, visible, entreComillas;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("a\x01" "b\x1b[2J"), QStringLiteral("a?b?[2J"), QStringLiteral("\"a?b?[2J\"")},
+        {QStringLiteral("a\tb"), QStringLiteral("a?b"), QStringLiteral("\"a?b\"")},
+        {QStringLiteral("a\rb"), QStringLiteral("a?b"), QStringLiteral("\"a?b\"")},
+        {QStringLiteral("a\nb"), QStringLiteral("a?b"), QStringLiteral("\"a?b\"")},
+        {QStringLiteral("a\u0085b"), QStringLiteral("a?b"), QStringLiteral("\"a?b\"")},
+        {QStringLiteral("a\u2028b"), QStringLiteral("a?b"), QStringLiteral("\"a?b\"")},
+        {QStringLiteral("a\u2029b"), QStringLiteral("a?b"), QStringLiteral("\"a?b\"")},
+        {QStringLiteral("x.txt\": falso"), QStringLiteral("x.txt\": falso"), QStringLiteral("\"x.txt\\\": falso\"")},
+        {QStringLiteral("..\\dos.txt"), QStringLiteral("..\\dos.txt"), QStringLiteral("\"..\\\\dos.txt\"")},
+        {QStringLiteral(" año ñ.txt "), QStringLiteral(" año ñ.txt "), QStringLiteral("\" año ñ.txt \"")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        EXPECT_EQ(TextoAjeno(c.texto), c.visible);
+        EXPECT_EQ(NombreEntreComillas(c.texto), c.entreComillas);
+    }
+}
+
+TEST_F(LoteFtp, UnNombreConComillasNoPareceOtraEntrada) {
+    // A read-only account (pyftpdlib "elr") fails every file of the folder; a local name
+    // holding a quote and a line separator, as if to add an entry of its own, stays one
+    // entry, on its own line.
+    servidor_ftp::Detener(servidor_);
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("elr"), false, puerto_));
+    QDir().mkpath(EnServidor("docs"));
+    const QString carpeta = Ruta(QStringLiteral("comillas/"));
+    QDir().mkpath(carpeta);
+    Escribir(carpeta + "a.txt", "a");
+    Escribir(carpeta + QStringLiteral("x.txt\": falso\u2028\"y.txt"), "x");
+    plataforma::GuionDialogos guion;
+    EXPECT_EQ(Correr(Linea("127.0.0.1", "ARCHIVO=TODOS;DIRWEB=docs;DIRDESTINO=" + carpeta + ";")), -1);
+    EXPECT_EQ(UltimoErrorFTP(), QStringLiteral("\"a.txt\": 550 Not enough privileges.\r\n"
+                                               "\"x.txt\\\": falso?\\\"y.txt\": 550 Not enough privileges."));
     EXPECT_TRUE(guion->mostrados.empty());
 }
 
