@@ -1583,13 +1583,12 @@ bool cFTP::TerminarSubida(bool ok) {
     QString texto = restos_.join(QStringLiteral(". "));
     restos_.clear();
     if (!texto.isEmpty()) texto += u'.';
+    // (told with the outcome: in the error text of a failed upload too)
+    aviso_ = texto;
     if (posibleIncompleto_ && !ok)
         texto.prepend(QStringLiteral("El archivo del servidor puede ser una subida incompleta de esta estación. "));
     texto = texto.trimmed();
-    if (!texto.isEmpty()) {
-        if (ok)
-            aviso_ = texto;
-        else
+    if (!texto.isEmpty() && !ok) {
             ultimoError_ += (ultimoError_.isEmpty() ? QString()
                              : ultimoError_.endsWith(u'.') ? QStringLiteral(" ")
                                                            : QStringLiteral(". ")) +

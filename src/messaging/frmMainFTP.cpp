@@ -346,9 +346,10 @@ void frmMainFTP::Subir() {
             if (mFTP_->FTPUploadFile(ruta, remoto)) return true;
             if (!mFTP_->ReemplazoInseguro()) return false;
             // The server lets the file be replaced only by writing straight over it: the
-            // operator decides; No keeps the file (the client's text says so).
-            // What the refused try left on the server is named again by the next try (its
-            // note stays), so the message that ends the upload names it.
+            // operator decides; No keeps the file (the client's text says so). What the
+            // refused try left on the server (named once) is told with the outcome of the
+            // upload the operator agreed to.
+            const QString dejado = mFTP_->Aviso();
             if (plataforma::MsgBox(QStringLiteral("El servidor no permite reemplazar ") + TextoAjeno(remoto) +
                                        QStringLiteral(" sin riesgo: si la subida falla, se pierde el archivo del "
                                                       "servidor.") +
@@ -361,6 +362,7 @@ void frmMainFTP::Subir() {
                 plataforma::vbYes)
                 return false;
             reloj.restart();
+            avisoPrevio_ = dejado;
             return mFTP_->FTPUploadFile(ruta, remoto, cFTP::Reemplazo::Directo);
         },
         QStringLiteral("Subida de archivos completa en "), QStringLiteral(" segundos."));
@@ -390,13 +392,20 @@ void frmMainFTP::Transferir(bool hay, const std::function<bool(QElapsedTimer&)>&
     QElapsedTimer reloj;
     reloj.start();
     if (hay) {
-        if (transferencia(reloj)) {
-            // What the transfer left on the server and could not delete is told with it.
-            const QString aviso = mFTP_->Aviso();
+        avisoPrevio_.clear();
+        const bool ok = transferencia(reloj);
+        // What the transfer (and a refused try before it) left on the server and could not
+        // delete is told with it.
+        QStringList avisos;
+        for (const QString& a : {avisoPrevio_, ok ? mFTP_->Aviso() : QString()})
+            if (!a.isEmpty()) avisos << a;
+        avisoPrevio_.clear();
+        if (ok) {
             plataforma::MsgBox(antes + vb::Format(reloj.elapsed() / 1000.0, QStringLiteral("###,##0.00")) + despues +
-                               (aviso.isEmpty() ? QString() : QStringLiteral("\r\n") + aviso));
+                               (avisos.isEmpty() ? QString() : QStringLiteral("\r\n") + avisos.join(u' ')));
         } else {
-            plataforma::MsgBox(mFTP_->GetLastErrorMessage());
+            plataforma::MsgBox(mFTP_->GetLastErrorMessage() +
+                               (avisos.isEmpty() ? QString() : QStringLiteral("\r\n") + avisos.join(u' ')));
         }
     }
     pb->setVisible(false);

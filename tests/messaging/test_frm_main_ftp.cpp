@@ -2,6 +2,7 @@
 // vsftpd, a scripted server that stalls or lists hostile names), with scripted dialogs.
 #include "messaging/cFTP.h"
 #include "messaging/frmMainFTP.h"
+#include "platform/entorno.h"
 #include "platform/dialogos.h"
 #include "platform/lib/Cifrado.h"
 #include "platform/red.h"
@@ -292,6 +293,19 @@ TEST_F(VentanaFtp, ReemplazarSinRiesgoSoloConLaRespuestaDelOperador) {
     QStringList filas = Filas(*v);
     filas.sort();
     EXPECT_EQ(filas, (QStringList{"..|", prueba + "|0", "nuevo.bin|2000", "viejo.bin|300000"}));
+    // A workstation new to the folder (connected anew) whose operator agrees at once: the
+    // empty file of its test is named in the message that ends the upload.
+    QDir(plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("carpetas-ftp")).removeRecursively();
+    v->cmdDisconnect->click();
+    v->cmdConnect->click();
+    guion->ResponderArchivo(Local("viejo.bin"));
+    guion->ResponderMensaje(vbYes);
+    v->cmdUpload->click();
+    EXPECT_TRUE(Ultimo(guion).startsWith("Subida de archivos completa en ")) << Ultimo(guion).toStdString();
+    const QRegularExpressionMatch otra = resto.match(Ultimo(guion));
+    ASSERT_TRUE(otra.hasMatch()) << Ultimo(guion).toStdString();
+    EXPECT_NE(otra.captured(1), prueba);
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor(otra.captured(1))), "");
 }
 
 TEST_F(VentanaFtp, LoSubidoQueNoSePuedeBorrarSeNombraEnElMensaje) {
