@@ -12,7 +12,7 @@ to that file, and with --lineas every command line as it came (its bytes).
 (--pausa-en BYTES: that many; BYTES,BYTES,...: the first upload that reaches the first
 count pauses there, the next one at the next count, and so on, and once the counts are
 used up no upload pauses); then each writes "PAUSA" and waits for a line on its
-standard input before it goes on (an upload it has read whole writes "RECIBIDO").
+standard input before it goes on (an upload of some size it has read whole writes "RECIBIDO").
 With --sin-borrar every DELE is refused ("550"); "estanca-dele" answers no DELE.
 
 An upload is written into the file as it comes, as a disk server does. "corta-subida"
@@ -279,15 +279,17 @@ class Sesion(threading.Thread):
         elif orden in ("STOR", "APPE", "STOU"):
             self.responder("150 Ok to send data.")
             d = self.datos()
+            primero = b""
             if e.modo == "estanca-subida":
-                d.recv(4096)
+                primero = d.recv(4096)
+            if primero:
                 mudo()
                 while True:  # reads nothing more
                     time.sleep(1)
             nombre = nombre_de(arg)
             # The file held under the name grows as the data comes; once deleted or
             # renamed, what still comes goes to it, not to the name.
-            recibido = bytearray()
+            recibido = bytearray(primero)
             e.archivos[nombre] = recibido
             pausado = e.modo != "pausa-subida"
             while True:
@@ -318,7 +320,7 @@ class Sesion(threading.Thread):
                     break
                 recibido += b
             d.close()
-            if e.modo == "pausa-subida":
+            if e.modo == "pausa-subida" and recibido:
                 print("RECIBIDO", flush=True)
             if e.modo == "rechaza-subida":
                 self.responder("451 Error de escritura en el servidor: disco lleno.")
