@@ -99,6 +99,28 @@ protected:
     }
     QString Log() { return QString::fromLatin1(soporte::LeerArchivo(Carpeta() + QStringLiteral("usuario/QVERR.LOG"))); }
 
+    // Prints this station's rows of the collection CB `id` (as "000700000101X") through
+    // our receipt layout to a PDF and returns the page's text (pdftotext); `filas`
+    // receives the rows the print read.
+    QString ImprimirRecibo(QStringList formulas, const QString& id, long* filas = nullptr) {
+        formulas << QString::fromUtf8("EMPRESA = 'Ferretería Industrial del Centro S.A.'");
+        LibReporte r;
+        r.CarpetaReportes = qEnvironmentVariable("KAL_SOURCE_DIR") + "/reportes";
+        r.setConexion(gBaseDatos->gCnn);
+        r.Destino = r.DestinoArchivo();
+        r.Opcion("PrintFileName", Ruta("recibo.pdf"));
+        r.Opcion("PrintFileType", 31);
+        r.Imprimir("ReciboCobranza", formulas,
+                   "{AUX_MV_CPTE.USUARIO} = '" + kEstacion +
+                       "' AND {AUX_MV_CPTE.TC} = 'CB' AND {AUX_MV_CPTE.IDCOMPROBANTE} = '" + id + "'",
+                   QString());
+        if (filas) *filas = r.UltimaCantidadFilas();
+        QProcess p;
+        p.start("pdftotext", {"-layout", "-enc", "UTF-8", Ruta("recibo.pdf"), "-"});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
     QString base_;
     QLocale localeAnterior_;
     std::shared_ptr<plataforma::DialogosGuionados> dialogos_;
@@ -403,23 +425,9 @@ TEST_F(ReciboImpresion, ErroresDelConstructor) {
 // the totals and the amount in words, one page per copy.
 TEST_F(ReciboImpresion, ReciboDeCobranzaEnPdf) {
     Iniciar();
-    QStringList formulas = Construir("CB", "0007-00000101 X", "", 2, 15);
-    formulas << QString::fromUtf8("EMPRESA = 'Ferretería Industrial del Centro S.A.'");
-    LibReporte r;
-    r.CarpetaReportes = qEnvironmentVariable("KAL_SOURCE_DIR") + "/reportes";
-    r.setConexion(gBaseDatos->gCnn);
-    r.Destino = r.DestinoArchivo();
-    r.Opcion("PrintFileName", Ruta("recibo.pdf"));
-    r.Opcion("PrintFileType", 31);
-    r.Imprimir("ReciboCobranza", formulas,
-               "{AUX_MV_CPTE.USUARIO} = '" + kEstacion +
-                   "' AND {AUX_MV_CPTE.TC} = 'CB' AND {AUX_MV_CPTE.IDCOMPROBANTE} = '000700000101X'",
-               QString());
-    EXPECT_EQ(r.UltimaCantidadFilas(), 30);
-    QProcess p;
-    p.start("pdftotext", {"-layout", "-enc", "UTF-8", Ruta("recibo.pdf"), "-"});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    long filas = 0;
+    const QString texto = ImprimirRecibo(Construir("CB", "0007-00000101 X", "", 2, 15), "000700000101X", &filas);
+    EXPECT_EQ(filas, 30);
     const QString compacto = texto.simplified();
     for (const char* esperado :
          {"Ferretería Industrial del Centro S.A.", "RECIBO CB 000700000101X", "Cuenta: CLI001 Constructora Belgrano S.A.",
@@ -489,21 +497,7 @@ TEST_F(ReciboImpresion, ReciboEnLosExtremosDelDineroEnPdf) {
                                "Prm_ImporteSaldo = '" + saldo + "'", "Prm_ImporteEnLetras = '" + c.enLetras + "'",
                                "Prm_ImporteMP = '" + fin + "'"}));
 
-        formulas << QString::fromUtf8("EMPRESA = 'Ferretería Industrial del Centro S.A.'");
-        LibReporte r;
-        r.CarpetaReportes = qEnvironmentVariable("KAL_SOURCE_DIR") + "/reportes";
-        r.setConexion(gBaseDatos->gCnn);
-        r.Destino = r.DestinoArchivo();
-        r.Opcion("PrintFileName", Ruta("extremo.pdf"));
-        r.Opcion("PrintFileType", 31);
-        r.Imprimir("ReciboCobranza", formulas,
-                   "{AUX_MV_CPTE.USUARIO} = '" + kEstacion + "' AND {AUX_MV_CPTE.TC} = 'CB' AND "
-                   "{AUX_MV_CPTE.IDCOMPROBANTE} = '0007" + n + "X'",
-                   QString());
-        QProcess p;
-        p.start("pdftotext", {"-layout", "-enc", "UTF-8", Ruta("extremo.pdf"), "-"});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+        const QString texto = ImprimirRecibo(formulas, "0007" + n + "X");
         const QString compacto = texto.simplified();
         const QString s = QRegularExpression::escape(c.signo);
         // Cells side by side: a cut figure may touch the next one.
