@@ -474,6 +474,18 @@ bool ComprobarFilas(sqlite3* db, const QString& tabla, const QString& nueva) {
         }
         return false;
     }
+    // First every row at once, the engine keeping those whose checks all hold: none left
+    // and no error, the table passes (the usual case). A row left, or the overflow error,
+    // is looked at row by row below.
+    try {
+        QString alguna;
+        for (const QString& e : checks)
+            alguna += (alguna.isEmpty() ? QString() : QStringLiteral(" OR ")) + QStringLiteral("coalesce(NOT (%1), 0)").arg(e);
+        const auto c = consulta(QStringLiteral("SELECT rowid FROM main.%1 WHERE %2 LIMIT 1").arg(t, alguna));
+        if (!fila(*c)) return false;
+    } catch (const FallaActualizacion& e) {
+        if (const QString m = error(e); !EsDesborde(m)) throw falla(m);
+    }
     bool conservadas = false;
     qint64 ultima = std::numeric_limits<qint64>::min();
     for (;;) {
@@ -667,12 +679,14 @@ void Escribir(sqlite3* db, const Plan& p) {
         Correr(db, QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
     }
     // An index of a computed column of a table that changed holds the values its old
-    // expression gave.
+    // expression gave: each index of such a column (or of an expression, or partial) is
+    // built again; the table's other indexes hold its stored columns, which stay.
     for (const auto& [t, nueva] : p.tablas) {
-        bool calculada = false;
-        for (const QStringList& c : Filas(db, QStringLiteral("SELECT hidden FROM pragma_table_xinfo(?1)"), t))
-            calculada = calculada || c.value(0).toInt() >= 2;
-        if (calculada) Correr(db, QStringLiteral("REINDEX %1").arg(Citado(t)));
+        const QList<QStringList> indices = Filas(db, QStringLiteral(
+            "SELECT i.name FROM pragma_index_list(?1) AS i WHERE i.origin <> 'pk' AND (i.partial OR EXISTS "
+            "(SELECT 1 FROM pragma_index_info(i.name) AS c WHERE c.cid = -2 OR c.cid IN "
+            "(SELECT x.cid FROM pragma_table_xinfo(?1) AS x WHERE x.hidden >= 2))) ORDER BY i.name"), t);
+        for (const QStringList& i : indices) Correr(db, QStringLiteral("REINDEX %1").arg(Citado(i.value(0))));
     }
     for (const auto& [v, sql] : p.vistas) Correr(db, QStringLiteral("DROP VIEW %1").arg(Citado(v)));
     for (const auto& [v, sql] : p.vistas) {
