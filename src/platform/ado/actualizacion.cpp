@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -1275,6 +1276,52 @@ Apertura PrepararVersion(sqlite3* db, const QString& ruta, bool actualizar, cons
     // (every text of the file it names, cleaned; the whole bounded)
     if (!a.mensaje.isEmpty()) a.mensaje = TextoMostrable(a.mensaje, kLargoMensaje);
     return a;
+}
+
+QString MensajeDeObjetoDanado(sqlite3* db, const QString& mensaje) {
+    static const QRegularExpression codigo(QStringLiteral("^(kal_[a-z_0-9]+): (.+) is not a valid (type|operation|function|reading|[a-z]+) code$"));
+    static const QRegularExpression pasos(QStringLiteral("^(kal_enteras): the steps do not match the values$"));
+    QRegularExpressionMatch m = codigo.match(mensaje);
+    if (!m.hasMatch()) m = pasos.match(mensaje);
+    if (!m.hasMatch() || !db) return {};
+    const QString funcion = m.captured(1);
+    // (the value as the stored text writes it: a number, NULL, or a literal's first characters)
+    QString valor = m.captured(2);
+    if (valor.startsWith(QLatin1Char('\''))) valor = valor.mid(1).section(QLatin1Char('\''), 0, 0);
+    if (valor.startsWith(QLatin1String("a value of "))) valor.clear();
+    QStringList objetos;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT type, name FROM sqlite_master WHERE type IN ('view', 'table') AND instr(lower(sql), ?1) > 0 "
+                           "AND instr(sql, ?2) > 0 ORDER BY type DESC, name LIMIT 4",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray f = (funcion + QLatin1Char('(')).toUtf8(), v = valor.toUtf8();
+        sqlite3_bind_text(st, 1, f.constData(), static_cast<int>(f.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            objetos << QStringLiteral("%1 \"%2\"").arg(qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "view") == 0
+                                                          ? QStringLiteral("la vista")
+                                                          : QStringLiteral("la tabla"),
+                                                      TextoMostrable(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))), 128));
+    }
+    sqlite3_finalize(st);
+    if (objetos.isEmpty()) return {};
+    const QString clase = m.captured(3);
+    const QString de = clase == QLatin1String("type")        ? QStringLiteral(" de tipo")
+                       : clase == QLatin1String("operation") ? QStringLiteral(" de operación")
+                       : clase == QLatin1String("function")  ? QStringLiteral(" de función")
+                       : clase == QLatin1String("reading")   ? QStringLiteral(" de lectura")
+                                                             : QString();
+    const QString que = m.lastCapturedIndex() >= 3
+                            ? QStringLiteral("un código%1 que no es válido (%2: %3)").arg(de, funcion, TextoMostrable(m.captured(2), 40))
+                            : QStringLiteral("pasos de un cálculo que no corresponden a sus valores (%1)").arg(funcion);
+    // (more than one holding the call: which of them is not known here)
+    const QString cual = objetos.size() == 1 ? objetos[0]
+                                             : QStringLiteral("una de estas vistas o tablas (%1)")
+                                                   .arg(objetos.mid(0, 3).join(QStringLiteral(", ")) + (objetos.size() > 3 ? QStringLiteral("…") : QString()));
+    return QStringLiteral("La base de datos está dañada: %1 tiene en su definición %2, que ninguna versión del programa escribe. "
+                          "Restaure la base de datos desde una copia de seguridad.")
+        .arg(cual, que);
 }
 
 QString TextoMostrable(QStringView texto, qsizetype largo) {

@@ -134,6 +134,13 @@ Apertura PrepararVersion(sqlite3* db, const QString& ruta, bool actualizar = tru
 // error): later calls for the same file say nothing. False when it was said before.
 bool AvisarUnaVez(const QString& ruta, const QString& mensaje);
 
+// What the program says of an error `mensaje` a registered function raised on `db` for
+// a number no rewrite writes ("<function>: <value> is not a valid <kind> code", or a
+// chain's steps that do not match): in Spanish, the views and tables of the file whose
+// stored text holds that call, damaged. Empty when the error is not one of those or no
+// stored object holds the call (the statement's own text does).
+QString MensajeDeObjetoDanado(sqlite3* db, const QString& mensaje);
+
 // `texto` as a message may show it: each control character (C0, DEL, C1 with U+0085),
 // U+2028 and U+2029 replaced by a space, and cut to `largo` characters (an ellipsis
 // marks the cut).
