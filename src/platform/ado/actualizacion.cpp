@@ -77,8 +77,8 @@ bool Pasajera(int codigo) {
     }
 }
 
-// The engine's failure `codigo` in Spanish, for the common ones; any other with the
-// engine's own text `texto` (an error a registered function raised: the server's text).
+}  // namespace
+
 QString MensajeMotor(int codigo, const char* texto) {
     switch (codigo & 0xff) {
         case SQLITE_FULL: return QStringLiteral("el disco está lleno");
@@ -96,6 +96,8 @@ QString MensajeMotor(int codigo, const char* texto) {
         default: return QString::fromUtf8(texto ? texto : sqlite3_errstr(codigo));
     }
 }
+
+namespace {
 
 [[noreturn]] void FallaMotor(int codigo, const char* texto = nullptr) { throw FallaActualizacion{MensajeMotor(codigo, texto), codigo}; }
 

@@ -134,6 +134,12 @@ Apertura PrepararVersion(sqlite3* db, const QString& ruta, bool actualizar = tru
 // error): later calls for the same file say nothing. False when it was said before.
 bool AvisarUnaVez(const QString& ruta, const QString& mensaje);
 
+// The engine's failure `codigo` (an extended result code) in Spanish for the common ones
+// (a full disk, a read or write error, a busy or locked file, a read-only or damaged
+// file, no memory, an interrupt, a file that cannot be opened); any other with the
+// engine's own text `texto` (an error a registered function raised: the server's text).
+QString MensajeMotor(int codigo, const char* texto);
+
 // What the program says of an error `mensaje` a registered function raised on `db` for
 // a number no rewrite writes ("<function>: <value> is not a valid <kind> code", or a
 // chain's steps that do not match): in Spanish, the views and tables of the file whose

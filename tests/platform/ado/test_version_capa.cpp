@@ -1037,17 +1037,41 @@ TEST_F(VersionCapa, UnMotivoGuardadoSeDiceLimpioYAcotado) {
     }
 }
 
-// A header whose version is no version (negative): said in Spanish, not in the engine's
-// words, and the file read as it is.
-TEST_F(VersionCapa, UnaVersionDeCabeceraQueNoEsValidaSeDiceEnCastellano) {
-    const QString archivo = Ruta(QStringLiteral("CABECERA.sqlite"));
-    CrearArchivo(archivo);
-    ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("PRAGMA user_version = -1")), QString());
-    const ado::dialecto::Apertura a = AperturaDe(archivo);
-    EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Fallida);
-    EXPECT_TRUE(a.mensaje.contains(QStringLiteral("una versión que no es válida (-1)"))) << a.mensaje.toStdString();
-    EXPECT_FALSE(a.mensaje.contains(QLatin1String("not an error"))) << a.mensaje.toStdString();
-    EXPECT_EQ(Version(archivo), QStringLiteral("-1"));
+// A header whose version is no version (negative), or a file that is no database: said
+// in Spanish, not in the engine's words, and the file left as it is.
+TEST_F(VersionCapa, UnaCabeceraQueNoSeLeeSeDiceEnCastellano) {
+    struct Caso {
+        const char* nombre;
+        std::function<void(const QString&)> preparar;
+        const char* dicho;
+        const char* motor;  // the engine's words, not said
+    };
+    const Caso casos[] = {
+        {"una versión negativa",
+         [](const QString& archivo) {
+             CrearArchivo(archivo);
+             ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("PRAGMA user_version = -1")), QString());
+         },
+         "una versión que no es válida (-1)", "not an error"},
+        {"un archivo que no es una base",
+         [](const QString& archivo) {
+             QFile f(archivo);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(8192, 'x'));
+         },
+         "el archivo está dañado", "file is not a database"},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString archivo = Ruta(QStringLiteral("CABECERA%1.sqlite").arg(++n));
+        c.preparar(archivo);
+        const QByteArray bytes = soporte::LeerArchivo(archivo);
+        const ado::dialecto::Apertura a = AperturaDe(archivo);
+        EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Fallida) << c.nombre;
+        EXPECT_TRUE(a.mensaje.contains(QString::fromUtf8(c.dicho))) << a.mensaje.toStdString();
+        EXPECT_FALSE(a.mensaje.contains(QLatin1String(c.motor))) << a.mensaje.toStdString();
+        EXPECT_EQ(soporte::LeerArchivo(archivo), bytes) << c.nombre;
+    }
 }
 
 // A file, or a folder, this user may not write: said at open, in Spanish; the file is
