@@ -47,6 +47,16 @@ void Descomprimir(const QString& version, const QString& destino) {
 
 using soporte::Crudo;
 
+// What opening `archivo` finds of its version, through a connection of its own.
+ado::dialecto::Apertura AperturaDe(const QString& archivo) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(archivo).constData(), &db), SQLITE_OK);
+    ado::dialecto::RegistrarExtensiones(db);
+    const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, archivo);
+    sqlite3_close(db);
+    return a;
+}
+
 // The schema of a file (the kept texts left out) and the rows of each of its tables.
 QStringList Esquema(const QString& archivo) {
     return Crudo(archivo).Filas(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name <> 'kal_fuentes' ORDER BY type, name"));
@@ -228,11 +238,7 @@ TEST_F(ActualizacionDemo, UnRechazoRecordadoNombraLaHerramientaDeLaDemo) {
     const QString herramienta = QStringLiteral("kaldorine-demo --actualizar \"%1\"").arg(QDir::toNativeSeparators(archivo));
     for (const char* dicho : {"se intentará de nuevo cuando cambie o lo abra otra versión del programa",
                               "no se intenta de nuevo hasta que cambie o lo abra otra versión del programa"}) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(archivo).constData(), &db), SQLITE_OK);
-        ado::dialecto::RegistrarExtensiones(db);
-        const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, archivo);
-        sqlite3_close(db);
+        const ado::dialecto::Apertura a = AperturaDe(archivo);
         EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Fallida);
         EXPECT_TRUE(a.mensaje.contains(QStringLiteral("cambiaría sus columnas"))) << a.mensaje.toStdString();
         EXPECT_TRUE(a.mensaje.contains(QString::fromUtf8(dicho))) << a.mensaje.toStdString();
@@ -300,11 +306,7 @@ TEST_F(ActualizacionDemo, DosHerramientasALaVezLoPonenAlDiaUnaVez) {
 TEST_F(ActualizacionDemo, ElAvisoDeUnaCompaniaViejaNombraLaHerramientaSoloParaLaDemo) {
     const QString archivo = Ruta(QStringLiteral("DEMO.sqlite"));
     ASSERT_NO_FATAL_FAILURE(Descomprimir(QStringLiteral("38ffb94"), archivo));
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(archivo).constData(), &db), SQLITE_OK);
-    ado::dialecto::RegistrarExtensiones(db);
-    const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, archivo);
-    sqlite3_close(db);
+    const ado::dialecto::Apertura a = AperturaDe(archivo);
     EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Anterior);
     EXPECT_TRUE(a.mensaje.contains(QLatin1String("kaldorine-demo --actualizar"))) << a.mensaje.toStdString();
     EXPECT_TRUE(a.mensaje.contains(QStringLiteral("sumas de dinero"))) << a.mensaje.toStdString();
