@@ -545,14 +545,20 @@ QStringList Objetos(sqlite3* db, const char* tipos = "'table', 'view'") {
 // The texts `adoptadas` of the objects the file has; every table and view of the file
 // must be among them.
 std::vector<Fuente> Adoptables(sqlite3* db, const std::vector<Fuente>& adoptadas) {
+    // (names compared as the engine compares them: letter case aside)
     const QStringList objetos = Objetos(db);
-    QStringList faltan = objetos;
+    QSet<QString> hay, conTexto;
+    for (const QString& o : objetos) hay.insert(o.toCaseFolded());
     std::vector<Fuente> r;
     for (const Fuente& f : adoptadas) {
-        if (!objetos.contains(f.objeto, Qt::CaseInsensitive)) continue;
-        faltan.removeIf([&](const QString& o) { return o.compare(f.objeto, Qt::CaseInsensitive) == 0; });
+        const QString clave = f.objeto.toCaseFolded();
+        if (!hay.contains(clave)) continue;
+        conTexto.insert(clave);
         r.push_back(f);
     }
+    QStringList faltan;
+    for (const QString& o : objetos)
+        if (!conTexto.contains(o.toCaseFolded())) faltan << o;
     if (!faltan.isEmpty())
         throw FallaActualizacion{QStringLiteral("no se conoce el texto de %1").arg(faltan.join(QStringLiteral(", ")))};
     return r;
@@ -1098,9 +1104,12 @@ private:
         if (!recordada) return QStringLiteral("se intentará de nuevo la próxima vez que se abra");
         QString r = yaIntentada ? QStringLiteral("no se intenta de nuevo hasta que cambie o lo abra otra versión del programa")
                                 : QStringLiteral("se intentará de nuevo cuando cambie o lo abra otra versión del programa");
-        if (EsDemo(db_))
-            r += QStringLiteral(" (la base de demostración se pone al día con: kaldorine-demo --actualizar \"%1\")").arg(Nativa(ruta_));
-        return r;
+        return r + ConLaHerramienta();
+    }
+    // For the demo company, the demo tool's command that brings it up to date.
+    QString ConLaHerramienta() {
+        if (!EsDemo(db_)) return {};
+        return QStringLiteral(" (la base de demostración se pone al día con: kaldorine-demo --actualizar \"%1\")").arg(Nativa(ruta_));
     }
     Apertura Fallida(const QString& motivo, bool recordada, bool yaIntentada = false, const QString& nota = {}) {
         return Anterior(EstadoVersion::Fallida, QStringLiteral("no se pudieron poner al día (%1); el archivo quedó como estaba, y %2%3")
@@ -1165,11 +1174,10 @@ Apertura Apertor::Preparar(bool actualizar, const std::vector<Fuente>* adoptadas
     Copias(ruta_, false);
     if (soloLectura) return Anterior(EstadoVersion::Anterior, QStringLiteral("el archivo se abrió solo para lectura y no se pone al día"));
     if (!conFuentes && !textos && !vacio) {
-        QString porque = QStringLiteral("el archivo no guarda el texto original de sus vistas y restricciones para escribirlas de nuevo, "
-                                        "y las sumas de dinero de sus vistas pueden diferir en los últimos decimales de las de una base nueva");
-        if (EsDemo(db_))
-            porque += QStringLiteral(" (la base de demostración se pone al día con: kaldorine-demo --actualizar \"%1\")").arg(Nativa(ruta_));
-        return Anterior(EstadoVersion::Anterior, porque);
+        return Anterior(EstadoVersion::Anterior,
+                        QStringLiteral("el archivo no guarda el texto original de sus vistas y restricciones para escribirlas de nuevo, "
+                                       "y las sumas de dinero de sus vistas pueden diferir en los últimos decimales de las de una base nueva") +
+                            ConLaHerramienta());
     }
     // What the file remembers of this build's failed upgrade: said again, nothing tried.
     if (!textos && !reintentar) {
