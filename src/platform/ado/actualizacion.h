@@ -122,7 +122,8 @@ struct Apertura {
 
 // Checks the version of the file `ruta` open on `db` (the registered functions on it)
 // and, when it is older and `actualizar`, brings it up to date as said above; a file
-// of an up-to-date version costs one read of its header. `adoptadas`: the texts of the
+// of an up-to-date version costs one read of its header (and, the first time in the
+// run, a look for the copies an earlier build left beside it). `adoptadas`: the texts of the
 // statements that made the file, for a file that keeps none (the demo company, from its
 // own scripts): kept for the objects the file has, inside the same transaction; every
 // table and view of the file must be among them. `reintentar` (or `adoptadas`): an
