@@ -7,6 +7,7 @@
 #include "platform/ado/ado.h"
 #include "platform/ado/formato.h"
 #include "platform/ado/funciones.h"
+#include "platform/ado/lexico.h"
 #include "platform/error.h"
 #include "support/crudo.h"
 #include "support/soporte.h"
@@ -1008,6 +1009,29 @@ TEST_F(VersionCapa, UnTextoGuardadoDemasiadoLargoSeRechazaSinLeerlo) {
         a = AperturaDe(archivo);
         EXPECT_TRUE(a.mensaje.contains(QStringLiteral("no se intenta de nuevo"))) << a.mensaje.toStdString();
     }
+}
+
+// The upgrade reads the file's schema once and then each object as it makes it: the
+// reading it does grows with the number of kept texts, not with its square (a file of
+// four times the views takes about four times the work).
+TEST_F(VersionCapa, ElTrabajoDeLaActualizacionCreceConLosTextos) {
+    auto trabajo = [&](int vistas) {
+        const QString archivo = Ruta(QStringLiteral("VISTAS%1.sqlite").arg(vistas));
+        {
+            auto cn = AbrirEmbebida(archivo);
+            cn->Execute(QStringLiteral("CREATE TABLE T (A int NULL, M money NULL)"));
+            for (int i = 0; i < vistas; ++i)
+                cn->Execute(QStringLiteral("CREATE VIEW V%1 AS SELECT A + %1 AS X, M * %1 AS Y FROM T").arg(i));
+            cn->Close();
+        }
+        EXPECT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("PRAGMA user_version = 0")), QString());
+        const std::uint64_t antes = ado::dialecto::TrabajoDeLectura();
+        EXPECT_EQ(AperturaDe(archivo).estado, ado::dialecto::EstadoVersion::Actualizada);
+        return ado::dialecto::TrabajoDeLectura() - antes;
+    };
+    const std::uint64_t pocas = trabajo(25), muchas = trabajo(100);
+    ASSERT_GT(pocas, 0u);
+    EXPECT_LT(muchas, 8 * pocas) << pocas << " " << muchas;
 }
 
 // A reason the file keeps with line breaks, terminal escapes and other line separators,
