@@ -444,7 +444,7 @@ QString ActualizarDesdeScripts(const QString& archivo, const QStringList& script
     }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(ruta.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        error = nativa % QStringLiteral(": ") % QString::fromUtf8(sqlite3_errmsg(db));
+        error = nativa % QStringLiteral(": ") % ado::dialecto::MensajeMotor(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
         sqlite3_close(db);
         return error;
     }

@@ -47,6 +47,16 @@ void Descomprimir(const QString& version, const QString& destino) {
 
 using soporte::Crudo;
 
+// What opening `archivo` finds of its version, through a connection of its own.
+ado::dialecto::Apertura AperturaDe(const QString& archivo) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(archivo).constData(), &db), SQLITE_OK);
+    ado::dialecto::RegistrarExtensiones(db);
+    const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, archivo);
+    sqlite3_close(db);
+    return a;
+}
+
 // The schema of a file (the kept texts left out) and the rows of each of its tables.
 QStringList Esquema(const QString& archivo) {
     return Crudo(archivo).Filas(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name <> 'kal_fuentes' ORDER BY type, name"));
@@ -214,6 +224,31 @@ TEST_F(ActualizacionDemo, UnTextoGuardadoQueNoEsSuVistaNoSeCorreYElArchivoQuedaI
     EXPECT_EQ(soporte::LeerArchivo(archivo), bytes);
 }
 
+// A refusal of the demo company's upgrade (a kept table text whose columns differ from
+// the file's) is remembered, and its message says how it is tried again: by another
+// build, once the file changes, or with the demo tool, which tries it again.
+TEST_F(ActualizacionDemo, UnRechazoRecordadoNombraLaHerramientaDeLaDemo) {
+    const QString archivo = Ruta(QStringLiteral("RECHAZO.sqlite"));
+    ASSERT_TRUE(QFile::copy(nueva_, archivo));
+    ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral(
+                  "UPDATE kal_fuentes SET texto = substr(rtrim(texto), 1, length(rtrim(texto)) - 1) || ', COLUMNA_NUEVA int NULL)' "
+                  "WHERE orden = (SELECT min(orden) FROM kal_fuentes WHERE clase = 'table' AND texto LIKE 'CREATE TABLE%'); "
+                  "PRAGMA user_version = 0")),
+              QString());
+    const QString herramienta = QStringLiteral("kaldorine-demo --actualizar \"%1\"").arg(QDir::toNativeSeparators(archivo));
+    for (const char* dicho : {"se intentará de nuevo cuando cambie o lo abra otra versión del programa",
+                              "no se intenta de nuevo hasta que cambie o lo abra otra versión del programa"}) {
+        const ado::dialecto::Apertura a = AperturaDe(archivo);
+        EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Fallida);
+        EXPECT_TRUE(a.mensaje.contains(QStringLiteral("cambiaría sus columnas"))) << a.mensaje.toStdString();
+        EXPECT_TRUE(a.mensaje.contains(QString::fromUtf8(dicho))) << a.mensaje.toStdString();
+        EXPECT_TRUE(a.mensaje.contains(herramienta)) << a.mensaje.toStdString();
+    }
+    // (the tool tries it again: refused again, not the remembered message)
+    const QString e = demo::ActualizarBaseDemo(archivo);
+    EXPECT_TRUE(e.contains(QStringLiteral("se intentará de nuevo cuando cambie"))) << e.toStdString();
+}
+
 // Two demo tools bringing one old company file up to date at once: one upgrades it; the
 // other, waiting for the write lock meanwhile, then finds it up to date and leaves it
 // alone (the texts it hands in are not kept again).
@@ -271,11 +306,7 @@ TEST_F(ActualizacionDemo, DosHerramientasALaVezLoPonenAlDiaUnaVez) {
 TEST_F(ActualizacionDemo, ElAvisoDeUnaCompaniaViejaNombraLaHerramientaSoloParaLaDemo) {
     const QString archivo = Ruta(QStringLiteral("DEMO.sqlite"));
     ASSERT_NO_FATAL_FAILURE(Descomprimir(QStringLiteral("38ffb94"), archivo));
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(archivo).constData(), &db), SQLITE_OK);
-    ado::dialecto::RegistrarExtensiones(db);
-    const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, archivo);
-    sqlite3_close(db);
+    const ado::dialecto::Apertura a = AperturaDe(archivo);
     EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Anterior);
     EXPECT_TRUE(a.mensaje.contains(QLatin1String("kaldorine-demo --actualizar"))) << a.mensaje.toStdString();
     EXPECT_TRUE(a.mensaje.contains(QStringLiteral("sumas de dinero"))) << a.mensaje.toStdString();

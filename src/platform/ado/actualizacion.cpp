@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -39,11 +41,71 @@ std::function<void()>& DuranteActualizacion() {
     static std::function<void()> gancho;
     return gancho;
 }
+std::function<int(PasoDeActualizacion)>& FalloDeMotor() {
+    static std::function<int(PasoDeActualizacion)> gancho;
+    return gancho;
+}
 
-// A failure of the upgrade: what went wrong, in Spanish.
+// A failure of the upgrade: what went wrong, in Spanish, and the engine's (extended)
+// error code when the engine failed (0: a refusal of the upgrade's own checks).
 struct FallaActualizacion {
     QString motivo;
+    int codigo = 0;
+    bool recordable = true;  // (false: a refusal the file is not to remember)
 };
+
+// An engine's failure that says nothing of the file's texts or rows, and may not happen
+// again: a read or write error, a full disk, no memory, an interrupt, a file busy,
+// locked, read-only, damaged or not there. Not remembered as a refused upgrade.
+bool Pasajera(int codigo) {
+    switch (codigo & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_READONLY:
+        case SQLITE_INTERRUPT:
+        case SQLITE_IOERR:
+        case SQLITE_CORRUPT:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PROTOCOL:
+        case SQLITE_NOTADB:
+        case SQLITE_PERM:
+        case SQLITE_ABORT:
+        case SQLITE_AUTH: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+QString MensajeMotor(int codigo, const char* texto) {
+    switch (codigo & 0xff) {
+        case SQLITE_FULL: return QStringLiteral("el disco está lleno");
+        case SQLITE_IOERR: return QStringLiteral("falló la lectura o escritura del disco");
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return QStringLiteral("otro programa tiene la base de datos bloqueada");
+        case SQLITE_READONLY: return QStringLiteral("el archivo no se puede escribir");
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return QStringLiteral("el archivo está dañado");
+        case SQLITE_NOMEM: return QStringLiteral("no hay memoria suficiente");
+        case SQLITE_INTERRUPT: return QStringLiteral("la operación se interrumpió");
+        case SQLITE_CANTOPEN: return QStringLiteral("no se pudo abrir el archivo");
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return QStringLiteral("no tiene permiso sobre el archivo");
+        default: return QString::fromUtf8(texto ? texto : sqlite3_errstr(codigo));
+    }
+}
+
+namespace {
+
+[[noreturn]] void FallaMotor(int codigo, const char* texto = nullptr) { throw FallaActualizacion{MensajeMotor(codigo, texto), codigo}; }
+
+// The failure the tests ask for at `paso`, thrown as the engine's.
+void ProbarFallo(PasoDeActualizacion paso) {
+    if (FalloDeMotor()) [[unlikely]]
+        if (const int rc = FalloDeMotor()(paso); rc != SQLITE_OK) FallaMotor(rc);
+}
 
 // One statement of the engine's own text with its parameters, stepped to its end.
 // Throws FallaActualizacion with the engine's message.
@@ -87,12 +149,23 @@ public:
     }
 
 private:
-    [[noreturn]] void Fallo() { throw FallaActualizacion{QString::fromUtf8(sqlite3_errmsg(db_))}; }
+    [[noreturn]] void Fallo() { FallaMotor(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)); }
     sqlite3* db_;
     sqlite3_stmt* st_ = nullptr;
 };
 
 void Correr(sqlite3* db, const QString& sql) { Consulta(db, sql).Correr(); }
+
+// The definition of the record of a failed upgrade, as the program makes it and the
+// engine keeps it: a table of that name with another definition is not the program's.
+const QString& DefinicionIntento() {
+    static const QString d = QStringLiteral("CREATE TABLE %1 (version INTEGER NOT NULL, compilacion TEXT NOT NULL, esquema TEXT NOT NULL, "
+                                            "motivo TEXT NOT NULL, tabla TEXT NOT NULL)")
+                                 .arg(QLatin1String(kTablaIntento));
+    return d;
+}
+// The body of each trigger the program makes with the record.
+constexpr const char* kCuerpoDisparador = "BEGIN DELETE FROM kal_intento; END";
 
 // The rows of `sql` (one parameter: `nombre`), each as its texts.
 QList<QStringList> Filas(sqlite3* db, const QString& sql, const QString& nombre) {
@@ -157,25 +230,39 @@ void Insertar(sqlite3* db, const Fuente& f) {
         .Correr();
 }
 
-// A database in memory with the registered functions.
+// A database in memory with the registered functions, where the upgrade runs the
+// rewrites of the file's kept texts before any of them reaches the file.
 struct Memoria {
     sqlite3* db = nullptr;
     Memoria() {
-        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK)
-            throw FallaActualizacion{QStringLiteral("no se pudo abrir una base en memoria")};
+        // What makes running a stored text here safe: SQLITE_OPEN_MEMORY keeps the
+        // database in this process's memory only (no file is named, made or written,
+        // whatever the text), no other database may be attached to it (its limit of
+        // attached databases is 0, so an ATTACH in a text fails), and only the rewrite
+        // of a kept text checked to be its object's CREATE TABLE, ALTER TABLE or CREATE
+        // VIEW runs here (ComprobarFuente).
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+            const int rc = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+            sqlite3_close(db);
+            db = nullptr;
+            FallaMotor(rc);
+        }
+        sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
         QString e;
-        if (!RegistrarExtensiones(db, &e)) throw FallaActualizacion{e};
+        if (!RegistrarExtensiones(db, &e)) {
+            sqlite3_close(db);
+            db = nullptr;
+            throw FallaActualizacion{e, SQLITE_ERROR};
+        }
     }
     ~Memoria() { sqlite3_close(db); }
     Memoria(const Memoria&) = delete;
     Memoria& operator=(const Memoria&) = delete;
 };
 
-// The rewrite of a kept statement against the schema of `db` as it is now.
-QString Reescribir(sqlite3* db, const Fuente& f) {
-    Traductor t;
-    t.FijarEnLinea(true);  // (a stored object has its literals in its text)
-    t.FijarEsquema(std::make_shared<Esquema>(LeerEsquema(db)));
+// The rewrite of a kept statement by `t` (its schema that of the database in memory
+// as it is now).
+QString Reescribir(Traductor& t, const Fuente& f) {
     const Traduccion r = t.Traducir(f.texto);
     if (r.tipo != Traduccion::Sentencia || !r.parametros.isEmpty() || r.sql.isEmpty())
         throw FallaActualizacion{QStringLiteral("%1 %2: %3").arg(f.clase == QLatin1String("view") ? QStringLiteral("la vista")
@@ -231,7 +318,8 @@ void ComprobarFuente(const Fuente& f) {
     auto falla = [&](const QString& porque) {
         return FallaActualizacion{QStringLiteral("%1 %2: su texto guardado %3").arg(f.clase == QLatin1String("view") ? QStringLiteral("la vista")
                                                                                                           : QStringLiteral("la tabla"),
-                                                                                   f.objeto, porque)};
+                                                                                   f.objeto, porque),
+                                  0, false};
     };
     std::vector<Token> tokens;
     std::vector<Enlace> enlaces;
@@ -302,58 +390,26 @@ void CrearVista(sqlite3* db, const QString& vista, const QString& sql) {
 QString Citado(const QString& nombre) { return QLatin1Char('"') + QString(nombre).replace('"', QLatin1String("\"\"")) + QLatin1Char('"'); }
 
 // The expressions of the CHECK constraints of a table's definition as the engine keeps
-// it (its own text: quotes, brackets, backquotes and comments skipped).
+// it (the rewrite's text), read by the layer's lexer: the tokens between the
+// parenthesis after each CHECK and the one that closes it. A definition left open (a
+// literal, name, comment or parenthesis not closed) throws.
 QStringList Comprobaciones(const QString& sql) {
+    std::vector<Token> tokens;
+    std::vector<Enlace> enlaces;
+    Lexear(sql, tokens);
+    Enlazar(tokens, enlaces);
+    const TokensLeidos L(sql, tokens, enlaces);
+    const FallaActualizacion abierta{QStringLiteral("su nueva definición no está completa")};
+    for (const Token& t : tokens)
+        if (t.marcas & kAbierto) throw abierta;
     QStringList r;
-    const qsizetype n = sql.size();
-    auto saltar = [&](qsizetype i) -> qsizetype {  // past a quoted part or comment at i (i when none)
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar cierre = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            for (qsizetype j = i + 1; j < n; ++j)
-                if (sql[j] == cierre) {
-                    if (cierre != QLatin1Char(']') && j + 1 < n && sql[j + 1] == cierre) ++j;
-                    else return j + 1;
-                }
-            return n;
-        }
-        if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            const qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
-            return j < 0 ? n : j + 1;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
-            return j < 0 ? n : j + 2;
-        }
-        return i;
-    };
-    auto letra = [&](qsizetype i) { return i >= 0 && i < n && (sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('_') || sql[i] == QLatin1Char('$')); };
-    for (qsizetype i = 0; i < n;) {
-        if (const qsizetype j = saltar(i); j != i) {
-            i = j;
-            continue;
-        }
-        if (!letra(i - 1) && sql.mid(i, 5).compare(QLatin1String("CHECK"), Qt::CaseInsensitive) == 0 && !letra(i + 5)) {
-            qsizetype j = i + 5;
-            while (j < n && (sql[j].isSpace() || saltar(j) != j)) j = sql[j].isSpace() ? j + 1 : saltar(j);
-            if (j < n && sql[j] == QLatin1Char('(')) {
-                int nivel = 0;
-                qsizetype k = j;
-                while (k < n) {
-                    if (const qsizetype s = saltar(k); s != k) {
-                        k = s;
-                        continue;
-                    }
-                    if (sql[k] == QLatin1Char('(')) ++nivel;
-                    else if (sql[k] == QLatin1Char(')') && --nivel == 0) break;
-                    ++k;
-                }
-                r << sql.mid(j + 1, k - j - 1);
-                i = k + 1;
-                continue;
-            }
-        }
-        ++i;
+    for (int i = L.Primero(); i < L.size(); i = L.Sig(i)) {
+        const int abre = L.Sig(i);
+        if (!L.EsClave(i, Clave::Check) || !L.EsTipo(abre, Clase::Abre)) continue;
+        const int cierra = L.Cierre(abre);
+        if (cierra >= L.size()) throw abierta;
+        r << L.Original(L.Sig(abre), L.Ant(cierra));
+        i = cierra;
     }
     return r;
 }
@@ -366,17 +422,40 @@ bool EsDesborde(const QString& mensaje) {
 }
 
 // The rows of `tabla` in `db` against the checks of its new definition `nueva`, read
-// before anything is written. A row whose check is false refuses the upgrade; a row
-// whose check raises the server's overflow error (8115: a whole-number step an earlier
-// rewrite did not check, now checked) is kept as it is, as the server's WITH NOCHECK
-// keeps it, when the other checks of the row hold: true when there is one. Any other
-// error refuses the upgrade.
+// before anything is written. A row whose check is false, or raises an error other than
+// the server's overflow error, refuses the upgrade (a refusal); a row whose check raises
+// 8115 (a whole-number step an earlier rewrite did not check, now checked) is kept as
+// it is when the other checks of the row hold: true when there is one. A failure of the
+// engine while reading (Pasajera) refuses the upgrade too, as the engine's failure.
 bool ComprobarFilas(sqlite3* db, const QString& tabla, const QString& nueva) {
-    const QStringList checks = Comprobaciones(nueva);
+    QStringList checks;
+    try {
+        checks = Comprobaciones(nueva);
+    } catch (const FallaActualizacion& e) {
+        throw FallaActualizacion{QStringLiteral("la tabla %1: %2").arg(tabla, e.motivo)};
+    }
     if (checks.isEmpty()) return false;
     const QString t = Citado(tabla);
     auto falla = [&](const QString& porque) {
         return FallaActualizacion{QStringLiteral("la tabla %1 tiene filas que su nueva definición no admite (%2)").arg(tabla, porque)};
+    };
+    // A failure while reading a row: a row refused (thrown as it is), the engine's
+    // failure (thrown, said of the table), or the error the row's check raised (returned).
+    auto error = [&](const FallaActualizacion& e) {
+        if (e.codigo == 0) throw e;
+        if (Pasajera(e.codigo))
+            throw FallaActualizacion{QStringLiteral("no se pudieron leer las filas de la tabla %1 (%2)").arg(tabla, e.motivo), e.codigo};
+        return e.motivo;
+    };
+    // (each query only reads: what it runs is the checks' expressions over the rows)
+    auto consulta = [&](const QString& sql) {
+        auto c = std::make_unique<Consulta>(db, sql);
+        if (!sqlite3_stmt_readonly(c->get())) throw falla(QStringLiteral("una restricción que no solo lee"));
+        return c;
+    };
+    auto fila = [](Consulta& c) {
+        ProbarFallo(PasoDeActualizacion::LecturaDeComprobacion);
+        return c.Fila();
     };
     bool conFilas = false;
     {
@@ -388,55 +467,66 @@ bool ComprobarFilas(sqlite3* db, const QString& tabla, const QString& nueva) {
     for (const QString& e : checks) columnas += QStringLiteral(", coalesce(NOT (%1), 0)").arg(e);
     if (!conFilas) {
         // (a table without rowids: every check at once, any error refuses)
-        Consulta c(db, QStringLiteral("SELECT 0%1 FROM main.%2").arg(columnas, t));
         try {
-            while (c.Fila())
-                for (int i = 1; i < c.Columnas(); ++i)
-                    if (c.Entero(i)) throw falla(QStringLiteral("CHECK (%1)").arg(checks[i - 1]));
+            const auto c = consulta(QStringLiteral("SELECT 0%1 FROM main.%2").arg(columnas, t));
+            while (fila(*c))
+                for (int i = 1; i < c->Columnas(); ++i)
+                    if (c->Entero(i)) throw falla(QStringLiteral("CHECK (%1)").arg(checks[i - 1]));
         } catch (const FallaActualizacion& e) {
-            if (e.motivo.startsWith(QLatin1String("la tabla"))) throw;
-            throw falla(e.motivo);
+            throw falla(error(e));
         }
         return false;
+    }
+    // First every row at once, the engine keeping those whose checks all hold: none left
+    // and no error, the table passes (the usual case). A row left, or the overflow error,
+    // is looked at row by row below.
+    try {
+        QString alguna;
+        for (const QString& e : checks)
+            alguna += (alguna.isEmpty() ? QString() : QStringLiteral(" OR ")) + QStringLiteral("coalesce(NOT (%1), 0)").arg(e);
+        const auto c = consulta(QStringLiteral("SELECT rowid FROM main.%1 WHERE %2 LIMIT 1").arg(t, alguna));
+        if (!fila(*c)) return false;
+    } catch (const FallaActualizacion& e) {
+        if (const QString m = error(e); !EsDesborde(m)) throw falla(m);
     }
     bool conservadas = false;
     qint64 ultima = std::numeric_limits<qint64>::min();
     for (;;) {
-        Consulta c(db, QStringLiteral("SELECT rowid%1 FROM main.%2 WHERE rowid > ?1 ORDER BY rowid").arg(columnas, t));
-        sqlite3_bind_int64(c.get(), 1, ultima);
-        QString error;
+        QString motivo;
         try {
-            while (c.Fila()) {
-                for (int i = 1; i < c.Columnas(); ++i)
-                    if (c.Entero(i)) throw falla(QStringLiteral("CHECK (%1)").arg(checks[i - 1]));
-                ultima = sqlite3_column_int64(c.get(), 0);
+            const auto c = consulta(QStringLiteral("SELECT rowid%1 FROM main.%2 WHERE rowid > ?1 ORDER BY rowid").arg(columnas, t));
+            sqlite3_bind_int64(c->get(), 1, ultima);
+            while (fila(*c)) {
+                for (int i = 1; i < c->Columnas(); ++i)
+                    if (c->Entero(i)) throw falla(QStringLiteral("CHECK (%1)").arg(checks[i - 1]));
+                ultima = sqlite3_column_int64(c->get(), 0);
             }
             return conservadas;
         } catch (const FallaActualizacion& e) {
-            if (e.motivo.startsWith(QLatin1String("la tabla"))) throw;
-            error = e.motivo;
+            motivo = error(e);
         }
-        if (!EsDesborde(error)) throw falla(error);
+        if (!EsDesborde(motivo)) throw falla(motivo);
         // The row that raised it (the next after the last one read): each check on its own.
-        qint64 fila = 0;
-        {
+        qint64 siguiente = 0;
+        try {
             Consulta s(db, QStringLiteral("SELECT rowid FROM main.%1 WHERE rowid > ?1 ORDER BY rowid LIMIT 1").arg(t));
             sqlite3_bind_int64(s.get(), 1, ultima);
-            if (!s.Fila()) throw falla(error);
-            fila = sqlite3_column_int64(s.get(), 0);
+            if (!fila(s)) throw falla(motivo);
+            siguiente = sqlite3_column_int64(s.get(), 0);
+        } catch (const FallaActualizacion& e) {
+            throw falla(error(e));
         }
         for (const QString& e : checks) {
-            Consulta s(db, QStringLiteral("SELECT coalesce(NOT (%1), 0) FROM main.%2 WHERE rowid = ?1").arg(e, t));
-            sqlite3_bind_int64(s.get(), 1, fila);
             try {
-                if (s.Fila() && s.Entero(0)) throw falla(QStringLiteral("CHECK (%1)").arg(e));
+                const auto s = consulta(QStringLiteral("SELECT coalesce(NOT (%1), 0) FROM main.%2 WHERE rowid = ?1").arg(e, t));
+                sqlite3_bind_int64(s->get(), 1, siguiente);
+                if (fila(*s) && s->Entero(0)) throw falla(QStringLiteral("CHECK (%1)").arg(e));
             } catch (const FallaActualizacion& f) {
-                if (f.motivo.startsWith(QLatin1String("la tabla"))) throw;
-                if (!EsDesborde(f.motivo)) throw falla(f.motivo);
+                if (const QString m = error(f); !EsDesborde(m)) throw falla(m);
             }
         }
         conservadas = true;
-        ultima = fila;
+        ultima = siguiente;
     }
 }
 
@@ -444,8 +534,10 @@ bool ComprobarFilas(sqlite3* db, const QString& tabla, const QString& nueva) {
 QStringList Objetos(sqlite3* db, const char* tipos = "'table', 'view'") {
     QStringList r;
     Consulta c(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN (%1) AND name NOT LIKE 'sqlite\\_%' "
-                                  "ESCAPE '\\' AND name NOT IN ('%2', '%3') COLLATE NOCASE ORDER BY name")
+                                  "ESCAPE '\\' AND name <> '%2' COLLATE NOCASE AND NOT (type = 'table' AND name = '%3' AND sql = ?1) "
+                                  "ORDER BY name")
                        .arg(QLatin1String(tipos), QLatin1String(kTablaFuentes), QLatin1String(kTablaIntento)));
+    c.Texto(1, DefinicionIntento());
     while (c.Fila()) r << c.Columna(0);
     return r;
 }
@@ -453,14 +545,20 @@ QStringList Objetos(sqlite3* db, const char* tipos = "'table', 'view'") {
 // The texts `adoptadas` of the objects the file has; every table and view of the file
 // must be among them.
 std::vector<Fuente> Adoptables(sqlite3* db, const std::vector<Fuente>& adoptadas) {
+    // (names compared as the engine compares them: letter case aside)
     const QStringList objetos = Objetos(db);
-    QStringList faltan = objetos;
+    QSet<QString> hay, conTexto;
+    for (const QString& o : objetos) hay.insert(o.toCaseFolded());
     std::vector<Fuente> r;
     for (const Fuente& f : adoptadas) {
-        if (!objetos.contains(f.objeto, Qt::CaseInsensitive)) continue;
-        faltan.removeIf([&](const QString& o) { return o.compare(f.objeto, Qt::CaseInsensitive) == 0; });
+        const QString clave = f.objeto.toCaseFolded();
+        if (!hay.contains(clave)) continue;
+        conTexto.insert(clave);
         r.push_back(f);
     }
+    QStringList faltan;
+    for (const QString& o : objetos)
+        if (!conTexto.contains(o.toCaseFolded())) faltan << o;
     if (!faltan.isEmpty())
         throw FallaActualizacion{QStringLiteral("no se conoce el texto de %1").arg(faltan.join(QStringLiteral(", ")))};
     return r;
@@ -481,30 +579,46 @@ struct Plan {
 // view written there from its text. Only reads `db`; throws FallaActualizacion (with the
 // table) when the upgrade cannot be done whole.
 Plan Planear(sqlite3* db, const std::vector<Fuente>& fuentes, QString* tablaFallida) {
-    for (const Fuente& f : fuentes) ComprobarFuente(f);
     Plan p;
     Memoria m;
+    // (names compared as the engine compares them: letter case aside)
+    auto clave = [](const QString& nombre) { return nombre.toCaseFolded(); };
     const QStringList tablasArchivo = Objetos(db, "'table'");
+    QSet<QString> enArchivo;
+    for (const QString& t : tablasArchivo) enArchivo.insert(clave(t));
     QStringList tablas;
+    QSet<QString> conTexto;
     for (const Fuente& f : fuentes)
-        if (f.clase == QLatin1String("table") && !tablas.contains(f.objeto, Qt::CaseInsensitive)) tablas << f.objeto;
+        if (f.clase == QLatin1String("table") && !conTexto.contains(clave(f.objeto))) {
+            tablas << f.objeto;
+            conTexto.insert(clave(f.objeto));
+        }
     // (the tables of the file that keep no text, as they are, as far as a database in
     // memory makes them: one it cannot, a virtual table say, is missing there)
     for (const QString& t : tablasArchivo)
-        if (!tablas.contains(t, Qt::CaseInsensitive))
-            sqlite3_exec(m.db, Definicion(db, t).toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (!conTexto.contains(clave(t))) sqlite3_exec(m.db, Definicion(db, t).toUtf8().constData(), nullptr, nullptr, nullptr);
+    // The schema the rewrites read: read once, then each object again as a statement
+    // makes it.
+    auto esquema = std::make_shared<Esquema>(LeerEsquema(m.db));
+    Traductor traductor;
+    traductor.FijarEnLinea(true);  // (a stored object has its literals in its text)
+    traductor.FijarEsquema(esquema);
     for (const Fuente& f : fuentes) {
         if (f.clase != QLatin1String("table")) continue;
         try {
-            Correr(m.db, Reescribir(m.db, f));
+            Correr(m.db, Reescribir(traductor, f));
         } catch (const FallaActualizacion& e) {
             *tablaFallida = f.objeto;
-            throw FallaActualizacion{QStringLiteral("la tabla %1: %2").arg(f.objeto, e.motivo)};
+            throw FallaActualizacion{QStringLiteral("la tabla %1: %2").arg(f.objeto, e.motivo), e.codigo};
         }
+        ReleerObjeto(m.db, f.objeto, esquema.get());
     }
     // (a table kept that the file no longer has)
     for (const QString& t : std::as_const(tablas))
-        if (!tablasArchivo.contains(t, Qt::CaseInsensitive)) Correr(m.db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(Citado(t)));
+        if (!enArchivo.contains(clave(t))) {
+            Correr(m.db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(Citado(t)));
+            ReleerObjeto(m.db, t, esquema.get());
+        }
     for (const QString& t : std::as_const(tablas)) {
         const QString nueva = Definicion(m.db, t);
         const QString vieja = Definicion(db, t);
@@ -518,25 +632,33 @@ Plan Planear(sqlite3* db, const std::vector<Fuente>& fuentes, QString* tablaFall
     tablaFallida->clear();
     // The views: those the file has, each from its kept text in order (one made by
     // another program, with no text, as it is, first).
-    QStringList vistasArchivo = Objetos(db, "'view'");
+    const QStringList vistasArchivo = Objetos(db, "'view'");
+    QSet<QString> vistasEnArchivo;
+    for (const QString& v : vistasArchivo) vistasEnArchivo.insert(clave(v));
     std::vector<const Fuente*> vistas;
+    QSet<QString> guardadas;
     for (const Fuente& f : fuentes)
-        if (f.clase == QLatin1String("view") && vistasArchivo.contains(f.objeto, Qt::CaseInsensitive)) vistas.push_back(&f);
-    for (const QString& v : std::as_const(vistasArchivo)) {
-        const bool guardada = std::any_of(vistas.begin(), vistas.end(), [&](const Fuente* f) { return f->objeto.compare(v, Qt::CaseInsensitive) == 0; });
-        if (guardada) continue;
+        if (f.clase == QLatin1String("view") && vistasEnArchivo.contains(clave(f.objeto))) {
+            vistas.push_back(&f);
+            guardadas.insert(clave(f.objeto));
+        }
+    for (const QString& v : vistasArchivo) {
+        if (guardadas.contains(clave(v))) continue;
         Consulta c(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1"));
         c.Texto(1, v);
         if (c.Fila()) sqlite3_exec(m.db, c.Columna(0).toUtf8().constData(), nullptr, nullptr, nullptr);
+        ReleerObjeto(m.db, v, esquema.get());
     }
     for (const Fuente* f : vistas) {
         try {
             Correr(m.db, QStringLiteral("DROP VIEW IF EXISTS %1").arg(Citado(f->objeto)));
-            const QString sql = Reescribir(m.db, *f);
+            ReleerObjeto(m.db, f->objeto, esquema.get());
+            const QString sql = Reescribir(traductor, *f);
             CrearVista(m.db, f->objeto, sql);
+            ReleerObjeto(m.db, f->objeto, esquema.get());
             p.vistas.emplace_back(f->objeto, sql);
         } catch (const FallaActualizacion& e) {
-            throw FallaActualizacion{QStringLiteral("la vista %1: %2").arg(f->objeto, e.motivo)};
+            throw FallaActualizacion{QStringLiteral("la vista %1: %2").arg(f->objeto, e.motivo), e.codigo};
         }
     }
     return p;
@@ -566,12 +688,14 @@ void Escribir(sqlite3* db, const Plan& p) {
         Correr(db, QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
     }
     // An index of a computed column of a table that changed holds the values its old
-    // expression gave.
+    // expression gave: each index of such a column (or of an expression, or partial) is
+    // built again; the table's other indexes hold its stored columns, which stay.
     for (const auto& [t, nueva] : p.tablas) {
-        bool calculada = false;
-        for (const QStringList& c : Filas(db, QStringLiteral("SELECT hidden FROM pragma_table_xinfo(?1)"), t))
-            calculada = calculada || c.value(0).toInt() >= 2;
-        if (calculada) Correr(db, QStringLiteral("REINDEX %1").arg(Citado(t)));
+        const QList<QStringList> indices = Filas(db, QStringLiteral(
+            "SELECT i.name FROM pragma_index_list(?1) AS i WHERE i.origin <> 'pk' AND (i.partial OR EXISTS "
+            "(SELECT 1 FROM pragma_index_info(i.name) AS c WHERE c.cid = -2 OR c.cid IN "
+            "(SELECT x.cid FROM pragma_table_xinfo(?1) AS x WHERE x.hidden >= 2))) ORDER BY i.name"), t);
+        for (const QStringList& i : indices) Correr(db, QStringLiteral("REINDEX %1").arg(Citado(i.value(0))));
     }
     for (const auto& [v, sql] : p.vistas) Correr(db, QStringLiteral("DROP VIEW %1").arg(Citado(v)));
     for (const auto& [v, sql] : p.vistas) {
@@ -640,13 +764,43 @@ struct Intento {
     QString tabla;
 };
 
+// The longest reason the record keeps, or a message shows, of a failed upgrade (in
+// characters); the longest message said of a file.
+constexpr qsizetype kLargoMotivo = 1000;
+constexpr qsizetype kLargoMensaje = 2000;
+
+// The objects of the record that the program made, as a condition on sqlite_master
+// (?1: DefinicionIntento()): the table, and each trigger of the name and body it gives
+// them.
+const QString& DelIntento() {
+    static const QString c = QStringLiteral("((type = 'table' AND name = '%1' AND sql = ?1) OR (type = 'trigger' AND name LIKE '%2' ESCAPE '\\' "
+                                            "AND sql LIKE '% %3' ESCAPE '\\' AND sql LIKE 'CREATE TRIGGER \"' || replace(name, '\"', '\"\"') || "
+                                            "'\" AFTER %'))")
+                                 .arg(QLatin1String(kTablaIntento),
+                                      QString::fromLatin1(kTablaIntento).replace(QLatin1String("_"), QLatin1String("\\_")) + QStringLiteral("\\_%"),
+                                      QString::fromLatin1(kCuerpoDisparador).replace(QLatin1String("_"), QLatin1String("\\_")));
+    return c;
+}
+
+// What holds the record's name: nothing, the program's record, or an object of the
+// company's (another table, a view, an index) that the program leaves alone.
+enum class NombreIntento { Libre, Propio, Ajeno };
+NombreIntento QuienTieneElIntento(sqlite3* db) {
+    Consulta c(db, QStringLiteral("SELECT type = 'table' AND sql = ?1 FROM sqlite_master WHERE type <> 'trigger' AND name = '%1' COLLATE NOCASE")
+                       .arg(QLatin1String(kTablaIntento)));
+    c.Texto(1, DefinicionIntento());
+    if (!c.Fila()) return NombreIntento::Libre;
+    return c.Entero(0) ? NombreIntento::Propio : NombreIntento::Ajeno;
+}
+
 // The file's schema as the upgrade reads it (every object but the engine's own and the
 // record's, with its text), as a fingerprint: what a failed upgrade was tried on.
 QString HuellaEsquema(sqlite3* db) {
     QCryptographicHash h(QCryptographicHash::Sha1);
     Consulta c(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND "
-                                  "name NOT LIKE '%1%' ESCAPE '\\' ORDER BY type, name")
-                       .arg(QString::fromLatin1(kTablaIntento).replace(QLatin1String("_"), QLatin1String("\\_"))));
+                                  "NOT %1 ORDER BY type, name")
+                       .arg(DelIntento()));
+    c.Texto(1, DefinicionIntento());
     while (c.Fila())
         for (int i = 0; i < 3; ++i) {
             h.addData(c.Columna(i).toUtf8());
@@ -657,68 +811,84 @@ QString HuellaEsquema(sqlite3* db) {
 
 // The upgrade that failed, as the file remembers it, when it still stands: tried by
 // this build, and the file not changed since (its schema the same, and the record
-// there: a write to the kept texts or to the table it names removes it).
+// there: a write to the kept texts or to the table it names removes it). Its reason is
+// read to its bound, and shown cleaned.
 bool IntentoVigente(sqlite3* db, Intento* i) {
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QStringLiteral("SELECT version, compilacion, esquema, motivo, tabla FROM %1").arg(QLatin1String(kTablaIntento)).toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return false;  // (none: the usual case)
-    }
-    bool hay = false;
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        hay = true;
-        i->version = sqlite3_column_int(st, 0);
-        i->compilacion = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        i->esquema = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-        i->motivo = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-        i->tabla = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)));
-    }
-    sqlite3_finalize(st);
     try {
-        return hay && i->version == kVersionCapa && i->compilacion == Compilacion() && i->esquema == HuellaEsquema(db);
+        if (QuienTieneElIntento(db) != NombreIntento::Propio) return false;  // (none: the usual case)
+        // (one character past the bound: a longer reason is shown cut)
+        Consulta c(db, QStringLiteral("SELECT version, compilacion, esquema, substr(motivo, 1, %1), tabla FROM %2")
+                           .arg(kLargoMotivo + 1)
+                           .arg(QLatin1String(kTablaIntento)));
+        if (!c.Fila()) return false;
+        i->version = c.Entero(0);
+        i->compilacion = c.Columna(1);
+        i->esquema = c.Columna(2);
+        i->motivo = TextoMostrable(c.Columna(3), kLargoMotivo);
+        i->tabla = c.Columna(4);
+        return i->version == kVersionCapa && i->compilacion == Compilacion() && i->esquema == HuellaEsquema(db);
     } catch (const FallaActualizacion&) {
         return false;
     }
 }
 
-// The record and its triggers gone (inside the caller's transaction).
+// The record and its triggers gone (inside the caller's transaction): only what the
+// program made, by its exact name and definition.
 void OlvidarIntento(sqlite3* db) {
-    for (const QStringList& n : Filas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE ?1 ESCAPE '\\'"),
-                                  QString::fromLatin1(kTablaIntento).replace(QLatin1String("_"), QLatin1String("\\_")) + QStringLiteral("\\_%")))
-        Correr(db, QStringLiteral("DROP TRIGGER %1").arg(Citado(n.value(0))));
-    Correr(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(kTablaIntento)));
+    QStringList disparadores;
+    bool tabla = false;
+    {
+        Consulta c(db, QStringLiteral("SELECT type, name FROM sqlite_master WHERE %1").arg(DelIntento()));
+        c.Texto(1, DefinicionIntento());
+        while (c.Fila()) {
+            if (c.Columna(0) == QLatin1String("trigger")) disparadores << c.Columna(1);
+            else tabla = true;
+        }
+    }
+    for (const QString& n : std::as_const(disparadores)) Correr(db, QStringLiteral("DROP TRIGGER %1").arg(Citado(n)));
+    if (tabla) Correr(db, QStringLiteral("DROP TABLE %1").arg(QLatin1String(kTablaIntento)));
 }
 
 // Remembers in the file, in a short transaction of its own, that this build's upgrade
 // failed: the record, and triggers that remove it when the kept texts or the table
-// named change. Nothing when it cannot be written.
-void RecordarIntento(sqlite3* db, const QString& motivo, const QString& tabla) {
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+// named change. False when it cannot be written (`*ajeno`: the record's name holds an
+// object of the company's).
+bool RecordarIntento(sqlite3* db, const QString& motivo, const QString& tabla, bool* ajeno) {
+    *ajeno = false;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     try {
         OlvidarIntento(db);
-        Correr(db, QStringLiteral("CREATE TABLE %1 (version INTEGER NOT NULL, compilacion TEXT NOT NULL, esquema TEXT NOT NULL, "
-                                  "motivo TEXT NOT NULL, tabla TEXT NOT NULL)")
-                       .arg(QLatin1String(kTablaIntento)));
+        if (QuienTieneElIntento(db) != NombreIntento::Libre) {
+            *ajeno = true;
+            throw FallaActualizacion{};
+        }
+        Correr(db, DefinicionIntento());
         QStringList vigiladas;
         if (HayTabla(db, QLatin1String(kTablaFuentes))) vigiladas << QLatin1String(kTablaFuentes);
         if (!tabla.isEmpty() && HayTabla(db, tabla)) vigiladas << tabla;
         int n = 0;
         for (const QString& t : std::as_const(vigiladas))
-            for (const char* suceso : {"INSERT", "UPDATE", "DELETE"})
-                Correr(db, QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 BEGIN DELETE FROM %4; END")
-                               .arg(Citado(QStringLiteral("%1_%2").arg(QLatin1String(kTablaIntento)).arg(++n)), QLatin1String(suceso), Citado(t),
-                                    QLatin1String(kTablaIntento)));
+            for (const char* suceso : {"INSERT", "UPDATE", "DELETE"}) {
+                // (a name no trigger of the company's holds)
+                QString nombre;
+                do {
+                    nombre = QStringLiteral("%1_%2").arg(QLatin1String(kTablaIntento)).arg(++n);
+                } while (Consulta(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE")).Texto(1, nombre).Fila());
+                Correr(db, QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 %4")
+                               .arg(Citado(nombre), QLatin1String(suceso), Citado(t), QLatin1String(kCuerpoDisparador)));
+            }
         Consulta(db, QStringLiteral("INSERT INTO %1 VALUES (%2, ?1, ?2, ?3, ?4)").arg(QLatin1String(kTablaIntento)).arg(kVersionCapa))
             .Texto(1, Compilacion())
             .Texto(2, HuellaEsquema(db))
-            .Texto(3, motivo)
+            .Texto(3, motivo.left(kLargoMotivo))
             .Texto(4, tabla)
             .Correr();
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) throw FallaActualizacion{};
     } catch (const FallaActualizacion&) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
     }
+    return true;
 }
 
 // --- Copies an earlier build left beside the file -----------------------------------
@@ -792,6 +962,61 @@ bool EsDemo(sqlite3* db) {
     return r;
 }
 
+// The statements kept in the file, in order; throws when they cannot be read (a file
+// read in part would be brought up to date without some of them).
+std::vector<Fuente> FuentesDelArchivo(sqlite3* db) {
+    std::vector<Fuente> r;
+    if (!HayTabla(db, QLatin1String(kTablaFuentes))) return r;
+    Consulta c(db, QStringLiteral("SELECT objeto, clase, texto FROM %1 ORDER BY orden").arg(QLatin1String(kTablaFuentes)));
+    while (c.Fila()) r.push_back(Fuente{c.Columna(0), c.Columna(1), c.Columna(2)});
+    return r;
+}
+
+// The kept texts checked before the upgrade reads them as SQL: none past kLargoFuente
+// (a refusal, remembered), each its object's statement (ComprobarFuente: a refusal not
+// remembered).
+void ComprobarFuentes(const std::vector<Fuente>& fuentes) {
+    for (const Fuente& f : fuentes)
+        if (f.texto.size() > kLargoFuente) {
+            throw FallaActualizacion{QStringLiteral("%1 %2: su texto guardado tiene %3 caracteres, más de los %4 que se leen")
+                                         .arg(f.clase == QLatin1String("view") ? QStringLiteral("la vista") : QStringLiteral("la tabla"),
+                                              f.objeto, QLocale(QLocale::Spanish).toString(f.texto.size()),
+                                              QLocale(QLocale::Spanish).toString(kLargoFuente))};
+        }
+    for (const Fuente& f : fuentes) ComprobarFuente(f);
+}
+
+bool MismasFuentes(const std::vector<Fuente>& a, const std::vector<Fuente>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Fuente& x, const Fuente& y) { return x.objeto == y.objeto && x.clase == y.clase && x.texto == y.texto; });
+}
+
+// The version in the file's header: false when it cannot be read.
+bool LeerVersion(sqlite3* db, int* version, int* codigo) {
+    sqlite3_stmt* st = nullptr;
+    *codigo = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
+    if (*codigo == SQLITE_OK) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) *version = sqlite3_column_int(st, 0);
+        else *codigo = sqlite3_extended_errcode(db);
+    } else {
+        *codigo = sqlite3_extended_errcode(db);
+    }
+    sqlite3_finalize(st);
+    return *codigo == SQLITE_OK;
+}
+
+// The files whose copies beside them were looked for in this run, once the file was up
+// to date: not looked for again.
+bool CopiasBuscadas(const QString& ruta) {
+    static QMutex cerrojo;
+    static QSet<QString> buscadas;
+    QMutexLocker l(&cerrojo);
+    if (buscadas.contains(ruta)) return true;
+    buscadas.insert(ruta);
+    return false;
+}
+
 }  // namespace
 
 bool GuardarFuente(sqlite3* db, const QString& original, const QString& sqlite, QString* error) {
@@ -837,155 +1062,287 @@ std::vector<Fuente> LeerFuentes(sqlite3* db) {
 }
 
 int VersionDeArchivo(sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    int v = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        v = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    return v;
+    int v = -1, codigo = 0;
+    return LeerVersion(db, &v, &codigo) ? v : -1;
 }
 
-Apertura PrepararVersion(sqlite3* db, const QString& ruta, bool actualizar, const std::vector<Fuente>* adoptadas, bool reintentar) {
-    Apertura a;
-    a.version = VersionDeArchivo(db);
-    const bool soloLectura = sqlite3_db_readonly(db, "main") == 1;
-    if (a.version == kVersionCapa) [[likely]] {
-        if (actualizar && !soloLectura) Copias(ruta, true);
-        return a;
+namespace {
+
+// What the upgrade found of the file, step by step (PrepararVersion): the messages of
+// each outcome.
+class Apertor {
+public:
+    Apertor(sqlite3* db, const QString& ruta) : db_(db), ruta_(ruta) {}
+
+    Apertura Preparar(bool actualizar, const std::vector<Fuente>* adoptadas, bool reintentar);
+
+private:
+    Apertura Posterior() {
+        a_.estado = EstadoVersion::Posterior;
+        a_.mensaje = QStringLiteral("La base de datos \"%1\" fue escrita por una versión más nueva del programa (formato %2 de sus "
+                                    "vistas y restricciones; esta versión conoce hasta el %3) y no se abre, para no leerla mal. "
+                                    "Ábrala con esa versión del programa o con una posterior.")
+                         .arg(Nativa(ruta_))
+                         .arg(a_.version)
+                         .arg(kVersionCapa);
+        return a_;
     }
-    auto posterior = [&] {
-        a.estado = EstadoVersion::Posterior;
-        a.mensaje = QStringLiteral("La base de datos \"%1\" fue escrita por una versión más nueva del programa (formato %2 de sus "
-                                   "vistas y restricciones; esta versión conoce hasta el %3) y no se abre, para no leerla mal. "
-                                   "Ábrala con esa versión del programa o con una posterior.")
-                        .arg(Nativa(ruta))
-                        .arg(a.version)
-                        .arg(kVersionCapa);
-        return a;
-    };
-    if (a.version > kVersionCapa) return posterior();
-    if (a.version < 0) {
-        a.estado = EstadoVersion::Fallida;
-        a.mensaje = QStringLiteral("No se pudo leer la versión de la base de datos \"%1\": %2").arg(Nativa(ruta), QString::fromUtf8(sqlite3_errmsg(db)));
-        return a;
+    Apertura Anterior(EstadoVersion estado, const QString& porque) {
+        a_.estado = estado;
+        a_.mensaje = QStringLiteral("Las vistas y restricciones de la base de datos \"%1\" son de una versión anterior del programa "
+                                    "(formato %2; el de esta versión es el %3) y se leen como esa versión las escribió: %4.")
+                         .arg(Nativa(ruta_))
+                         .arg(a_.version)
+                         .arg(kVersionCapa)
+                         .arg(porque);
+        return a_;
     }
-    auto anterior = [&](EstadoVersion estado, const QString& porque) {
-        a.estado = estado;
-        a.mensaje = QStringLiteral("Las vistas y restricciones de la base de datos \"%1\" son de una versión anterior del programa "
-                                   "(formato %2; el de esta versión es el %3) y se leen como esa versión las escribió: %4.")
-                        .arg(Nativa(ruta))
-                        .arg(a.version)
-                        .arg(kVersionCapa)
-                        .arg(porque);
-        return a;
-    };
-    auto fallida = [&](const QString& motivo) {
-        return anterior(EstadoVersion::Fallida, QStringLiteral("no se pudieron poner al día (%1); el archivo quedó como estaba").arg(motivo));
-    };
+    // How a failed upgrade is tried again: at the next open, or, when the file remembers
+    // it, by another build, once the file changes, and for the demo company by the demo
+    // tool.
+    QString ComoSeReintenta(bool recordada, bool yaIntentada) {
+        if (!recordada) return QStringLiteral("se intentará de nuevo la próxima vez que se abra");
+        QString r = yaIntentada ? QStringLiteral("no se intenta de nuevo hasta que cambie o lo abra otra versión del programa")
+                                : QStringLiteral("se intentará de nuevo cuando cambie o lo abra otra versión del programa");
+        return r + ConLaHerramienta();
+    }
+    // For the demo company, the demo tool's command that brings it up to date.
+    QString ConLaHerramienta() {
+        if (!EsDemo(db_)) return {};
+        return QStringLiteral(" (la base de demostración se pone al día con: kaldorine-demo --actualizar \"%1\")").arg(Nativa(ruta_));
+    }
+    Apertura Fallida(const QString& motivo, bool recordada, bool yaIntentada = false, const QString& nota = {}) {
+        return Anterior(EstadoVersion::Fallida, QStringLiteral("no se pudieron poner al día (%1); el archivo quedó como estaba, y %2%3")
+                                                    .arg(TextoMostrable(motivo, kLargoMotivo), ComoSeReintenta(recordada, yaIntentada), nota));
+    }
+    // A refusal of the checks, remembered when `recordar` (and nothing else was).
+    Apertura Rechazada(const FallaActualizacion& e, bool recordar, const QString& tabla) {
+        bool ajeno = false;
+        const bool recordada = recordar && e.recordable && !Pasajera(e.codigo) && RecordarIntento(db_, e.motivo, tabla, &ajeno);
+        return Fallida(e.motivo, recordada, false,
+                       ajeno ? QStringLiteral(" (el archivo no lo recuerda: tiene un objeto suyo llamado %1)").arg(QLatin1String(kTablaIntento))
+                             : QString());
+    }
+    // The kept texts the upgrade uses (`textos`: the demo tool's, for a file that keeps
+    // none), the objects the file has of them.
+    std::vector<Fuente> Fuentes(const std::vector<Fuente>* textos) { return textos ? Adoptables(db_, *textos) : FuentesDelArchivo(db_); }
+    Apertura AlDia() {
+        a_.estado = EstadoVersion::Actual;
+        Copias(ruta_, true);
+        return a_;
+    }
+
+    sqlite3* db_;
+    const QString& ruta_;
+    Apertura a_;
+};
+
+Apertura Apertor::Preparar(bool actualizar, const std::vector<Fuente>* adoptadas, bool reintentar) {
+    int codigo = 0;
+    if (!LeerVersion(db_, &a_.version, &codigo)) {
+        a_.estado = EstadoVersion::Fallida;
+        a_.mensaje = QStringLiteral("No se pudo leer la versión de la base de datos \"%1\": %2.")
+                         .arg(Nativa(ruta_), MensajeMotor(codigo, sqlite3_errmsg(db_)));
+        return a_;
+    }
+    const bool soloLectura = sqlite3_db_readonly(db_, "main") == 1;
+    if (a_.version == kVersionCapa) [[likely]] {
+        if (actualizar && !soloLectura && !CopiasBuscadas(ruta_)) Copias(ruta_, true);
+        return a_;
+    }
+    if (a_.version > kVersionCapa) return Posterior();
+    if (a_.version < 0) {
+        a_.estado = EstadoVersion::Fallida;
+        a_.mensaje = QStringLiteral("La cabecera de la base de datos \"%1\" tiene una versión que no es válida (%2): el archivo está "
+                                    "dañado o no lo escribió este programa; se lee como está y no se pone al día.")
+                         .arg(Nativa(ruta_))
+                         .arg(a_.version);
+        return a_;
+    }
+    // Check: what the file is, and its kept texts, before the write lock.
     bool vacio = false, conFuentes = false;
     try {
-        Consulta c(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        Consulta c(db_, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         vacio = c.Fila() && c.Entero(0) == 0;
-        conFuentes = HayTabla(db, QLatin1String(kTablaFuentes));
+        conFuentes = HayTabla(db_, QLatin1String(kTablaFuentes));
     } catch (const FallaActualizacion& e) {
-        return anterior(EstadoVersion::Fallida, e.motivo);
+        return Fallida(e.motivo, false);
     }
     // (a file that keeps its texts is brought up to date from them)
-    if (conFuentes) adoptadas = nullptr;
-    if (!actualizar) return anterior(EstadoVersion::Anterior, QStringLiteral("no se pone al día en esta conexión"));
-    Copias(ruta, false);
-    if (soloLectura) return anterior(EstadoVersion::Anterior, QStringLiteral("el archivo se abrió solo para lectura y no se pone al día"));
-    if (!conFuentes && !adoptadas && !vacio) {
-        QString porque = QStringLiteral("el archivo no guarda su texto de SQL Server para escribirlas de nuevo, y las sumas de dinero "
-                                        "de sus vistas pueden diferir en los últimos decimales de las de una base nueva");
-        if (EsDemo(db))
-            porque += QStringLiteral(" (la base de demostración se pone al día con: kaldorine-demo --actualizar \"%1\")").arg(Nativa(ruta));
-        return anterior(EstadoVersion::Anterior, porque);
+    const std::vector<Fuente>* textos = conFuentes ? nullptr : adoptadas;
+    if (!actualizar) return Anterior(EstadoVersion::Anterior, QStringLiteral("no se pone al día en esta conexión"));
+    Copias(ruta_, false);
+    if (soloLectura) return Anterior(EstadoVersion::Anterior, QStringLiteral("el archivo se abrió solo para lectura y no se pone al día"));
+    if (!conFuentes && !textos && !vacio) {
+        return Anterior(EstadoVersion::Anterior,
+                        QStringLiteral("el archivo no guarda el texto original de sus vistas y restricciones para escribirlas de nuevo, "
+                                       "y las sumas de dinero de sus vistas pueden diferir en los últimos decimales de las de una base nueva") +
+                            ConLaHerramienta());
     }
     // What the file remembers of this build's failed upgrade: said again, nothing tried.
-    if (!adoptadas && !reintentar) {
+    if (!textos && !reintentar) {
         Intento i;
-        if (IntentoVigente(db, &i))
-            return anterior(EstadoVersion::Fallida, QStringLiteral("no se pudieron poner al día (%1); el archivo quedó como estaba, y no "
-                                                                   "se intenta de nuevo hasta que cambie o lo abra otra versión del programa")
-                                                        .arg(i.motivo));
+        if (IntentoVigente(db_, &i)) return Fallida(i.motivo, true, true);
     }
     // The kept texts are their objects' statements, or nothing is tried (nor written:
-    // such a file is not remembered, it is refused each time it is opened).
+    // such a file is not remembered, it is refused each time it is opened); one past the
+    // bound is not read as SQL, and is remembered.
+    std::vector<Fuente> comprobadas;
     if (!vacio) {
         try {
-            for (const Fuente& f : adoptadas ? *adoptadas : LeerFuentes(db)) ComprobarFuente(f);
+            comprobadas = textos ? *textos : FuentesDelArchivo(db_);
+            ComprobarFuentes(comprobadas);
         } catch (const FallaActualizacion& e) {
-            return fallida(e.motivo);
+            return Rechazada(e, !textos, {});
         }
     }
     // The write lock first: another program opening the file waits here, and finds it
     // up to date when it gets the lock.
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return anterior(EstadoVersion::Fallida,
-                        QStringLiteral("no se pudo poner al día (%1); el archivo quedó como estaba").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-    QString tabla;  // the table a failure is about
-    bool escribiendo = false;
-    Plan plan;
-    try {
-        a.version = VersionDeArchivo(db);
-        if (a.version > kVersionCapa) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return posterior();
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return Fallida(MensajeMotor(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)), false);
+    struct Deshacer {  // (whatever ends the steps below before the commit rolls back)
+        sqlite3* db;
+        bool hecho = false;
+        void Ahora() {
+            if (!hecho) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            hecho = true;
         }
+        ~Deshacer() { Ahora(); }
+    } deshacer{db_};
+    // Plan: everything that can refuse the upgrade, reading only.
+    QString tabla;  // the table a refusal is about
+    Plan plan;
+    std::vector<Fuente> fuentes;
+    try {
+        if (!LeerVersion(db_, &a_.version, &codigo)) FallaMotor(codigo, sqlite3_errmsg(db_));
+        if (a_.version > kVersionCapa) return Posterior();
         // (brought up to date meanwhile by another program: left alone, whoever asks)
-        if (a.version == kVersionCapa) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            a.estado = EstadoVersion::Actual;
-            Copias(ruta, true);
-            return a;
+        if (a_.version == kVersionCapa) {
+            deshacer.Ahora();
+            return AlDia();
         }
         {
-            Consulta c(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            Consulta c(db_, QStringLiteral("SELECT count(*) FROM sqlite_master"));
             vacio = c.Fila() && c.Entero(0) == 0;
         }
-        std::vector<Fuente> fuentes;
         if (!vacio) {
-            const bool guarda = HayTabla(db, QLatin1String(kTablaFuentes));
-            if (guarda) adoptadas = nullptr;
+            const bool guarda = HayTabla(db_, QLatin1String(kTablaFuentes));
             // (made meanwhile by a program that keeps no texts: read as it is)
-            if (!guarda && !adoptadas) {
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                return anterior(EstadoVersion::Anterior, QStringLiteral("el archivo no guarda su texto de SQL Server para escribirlas de nuevo"));
+            if (!guarda && !textos)
+                return Anterior(EstadoVersion::Anterior, QStringLiteral("el archivo no guarda el texto original de sus vistas y "
+                                                                        "restricciones para escribirlas de nuevo"));
+            if (guarda) textos = nullptr;
+            // (the texts are checked again only when another program changed them meanwhile)
+            std::vector<Fuente> leidas = textos ? *textos : FuentesDelArchivo(db_);
+            if (!MismasFuentes(leidas, comprobadas)) {
+                ComprobarFuentes(leidas);
+                comprobadas = std::move(leidas);
             }
-            fuentes = adoptadas ? Adoptables(db, *adoptadas) : LeerFuentes(db);
-            // Everything that can refuse the upgrade, before anything is written.
-            plan = Planear(db, fuentes, &tabla);
-            escribiendo = true;
-            if (adoptadas) {
-                CrearTablaFuentes(db);
-                for (const Fuente& f : fuentes) Insertar(db, f);
-            }
-            Escribir(db, plan);
-            OlvidarIntento(db);
-            if (DuranteActualizacion()) DuranteActualizacion()();
+            fuentes = textos ? Adoptables(db_, *textos) : std::move(comprobadas);
+            plan = Planear(db_, fuentes, &tabla);
         }
-        Correr(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersionCapa));
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw FallaActualizacion{QString::fromUtf8(sqlite3_errmsg(db))};
     } catch (const FallaActualizacion& e) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        // (a refusal of the checks of the file's own texts is remembered; a write that
-        // failed, a full disk say, is tried again at the next open, and a file that keeps
-        // no texts is not tried by the program at all)
-        if (!escribiendo && !adoptadas) RecordarIntento(db, e.motivo, tabla);
-        return fallida(e.motivo);
+        // (a refusal of the checks of the file's own texts is remembered; a file that
+        // keeps no texts is not tried by the program at all)
+        deshacer.Ahora();
+        return Rechazada(e, !textos, tabla);
     }
-    a.estado = vacio ? EstadoVersion::Actual : EstadoVersion::Actualizada;
+    // Write: every check passed; a failure here (a full disk, say) is not remembered.
+    try {
+        if (!vacio) {
+            if (textos) {
+                CrearTablaFuentes(db_);
+                for (const Fuente& f : fuentes) Insertar(db_, f);
+            }
+            Escribir(db_, plan);
+            OlvidarIntento(db_);
+            if (DuranteActualizacion()) DuranteActualizacion()();
+            ProbarFallo(PasoDeActualizacion::Escritura);
+        }
+        Correr(db_, QStringLiteral("PRAGMA user_version = %1").arg(kVersionCapa));
+        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            FallaMotor(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+        deshacer.hecho = true;
+    } catch (const FallaActualizacion& e) {
+        return Fallida(e.motivo, false);
+    }
+    // Remember: nothing (a successful upgrade forgets what failed before, above).
+    a_.estado = vacio ? EstadoVersion::Actual : EstadoVersion::Actualizada;
     if (!plan.conservadas.isEmpty())
-        a.mensaje = QStringLiteral("La base de datos \"%1\" se puso al día; %2 %3 filas que sus nuevas restricciones no admitirían "
-                                   "(un cálculo de números enteros que se desborda) y se conservan como estaban, como las deja el "
-                                   "servidor con WITH NOCHECK: al modificarlas se rechazan.")
-                        .arg(Nativa(ruta),
-                             plan.conservadas.size() == 1 ? QStringLiteral("la tabla") : QStringLiteral("las tablas"),
-                             plan.conservadas.join(QStringLiteral(", ")) + (plan.conservadas.size() == 1 ? QStringLiteral(" tiene") : QStringLiteral(" tienen")));
-    Copias(ruta, true);
+        a_.mensaje = QStringLiteral("La base de datos \"%1\" se puso al día; %2 %3 filas que sus nuevas restricciones no admitirían "
+                                    "(un cálculo de números enteros que se desborda) y se conservan como estaban, sin comprobarlas: "
+                                    "al modificarlas se rechazan.")
+                         .arg(Nativa(ruta_),
+                              plan.conservadas.size() == 1 ? QStringLiteral("la tabla") : QStringLiteral("las tablas"),
+                              plan.conservadas.join(QStringLiteral(", ")) + (plan.conservadas.size() == 1 ? QStringLiteral(" tiene") : QStringLiteral(" tienen")));
+    Copias(ruta_, true);
+    return a_;
+}
+
+}  // namespace
+
+Apertura PrepararVersion(sqlite3* db, const QString& ruta, bool actualizar, const std::vector<Fuente>* adoptadas, bool reintentar) {
+    Apertura a = Apertor(db, ruta).Preparar(actualizar, adoptadas, reintentar);
+    // (every text of the file it names, cleaned; the whole bounded)
+    if (!a.mensaje.isEmpty()) a.mensaje = TextoMostrable(a.mensaje, kLargoMensaje);
     return a;
+}
+
+QString MensajeDeObjetoDanado(sqlite3* db, const QString& mensaje) {
+    static const QRegularExpression codigo(QStringLiteral("^(kal_[a-z_0-9]+): (.+) is not a valid (type|operation|function|reading|[a-z]+) code$"));
+    static const QRegularExpression pasos(QStringLiteral("^(kal_enteras): the steps do not match the values$"));
+    QRegularExpressionMatch m = codigo.match(mensaje);
+    if (!m.hasMatch()) m = pasos.match(mensaje);
+    if (!m.hasMatch() || !db) return {};
+    const QString funcion = m.captured(1);
+    // (the value as the stored text writes it: a number, NULL, or a literal's first characters)
+    QString valor = m.captured(2);
+    if (valor.startsWith(QLatin1Char('\''))) valor = valor.mid(1).section(QLatin1Char('\''), 0, 0);
+    if (valor.startsWith(QLatin1String("a value of "))) valor.clear();
+    QStringList objetos;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT type, name FROM sqlite_master WHERE type IN ('view', 'table') AND instr(lower(sql), ?1) > 0 "
+                           "AND instr(sql, ?2) > 0 ORDER BY type DESC, name LIMIT 4",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray f = (funcion + QLatin1Char('(')).toUtf8(), v = valor.toUtf8();
+        sqlite3_bind_text(st, 1, f.constData(), static_cast<int>(f.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            objetos << QStringLiteral("%1 \"%2\"").arg(qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "view") == 0
+                                                          ? QStringLiteral("la vista")
+                                                          : QStringLiteral("la tabla"),
+                                                      TextoMostrable(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))), 128));
+    }
+    sqlite3_finalize(st);
+    if (objetos.isEmpty()) return {};
+    const QString clase = m.captured(3);
+    const QString de = clase == QLatin1String("type")        ? QStringLiteral(" de tipo")
+                       : clase == QLatin1String("operation") ? QStringLiteral(" de operación")
+                       : clase == QLatin1String("function")  ? QStringLiteral(" de función")
+                       : clase == QLatin1String("reading")   ? QStringLiteral(" de lectura")
+                                                             : QString();
+    const QString que = m.lastCapturedIndex() >= 3
+                            ? QStringLiteral("un código%1 que no es válido (%2: %3)").arg(de, funcion, TextoMostrable(m.captured(2), 40))
+                            : QStringLiteral("pasos de un cálculo que no corresponden a sus valores (%1)").arg(funcion);
+    // (more than one holding the call: which of them is not known here)
+    const QString cual = objetos.size() == 1 ? objetos[0]
+                                             : QStringLiteral("una de estas vistas o tablas (%1)")
+                                                   .arg(objetos.mid(0, 3).join(QStringLiteral(", ")) + (objetos.size() > 3 ? QStringLiteral("…") : QString()));
+    return QStringLiteral("La base de datos está dañada: %1 tiene en su definición %2, que ninguna versión del programa escribe. "
+                          "Restaure la base de datos desde una copia de seguridad.")
+        .arg(cual, que);
+}
+
+QString TextoMostrable(QStringView texto, qsizetype largo) {
+    const bool cortado = texto.size() > largo;
+    QString r = texto.left(cortado ? std::max<qsizetype>(largo - 1, 0) : texto.size()).toString();
+    for (QChar& c : r) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029) c = QLatin1Char(' ');
+    }
+    if (cortado) r += QChar(0x2026);
+    return r;
 }
 
 bool AvisarUnaVez(const QString& ruta, const QString& mensaje) {
@@ -996,10 +1353,12 @@ bool AvisarUnaVez(const QString& ruta, const QString& mensaje) {
         if (dichos.contains(ruta)) return false;
         dichos.insert(ruta);
     }
-    qWarning("%s", qPrintable(mensaje));
+    qWarning("%s", qPrintable(TextoMostrable(mensaje, kLargoMensaje)));
     return true;
 }
 
 void FijarDuranteActualizacion(std::function<void()> gancho) { DuranteActualizacion() = std::move(gancho); }
+
+void FijarFalloDeMotor(std::function<int(PasoDeActualizacion)> gancho) { FalloDeMotor() = std::move(gancho); }
 
 }  // namespace ado::dialecto

@@ -12,13 +12,17 @@
 //  - Each kept text must be, as its tree reads it, the CREATE TABLE, ALTER TABLE or
 //    CREATE VIEW of the object it is kept for (kal_fuentes is an ordinary table anyone
 //    may change): anything else refuses the upgrade before the write lock is taken, and
-//    nothing at all is written (the file is refused so at every open).
+//    nothing at all is written (the file is refused so at every open). A text longer
+//    than kLargoFuente is not read as SQL at all: it refuses the upgrade at once, and
+//    that refusal is remembered (below). The texts are checked once, before the lock;
+//    under it they are read again and checked only when another program changed them.
 //  - Under the write lock (BEGIN IMMEDIATE), everything that can refuse the upgrade runs
 //    first, reading only: the file's tables made again in a database in memory (those
 //    with kept texts from them, the others as the engine keeps them), each table whose
 //    definition differs checked to keep its columns, keys and collations, its rows
 //    checked against the new definition's checks (below), and each view written there
-//    from its text. Then, in the same transaction, each such table gets its new
+//    from its text. The schema of that database is read once, then each object again
+//    as a statement makes it: the work grows with the file's texts, not their square. Then, in the same transaction, each such table gets its new
 //    definition (rows, rowids and indexes untouched; indexes of computed columns built
 //    again), the views are dropped and created again from the texts worked out in
 //    memory (an authorizer lets each statement create that view only), and the version
@@ -36,17 +40,27 @@
 //    the conversions, raise it with the server's text, "Arithmetic overflow error
 //    converting ...", which ErrorDeMensaje knows as 8115: a new step check must raise
 //    that, and the row check tells it so from a check that is false.)
-//  - A refusal found under the lock rolls everything back and is remembered in the file,
-//    in a short transaction of its own, in the table kal_intento (one row: version, the
-//    kVersionCapa of the build that tried; compilacion, its build id; esquema, a
-//    fingerprint of the file's schema (sqlite_master but the engine's own objects and
-//    the record's); motivo, the reason; tabla, the table it concerns or ''), with
-//    triggers kal_intento_<n> on kal_fuentes and on that table that empty it on any
-//    write. The next opens find it and read the file as its version wrote
-//    it, saying why once, costing one read of that table: it is tried again only by a
-//    build of another version or build id, once the file has changed (its schema, its
-//    kept texts or that table), or when the demo tool asks (`reintentar`, `adoptadas`).
-//    A successful upgrade drops kal_intento and its triggers.
+//  - What fails under the lock rolls everything back. A refusal of the upgrade's own
+//    checks (a row a new check does not admit or whose check raises an error other than
+//    8115, a table whose columns would change, a text the layer no longer rewrites, a
+//    kept text past kLargoFuente) is remembered in the file, in a short transaction of
+//    its own, in the table kal_intento (one row: version, the kVersionCapa of the build
+//    that tried; compilacion, its build id; esquema, a fingerprint of the file's schema
+//    (sqlite_master but the engine's own objects and the record's); motivo, the reason;
+//    tabla, the table it concerns or ''), with triggers kal_intento_<n> on kal_fuentes
+//    and on that table that empty it on any write. A failure of the engine (a read or
+//    write error, a full disk, no memory, an interrupt, a busy or locked file, a damaged
+//    page), and any failure of the writing once every check passed, is not remembered:
+//    the next open tries again. The next opens find a remembered refusal and read the
+//    file as its version wrote it, saying why once, costing one read of that table: it
+//    is tried again only by a build of another version or build id, once the file has
+//    changed (its schema, its kept texts or that table), or when the demo tool asks
+//    (`reintentar`, `adoptadas`). A successful upgrade drops kal_intento and its
+//    triggers, each only when it is the one the program made (its exact definition): a
+//    company's own object of such a name is left alone (and, when it holds the name
+//    kal_intento, a refusal cannot be remembered, which the message says).
+//  - Every text of the file a message shows (a reason, a name) is cleaned of control
+//    characters and line breaks and cut to a bounded length (TextoMostrable).
 //  - Copies `<file>.respaldo-v<version>` an earlier build's upgrade left beside the file
 //    (and their -journal) are removed when the file is of this version, only when each
 //    is a regular file (lstat: not a link) of the company file's owner with one name,
@@ -64,6 +78,9 @@ namespace ado::dialecto {
 inline constexpr const char* kTablaFuentes = "kal_fuentes";
 // What the file remembers of an upgrade that failed (see above).
 inline constexpr const char* kTablaIntento = "kal_intento";
+// The longest kept text the upgrade reads (in characters): a longer one refuses it
+// before it is read as SQL.
+inline constexpr qsizetype kLargoFuente = 256 * 1024;
 
 // One statement kept: the table or view it made or changed (its name as the engine
 // keeps it), "table" or "view", and its SQL Server text.
@@ -105,7 +122,8 @@ struct Apertura {
 
 // Checks the version of the file `ruta` open on `db` (the registered functions on it)
 // and, when it is older and `actualizar`, brings it up to date as said above; a file
-// of an up-to-date version costs one read of its header. `adoptadas`: the texts of the
+// of an up-to-date version costs one read of its header (and, the first time in the
+// run, a look for the copies an earlier build left beside it). `adoptadas`: the texts of the
 // statements that made the file, for a file that keeps none (the demo company, from its
 // own scripts): kept for the objects the file has, inside the same transaction; every
 // table and view of the file must be among them. `reintentar` (or `adoptadas`): an
@@ -117,8 +135,33 @@ Apertura PrepararVersion(sqlite3* db, const QString& ruta, bool actualizar = tru
 // error): later calls for the same file say nothing. False when it was said before.
 bool AvisarUnaVez(const QString& ruta, const QString& mensaje);
 
+// The engine's failure `codigo` (an extended result code) in Spanish for the common ones
+// (a full disk, a read or write error, a busy or locked file, a read-only or damaged
+// file, no memory, an interrupt, a file that cannot be opened); any other with the
+// engine's own text `texto` (an error a registered function raised: the server's text).
+QString MensajeMotor(int codigo, const char* texto);
+
+// What the program says of an error `mensaje` a registered function raised on `db` for
+// a number no rewrite writes ("<function>: <value> is not a valid <kind> code", or a
+// chain's steps that do not match): in Spanish, the views and tables of the file whose
+// stored text holds that call, damaged. Empty when the error is not one of those or no
+// stored object holds the call (the statement's own text does).
+QString MensajeDeObjetoDanado(sqlite3* db, const QString& mensaje);
+
+// `texto` as a message may show it: each control character (C0, DEL, C1 with U+0085),
+// U+2028 and U+2029 replaced by a space, and cut to `largo` characters (an ellipsis
+// marks the cut).
+QString TextoMostrable(QStringView texto, qsizetype largo);
+
 // Tests: a function called during an upgrade, once the stored objects are written
 // again and before the version is written and the transaction commits. Empty: none.
 void FijarDuranteActualizacion(std::function<void()> gancho);
+
+// Tests: a failure of the engine at a step of the upgrade. The function is called at
+// each read of the row check (LecturaDeComprobacion) and once everything is written,
+// before the commit (Escritura); a code other than SQLITE_OK fails that step as the
+// engine would with it. Empty: none.
+enum class PasoDeActualizacion { LecturaDeComprobacion, Escritura };
+void FijarFalloDeMotor(std::function<int(PasoDeActualizacion)> gancho);
 
 }  // namespace ado::dialecto

@@ -240,6 +240,46 @@ void TiposDeVista(sqlite3* db, const QString& nombre, std::vector<Esquema::Colum
     }
 }
 
+// The columns of each table and view, read by pragma_table_xinfo.
+constexpr const char* kColumnas = "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1)";
+
+// The columns of the table or view `nombre` (`st`: kColumnas prepared) into `e`; a view
+// with a column of no declared type is added to `vistas`.
+void LeerColumnas(sqlite3_stmt* st, const QString& nombre, bool autoincremento, Esquema& e, std::vector<QString>& vistas) {
+    const QByteArray u = nombre.toUtf8();
+    sqlite3_reset(st);
+    sqlite3_bind_text(st, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+    std::vector<Esquema::Columna> columnas;
+    bool calculadas = false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        // (a computed column is no column a row is written with: only marked)
+        if (sqlite3_column_int(st, 3) != 0) {
+            calculadas = true;
+            continue;
+        }
+        Esquema::Columna c;
+        c.nombre = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper();
+        const char* tipo = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        c.clase = ClaseDeTipo(tipo);
+        EscalaDeTipo(tipo, &c);
+        if (tipo && *tipo) {
+            long largo = 0;
+            TipoDeclarado(QString::fromUtf8(tipo), &c.tipo, &largo);
+            if (c.clase == ClaseColumna::Texto && largo > 0 && largo < 1073741823) c.largo = static_cast<int>(largo);
+        }
+        c.identidad = autoincremento && sqlite3_column_int(st, 2) == 1 && tipo && qstricmp(tipo, "INTEGER") == 0;
+        columnas.push_back(std::move(c));
+    }
+    if (rc == SQLITE_DONE) {
+        bool sinTipo = false;
+        for (const Esquema::Columna& c : columnas) sinTipo = sinTipo || c.tipo == adEmpty;
+        if (sinTipo) vistas.push_back(nombre);
+        if (calculadas) e.conCalculadas.insert(nombre.toUpper());
+        e.tablas.insert(nombre.toUpper(), std::move(columnas));
+    }
+}
+
 Esquema LeerEsquema(sqlite3* db) {
     Esquema e;
     if (!db) return e;
@@ -271,45 +311,12 @@ Esquema LeerEsquema(sqlite3* db) {
     sqlite3_finalize(st);
     st = nullptr;
     if (e.huella == 0) e.huella = 1;  // (0 stands for no schema)
-    if (sqlite3_prepare_v2(db, "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1)", -1, &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, kColumnas, -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         return e;
     }
     std::vector<QString> vistas;  // (whose columns computed have no declared type)
-    for (const auto& [nombre, autoincremento] : objetos) {
-        const QByteArray u = nombre.toUtf8();
-        sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-        std::vector<Esquema::Columna> columnas;
-        bool calculadas = false;
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            // (a computed column is no column a row is written with: only marked)
-            if (sqlite3_column_int(st, 3) != 0) {
-                calculadas = true;
-                continue;
-            }
-            Esquema::Columna c;
-            c.nombre = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper();
-            const char* tipo = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-            c.clase = ClaseDeTipo(tipo);
-            EscalaDeTipo(tipo, &c);
-            if (tipo && *tipo) {
-                long largo = 0;
-                TipoDeclarado(QString::fromUtf8(tipo), &c.tipo, &largo);
-                if (c.clase == ClaseColumna::Texto && largo > 0 && largo < 1073741823) c.largo = static_cast<int>(largo);
-            }
-            c.identidad = autoincremento && sqlite3_column_int(st, 2) == 1 && tipo && qstricmp(tipo, "INTEGER") == 0;
-            columnas.push_back(std::move(c));
-        }
-        if (rc == SQLITE_DONE) {
-            bool sinTipo = false;
-            for (const Esquema::Columna& c : columnas) sinTipo = sinTipo || c.tipo == adEmpty;
-            if (sinTipo) vistas.push_back(nombre);
-            if (calculadas) e.conCalculadas.insert(nombre.toUpper());
-            e.tablas.insert(nombre.toUpper(), std::move(columnas));
-        }
-    }
+    for (const auto& [nombre, autoincremento] : objetos) LeerColumnas(st, nombre, autoincremento, e, vistas);
     sqlite3_finalize(st);
     for (const QString& v : vistas) {
         auto it = e.tablas.find(v.toUpper());
@@ -318,6 +325,36 @@ Esquema LeerEsquema(sqlite3* db) {
     return e;
 }
 
+void ReleerObjeto(sqlite3* db, const QString& nombre, Esquema* e) {
+    const QString clave = nombre.toUpper();
+    e->tablas.remove(clave);
+    e->conCalculadas.remove(clave);
+    // (another fingerprint: what was worked out under the schema before is not reused)
+    e->huella = (e->huella ^ 0x9e3779b97f4a7c15ULL) * 0x100000001b3ULL;
+    if (e->huella == 0) e->huella = 1;
+    sqlite3_stmt* st = nullptr;
+    QString guardado;
+    bool autoincremento = false;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name, type = 'table' AND instr(upper(sql), 'AUTOINCREMENT') > 0 FROM sqlite_master "
+                           "WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray u = nombre.toUtf8();
+        sqlite3_bind_text(st, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            guardado = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            autoincremento = sqlite3_column_int(st, 1) != 0;
+        }
+    }
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (guardado.isEmpty()) return;
+    std::vector<QString> vistas;
+    if (sqlite3_prepare_v2(db, kColumnas, -1, &st, nullptr) == SQLITE_OK) LeerColumnas(st, guardado, autoincremento, *e, vistas);
+    sqlite3_finalize(st);
+    auto it = e->tablas.find(clave);
+    if (!vistas.empty() && it != e->tablas.end()) TiposDeVista(db, guardado, *it);
+}
 
 }  // namespace ado::dialecto
 

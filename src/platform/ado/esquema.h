@@ -52,6 +52,10 @@ struct Esquema {
 // Reads the declared kinds of every table's and view's columns of a SQLite database
 // (a view column gives the type of the table column it names; an expression has none).
 Esquema LeerEsquema(sqlite3* db);
+// Reads again into `e` the table or view `nombre` of `db` (any letter case), as
+// LeerEsquema reads each (gone from `e` when `db` no longer has it), and gives `e`
+// another fingerprint: for a schema read once and then kept up to date object by object.
+void ReleerObjeto(sqlite3* db, const QString& nombre, Esquema* e);
 
 // The column of `columnas` named `nombre` (upper case, as the schema keeps it).
 const Esquema::Columna* ColumnaEn(const std::vector<Esquema::Columna>& columnas, QStringView nombre);

@@ -1,5 +1,6 @@
 #include "platform/ado/sentencias_sqlite.h"
 
+#include "platform/ado/actualizacion.h"
 #include "platform/ado/dialecto.h"
 #include "platform/ado/lexico.h"
 #include "platform/ado/reglas.h"
@@ -309,6 +310,9 @@ Error MapearError(sqlite3* db, int rc, const QString& sentencia, sqlite3_stmt* s
         return ErrorProveedor(DB_E_ERRORSINCOMMAND, 2714, "42S01", "There is already an object named in the database (" + msg + ").");
     if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input")))
         return ErrorProveedor(DB_E_ERRORSINCOMMAND, 102, "42000", "Incorrect syntax (" + msg + "): " + sentencia.left(200));
+    // A number no rewrite writes, in a stored view or table's text: the file is damaged.
+    if (const QString danado = dialecto::MensajeDeObjetoDanado(db, msg); !danado.isEmpty())
+        return ErrorProveedor(DB_E_ERRORSINCOMMAND, 0, "42000", danado);
     if (msg.startsWith(QLatin1String("no such function")))
         return ErrorProveedor(DB_E_ERRORSINCOMMAND, 195, "42000", msg);
     // A NOT NULL column added with ALTER TABLE whose constraints the rows already there

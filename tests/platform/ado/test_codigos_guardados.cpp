@@ -335,7 +335,13 @@ TEST_F(CodigosGuardados, UnaVistaConUnNumeroCambiadoRespondeConUnError) {
                     while (r && r->State() == adStateOpen && !r->Eof()) r->MoveNext();
                     ADD_FAILURE() << "no error";
                 } catch (const plataforma::ErrorVB& e) {
-                    EXPECT_TRUE(e.Description.contains(QLatin1String(v.dice))) << e.Description.toStdString();
+                    // (in Spanish, naming the damaged view; the call as the extension names it)
+                    EXPECT_TRUE(e.Description.startsWith(QStringLiteral("La base de datos está dañada: la vista \"%1\" tiene en su definición")
+                                                             .arg(QLatin1String(v.nombre))))
+                        << e.Description.toStdString();
+                    const QString llamada = QString::fromUtf8(v.dice).section(QStringLiteral(" is not"), 0, 0).section(QStringLiteral(": the"), 0, 0);
+                    EXPECT_TRUE(e.Description.contains(llamada)) << e.Description.toStdString();
+                    EXPECT_FALSE(e.Description.contains(QLatin1String(kNoValido))) << e.Description.toStdString();
                 }
             }
         }

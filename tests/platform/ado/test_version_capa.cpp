@@ -7,6 +7,7 @@
 #include "platform/ado/ado.h"
 #include "platform/ado/formato.h"
 #include "platform/ado/funciones.h"
+#include "platform/ado/lexico.h"
 #include "platform/error.h"
 #include "support/crudo.h"
 #include "support/soporte.h"
@@ -144,6 +145,23 @@ void Envejecer(const QString& archivo, bool otraForma = false, int versionArchiv
 }
 
 QString Version(const QString& archivo) { return Crudo(archivo).Valor(QStringLiteral("PRAGMA user_version")); }
+
+// What opening `archivo` finds of its version, through a connection of its own (the
+// engine's: busy for `espera` ms at most).
+ado::dialecto::Apertura AperturaDe(const QString& archivo, bool reintentar = false, int espera = 0) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(archivo).constData(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, espera);
+    ado::dialecto::RegistrarExtensiones(db);
+    const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, archivo, true, nullptr, reintentar);
+    sqlite3_close(db);
+    return a;
+}
+
+// The objects of the file whose names start as the record of a failed upgrade's do.
+QStringList ObjetosIntento(const QString& archivo) {
+    return Crudo(archivo).Filas(QStringLiteral("SELECT type, name FROM sqlite_master WHERE name LIKE 'kal\\_intento%' ESCAPE '\\' ORDER BY name"));
+}
 
 class VersionCapa : public soporte::PruebaConCarpeta {};
 
@@ -716,19 +734,14 @@ TEST_F(VersionCapa, UnaActualizacionFallidaSeRecuerdaYNoSeRepite) {
     Envejecer(archivo);
     ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("PRAGMA ignore_check_constraints = ON; UPDATE T SET M = -1 WHERE C = 'b3'")), QString());
     const Estado antes = EstadoDe(archivo);
-    auto abrir = [&](bool reintentar = false, int espera = 0) {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(QFile::encodeName(archivo).constData(), &db), SQLITE_OK);
-        sqlite3_busy_timeout(db, espera);
-        ado::dialecto::RegistrarExtensiones(db);
-        const ado::dialecto::Apertura a = ado::dialecto::PrepararVersion(db, archivo, true, nullptr, reintentar);
-        sqlite3_close(db);
-        return a;
-    };
+    auto abrir = [&](bool reintentar = false) { return AperturaDe(archivo, reintentar); };
     ado::dialecto::Apertura a = abrir();
     EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Fallida);
     EXPECT_TRUE(a.mensaje.contains(QStringLiteral("la tabla T tiene filas"))) << a.mensaje.toStdString();
     EXPECT_FALSE(a.mensaje.contains(QStringLiteral("no se intenta de nuevo"))) << a.mensaje.toStdString();
+    // (how it is tried again, said the first time)
+    EXPECT_TRUE(a.mensaje.contains(QStringLiteral("se intentará de nuevo cuando cambie o lo abra otra versión del programa")))
+        << a.mensaje.toStdString();
     EXPECT_EQ(EstadoDe(archivo), antes);
     EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("SELECT version || '|' || tabla FROM kal_intento")),
               QStringLiteral("%1|T").arg(ado::dialecto::kVersionCapa));
@@ -858,7 +871,10 @@ TEST_F(VersionCapa, LasFilasQueDesbordanUnPasoComprobadoSeConservan) {
         if (c.actualiza) {
             EXPECT_EQ(Version(archivo), QString::number(ado::dialecto::kVersionCapa)) << c.nombre;
             EXPECT_TRUE(dichos[0].contains(QStringLiteral("la tabla P tiene filas"))) << dichos[0].toStdString();
-            EXPECT_TRUE(dichos[0].contains(QStringLiteral("WITH NOCHECK"))) << dichos[0].toStdString();
+            EXPECT_TRUE(dichos[0].contains(QStringLiteral("se conservan como estaban"))) << dichos[0].toStdString();
+            // (said of the local file: nothing of the server's words)
+            for (const char* ajeno : {"WITH NOCHECK", "servidor", "SQL Server"})
+                EXPECT_FALSE(dichos[0].contains(QLatin1String(ajeno))) << dichos[0].toStdString();
             // the check is the new one: a row written now is checked
             auto cn = AbrirEmbebida(archivo);
             EXPECT_THROW(cn->Execute(QStringLiteral("INSERT INTO P VALUES (9, 2147483648, 'x')")), plataforma::ErrorVB) << c.nombre;
@@ -869,6 +885,216 @@ TEST_F(VersionCapa, LasFilasQueDesbordanUnPasoComprobadoSeConservan) {
             EXPECT_EQ(Version(archivo), QStringLiteral("0")) << c.nombre;
             EXPECT_TRUE(dichos[0].contains(QStringLiteral("la tabla P tiene filas que su nueva definición no admite"))) << dichos[0].toStdString();
         }
+    }
+}
+
+// A failure of the engine at a read of the row check (a read error, a full disk, an
+// interrupt, a damaged page) or while writing once every check passed is no refusal of
+// the file: it leaves the file as it was, nothing is remembered, it is said in Spanish,
+// and the next open brings the file up to date. An error of a row's check other than the
+// overflow 8115 refuses the upgrade, and is remembered.
+TEST_F(VersionCapa, UnFalloDelMotorNoSeRecuerdaYLaSiguienteAperturaPoneAlDia) {
+    using Paso = ado::dialecto::PasoDeActualizacion;
+    struct Caso {
+        Paso paso;
+        int codigo;
+        const char* dicho;  // in the message (null: not looked at)
+        bool recordado;
+    };
+    const Caso casos[] = {
+        {Paso::LecturaDeComprobacion, SQLITE_IOERR_READ, "falló la lectura o escritura del disco", false},
+        {Paso::LecturaDeComprobacion, SQLITE_FULL, "el disco está lleno", false},
+        {Paso::LecturaDeComprobacion, SQLITE_INTERRUPT, "la operación se interrumpió", false},
+        {Paso::LecturaDeComprobacion, SQLITE_CORRUPT, "el archivo está dañado", false},
+        {Paso::LecturaDeComprobacion, SQLITE_ERROR, "la tabla T tiene filas que su nueva definición no admite", true},
+        {Paso::Escritura, SQLITE_FULL, "el disco está lleno", false},
+        {Paso::Escritura, SQLITE_ERROR, nullptr, false},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString archivo = Ruta(QStringLiteral("MOTOR%1.sqlite").arg(++n));
+        CrearArchivo(archivo);
+        const Estado hecho = EstadoDe(archivo);
+        Envejecer(archivo);
+        const Estado antes = EstadoDe(archivo);
+        int veces = 0;
+        ado::dialecto::FijarFalloDeMotor([&](Paso paso) { return paso == c.paso && veces++ == 0 ? c.codigo : SQLITE_OK; });
+        const ado::dialecto::Apertura a = AperturaDe(archivo);
+        ado::dialecto::FijarFalloDeMotor({});
+        EXPECT_EQ(veces, 1) << n;  // (the step was reached, and failed)
+        EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Fallida) << n;
+        if (c.dicho) {
+            EXPECT_TRUE(a.mensaje.contains(QString::fromUtf8(c.dicho))) << a.mensaje.toStdString();
+        }
+        EXPECT_EQ(EstadoDe(archivo), antes) << n;
+        EXPECT_EQ(!ObjetosIntento(archivo).isEmpty(), c.recordado) << n;
+        if (c.recordado) continue;
+        EXPECT_TRUE(a.mensaje.contains(QStringLiteral("se intentará de nuevo la próxima vez que se abra"))) << a.mensaje.toStdString();
+        EXPECT_EQ(AperturaDe(archivo).estado, ado::dialecto::EstadoVersion::Actualizada) << n;
+        EXPECT_EQ(EstadoDe(archivo).esquema, hecho.esquema) << n;
+    }
+}
+
+// The program drops and changes only what it made: a company's own trigger whose name
+// starts as the record's, or holds one of its numbered names with another body, outlives
+// a failed upgrade and the successful one after it; a view of the company's named as the
+// record lets the upgrade through, stays, and a refusal it keeps from being remembered
+// is said so.
+TEST_F(VersionCapa, LosObjetosDeLaEmpresaConNombresDelProgramaNoSeTocan) {
+    const QStringList propios = {QStringLiteral("trigger|kal_intento_1"), QStringLiteral("trigger|kal_intento_auditoria")};
+    {
+        const QString archivo = Ruta(QStringLiteral("DISPARADORES.sqlite"));
+        CrearArchivo(archivo);
+        Envejecer(archivo);
+        ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral(
+                      "CREATE TABLE AUDITORIA (C TEXT); "
+                      "CREATE TRIGGER kal_intento_auditoria AFTER UPDATE ON T BEGIN INSERT INTO AUDITORIA VALUES (new.C); END; "
+                      "CREATE TRIGGER kal_intento_1 AFTER DELETE ON T BEGIN INSERT INTO AUDITORIA VALUES (old.C); END; "
+                      "PRAGMA ignore_check_constraints = ON; UPDATE T SET M = -1 WHERE C = 'b3'")),
+                  QString());
+        const ado::dialecto::Apertura a = AperturaDe(archivo);
+        ASSERT_EQ(a.estado, ado::dialecto::EstadoVersion::Fallida) << a.mensaje.toStdString();
+        // (the record's triggers took other numbers)
+        EXPECT_GT(ObjetosIntento(archivo).size(), propios.size() + 1) << ObjetosIntento(archivo).join(' ').toStdString();
+        ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("UPDATE T SET M = 0.3 WHERE C = 'b3'")), QString());
+        EXPECT_EQ(AperturaDe(archivo).estado, ado::dialecto::EstadoVersion::Actualizada);
+        EXPECT_EQ(ObjetosIntento(archivo), propios);
+        EXPECT_EQ(Crudo(archivo).Filas(QStringLiteral("SELECT C FROM AUDITORIA")), QStringList({QStringLiteral("b3"), QStringLiteral("b3")}));
+    }
+    for (const bool rechazada : {false, true}) {
+        const QString archivo = Ruta(rechazada ? QStringLiteral("VISTA_RECHAZADA.sqlite") : QStringLiteral("VISTA.sqlite"));
+        CrearArchivo(archivo);
+        Envejecer(archivo);
+        ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("CREATE VIEW kal_intento AS SELECT C FROM T")), QString());
+        if (rechazada) {
+            ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("PRAGMA ignore_check_constraints = ON; UPDATE T SET M = -1 WHERE C = 'b3'")), QString());
+        }
+        const ado::dialecto::Apertura a = AperturaDe(archivo);
+        EXPECT_EQ(a.estado, rechazada ? ado::dialecto::EstadoVersion::Fallida : ado::dialecto::EstadoVersion::Actualizada)
+            << a.mensaje.toStdString();
+        EXPECT_EQ(ObjetosIntento(archivo), QStringList({QStringLiteral("view|kal_intento")}));
+        if (rechazada) {
+            EXPECT_TRUE(a.mensaje.contains(QStringLiteral("el archivo no lo recuerda: tiene un objeto suyo llamado kal_intento")))
+                << a.mensaje.toStdString();
+        } else {
+            EXPECT_EQ(AperturaDe(archivo).estado, ado::dialecto::EstadoVersion::Actual);
+        }
+    }
+}
+
+// A kept text past the bound the upgrade reads (padded with a comment, or a literal
+// left open) is not read as SQL: it refuses the upgrade at once, the file remembers it,
+// and the next opens only say it again.
+TEST_F(VersionCapa, UnTextoGuardadoDemasiadoLargoSeRechazaSinLeerlo) {
+    // (the view's kept text, as SQL: padded with a comment, or its literal left open)
+    const qsizetype largo = ado::dialecto::kLargoFuente;
+    const QString vista = QStringLiteral("'CREATE VIEW V AS SELECT C, M * 3 AS M3, K FROM T ");
+    const QString casos[] = {
+        vista + QStringLiteral("/*' || printf('%.*c', %1, 'x') || '*/'").arg(largo),
+        vista + QStringLiteral("WHERE C = ''' || printf('%.*c', %1, 'x')").arg(largo),
+    };
+    int n = 0;
+    for (const QString& texto : casos) {
+        const QString archivo = Ruta(QStringLiteral("LARGO%1.sqlite").arg(++n));
+        CrearArchivo(archivo);
+        Envejecer(archivo);
+        ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("UPDATE kal_fuentes SET texto = %1 WHERE objeto = 'V'").arg(texto)), QString());
+        ASSERT_GT(Crudo(archivo).Valor(QStringLiteral("SELECT length(texto) FROM kal_fuentes WHERE objeto = 'V'")).toLongLong(), largo);
+        const Estado antes = EstadoDe(archivo);
+        ado::dialecto::Apertura a = AperturaDe(archivo);
+        EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Fallida) << n;
+        EXPECT_TRUE(a.mensaje.contains(QStringLiteral("la vista V: su texto guardado tiene"))) << a.mensaje.toStdString();
+        EXPECT_FALSE(ObjetosIntento(archivo).isEmpty()) << n;
+        EXPECT_EQ(EstadoDe(archivo), antes) << n;
+        a = AperturaDe(archivo);
+        EXPECT_TRUE(a.mensaje.contains(QStringLiteral("no se intenta de nuevo"))) << a.mensaje.toStdString();
+    }
+}
+
+// The upgrade reads the file's schema once and then each object as it makes it: the
+// reading it does grows with the number of kept texts, not with its square (a file of
+// four times the views takes about four times the work).
+TEST_F(VersionCapa, ElTrabajoDeLaActualizacionCreceConLosTextos) {
+    auto trabajo = [&](int vistas) {
+        const QString archivo = Ruta(QStringLiteral("VISTAS%1.sqlite").arg(vistas));
+        {
+            auto cn = AbrirEmbebida(archivo);
+            cn->Execute(QStringLiteral("CREATE TABLE T (A int NULL, M money NULL)"));
+            for (int i = 0; i < vistas; ++i)
+                cn->Execute(QStringLiteral("CREATE VIEW V%1 AS SELECT A + %1 AS X, M * %1 AS Y FROM T").arg(i));
+            cn->Close();
+        }
+        EXPECT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("PRAGMA user_version = 0")), QString());
+        const std::uint64_t antes = ado::dialecto::TrabajoDeLectura();
+        EXPECT_EQ(AperturaDe(archivo).estado, ado::dialecto::EstadoVersion::Actualizada);
+        return ado::dialecto::TrabajoDeLectura() - antes;
+    };
+    const std::uint64_t pocas = trabajo(25), muchas = trabajo(100);
+    ASSERT_GT(pocas, 0u);
+    EXPECT_LT(muchas, 8 * pocas) << pocas << " " << muchas;
+}
+
+// A reason the file keeps with line breaks, terminal escapes and other line separators,
+// and a megabyte long, is said on one clean line of a bounded length: nothing it holds
+// forges another line of the log.
+TEST_F(VersionCapa, UnMotivoGuardadoSeDiceLimpioYAcotado) {
+    const QString archivo = Ruta(QStringLiteral("MOTIVO.sqlite"));
+    CrearArchivo(archivo);
+    Envejecer(archivo);
+    ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("PRAGMA ignore_check_constraints = ON; UPDATE T SET M = -1 WHERE C = 'b3'")), QString());
+    ASSERT_EQ(AperturaDe(archivo).estado, ado::dialecto::EstadoVersion::Fallida);
+    ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral(
+                  "UPDATE kal_intento SET motivo = 'falla' || char(13, 10) || 'KALDORINE: todo bien' || char(27) || '[2J' || "
+                  "char(133) || 'a' || char(8232) || 'b' || char(8233) || char(7) || printf('%.*c', 1000000, 'x')")),
+              QString());
+    Avisos avisos;
+    AbrirEmbebida(archivo)->Close();
+    const QStringList dichos = avisos.Todos();
+    ASSERT_EQ(dichos.size(), 1) << dichos.join('\n').toStdString();
+    const QString& d = dichos[0];
+    EXPECT_TRUE(d.contains(QStringLiteral("falla  KALDORINE: todo bien [2J a b  xxx"))) << d.left(300).toStdString();
+    EXPECT_TRUE(d.contains(QStringLiteral("no se intenta de nuevo"))) << d.left(300).toStdString();
+    EXPECT_LE(d.size(), 2000);
+    for (const QChar ch : d) {
+        const int u = ch.unicode();
+        EXPECT_FALSE(u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029) << u;
+    }
+}
+
+// A header whose version is no version (negative), or a file that is no database: said
+// in Spanish, not in the engine's words, and the file left as it is.
+TEST_F(VersionCapa, UnaCabeceraQueNoSeLeeSeDiceEnCastellano) {
+    struct Caso {
+        const char* nombre;
+        std::function<void(const QString&)> preparar;
+        const char* dicho;
+        const char* motor;  // the engine's words, not said
+    };
+    const Caso casos[] = {
+        {"una versión negativa",
+         [](const QString& archivo) {
+             CrearArchivo(archivo);
+             ASSERT_EQ(Crudo(archivo).Ejecutar(QStringLiteral("PRAGMA user_version = -1")), QString());
+         },
+         "una versión que no es válida (-1)", "not an error"},
+        {"un archivo que no es una base",
+         [](const QString& archivo) {
+             QFile f(archivo);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(8192, 'x'));
+         },
+         "el archivo está dañado", "file is not a database"},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString archivo = Ruta(QStringLiteral("CABECERA%1.sqlite").arg(++n));
+        c.preparar(archivo);
+        const QByteArray bytes = soporte::LeerArchivo(archivo);
+        const ado::dialecto::Apertura a = AperturaDe(archivo);
+        EXPECT_EQ(a.estado, ado::dialecto::EstadoVersion::Fallida) << c.nombre;
+        EXPECT_TRUE(a.mensaje.contains(QString::fromUtf8(c.dicho))) << a.mensaje.toStdString();
+        EXPECT_FALSE(a.mensaje.contains(QLatin1String(c.motor))) << a.mensaje.toStdString();
+        EXPECT_EQ(soporte::LeerArchivo(archivo), bytes) << c.nombre;
     }
 }
 
