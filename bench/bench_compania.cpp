@@ -236,6 +236,8 @@ BENCHMARK(BM_F2AplicarCapa)->Unit(benchmark::kMicrosecond);
 class AplicarDirecto {
 public:
     AplicarDirecto() {
+        // (a write waits for another program's commit, as the program's connection does)
+        sqlite3_busy_timeout(d_.db(), 30000);
         ado::dialecto::Traductor traductor;
         traductor.FijarEsquema(std::make_shared<const ado::dialecto::Esquema>(ado::dialecto::LeerEsquema(d_.db())));
         for (const QString& x : SentenciasAplicar()) {
@@ -309,11 +311,17 @@ void BM_F2AplicarSqlite(benchmark::State& state) {
 BENCHMARK(BM_F2AplicarSqlite)->Unit(benchmark::kMicrosecond);
 
 // The two side by side, the program's apply and then the C API's, per iteration
-// (elapsed times, ms).
+// (elapsed times, ms). With an argument, another program commits every so many ms
+// all through the run (its commits counted: `confirmadas`).
 void BM_F2Pareado(benchmark::State& state) {
     Preparar();
     const QStringList s = SentenciasAplicar();
     AplicarDirecto d;
+    Escritor escritor(Archivo(), state.range(0));
+    if (!escritor.Error().isEmpty()) {
+        state.SkipWithError(qPrintable(escritor.Error()));
+        return;
+    }
     Pareado pareado;
     for (auto _ : state) {
         const auto t0 = Pareado::Reloj::now();
@@ -326,8 +334,13 @@ void BM_F2Pareado(benchmark::State& state) {
     }
     if (!d.Error().empty()) state.SkipWithError(d.Error().c_str());
     pareado.Informar(state, "capa_ms", "sqlite_ms");
+    if (state.range(0) > 0) {
+        const long confirmadas = escritor.Terminar();
+        if (confirmadas < 0) state.SkipWithError("the writer process failed");
+        state.counters["confirmadas"] = static_cast<double>(confirmadas);
+    }
 }
-BENCHMARK(BM_F2Pareado)->Iterations(2001)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_F2Pareado)->Arg(0)->Arg(100)->Iterations(2001)->Unit(benchmark::kMicrosecond);
 
 // ---- The order's and the voucher's pages ------------------------------------------
 

@@ -79,26 +79,33 @@ std::shared_ptr<const ado::dialecto::Esquema> EsquemaDemo() {
     return esquema;
 }
 
+// One statement through the connection's rewrite: split and each part rewritten.
+// Each pass is a call of its own (never inlined), so that bench/instrucciones.sh
+// counts the instructions of one pass under callgrind.
+[[gnu::noinline]] void Pasada(ado::dialecto::Traductor& t, const QString& sentencia) {
+    ado::dialecto::Traductor::Lote lote = t.Dividir(sentencia);
+    for (int i = 0; i < lote.Cantidad(); ++i) benchmark::DoNotOptimize(lote.Traducir(i));
+}
+// The same for a statement seen for the first time: the statements remembered are
+// forgotten first (the schema, and what is kept of it, stays).
+[[gnu::noinline]] void PasadaPrimeraVez(ado::dialecto::Traductor& t, const QString& sentencia) {
+    t.Olvidar();
+    Pasada(t, sentencia);
+}
+
 // The connection's rewrite (with the schema, as the engine runs it), for a statement
 // seen for the first time: split and rewritten from one reading of its text.
 void ConexionPrimeraVez(benchmark::State& estado, const QString& sentencia) {
     ado::dialecto::Traductor t;
     t.FijarEsquema(EsquemaDemo());
-    for (auto _ : estado) {
-        t.Olvidar();
-        ado::dialecto::Traductor::Lote lote = t.Dividir(sentencia);
-        for (int i = 0; i < lote.Cantidad(); ++i) benchmark::DoNotOptimize(lote.Traducir(i));
-    }
+    for (auto _ : estado) PasadaPrimeraVez(t, sentencia);
 }
 
 // The same statement again: split and rewrite from the connection's cache.
 void ConexionRepetida(benchmark::State& estado, const QString& sentencia) {
     ado::dialecto::Traductor t;
     t.FijarEsquema(EsquemaDemo());
-    for (auto _ : estado) {
-        ado::dialecto::Traductor::Lote lote = t.Dividir(sentencia);
-        for (int i = 0; i < lote.Cantidad(); ++i) benchmark::DoNotOptimize(lote.Traducir(i));
-    }
+    for (auto _ : estado) Pasada(t, sentencia);
 }
 
 // A known form with other literal values each time: from the cache, the literals as
@@ -109,8 +116,7 @@ void ConexionOtrosValores(benchmark::State& estado, const QString& sentencia) {
     const std::vector<QString> variantes = Variantes(sentencia);
     size_t k = 0;
     for (auto _ : estado) {
-        ado::dialecto::Traductor::Lote lote = t.Dividir(variantes[k]);
-        for (int i = 0; i < lote.Cantidad(); ++i) benchmark::DoNotOptimize(lote.Traducir(i));
+        Pasada(t, variantes[k]);
         k = (k + 1) % variantes.size();
     }
     if (t.Calculadas() > 1 + static_cast<std::uint64_t>(std::count(sentencia.begin(), sentencia.end(), QLatin1Char('\n')) + 1))

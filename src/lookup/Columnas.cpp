@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QTableView>
 #include <cmath>
@@ -327,10 +328,27 @@ void Lib_FrmCons3::AjustarAnchosAlContenido() {
     const int tope = QFontMetrics(font()).horizontalAdvance(QString(60, u'X'));
     const int margen = 2 * lista_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lista_) + 8;
     const int filas = std::min(Modelo()->Filas(), 2000);
+    // Each text is measured once, and texts that differ only in their digits once
+    // between them when the list's font gives every digit one width (tabular figures,
+    // as a list's font has): a column of numbers or codes is measured once per pattern,
+    // not once per row (measuring a text lays out its glyphs).
+    const int cero = letra.horizontalAdvance(QChar(u'0'));
+    bool digitosIguales = true;
+    for (char16_t d = u'1'; d <= u'9'; ++d) digitosIguales = digitosIguales && letra.horizontalAdvance(QChar(d)) == cero;
+    QSet<QString> medidos;
     for (int c = 0; c < Modelo()->Columnas(); ++c) {
         int necesario = letraEncabezado.horizontalAdvance(Modelo()->Encabezado(c)) + 2 * margen;
-        for (int f = 0; f < filas; ++f)
-            necesario = std::max(necesario, letra.horizontalAdvance(Modelo()->Texto(f, c)) + margen);
+        medidos.clear();
+        for (int f = 0; f < filas; ++f) {
+            const QString texto = Modelo()->Texto(f, c);
+            QString patron = texto;
+            if (digitosIguales)
+                for (qsizetype i = 0; i < patron.size(); ++i)
+                    if (patron.at(i) >= u'1' && patron.at(i) <= u'9') patron[i] = u'0';
+            if (medidos.contains(patron)) continue;
+            medidos.insert(patron);
+            necesario = std::max(necesario, letra.horizontalAdvance(texto) + margen);
+        }
         if (c == 0 && CheckBoxes)
             necesario += lista_->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, lista_) + margen;
         necesario = std::min(necesario, tope);

@@ -84,7 +84,7 @@ QString ModeloComprobantes::TextoDe(const Fila& f, int columna) const {
 
 QVariant ModeloComprobantes::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= publicadas_ || index.column() >= Columnas()) return {};
-    const Fila& f = filas_[static_cast<size_t>(index.row())];
+    const Fila& f = FilaEn(static_cast<size_t>(index.row()));
     switch (role) {
         case Qt::DisplayRole:
             return TextoDe(f, index.column());
@@ -123,14 +123,15 @@ void ModeloComprobantes::FijarEncabezados(const QStringList& encabezados) {
 void ModeloComprobantes::LimpiarFilas(bool conservarMemoria) {
     // Rows removed, not a reset: the views keep their column widths.
     if (publicadas_ > 0) beginRemoveRows({}, 0, publicadas_ - 1);
-    filas_.clear();
+    filas_ = 0;
     if (conservarMemoria) {
         // The blocks of texts wait, emptied, for the next rows.
         for (Bloque& b : bloques_) b.usado = 0;
         libres_ = std::move(bloques_);
         bloques_.clear();
     } else {
-        filas_.shrink_to_fit();
+        bloquesFilas_.clear();
+        bloquesFilas_.shrink_to_fit();
         libres_.clear();
         libres_.shrink_to_fit();
     }
@@ -200,12 +201,14 @@ void ModeloComprobantes::TerminarFila() {
     enCurso_.inicio = static_cast<uint32_t>(b.usado);
     b.usado += largo_;
     largo_ = 0;
-    filas_.push_back(enCurso_);
+    if (filas_ == bloquesFilas_.size() * kFilasPorBloque)
+        bloquesFilas_.push_back(std::make_unique_for_overwrite<Fila[]>(kFilasPorBloque));
+    FilaEn(filas_++) = enCurso_;
 }
 
 void ModeloComprobantes::Completar(int fila, QStringView texto) {
     if (fila < publicadas_ || fila >= Filas()) return;
-    Fila& f = filas_[static_cast<size_t>(fila)];
+    Fila& f = FilaEn(static_cast<size_t>(fila));
     if (f.dejada < 0) return;
     // The text goes where the next row's would, after the rows written so far; a row
     // in the making moves up after it.
@@ -225,8 +228,10 @@ void ModeloComprobantes::Completar(int fila, QStringView texto) {
 
 void ModeloComprobantes::QuitarFilas(int fila, int cuantas) {
     if (fila < publicadas_ || cuantas <= 0 || fila >= Filas()) return;
-    const auto desde = filas_.begin() + fila;
-    filas_.erase(desde, desde + std::min(cuantas, Filas() - fila));
+    // The rows after them move up (rows not yet shown: those of the last few lookups).
+    const size_t desde = static_cast<size_t>(fila), n = static_cast<size_t>(std::min(cuantas, Filas() - fila));
+    for (size_t i = desde; i + n < filas_; ++i) FilaEn(i) = FilaEn(i + n);
+    filas_ -= n;
 }
 
 void ModeloComprobantes::Publicar() {
@@ -239,20 +244,20 @@ void ModeloComprobantes::Publicar() {
 
 QString ModeloComprobantes::Texto(int fila, int columna) const {
     if (fila < 0 || fila >= Filas()) return QString();
-    return TextoDe(filas_[static_cast<size_t>(fila)], columna);
+    return TextoDe(FilaEn(static_cast<size_t>(fila)), columna);
 }
 
 int ModeloComprobantes::Icono(int fila) const {
-    return fila >= 0 && fila < Filas() ? filas_[static_cast<size_t>(fila)].icono : 0;
+    return fila >= 0 && fila < Filas() ? FilaEn(static_cast<size_t>(fila)).icono : 0;
 }
 
 bool ModeloComprobantes::Marcada(int fila) const {
-    return fila >= 0 && fila < Filas() && filas_[static_cast<size_t>(fila)].marcada;
+    return fila >= 0 && fila < Filas() && FilaEn(static_cast<size_t>(fila)).marcada;
 }
 
 void ModeloComprobantes::Marcar(int fila, bool marcada) {
     if (fila < 0 || fila >= Filas()) return;
-    Fila& f = filas_[static_cast<size_t>(fila)];
+    Fila& f = FilaEn(static_cast<size_t>(fila));
     if (f.marcada == marcada) return;
     f.marcada = marcada;
     if (fila < publicadas_) {
@@ -263,15 +268,15 @@ void ModeloComprobantes::Marcar(int fila, bool marcada) {
 
 void ModeloComprobantes::Ordenar(int columna, Qt::SortOrder orden) {
     Publicar();
-    if (filas_.size() < 2 || columna < 0 || columna >= kMaxColumnas) return;
+    if (filas_ < 2 || columna < 0 || columna >= kMaxColumnas) return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> orden_(filas_.size());  // for each new position, the old one
+    std::vector<int> orden_(filas_);  // for each new position, the old one
     std::iota(orden_.begin(), orden_.end(), 0);
     // The sort keys: the texts as shown, written once for the cells kept as read.
-    std::vector<QString> escritas(filas_.size());
-    std::vector<QStringView> claves(filas_.size());
-    for (size_t i = 0; i < filas_.size(); ++i) {
-        const Fila& f = filas_[i];
+    std::vector<QString> escritas(filas_);
+    std::vector<QStringView> claves(filas_);
+    for (size_t i = 0; i < filas_; ++i) {
+        const Fila& f = FilaEn(i);
         bool diferida = false;
         for (const Diferida& d : f.diferidas) diferida = diferida || d.columna == columna;
         if (diferida) {
@@ -287,9 +292,9 @@ void ModeloComprobantes::Ordenar(int columna, Qt::SortOrder orden) {
         return orden == Qt::AscendingOrder ? x.compare(y) < 0 : y.compare(x) < 0;
     });
     std::vector<Fila> nuevas;
-    nuevas.reserve(filas_.size());
-    for (int i : orden_) nuevas.push_back(std::move(filas_[static_cast<size_t>(i)]));
-    filas_ = std::move(nuevas);
+    nuevas.reserve(filas_);
+    for (int i : orden_) nuevas.push_back(FilaEn(static_cast<size_t>(i)));
+    for (size_t i = 0; i < filas_; ++i) FilaEn(i) = nuevas[i];
     // The current and selected rows follow their vouchers.
     std::vector<int> nuevaPosicion(orden_.size());
     for (size_t p = 0; p < orden_.size(); ++p) nuevaPosicion[static_cast<size_t>(orden_[p])] = static_cast<int>(p);

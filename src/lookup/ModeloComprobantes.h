@@ -8,7 +8,9 @@
 // or sorted on: a list of many rows then formats the few rows it shows.
 //
 // Rows are added while the list fills and reach the views in batches (`Publicar`): a
-// view told of every row as it comes lays its rows out again each time.
+// view told of every row as it comes lays its rows out again each time. The rows
+// themselves stand in blocks of a fixed number of rows: a list that grows never moves
+// the rows it holds, and a new fill writes into the blocks of the last one.
 #include "lookup/ModeloMarcable.h"
 
 #include <QIcon>
@@ -102,7 +104,7 @@ public:
     void Publicar();
 
     // Rows held, shown to the views or not yet.
-    int Filas() const { return static_cast<int>(filas_.size()); }
+    int Filas() const { return static_cast<int>(filas_); }
     QString Texto(int fila, int columna) const;
     int Icono(int fila) const;
     bool Marcada(int fila) const;
@@ -144,6 +146,11 @@ private:
         size_t capacidad = 0;
         size_t usado = 0;
     };
+    // Rows per block of rows.
+    static constexpr size_t kFilasPorBloque = 4096;
+    Fila& FilaEn(size_t i) { return bloquesFilas_[i / kFilasPorBloque][i % kFilasPorBloque]; }
+    const Fila& FilaEn(size_t i) const { return bloquesFilas_[i / kFilasPorBloque][i % kFilasPorBloque]; }
+
     QStringView Vista(const Fila& f, int columna) const;
     // The text of a cell, written now when it was kept as read.
     QString TextoDe(const Fila& f, int columna) const;
@@ -160,7 +167,9 @@ private:
     char16_t* LugarNuevo(size_t n);
 
     QVector<QIcon> imagenes_;
-    std::vector<Fila> filas_;
+    // The rows: the first `filas_` of the blocks (the blocks after them wait empty).
+    std::vector<std::unique_ptr<Fila[]>> bloquesFilas_;
+    size_t filas_ = 0;
     std::vector<Bloque> bloques_;
     std::vector<Bloque> libres_;  // blocks kept empty for the next fill
     int publicadas_ = 0;  // rows the views know of

@@ -184,3 +184,45 @@ TEST(ModeloComprobantes, CeldasDadasDespuesDeLaFila) {
     EXPECT_EQ(columna(1), QStringList({"zeta", "pppp", "", ""}));
     EXPECT_EQ(columna(0), QStringList({"a", "b", "pppp", "c"}));
 }
+
+// A list of more rows than one block of rows holds: rows taken out across the end of a
+// block, the rows after them moved up, the sort over every block, and a new fill into
+// the kept memory that holds fewer rows.
+TEST(ModeloComprobantes, FilasDeVariosBloques) {
+    ModeloComprobantes m;
+    m.FijarEncabezados({"A", "B"});
+    auto llenar = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            m.EmpezarFila(i % 3);
+            m.Escribir(QString::number(i));
+            m.CerrarCelda();
+            m.Diferir(QVariant(static_cast<double>(i)), &Numero);
+            m.TerminarFila();
+        }
+    };
+    llenar(10000);
+    m.QuitarFilas(4090, 10);  // rows 4090 to 4099: 4100 comes to 4090
+    m.Publicar();
+    ASSERT_EQ(m.rowCount(), 9990);
+    EXPECT_EQ(Fila(m, 4089), QStringList({"4089", "n4089"}));
+    EXPECT_EQ(Fila(m, 4090), QStringList({"4100", "n4100"}));
+    EXPECT_EQ(Fila(m, 9989), QStringList({"9999", "n9999"}));
+    EXPECT_EQ(m.Icono(4090), 4100 % 3);
+    m.Marcar(8200, true);
+    m.Ordenar(0, Qt::DescendingOrder);  // texts: "9999" first, "0" last
+    EXPECT_EQ(Fila(m, 0), QStringList({"9999", "n9999"}));
+    EXPECT_EQ(Fila(m, 9989), QStringList({"0", "n0"}));
+    int marcadas = 0;
+    for (int i = 0; i < m.rowCount(); ++i)
+        if (m.Marcada(i)) {
+            ++marcadas;
+            EXPECT_EQ(m.Texto(i, 0), QStringLiteral("8210"));
+        }
+    EXPECT_EQ(marcadas, 1);
+    m.LimpiarFilas(true);
+    llenar(5000);
+    m.Publicar();
+    ASSERT_EQ(m.rowCount(), 5000);
+    EXPECT_EQ(Fila(m, 4999), QStringList({"4999", "n4999"}));
+    EXPECT_FALSE(m.Marcada(4100));
+}

@@ -207,7 +207,7 @@ void AplicarTipos(Lista& L) {
     Tipado& t = L.analisis->tipado;
     LeerArbol(L.Leidos(), L.esquema, a, L.condicion);
     if (a.profundo) FallarAnidamiento();
-    Tipar(L.Leidos(), a, t);
+    Tipar(L.Leidos(), a, t, L.fuentes);
     for (int i = 0; i < L.size(); ++i) {
         Estado& e = L.Est(i);
         const size_t j = static_cast<size_t>(i);

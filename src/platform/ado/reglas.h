@@ -71,6 +71,8 @@ public:
     Lista& operator=(const Lista&) = delete;
 
     const Esquema* esquema = nullptr;
+    // The types of the sources behind * kept under `esquema` (null: none kept).
+    TiposDeFuentes* fuentes = nullptr;
     Presentes presentes;
     // The literals compared with or going into a value become parameters: what each
     // parameter takes (the literal's ordinal, and how it is read), and the literals left

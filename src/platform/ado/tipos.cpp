@@ -124,7 +124,7 @@ bool Desconocido(const Tipo& t) { return t.ad == adEmpty && !t.numerico && !t.te
 
 class Tipador {
 public:
-    Tipador(const TokensLeidos& l, const Arbol& a, Tipado& t) : L(l), A(a), T(t) {
+    Tipador(const TokensLeidos& l, const Arbol& a, Tipado& t, TiposDeFuentes* fuentes) : L(l), A(a), T(t), fuentes_(fuentes) {
         T.nodos.assign(A.nodos.size(), Tipo{});
         hechos_.assign(A.nodos.size(), 0);
     }
@@ -217,6 +217,7 @@ private:
     const TokensLeidos& L;
     const Arbol& A;
     Tipado& T;
+    TiposDeFuentes* fuentes_;
     std::uint64_t pasos_ = 0;  // the nodes stepped over (TrabajoDeLectura)
     std::vector<Tipo>& tipos_ = T.nodos;
     // 1 worked out, 2 being worked out (its room kept from one statement to the next)
@@ -851,7 +852,12 @@ private:
     bool ColumnasDeFuente(const Fuente& f, std::vector<Tipo>& tipos, int nivel) {
         if (f.calculadas) return false;
         if (f.tabla) {
-            for (const Esquema::Columna& c : *f.tabla) tipos.push_back(TipoDeColumna(c));
+            if (fuentes_) {
+                const std::vector<Tipo>& guardados = fuentes_->De(*f.tabla).tipos;
+                tipos.insert(tipos.end(), guardados.begin(), guardados.end());
+            } else {
+                for (const Esquema::Columna& c : *f.tabla) tipos.push_back(TipoDeColumna(c));
+            }
             return true;
         }
         if (f.consulta < 0) return false;
@@ -916,6 +922,19 @@ private:
 
     // The types of the columns the statement returns (none when the engine tells).
     void Resultado() {
+        // The most common form, a bare * over one table or view: its columns as kept.
+        if (fuentes_ && A.consulta >= 0) {
+            const Bloque& b = A.bloques[static_cast<size_t>(A.consulta)];
+            if (b.siguiente < 0 && b.nsalidas == 1 && b.nfuentes == 1) {
+                const Salida& s = SalidaDe(A.consulta, 0);
+                const Fuente& f = A.fuentes[static_cast<size_t>(b.fuentes0)];
+                if (s.expr < 0 && s.calificador < 0 && f.tabla && !f.calculadas) {
+                    const std::vector<int>& guardados = fuentes_->De(*f.tabla).resultado;
+                    T.resultado.assign(guardados.begin(), guardados.end());
+                    return;
+                }
+            }
+        }
         std::vector<Tipo> columnas;
         if (!ColumnasDeConsulta(A.consulta, columnas, 0)) return;
         bool alguno = false;
@@ -1076,7 +1095,23 @@ int CodigoDeTipo(const Tipo& t) {
     return EmpaquetarTipo(t.ad, medida, escala);
 }
 
-void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t) {
+const TiposDeFuentes::Columnas& TiposDeFuentes::De(const std::vector<Esquema::Columna>& tabla) {
+    auto [it, nueva] = porTabla_.try_emplace(&tabla);
+    Columnas& c = it->second;
+    if (!nueva) return c;
+    c.tipos.reserve(tabla.size());
+    bool alguno = false;
+    for (const Esquema::Columna& columna : tabla) {
+        c.tipos.push_back(TipoDeColumna(columna));
+        alguno = alguno || c.tipos.back().ad != adEmpty;
+    }
+    // (as a statement of these columns alone gives them: none when no type is known)
+    if (alguno)
+        for (const Tipo& t : c.tipos) c.resultado.push_back(CodigoDeResultado(t));
+    return c;
+}
+
+void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t, TiposDeFuentes* fuentes) {
     const size_t n = static_cast<size_t>(L.size());
     t.completo = a.completo;
     t.definicion = a.definicion;
@@ -1090,7 +1125,7 @@ void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t) {
     t.fechasDeTexto.clear();
     t.comparados.clear();
     t.resultado.clear();
-    Tipador(L, a, t).Todo();
+    Tipador(L, a, t, fuentes).Todo();
     // (found by their token)
     std::sort(t.explicitas.begin(), t.explicitas.end(), [](const Tipado::Explicita& x, const Tipado::Explicita& y) { return x.token < y.token; });
 }

@@ -11,6 +11,7 @@
 #include "platform/ado/valores.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace ado::dialecto::interno {
@@ -102,8 +103,26 @@ struct Tipado {
 // money's digits and decimals (EmpaquetarResultado, formato.h).
 int CodigoDeResultado(const Tipo& t);
 
-// Types the tree `a` of the statement of `L` into `t`.
-void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t);
+// The types of the columns of a schema's tables and views as * gives them, worked out
+// once per source and kept while the schema is the one they were read from (the
+// connection drops them with its statement forms when its schema changes).
+class TiposDeFuentes {
+public:
+    struct Columnas {
+        std::vector<Tipo> tipos;     // each column's, in the schema's order
+        std::vector<int> resultado;  // each one's CodigoDeResultado; none when no type is known
+    };
+    // The columns of a table or view of the schema (`tabla`: its place in the schema).
+    const Columnas& De(const std::vector<Esquema::Columna>& tabla);
+    void Vaciar() { porTabla_.clear(); }
+
+private:
+    std::unordered_map<const std::vector<Esquema::Columna>*, Columnas> porTabla_;
+};
+
+// Types the tree `a` of the statement of `L` into `t`. `fuentes`: the types of the
+// sources behind * already worked out under the tree's schema (null: none kept).
+void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t, TiposDeFuentes* fuentes = nullptr);
 
 // How a literal that meets a value of type `t` is read.
 Lectura LecturaDeTipo(const Tipo& t);

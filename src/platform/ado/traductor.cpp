@@ -155,6 +155,9 @@ constexpr qsizetype kLargoMaximo = 8192;
 
 struct Traductor::Datos {
     bool enLinea = false;  // nothing kept, no literal made a parameter
+    // The types of the columns behind * of the schema's sources, for its schema
+    // object alone (they are found by their place in it).
+    TiposDeFuentes fuentes;
     // The forms by the hash of their text (a form whose text differs is worked out and
     // takes the place).
     std::unordered_map<std::uint64_t, std::shared_ptr<Forma>> formas;
@@ -243,6 +246,7 @@ Traductor::~Traductor() = default;
 
 void Traductor::FijarEsquema(std::shared_ptr<const Esquema> esquema) {
     const bool igual = esquema && esquema_ && esquema->huella == esquema_->huella;
+    if (esquema != esquema_) d_->fuentes.Vaciar();
     esquema_ = std::move(esquema);
     if (!igual) Olvidar();
 }
@@ -439,6 +443,7 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
     // Worked out with its literals left in the text, not kept.
     auto enLinea = [&]() -> const Traduccion& {
         Lista M(leidos, dueno_->esquema_.get(), l.presentes);
+        M.fuentes = &dueno_->d_->fuentes;
         auto sola = std::make_shared<Plantilla>();
         sola->traduccion = TraducirParametrizada(M, nullptr);
         sola->traduccion.huella = huella;
@@ -454,6 +459,7 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
     auto p = std::make_shared<Plantilla>();
     {
         Lista L(leidos, dueno_->esquema_.get(), l.presentes);
+        L.fuentes = &dueno_->d_->fuentes;
         p->traduccion = TraducirParametrizada(L, p.get());
     }
     p->traduccion.parametros.clear();

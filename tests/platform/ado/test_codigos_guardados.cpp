@@ -451,6 +451,37 @@ TEST_F(CodigosGuardados, LaColumnaDeUnaVistaTieneUnTipoLeidaPorEstrellaOPorNombr
     }
 }
 
+// The types of the columns behind * are kept per schema: a column added to a table
+// shows, typed, in the next * over the table, and a view's computed column read by *
+// beside it stands one place further on, still typed (the engine gives it no type).
+TEST_F(CodigosGuardados, UnaColumnaAgregadaSeTipaEnLaEstrellaSiguiente) {
+    int vez = 0;
+    for (Lectura lectura : soporte::kTresLecturas) {
+        SCOPED_TRACE(soporte::NombreLectura(lectura));
+        auto cn = soporte::AbrirEmbebida(Ruta(QStringLiteral("agregada%1.sqlite").arg(++vez)));
+        cn->Execute(QStringLiteral("CREATE TABLE T (ID int NOT NULL, M money NULL)"));
+        cn->Execute(QStringLiteral("INSERT INTO T (ID, M) VALUES (1, 2.5)"));
+        cn->Execute(QStringLiteral("CREATE VIEW V AS SELECT ID AS VID, M * 2 AS DOBLE FROM T"));
+        auto comparar = [&](const char* sql, const std::vector<int>& tipos, const std::vector<QVariant>& fila) {
+            SCOPED_TRACE(sql);
+            try {
+                soporte::CompararFilas(soporte::Leer(cn, QString::fromUtf8(sql), lectura), tipos, {fila},
+                                       soporte::TipoComodin::CualquierTexto, soporte::Comparacion::PorTipo);
+            } catch (const plataforma::ErrorVB& e) {
+                ADD_FAILURE() << e.Description.toStdString();
+            }
+        };
+        const char* const unidas = "SELECT * FROM T JOIN V ON V.VID = T.ID";
+        comparar("SELECT * FROM T", {adInteger, adCurrency}, {qlonglong(1), 2.5});
+        comparar(unidas, {adInteger, adCurrency, adInteger, adCurrency}, {qlonglong(1), 2.5, qlonglong(1), 5.0});
+        cn->Execute(QStringLiteral("ALTER TABLE T ADD D decimal(10,2) NULL"));
+        cn->Execute(QStringLiteral("UPDATE T SET D = 1.25"));
+        comparar("SELECT * FROM T", {adInteger, adCurrency, adNumeric}, {qlonglong(1), 2.5, 1.25});
+        comparar(unidas, {adInteger, adCurrency, adNumeric, adInteger, adCurrency}, {qlonglong(1), 2.5, 1.25, qlonglong(1), 5.0});
+        cn->Close();
+    }
+}
+
 // A view's chain of whole-number steps is typed by the steps the function computes
 // with: in a text of version 1 (its steps last) whose second argument is a text value,
 // the last, as the function reads them.
