@@ -75,6 +75,12 @@ int PasosDeArgumento(sqlite3_context* c, sqlite3_value* v, int valores) {
     return tipo;
 }
 
+bool PasosExactosDeArgumento(sqlite3_context* c, sqlite3_value* v, int valores, PasosExactos* r) {
+    if (sqlite3_value_type(v) == SQLITE_TEXT && LeerPasosExactos(sqlite3_value_text(v), sqlite3_value_bytes(v), valores, r)) return true;
+    sqlite3_result_error(c, "kal_exactas: the steps do not match the values", -1);
+    return false;
+}
+
 bool LecturaDeArgumento(sqlite3_context* c, sqlite3_value* v, int* lectura) {
     std::int64_t n = 0;
     if (NumeroDeCodigo(v, &n) && n >= static_cast<int>(Lectura::Texto) && n <= static_cast<int>(Lectura::EnteroLargo)) {

@@ -30,6 +30,9 @@ bool NumericaDeArgumento(sqlite3_context* c, sqlite3_value* v, CodigoNumerica* r
 // The steps of kal_enteras (its last argument, after `valores` values): the chain's
 // type (a provider type), or 0 with the error raised.
 int PasosDeArgumento(sqlite3_context* c, sqlite3_value* v, int valores);
+// The steps of kal_exactas (its second argument, among `valores` values): false, with
+// the error raised, when they are no such chain.
+bool PasosExactosDeArgumento(sqlite3_context* c, sqlite3_value* v, int valores, PasosExactos* r);
 // kal_convertir's reading (valores.h's Lectura, from Texto to EnteroLargo): false, with
 // the error raised, for any other number.
 bool LecturaDeArgumento(sqlite3_context* c, sqlite3_value* v, int* lectura);

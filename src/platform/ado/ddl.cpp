@@ -37,6 +37,9 @@ struct Columna {
     bool identidad = false;
     bool clavePrimaria = false;
     bool noNulo = false;
+    // A column added NULL whose default the engine cannot work out when it adds the
+    // column to a table with rows (it fails there): its definition without the default.
+    QString sinDefecto;
 };
 
 // The type a column's values take, as the conversions read it (adEmpty: a text, a
@@ -387,17 +390,17 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool
         }
         Fallar(QStringLiteral("column %1: cannot translate \"%2\"").arg(col.nombre, L.Cadena(x)));
     }
-    if (!errorDefecto.isEmpty() && agregada) {
-        // A column added NOT NULL takes its default in every row there is: refused, the
-        // table left as it was. One added NULL holds NULL in those rows, as the server
-        // leaves them; the engine takes no default it cannot work out when it adds the
-        // column, so a row inserted later that leaves it out holds NULL too.
-        if (col.noNulo) {
-            ErrorConversion e;
-            ErrorDeMensaje(errorDefecto, &e);
-            throw Falla{errorDefecto, e};
-        }
-        partes.removeAt(indiceDefecto);
+    // A column added NOT NULL takes its default in every row there is: refused, the
+    // table left as it was. One added NULL holds NULL in those rows, as the server leaves
+    // them (no WITH VALUES), and keeps its default: a row inserted later that leaves the
+    // column out fails as the server's does. The engine takes such a default only into
+    // a table without rows: for one with rows the column is added without it, then given
+    // it (see Traduccion::agregadaSinDefecto).
+    const bool diferido = !errorDefecto.isEmpty() && agregada;
+    if (diferido && col.noNulo) {
+        ErrorConversion e;
+        ErrorDeMensaje(errorDefecto, &e);
+        throw Falla{errorDefecto, e};
     }
     if (col.identidad && !tipo.Entero() && !((tipo.Decimal()) && tipo.b <= 0))
         Fallar(QStringLiteral("IDENTITY on a column that is not a whole number"));
@@ -416,9 +419,12 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool
         }
         if (col.clavePrimaria) r += QLatin1String(" PRIMARY KEY");
     }
-    for (const QString& parte : std::as_const(partes)) {
+    qsizetype defectoIni = -1, defectoLargo = 0;  // where the default stands in `r`
+    for (qsizetype k = 0; k < partes.size(); ++k) {
+        if (k == indiceDefecto) defectoIni = r.size();
         r += QLatin1Char(' ');
-        r += parte;
+        r += partes[k];
+        if (k == indiceDefecto) defectoLargo = r.size() - defectoIni;
     }
     if (texto && largo > 0) {
         QString restriccion;
@@ -436,6 +442,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool
         r += QLatin1Char(')');
     }
     col.texto = r;
+    if (diferido && defectoIni >= 0) col.sinDefecto = QString(r).remove(defectoIni, defectoLargo);
     return col;
 }
 
@@ -604,7 +611,7 @@ QString CrearVista(Lista& L, int vista) {
     return QStringLiteral("CREATE VIEW %1%2 AS %3").arg(NombreSqlite(nombre), columnas, L.Texto(L.Sig(x), fin).trimmed());
 }
 
-QString AlterarTabla(Lista& L, int alter) {
+QString AlterarTabla(Lista& L, int alter, QString* sinDefecto) {
     int x = 0;
     const QString tabla = NombreObjeto(L, L.Sig(L.Sig(alter)), &x);
     if (L.EsClave(x, Clave::With) || L.EsClave(x, Clave::Nocheck) || L.EsClave(x, Clave::Check)) Fallar(QStringLiteral("ALTER TABLE ... CHECK is not supported"));
@@ -618,6 +625,8 @@ QString AlterarTabla(Lista& L, int alter) {
             if (L.ClaseDe(y) == T::Coma && L.Prof(y) == 0) Fallar(QStringLiteral("ALTER TABLE ... ADD of several columns is not supported"));
         Columna col = TraducirColumna(L, c, fin, tabla, true);
         if (col.identidad || col.clavePrimaria) Fallar(QStringLiteral("ALTER TABLE cannot add an IDENTITY or PRIMARY KEY column"));
+        if (sinDefecto && !col.sinDefecto.isEmpty())
+            *sinDefecto = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(NombreSqlite(tabla), col.sinDefecto);
         return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(NombreSqlite(tabla), col.texto);
     }
     if (L.EsClave(x, Clave::Drop) && L.EsClave(L.Sig(x), Clave::Column)) {

@@ -180,16 +180,27 @@ bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquem
         CodigoEntera e;
         return LeerEntera(numero(2), &e) && fijar(e.tipo, 0, 0);
     }
+    // (a chain's steps: the text of its literal)
+    auto texto = [&](int h, QByteArray* contenido) {
+        const interno::Nodo& y = a.nodos[static_cast<size_t>(h)];
+        if (y.clase != ClaseNodo::Literal) return false;
+        const QStringView escrito = L.Escrito(y.ini);
+        if (escrito.size() < 2 || escrito.front() != QLatin1Char('\'') || escrito.back() != QLatin1Char('\'')) return false;
+        *contenido = escrito.mid(1, escrito.size() - 2).toLatin1();
+        return true;
+    };
+    if (f == QLatin1String("kal_exactas") && argumentos.size() >= 3) {
+        // the chain's type: its last step's, its steps read back as the function reads them
+        QByteArray pasos;
+        PasosExactos p;
+        if (!texto(argumentos[1], &pasos) ||
+            !LeerPasosExactos(reinterpret_cast<const unsigned char*>(pasos.constData()), pasos.size(), static_cast<int>(argumentos.size()) - 1, &p))
+            return false;
+        const OperacionDecimal o = OperacionDeCodigo(p.ultimo);
+        return fijar(o.moneda ? adCurrency : adNumeric, o.precision, o.escala);
+    }
     if (f == QLatin1String("kal_enteras") && argumentos.size() >= 2) {
         // the chain's type: its steps read back, where the function finds them
-        auto texto = [&](int h, QByteArray* contenido) {
-            const interno::Nodo& y = a.nodos[static_cast<size_t>(h)];
-            if (y.clase != ClaseNodo::Literal) return false;
-            const QStringView escrito = L.Escrito(y.ini);
-            if (escrito.size() < 2 || escrito.front() != QLatin1Char('\'') || escrito.back() != QLatin1Char('\'')) return false;
-            *contenido = escrito.mid(1, escrito.size() - 2).toLatin1();
-            return true;
-        };
         const int argc = static_cast<int>(argumentos.size());
         QByteArray pasos;
         const bool segundos = texto(argumentos[1], &pasos) &&
