@@ -330,7 +330,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool
                     calculado = true;
                 } else if (!error.isEmpty()) {
                     errorDefecto = error;
-                } else if (expr.contains(QLatin1String("kal_entera")) || expr.contains(QLatin1String("kal_divisor")) ||
+                } else if (expr.contains(QLatin1String("kal_entera")) || expr.contains(QLatin1String("kal_divisor")) || expr.contains(QLatin1String("kal_exacta")) ||
                            expr.contains(QLatin1String("kal_numerica"))) {
                     // (anything else: the engine works it out as written, as before these
                     // steps were checked; it takes no call of the layer's functions)

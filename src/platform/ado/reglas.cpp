@@ -1053,8 +1053,9 @@ void Concatenaciones(Lista& L, bool enteros) {
     // written whole at its topmost one, as one call however long it is.
     const size_t nodos = a.nodos.size();
     const bool pasos = (completo || L.analisis->tipado.definicion) && enteros && nodos <= tipos.size();
-    // (and the operations between money and decimals, where the types are known)
-    const bool operaciones = completo && nodos <= tipos.size();
+    // (and the operations between money and decimals, where the types are known: a
+    // table's definition too, whose computed columns have the server's types)
+    const bool operaciones = (completo || L.analisis->tipado.definicion) && nodos <= tipos.size();
     Cadenas& cadenas = LasCadenas();
     if (pasos || operaciones) {
         cadenas.paso.assign(nodos, 0);

@@ -176,6 +176,36 @@ TEST_F(DineroExacto, SumasLargas) {
     ComprobarTodas(casos);
 }
 
+// A view's column keeps the type the server gives it through any depth of views (by
+// its name and by *), a CTE and a derived table inside a view: a money written with
+// style 2 keeps its four decimals, a bigint stays one.
+TEST_F(DineroExacto, VistasDeVistas) {
+    const std::vector<const char*> vistas = {
+        "CREATE TABLE T2 (ID int NOT NULL, M money NULL, B bigint NULL)",
+        "INSERT INTO T2 (ID, M, B) VALUES (1, 1844674407370.955, 5000000001)",
+        "CREATE VIEW VB AS SELECT ID, M * 1 AS M2, B + 1 AS B2 FROM T2",
+        "CREATE VIEW VB2 AS SELECT * FROM VB",
+        "CREATE VIEW VB3 AS SELECT v.* FROM VB2 v",
+        "CREATE VIEW VN AS SELECT M2, B2 FROM VB3",
+        "CREATE VIEW VC AS WITH C AS (SELECT M * 1 AS M2, B + 1 AS B2 FROM T2) SELECT * FROM C",
+        "CREATE VIEW VD AS SELECT d.M2, d.B2 FROM (SELECT M - 0 AS M2, B * 1 + 1 AS B2 FROM T2) d",
+        "CREATE VIEW VE AS SELECT X.* FROM (SELECT * FROM VC) X",
+    };
+    const std::vector<int> tipos = {-1, adCurrency, adBigInt};
+    const std::vector<std::vector<QVariant>> filas = {{QStringLiteral("1844674407370.9550"), Real(1844674407370.955), Entero(5000000002LL)}};
+    ComprobarTodas({
+        {"la vista", vistas, "SELECT CONVERT(varchar(30), M2, 2) AS C, M2, B2 FROM VB", tipos, filas},
+        {"una vista de la vista", vistas, "SELECT CONVERT(varchar(30), M2, 2) AS C, M2, B2 FROM VB2", tipos, filas},
+        {"tres vistas, con t.*", vistas, "SELECT CONVERT(varchar(30), M2, 2) AS C, M2, B2 FROM VB3", tipos, filas},
+        {"cuatro vistas, por nombre", vistas, "SELECT CONVERT(varchar(30), M2, 2) AS C, M2, B2 FROM VN", tipos, filas},
+        {"un CTE en la vista", vistas, "SELECT CONVERT(varchar(30), M2, 2) AS C, M2, B2 FROM VC", tipos, filas},
+        {"una tabla derivada en la vista", vistas, "SELECT CONVERT(varchar(30), M2, 2) AS C, M2, B2 FROM VD", tipos, filas},
+        {"una tabla derivada de una vista con un CTE", vistas, "SELECT CONVERT(varchar(30), M2, 2) AS C, M2, B2 FROM VE", tipos, filas},
+        {"por *", vistas, "SELECT * FROM VB2", {adInteger, adCurrency, adBigInt}, {{Entero(1), Real(1844674407370.955), Entero(5000000002LL)}}},
+        {"el paso sobre la vista se comprueba", vistas, "SELECT B2 * 2000000000 AS X FROM VB3", {}, {}, 8115},
+    });
+}
+
 // Money keeps 4 decimals through division and multiplication; a money column holding
 // a whole number divides as money, never as whole numbers.
 TEST_F(DineroExacto, DivisionesDeDinero) {

@@ -201,6 +201,42 @@ TEST_F(PasosGuardados, UnaColumnaCalculada) {
     });
 }
 
+// A computed column has the type the server gives its expression (int, bigint, money,
+// decimal(p, s), a column's), read by its name, by * and through a view; and every step
+// over it is checked against that type (8115), read, stored by INSERT ... SELECT or by
+// UPDATE (nothing written).
+TEST_F(PasosGuardados, ColumnasCalculadasConElTipoDelServidor) {
+    const std::vector<std::string> tk = {
+        "CREATE TABLE TK (ID int NOT NULL, N int NULL, B bigint NULL, M money NULL, D decimal(10,2) NULL, K AS (N + 1) PERSISTED, "
+        "KB AS (B * 2), KM AS (M * 2), KD AS (D + 1), KN AS (N))",
+        "INSERT INTO TK (ID, N, B, M, D) VALUES (1, 2147483646, 2500000000, 1.5, 2.25)",
+        "CREATE VIEW VK AS SELECT K, KB, KM, KD, KN FROM TK",
+        "CREATE TABLE T3 (X bigint NULL)"};
+    const std::vector<int> tipos = {adInteger, adBigInt, adCurrency, adNumeric, adInteger};
+    const std::vector<QVariant> fila = {Entero(2147483647), Entero(5000000000LL), 3.0, 3.25, Entero(2147483646)};
+    auto con = [&](std::vector<int> t, std::vector<QVariant> f) {
+        t.insert(t.begin(), {adInteger, adInteger, adBigInt, adCurrency, adNumeric});
+        f.insert(f.begin(), {Entero(1), Entero(2147483646), Entero(2500000000LL), 1.5, 2.25});
+        return std::make_pair(t, f);
+    };
+    const auto [tiposTodas, filaTodas] = con(tipos, fila);
+    ComprobarTodas({
+        {"por su nombre", tk, "SELECT K, KB, KM, KD, KN FROM TK", 0, "", tipos, {fila}},
+        {"por *", tk, "SELECT * FROM TK", 0, "", tiposTodas, {filaTodas}},
+        {"por t.*", tk, "SELECT t.* FROM TK t", 0, "", tiposTodas, {filaTodas}},
+        {"por una vista", tk, "SELECT * FROM VK", 0, "", tipos, {fila}},
+        {"int + 1", tk, "SELECT K + 1 AS X FROM TK", 8115},
+        {"una columna int más ella misma", tk, "SELECT KN + KN AS X FROM TK", 8115},
+        {"bigint", tk, "SELECT KB * 2000000000 AS X FROM TK", 8115},
+        {"money", tk, "SELECT KM * CAST(1000000000000000 AS money) AS X FROM TK", 8115},
+        {"decimal(11,2) que cabe", tk, "SELECT KD * 2 AS X FROM TK", 0, "", {adNumeric}, {{6.5}}},
+        {"por una vista, int + 1", tk, "SELECT K + 1 AS X FROM VK", 8115},
+        {"INSERT ... SELECT", tk, "INSERT INTO T3 (X) SELECT K + 1 FROM TK", 8115, "SELECT X FROM T3", {adBigInt}, {}},
+        {"UPDATE", tk, "UPDATE TK SET B = K + 1", 8115, "SELECT B FROM TK", {adBigInt}, {{Entero(2500000000LL)}}},
+        {"UPDATE que cabe", tk, "UPDATE TK SET B = KB + 1", 0, "SELECT B FROM TK", {adBigInt}, {{Entero(5000000001LL)}}},
+    });
+}
+
 namespace {
 
 // X + X ... (`fuera` values) holding, at `donde` (0 first, 1 in the middle, 2 last), a
