@@ -100,17 +100,10 @@ bool ValorDeDefecto(const Lista& L, int n, qint64* v, QString* error, int prof =
     if (static_cast<size_t>(n) >= nodos.size() || static_cast<size_t>(n) >= tipos.size()) return false;
     const Nodo& x = nodos[static_cast<size_t>(n)];
     const int tipo = tipos[static_cast<size_t>(n)].ad;
+    const RangoEntero& g = RangoDeEntero(tipo);
     auto enRango = [&](__int128 r) {
-        struct Rango {
-            __int128 min, max;
-            const char* nombre;
-        };
-        const Rango g = tipo == adTinyInt    ? Rango{0, 255, "tinyint"}
-                        : tipo == adSmallInt ? Rango{-32768, 32767, "smallint"}
-                        : tipo == adBigInt   ? Rango{INT64_MIN, INT64_MAX, "bigint"}
-                                             : Rango{-2147483648LL, 2147483647LL, "int"};
         if (r < g.min || r > g.max) {
-            *error = QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(QLatin1String(g.nombre));
+            *error = QString::fromLatin1(g.desborde);
             return false;
         }
         *v = static_cast<qint64>(r);
@@ -124,9 +117,7 @@ bool ValorDeDefecto(const Lista& L, int n, qint64* v, QString* error, int prof =
             if (!entero || !ValorDeDefecto(L, x.hijo, &a, error, prof + 1)) return false;
             if (enRango(a)) return true;
             if (tipo == adTinyInt || tipo == adSmallInt)
-                *error = QStringLiteral("Arithmetic overflow error for data type %1, value = %2.")
-                             .arg(tipo == adTinyInt ? QLatin1String("tinyint") : QLatin1String("smallint"))
-                             .arg(a);
+                *error = QStringLiteral("Arithmetic overflow error for data type %1, value = %2.").arg(QLatin1String(g.nombre)).arg(a);
             return false;
         }
         case ClaseNodo::Numero: {

@@ -202,14 +202,17 @@ bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquem
         const OperacionDecimal o = OperacionDeCodigo(p.ultimo);
         return fijar(o.moneda ? adCurrency : adNumeric, o.precision, o.escala);
     }
-    if (f == QLatin1String("kal_enteras") && argumentos.size() >= 2) {
-        // the chain's type: its steps read back, where the function finds them
-        const int argc = static_cast<int>(argumentos.size());
+    if (f == QLatin1String("kal_enteras")) {
+        // the chain's type: its steps read back where the function finds them
         QByteArray pasos;
-        const bool segundos = texto(argumentos[1], &pasos) &&
-                              PasosSegundos(reinterpret_cast<const unsigned char*>(pasos.constData()), pasos.size(), argc);
-        if (!segundos && !texto(argumentos.back(), &pasos)) return false;
-        return fijar(LeerPasosEnteros(reinterpret_cast<const unsigned char*>(pasos.constData()), pasos.size(), argc - 1), 0, 0);
+        auto leer = [&](int k, const unsigned char** p, std::int64_t* n) {
+            if (!texto(argumentos[static_cast<size_t>(k)], &pasos)) return false;
+            *p = reinterpret_cast<const unsigned char*>(pasos.constData());
+            *n = pasos.size();
+            return true;
+        };
+        int en = 0;
+        return fijar(LeerCadenaEntera(static_cast<int>(argumentos.size()), leer, &en), 0, 0);
     }
     if (f == QLatin1String("kal_numerica")) {
         CodigoNumerica n;

@@ -313,7 +313,8 @@ void FnExacta(sqlite3_context* c, int argc, sqlite3_value** v) {
 void FnExactas(sqlite3_context* c, int argc, sqlite3_value** v) {
     const int valores = argc - 1;
     PasosExactos pasos;
-    if (valores < 2 || !PasosExactosDeArgumento(c, v[1], valores, &pasos)) return;
+    if (argc > kArgumentosDelMotor || argc < 3) return sqlite3_result_error(c, "kal_exactas: the steps do not match the values", -1);
+    if (!PasosExactosDeArgumento(c, v[1], valores, &pasos)) return;
     Operando pila[kArgumentosDelMotor];
     int alto = 0, siguiente = 0;
     const unsigned char* p = pasos.texto;
@@ -335,26 +336,6 @@ void FnExactas(sqlite3_context* c, int argc, sqlite3_value** v) {
 }
 
 // --- Whole numbers ------------------------------------------------------------------
-
-// A whole-number type's range, and the server's error when a result leaves it.
-struct RangoEntero {
-    std::int64_t min, max;
-    const char* desborde;
-};
-
-const RangoEntero& RangoDe(int tipo) {
-    static const RangoEntero kByte{0, 255, "Arithmetic overflow error converting expression to data type tinyint."};
-    static const RangoEntero kCorto{-32768, 32767, "Arithmetic overflow error converting expression to data type smallint."};
-    static const RangoEntero kEntero{-2147483648LL, 2147483647LL, "Arithmetic overflow error converting expression to data type int."};
-    static const RangoEntero kLargo{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
-                                    "Arithmetic overflow error converting expression to data type bigint."};
-    switch (tipo) {
-        case adTinyInt: return kByte;
-        case adSmallInt: return kCorto;
-        case adBigInt: return kLargo;
-        default: return kEntero;
-    }
-}
 
 bool EsEnteroDelServidor(int tipo) { return tipo == adTinyInt || tipo == adSmallInt || tipo == adInteger || tipo == adBigInt; }
 
@@ -458,64 +439,39 @@ void FnEntera(sqlite3_context* c, int, sqlite3_value** v) {
     CodigoEntera codigo;
     if (!EnteraDeArgumento(c, v[2], &codigo)) return;
     ValorEntero r{ValorEntero::Nulo, 0, 0};
-    if (const char* error = Paso(ValorDe(v[0]), ValorDe(v[1]), kOperadores[codigo.op], RangoDe(codigo.tipo), &r))
+    if (const char* error = Paso(ValorDe(v[0]), ValorDe(v[1]), kOperadores[codigo.op], RangoDeEntero(codigo.tipo), &r))
         return sqlite3_result_error(c, error, -1);
     ResultadoPaso(c, r);
 }
 
-// The type of a step of kal_enteras by its letter (null: none).
-const RangoEntero* RangoDeLetra(unsigned char letra) {
-    const int tipo = TipoDeLetraEntera(static_cast<char>(letra));
-    return tipo ? &RangoDe(tipo) : nullptr;
-}
-
-// The place of the steps among a call's arguments: the second (version 2 of the
-// format), or the last (version 1, a file's text before its upgrade): the one that is
-// a text of steps taking as many values as the other arguments.
-int PasosEn(int argc, sqlite3_value** v) {
-    if (argc >= 3 && sqlite3_value_type(v[1]) == SQLITE_TEXT) {
-        const auto* p = sqlite3_value_text(v[1]);
-        if (PasosSegundos(p, sqlite3_value_bytes(v[1]), argc)) return 1;
-    }
-    return argc - 1;
-}
-
 // kal_enteras(v1, steps, v2, ..., vn): a chain of whole-number steps (formato.h), each
-// checked as kal_entera checks one, in the order the steps are written; a NULL makes each step it reaches NULL, the others are still computed.
+// checked as kal_entera checks one, in the order the steps are written; a NULL makes
+// each step it reaches NULL, the others are still computed.
 void FnEnteras(sqlite3_context* c, int argc, sqlite3_value** v) {
-    const int valores = argc - 1;
-    if (valores < 1) return sqlite3_result_error(c, "kal_enteras: the steps do not match the values", -1);
-    const int en = PasosEn(argc, v);
-    if (!PasosDeArgumento(c, v[en], valores)) return;
+    int en = 0;
+    // (a host engine that takes more arguments: no more values than the stack holds)
+    if (argc > kArgumentosDelMotor) return sqlite3_result_error(c, "kal_enteras: the steps do not match the values", -1);
+    if (!PasosDeArgumentos(c, argc, v, &en)) return;
+    // (the steps read, each step finds its operands: formato.h)
     const auto* p = sqlite3_value_text(v[en]);
     const int n = sqlite3_value_bytes(v[en]);
     ValorEntero pila[kArgumentosDelMotor];
     int alto = 0, siguiente = 0;
-    for (int i = 0; p && i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         if (p[i] == '.') {
-            if (siguiente >= valores || alto >= kArgumentosDelMotor) {
-                alto = -1;
-                break;
-            }
             pila[alto++] = ValorDe(v[siguiente < en ? siguiente : siguiente + 1]);
             ++siguiente;
             continue;
         }
         const unsigned char op = p[i];
-        const RangoEntero* rango = i + 1 < n ? RangoDeLetra(p[++i]) : nullptr;
-        const bool negativo = op == 'n';
-        if (!rango || alto < (negativo ? 1 : 2) || !(negativo || op == '+' || op == '-' || op == '*' || op == '/' || op == '%')) {
-            alto = -1;
-            break;
-        }
+        const RangoEntero& rango = RangoDeEntero(TipoDeLetraEntera(static_cast<char>(p[++i])));
         ValorEntero r{ValorEntero::Nulo, 0, 0};
-        const char* error = negativo ? Paso(ValorEntero{ValorEntero::Entero, 0, 0}, pila[alto - 1], '-', *rango, &r)
-                                     : Paso(pila[alto - 2], pila[alto - 1], static_cast<char>(op), *rango, &r);
+        const char* error = op == 'n' ? Paso(ValorEntero{ValorEntero::Entero, 0, 0}, pila[alto - 1], '-', rango, &r)
+                                      : Paso(pila[alto - 2], pila[alto - 1], static_cast<char>(op), rango, &r);
         if (error) return sqlite3_result_error(c, error, -1);
-        alto -= negativo ? 1 : 2;
+        alto -= op == 'n' ? 1 : 2;
         pila[alto++] = r;
     }
-    if (alto != 1 || siguiente != valores) return sqlite3_result_error(c, "kal_enteras: the steps do not match the values", -1);
     ResultadoPaso(c, pila[0]);
 }
 
@@ -586,7 +542,7 @@ void FnNumerica(sqlite3_context* c, int argc, sqlite3_value** v) {
             }
             case FuncionNumerica::Sign: r = (x > 0 ? 1 : (x < 0 ? -1 : 0)) * unidad; break;
         }
-        if (entero) return ResultadoEntero(c, r, RangoDe(tipo));
+        if (entero) return ResultadoEntero(c, r, RangoDeEntero(tipo));
         return Resultado(c, r, aEntero ? 0 : escala, precision, moneda, enCifras);
     }
     // beyond 38 digits: on reals
@@ -605,7 +561,7 @@ void FnNumerica(sqlite3_context* c, int argc, sqlite3_value** v) {
         case FuncionNumerica::Sign: z = a > 0 ? 1 : (a < 0 ? -1 : 0); break;
     }
     if (entero) {
-        const RangoEntero& rango = RangoDe(tipo);
+        const RangoEntero& rango = RangoDeEntero(tipo);
         if (!(z >= static_cast<long double>(rango.min) && z <= static_cast<long double>(rango.max)))
             return sqlite3_result_error(c, rango.desborde, -1);
         return sqlite3_result_int64(c, static_cast<std::int64_t>(z));
@@ -724,7 +680,7 @@ void ValorEntero(sqlite3_context* c) {
     auto* a = static_cast<AcumuladoEntero*>(sqlite3_aggregate_context(c, 0));
     if (!a || a->cuenta <= 0) return sqlite3_result_null(c);
     const auto u = reinterpret_cast<std::intptr_t>(sqlite3_user_data(c));
-    const RangoEntero& rango = RangoDe(static_cast<int>(u & 0xff));
+    const RangoEntero& rango = RangoDeEntero(static_cast<int>(u & 0xff));
     const bool suma = (u & 0x200) != 0;
     if (a->aproximado) {
         const long double total = std::trunc(suma ? a->real : a->real / static_cast<long double>(a->cuenta));
@@ -761,6 +717,20 @@ const Nombres& LosNombres() {
 }
 
 }  // namespace
+
+const RangoEntero& RangoDeEntero(int tipo) {
+    static const RangoEntero kByte{0, 255, "Arithmetic overflow error converting expression to data type tinyint.", "tinyint"};
+    static const RangoEntero kCorto{-32768, 32767, "Arithmetic overflow error converting expression to data type smallint.", "smallint"};
+    static const RangoEntero kEntero{-2147483648LL, 2147483647LL, "Arithmetic overflow error converting expression to data type int.", "int"};
+    static const RangoEntero kLargo{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                                    "Arithmetic overflow error converting expression to data type bigint.", "bigint"};
+    switch (tipo) {
+        case adTinyInt: return kByte;
+        case adSmallInt: return kCorto;
+        case adBigInt: return kLargo;
+        default: return kEntero;
+    }
+}
 
 static_assert(TipoDeLetraEntera(LetraDeTipoEntero(adTinyInt)) == adTinyInt && TipoDeLetraEntera(LetraDeTipoEntero(adSmallInt)) == adSmallInt &&
               TipoDeLetraEntera(LetraDeTipoEntero(adInteger)) == adInteger && TipoDeLetraEntera(LetraDeTipoEntero(adBigInt)) == adBigInt);

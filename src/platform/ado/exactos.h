@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 struct sqlite3;
 
 namespace ado::dialecto {
@@ -36,6 +38,16 @@ inline constexpr const char* kDivisionPorCero = "Divide by zero error encountere
 // the number the rewrite writes as kal_entera(x, y, how)'s third argument. A unary
 // minus is kal_entera(0, x, how of '-').
 int CodigoDeOperacionEntera(char op, int tipo);
+
+// A whole-number type's range (tinyint, smallint, int, bigint; any other provider type:
+// int's), the server's error when a result leaves it, and the type's name: the one
+// table every check of a whole-number step reads.
+struct RangoEntero {
+    std::int64_t min, max;
+    const char* desborde;
+    const char* nombre;
+};
+const RangoEntero& RangoDeEntero(int tipo);
 
 // The most arguments the engine takes in one call (its SQLITE_MAX_FUNCTION_ARG).
 inline constexpr int kArgumentosDelMotor = 127;

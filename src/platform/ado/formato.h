@@ -232,12 +232,24 @@ constexpr int LeerPasosEnteros(const unsigned char* pasos, std::int64_t largo, i
 }
 // Where kal_enteras finds its steps among its `argumentos` arguments: the second when
 // its text `segundo` is steps whose dots count the other arguments (version 2), else
-// the last (version 1). The function and the reader of a view's types both ask here.
+// the last (version 1).
 constexpr bool PasosSegundos(const unsigned char* segundo, std::int64_t largo, int argumentos) {
     if (argumentos < 3 || !segundo || largo < 1 || segundo[0] != '.') return false;
     std::int64_t puntos = 0;
     for (std::int64_t i = 0; i < largo; ++i) puntos += segundo[i] == '.';
     return puntos == argumentos - 1;
+}
+// A call of kal_enteras read back, wherever its arguments are (the function's values,
+// a stored text's literals): `texto(k, &p, &n)` gives argument k's text (false: it is
+// none). The chain's type (LeerPasosEnteros, 0: no chain) and, in *en, the argument
+// that holds the steps. The function and the reader of a view's types both read here.
+template <typename Texto>
+constexpr int LeerCadenaEntera(int argumentos, Texto texto, int* en) {
+    const unsigned char* p = nullptr;
+    std::int64_t n = 0;
+    *en = argumentos >= 3 && texto(1, &p, &n) && PasosSegundos(p, n, argumentos) ? 1 : argumentos - 1;
+    if (argumentos < 2 || !texto(*en, &p, &n)) return 0;
+    return LeerPasosEnteros(p, n, argumentos - 1);
 }
 
 // --- A chain of operations between money and decimals: kal_exactas(v1, 'steps', v2, ...)

@@ -98,6 +98,7 @@ const std::vector<Malo>& Malos() {
         {"kal_exactas sin pasos", "kal_exactas(1, '..', 2)", kPasosExactos},
         {"kal_exactas con los pasos al final", "kal_exactas(1, 2, '..+174196768')", kPasosExactos},
         {"kal_exactas con NULL por pasos", "kal_exactas(1, NULL, 2)", kPasosExactos},
+        {"kal_exactas de un valor", "kal_exactas(1)", kPasosExactos},
         {"kal_exactas con un número sin fin", "kal_exactas(1, '..+99999999999999999999999', 2)", kPasosExactos},
         // a reading
         {"kal_convertir con una lectura que no existe", "kal_convertir('1', 11)", "kal_convertir: 11 is not a valid reading code"},
