@@ -90,7 +90,8 @@ bool DefectoConstante(const Lista& L, int e, int fin, QString* literal, int* ori
 
 // The value of a column's default made of whole numbers written, signs, parentheses
 // and whole-number steps (node `n` of the statement's tree), as the server computes
-// it: each step in the type it gives it, checked against that type's range. False when
+// it: each step in the type it gives it, checked against that type's range, as the
+// registered functions compute and check it (PasoEntero, RangoDeEntero). False when
 // it holds anything else (or nests deeper than a default does); a step that leaves its
 // type, or divides by zero, gives the server's message in `error`.
 bool ValorDeDefecto(const Lista& L, int n, qint64* v, QString* error, int prof = 0) {
@@ -107,6 +108,16 @@ bool ValorDeDefecto(const Lista& L, int n, qint64* v, QString* error, int prof =
             return false;
         }
         *v = static_cast<qint64>(r);
+        return true;
+    };
+    // (each step as kal_entera computes it, the error the server's)
+    auto paso = [&](qint64 a, qint64 b, char op) {
+        std::int64_t r = 0;
+        if (const char* e = PasoEntero(a, b, op, tipo, &r)) {
+            *error = QString::fromLatin1(e);
+            return false;
+        }
+        *v = r;
         return true;
     };
     const bool entero = tipo == adTinyInt || tipo == adSmallInt || tipo == adInteger || tipo == adBigInt;
@@ -140,7 +151,7 @@ bool ValorDeDefecto(const Lista& L, int n, qint64* v, QString* error, int prof =
                 *v = -a;
                 return true;
             }
-            return enRango(-static_cast<__int128>(a));
+            return paso(0, a, '-');
         }
         case ClaseNodo::Operacion: {
             const QStringView op = L.Leidos().Escrito(x.op);
@@ -148,19 +159,9 @@ bool ValorDeDefecto(const Lista& L, int n, qint64* v, QString* error, int prof =
             const int y = nodos[static_cast<size_t>(x.hijo)].hermano;
             qint64 a = 0, b = 0;
             if (y < 0 || !ValorDeDefecto(L, x.hijo, &a, error, prof + 1) || !ValorDeDefecto(L, y, &b, error, prof + 1)) return false;
-            switch (op[0].unicode()) {
-                case '+': return enRango(static_cast<__int128>(a) + b);
-                case '-': return enRango(static_cast<__int128>(a) - b);
-                case '*': return enRango(static_cast<__int128>(a) * b);
-                case '/':
-                case '%':
-                    if (b == 0) {
-                        *error = QString::fromLatin1(kDivisionPorCero);
-                        return false;
-                    }
-                    return enRango(op[0] == QLatin1Char('/') ? static_cast<__int128>(a) / b : static_cast<__int128>(a) % b);
-                default: return false;
-            }
+            const char c = static_cast<char>(op[0].unicode());
+            if (c != '+' && c != '-' && c != '*' && c != '/' && c != '%') return false;
+            return paso(a, b, c);
         }
         default: return false;
     }

@@ -429,6 +429,14 @@ const char* Paso(const ValorEntero& x, const ValorEntero& y, char op, const Rang
     return nullptr;
 }
 
+// Such a step between two whole numbers (a column's default worked out by the rewrite).
+const char* PasoDeEnteros(std::int64_t x, std::int64_t y, char op, const RangoEntero& rango, std::int64_t* r) {
+    ValorEntero z{ValorEntero::Nulo, 0, 0};
+    if (const char* error = Paso(ValorEntero{ValorEntero::Entero, x, 0}, ValorEntero{ValorEntero::Entero, y, 0}, op, rango, &z)) return error;
+    *r = z.entero;
+    return nullptr;
+}
+
 void ResultadoPaso(sqlite3_context* c, const ValorEntero& r) {
     if (r.clase == ValorEntero::Nulo) return sqlite3_result_null(c);
     sqlite3_result_int64(c, r.entero);
@@ -730,6 +738,10 @@ const RangoEntero& RangoDeEntero(int tipo) {
         case adBigInt: return kLargo;
         default: return kEntero;
     }
+}
+
+const char* PasoEntero(std::int64_t x, std::int64_t y, char op, int tipo, std::int64_t* r) {
+    return PasoDeEnteros(x, y, op, RangoDeEntero(tipo), r);
 }
 
 static_assert(TipoDeLetraEntera(LetraDeTipoEntero(adTinyInt)) == adTinyInt && TipoDeLetraEntera(LetraDeTipoEntero(adSmallInt)) == adSmallInt &&

@@ -48,6 +48,9 @@ struct RangoEntero {
     const char* nombre;
 };
 const RangoEntero& RangoDeEntero(int tipo);
+// x op y (+ - * / %) between whole numbers in the type `tipo`, as kal_entera and each
+// step of kal_enteras compute it: its result in *r, or the server's error (null: none).
+const char* PasoEntero(std::int64_t x, std::int64_t y, char op, int tipo, std::int64_t* r);
 
 // The most arguments the engine takes in one call (its SQLITE_MAX_FUNCTION_ARG).
 inline constexpr int kArgumentosDelMotor = 127;
