@@ -59,7 +59,10 @@ Entero P10(int k) { return PotenciaDiez(k); }
             *r = sqlite3_value_int64(v);
             return true;
         }
-        return !__builtin_mul_overflow(static_cast<Entero>(sqlite3_value_int64(v)), P10(escala), r);
+        if (__builtin_mul_overflow(static_cast<Entero>(sqlite3_value_int64(v)), P10(escala), r)) return false;
+        // (the integer a column made of a real that is a whole number: cifras.h)
+        *dudoso = *r >= Entero(1) << 53 || *r <= -(Entero(1) << 53);
+        return true;
     }
     if (tipo == SQLITE_FLOAT && escala <= 22) {
         // (below 2^51 units the product is within 3/8 of the whole number: cifras.cpp)
@@ -110,17 +113,31 @@ bool FueraDeRango(Entero r, int precision, bool moneda) {
 }
 
 // A value read from a real that cannot tell it from its neighbours (`dudoso`) and
-// beyond its type (money, or any decimal's 38 digits) is the end of that range when the
-// real is the end's real: the column held the end itself (the real of
-// 922337203685477.5807 reads as 922337203685477.6, the real of 38 nines as 10^38).
-void AcotarLeido(Entero* x, int escala, bool moneda, bool dudoso) {
+// beyond its type (money, a decimal's own digits when `extremo` gives them, else any
+// decimal's 38) is the end of that range when the real is the end's real: the column
+// held the end itself (the real of 922337203685477.5807 reads as 922337203685477.6, the
+// real of 38 nines as 10^38, that of a decimal(18,2)'s 9999999999999999.99 as 10^16).
+void AcotarLeido(Entero* x, int escala, bool moneda, bool dudoso, Entero extremo = 0) {
     if (!dudoso) return;
     if (moneda) {
         DentroDelRango(x, escala, kMonedaMin, kMonedaMax, true);
         return;
     }
-    const Entero limite = P10(kMaxEscala) - 1;
+    const Entero limite = extremo > 0 ? extremo : P10(kMaxEscala) - 1;
     DentroDelRango(x, escala, -limite, limite, true);
+}
+
+// The greatest value an operand of x + y or x - y at `escala` decimals holds, as its
+// own type's digits allow (0: not known). The result has the operands' most whole
+// digits and one more (decimal(18,2) - decimal(18,2): decimal(19,2)), so an operand has
+// at most the result's whole digits less one. A result of 38 digits may have been cut
+// to them: not known then. (An operand whose own type holds fewer digits never reads
+// beyond this: its real is far below it.)
+Entero ExtremoDeSumando(const OperacionDecimal& o, int escala) {
+    if (o.moneda || (o.op != '+' && o.op != '-') || o.precision >= kMaxEscala) return 0;
+    const int enteros = o.precision - o.escala - 1;
+    if (enteros < 0 || enteros + escala > kMaxEscala) return 0;
+    return P10(enteros + escala) - 1;
 }
 
 // The result r, a whole number of `escala` decimals: the real nearest to it (a whole
@@ -194,12 +211,13 @@ Operando OperandoDe(sqlite3_value* v) {
 }
 
 // The operand as a whole number of `escala` decimals (false: beyond them, to be taken
-// as a real). `moneda`: it is money at its 4 decimals.
-bool LeerOperando(const Operando& a, int escala, bool moneda, Entero* x) {
+// as a real). `moneda`: it is money at its 4 decimals; `extremo`: the greatest value its
+// type holds (AcotarLeido).
+bool LeerOperando(const Operando& a, int escala, bool moneda, Entero extremo, Entero* x) {
     if (a.clase == Operando::Crudo) {
         bool dudoso = false;
         if (!Escalado(a.valor, escala, x, &dudoso)) return false;
-        AcotarLeido(x, escala, moneda, dudoso);
+        AcotarLeido(x, escala, moneda, dudoso, extremo);
         return true;
     }
     return a.clase == Operando::Exacto && Reescalar(a.x, a.escala, escala, false, x);
@@ -218,7 +236,8 @@ const char* Operar(const OperacionDecimal& o, const Operando& ox, const Operando
     if (ox.clase == Operando::Nulo || oy.clase == Operando::Nulo) return nullptr;
     Entero x = 0, y = 0, z = 0;
     // (the operands of a money at its 4 decimals are money)
-    bool exacto = LeerOperando(ox, o.escalaX, o.moneda && o.escalaX == 4, &x) && LeerOperando(oy, o.escalaY, o.moneda && o.escalaY == 4, &y);
+    bool exacto = LeerOperando(ox, o.escalaX, o.moneda && o.escalaX == 4, ExtremoDeSumando(o, o.escalaX), &x) &&
+                  LeerOperando(oy, o.escalaY, o.moneda && o.escalaY == 4, ExtremoDeSumando(o, o.escalaY), &y);
     if (exacto) {
         switch (o.op) {
             case '+':
@@ -454,13 +473,14 @@ void FnEntera(sqlite3_context* c, int, sqlite3_value** v) {
 
 // kal_enteras(v1, steps, v2, ..., vn): a chain of whole-number steps (formato.h), each
 // checked as kal_entera checks one, in the order the steps are written; a NULL makes
-// each step it reaches NULL, the others are still computed.
+// each step it reaches NULL, the others are still computed. The steps are read once,
+// by their reader (PasosDeArgumentos): past it each step finds its operands and its
+// type, every value is taken and one result is left.
 void FnEnteras(sqlite3_context* c, int argc, sqlite3_value** v) {
     int en = 0;
     // (a host engine that takes more arguments: no more values than the stack holds)
     if (argc > kArgumentosDelMotor) return sqlite3_result_error(c, "kal_enteras: the steps do not match the values", -1);
     if (!PasosDeArgumentos(c, argc, v, &en)) return;
-    // (the steps read, each step finds its operands: formato.h)
     const auto* p = sqlite3_value_text(v[en]);
     const int n = sqlite3_value_bytes(v[en]);
     ValorEntero pila[kArgumentosDelMotor];

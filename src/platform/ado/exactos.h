@@ -57,7 +57,9 @@ inline constexpr int kArgumentosDelMotor = 127;
 
 // A chain of such steps is one call, kal_enteras(v1, 'steps', v2, ..., vn), written as
 // formato.h says (LetraDeTipoEntero, TipoDeLetraEntera), with at most
-// kArgumentosDelMotor - 1 values.
+// kArgumentosDelMotor - 1 values; and so is a chain of operations between money and
+// decimals, kal_exactas(v1, 'steps', v2, ..., vn), each step computed as kal_exacta
+// computes it (formato.h, PasosExactos), the values between steps kept whole.
 
 // The name of the aggregate that sums (or averages) whole numbers into `tipo` (int or
 // bigint), the result checked against the type's range, the average cut to a whole
