@@ -21,7 +21,7 @@ namespace {
 
 // A function and how many arguments it takes; `codigo`: the argument that is a number
 // of formato.h (-1: none), and of which kind.
-enum class Clase { Ninguna, Tipo, Exacta, Entera, Numerica, Lectura, Pasos };
+enum class Clase { Ninguna, Tipo, Exacta, Entera, Numerica, Lectura, Pasos, PasosExactos };
 struct Funcion {
     const char* nombre;
     int minimo, maximo;
@@ -37,6 +37,7 @@ const Funcion kFunciones[] = {
     {"kal_exacta", 3, 4, 2, Clase::Exacta, -1},
     {"kal_entera", 3, 3, 2, Clase::Entera, -1},
     {"kal_enteras", 1, 12, -1, Clase::Pasos, -1},
+    {"kal_exactas", 1, 12, -1, Clase::PasosExactos, -1},
     {"kal_numerica", 2, 5, 0, Clase::Numerica, -1},
     {"kal_convertir", 2, 2, 1, Clase::Lectura, -1},
     {"kal_redondear", 2, 2, -1, Clase::Ninguna, -1},
@@ -107,6 +108,25 @@ std::string Pasos(FuzzedDataProvider& d) {
     for (int k = 0; k < n; ++k)
         s += d.ConsumeIntegralInRange(0, 15) == 0 ? static_cast<char>(d.ConsumeIntegral<std::uint8_t>())
                                                   : kLetras[d.ConsumeIntegralInRange<size_t>(0, sizeof kLetras - 2)];
+    return s;
+}
+
+// A chain's steps of money and decimals: values, operators each with an operation's
+// number (valid or not), now and then the mark of a result as its digits, or any byte.
+std::string PasosExactos(FuzzedDataProvider& d) {
+    static const char kLetras[] = "....+-*/%#";
+    std::string s;
+    const int n = d.ConsumeIntegralInRange(0, 30);
+    for (int k = 0; k < n; ++k) {
+        const int r = d.ConsumeIntegralInRange(0, 15);
+        if (r == 0) {
+            s += static_cast<char>(d.ConsumeIntegral<std::uint8_t>());
+            continue;
+        }
+        const char c = kLetras[d.ConsumeIntegralInRange<size_t>(0, sizeof kLetras - 2)];
+        s += c;
+        if (c != '.' && c != '#') s += std::to_string(Codigo(d, Clase::Exacta));
+    }
     return s;
 }
 
@@ -203,6 +223,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
                     sqlite3_bind_int64(st, i + 1, codigo);
                 } else if (f.clase == Clase::Pasos && i == argumentos - 1 && d.ConsumeIntegralInRange(0, 7) != 0) {
                     const std::string p = Pasos(d);
+                    sqlite3_bind_text(st, i + 1, p.data(), static_cast<int>(p.size()), SQLITE_TRANSIENT);
+                } else if (f.clase == Clase::PasosExactos && i == 1 && d.ConsumeIntegralInRange(0, 7) != 0) {
+                    const std::string p = PasosExactos(d);
                     sqlite3_bind_text(st, i + 1, p.data(), static_cast<int>(p.size()), SQLITE_TRANSIENT);
                 } else {
                     Valor(d, st, i + 1);

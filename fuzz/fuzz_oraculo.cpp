@@ -27,7 +27,9 @@
 // ... SELECT, UPDATE, CASE, ISNULL, derived tables, CTEs, UNION) with literal values of
 // every kind that matters to the rewrite; chains of whole-number steps in select lists,
 // conditions and SET, short and long (past the values of one call of the layer),
-// holding chains in parentheses (long or deep), mixed with values of other types; batches of several statements; reads through
+// holding chains in parentheses (long or deep), mixed with values of other types;
+// chains of money and decimal operations, up to some 500 terms; columns added with a
+// default whose step leaves its type; batches of several statements; reads through
 // the static and the forward-only recordset; forward-only reads left open across later
 // steps; schema changes (a table dropped and made again with a column of another type,
 // ALTER TABLE ADD / DROP COLUMN) by the second connection and by A's own; transactions
@@ -1414,11 +1416,35 @@ private:
         return Cadena(c, 0, presupuesto);
     }
 
+    // A chain of operations between money and decimals (the money and decimal columns,
+    // numbers written, a part in parentheses now and then): short, or long past the
+    // values of one call of the layer (a sum of hundreds of terms, as the program's
+    // totals add them); money past its range now and then.
+    QString CadenaExacta(const Contexto& c) {
+        std::vector<QString> exactos;
+        for (const Columna& col : c.columnas)
+            if (col.tipo == kDecimal || col.tipo == kMoney) exactos.push_back(c.prefijo + col.nombre);
+        if (exactos.empty()) return QStringLiteral("{n}");
+        const int largo = E(4) == 0 ? 30 + E(470) : 2 + E(14);
+        static const char* const ops[] = {" + ", " + ", " + ", " - ", " * "};
+        QString r;
+        for (int i = 0; i < largo; ++i) {
+            if (i) r += QLatin1String(ops[E(i > 10 ? 4 : 5)]);
+            const int q = E(12);
+            if (q == 0 && i + 3 < largo) r += "(" + Uno(exactos) + " + " + Uno(exactos) + ")";
+            else if (q <= 7) r += Uno(exactos);
+            else if (q == 8) r += QStringLiteral("CAST(922337203685477 AS money)");
+            else r += QStringLiteral("{n}");
+        }
+        return r;
+    }
+
     QString Expresion(const Contexto& c) {
         const Columna& col = Uno(c.columnas);
         const QString n = c.prefijo + col.nombre;
         switch (E(19)) {
-            case 16: case 17: return Cadena(c);
+            case 16: return Cadena(c);
+            case 17: return E(2) ? Cadena(c) : CadenaExacta(c);
             case 18: return "(" + Cadena(c) + ")";
             case 0: case 1: case 2: return n;
             case 3: return "ISNULL(" + n + ", " + Marca(col.tipo) + ")";
@@ -1743,7 +1769,13 @@ private:
                 QString s = "ALTER TABLE " + t.nombre + " ADD " + nombre + " " + kNombresTipo[tipo];
                 switch (E(3)) {
                     case 0: s += " NULL"; break;
-                    case 1: s += " NULL CONSTRAINT DF_" + t.nombre + "_" + nombre + " DEFAULT (" + Llenar(Marca(tipo), d_) + ")"; break;
+                    case 1: {
+                        // (now and then, into an int, a default whose step leaves its type: the
+                        // rows there stay NULL, a row that takes it later is refused)
+                        const QString defecto = tipo == kInt && E(4) == 0 ? QStringLiteral("2147483647 + 1") : Llenar(Marca(tipo), d_);
+                        s += " NULL CONSTRAINT DF_" + t.nombre + "_" + nombre + " DEFAULT (" + defecto + ")";
+                        break;
+                    }
                     default: s += " NOT NULL CONSTRAINT DF_" + t.nombre + "_" + nombre + " DEFAULT (" + Llenar(Marca(tipo), d_) + ")"; break;
                 }
                 nueva.columnas.push_back({nombre, tipo});

@@ -243,6 +243,7 @@ private:
         if (EsC(Clave::With))
             while (L.EnRango(i) && !EsC(Clave::As)) Sig();
         Esperar(Clave::As);
+        if (EsC(Clave::With)) Ctes();  // (a view's query may begin with its CTEs)
         A.consulta = Consulta(0);
         if (EsC(Clave::With) && L.EsClave(L.Sig(i), Clave::Check)) {
             Sig();
@@ -638,6 +639,7 @@ private:
             const NombreMayusculas m(nombre);
             f.tabla = E->Tabla(m.Clave());
             f.calculadas = f.tabla && E->conCalculadas.contains(m.Clave());
+            if (f.calculadas) f.estrella = E->Estrella(m.Clave());
         }
         if (!f.tabla) f.desconocida = true;
     }

@@ -65,6 +65,7 @@ struct Fuente {
     int alias = -1;   // the token of its alias (-1: none)
     const std::vector<Esquema::Columna>* tabla = nullptr;  // a table or view of the schema
     bool calculadas = false;  // a table whose * gives computed columns beside `tabla`'s
+    const std::vector<Esquema::Columna>* estrella = nullptr;  // then: those * gives (Esquema::estrellas)
     int consulta = -1;  // a derived table's or a CTE's query (its columns are its select list)
     int cte = -1;       // a CTE's place in Arbol::ctes
     bool desconocida = false;  // neither: its columns are not known

@@ -65,14 +65,22 @@ bool NumericaDeArgumento(sqlite3_context* c, sqlite3_value* v, CodigoNumerica* r
     return CodigoDeArgumento(c, "kal_numerica", "function", v, LeerNumerica, r);
 }
 
-int PasosDeArgumento(sqlite3_context* c, sqlite3_value* v, int valores) {
-    int tipo = 0;
-    if (sqlite3_value_type(v) == SQLITE_TEXT) {
-        const unsigned char* pasos = sqlite3_value_text(v);
-        tipo = LeerPasosEnteros(pasos, sqlite3_value_bytes(v), valores);
-    }
+int PasosDeArgumentos(sqlite3_context* c, int argc, sqlite3_value** v, int* en) {
+    auto texto = [&](int k, const unsigned char** p, std::int64_t* n) {
+        if (sqlite3_value_type(v[k]) != SQLITE_TEXT) return false;
+        *p = sqlite3_value_text(v[k]);
+        *n = sqlite3_value_bytes(v[k]);
+        return true;
+    };
+    const int tipo = LeerCadenaEntera(argc, texto, en);
     if (!tipo) sqlite3_result_error(c, "kal_enteras: the steps do not match the values", -1);
     return tipo;
+}
+
+bool PasosExactosDeArgumento(sqlite3_context* c, sqlite3_value* v, int valores, PasosExactos* r) {
+    if (sqlite3_value_type(v) == SQLITE_TEXT && LeerPasosExactos(sqlite3_value_text(v), sqlite3_value_bytes(v), valores, r)) return true;
+    sqlite3_result_error(c, "kal_exactas: the steps do not match the values", -1);
+    return false;
 }
 
 bool LecturaDeArgumento(sqlite3_context* c, sqlite3_value* v, int* lectura) {

@@ -27,10 +27,13 @@ bool TipoDeArgumento(sqlite3_context* c, const char* funcion, sqlite3_value* v, 
 bool ExactaDeArgumento(sqlite3_context* c, sqlite3_value* v, CodigoExacta* r);
 bool EnteraDeArgumento(sqlite3_context* c, sqlite3_value* v, CodigoEntera* r);
 bool NumericaDeArgumento(sqlite3_context* c, sqlite3_value* v, CodigoNumerica* r);
-// The steps of kal_enteras (the argument PasosSegundos of formato.h finds: the second,
-// or the last in a version 1 text), for a chain of `valores` values: the chain's type
-// (a provider type), or 0 with the error raised.
-int PasosDeArgumento(sqlite3_context* c, sqlite3_value* v, int valores);
+// The steps of kal_enteras among its `argc` arguments (LeerCadenaEntera): the chain's
+// type (a provider type), and in *en the argument that holds them; or 0 with the error
+// raised.
+int PasosDeArgumentos(sqlite3_context* c, int argc, sqlite3_value** v, int* en);
+// The steps of kal_exactas (its second argument, among `valores` values): false, with
+// the error raised, when they are no such chain.
+bool PasosExactosDeArgumento(sqlite3_context* c, sqlite3_value* v, int valores, PasosExactos* r);
 // kal_convertir's reading (valores.h's Lectura, from Texto to EnteroLargo): false, with
 // the error raised, for any other number.
 bool LecturaDeArgumento(sqlite3_context* c, sqlite3_value* v, int* lectura);

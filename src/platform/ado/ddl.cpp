@@ -37,6 +37,9 @@ struct Columna {
     bool identidad = false;
     bool clavePrimaria = false;
     bool noNulo = false;
+    // A column added NULL whose default the engine cannot work out when it adds the
+    // column to a table with rows (it fails there): its definition without the default.
+    QString sinDefecto;
 };
 
 // The type a column's values take, as the conversions read it (adEmpty: a text, a
@@ -87,7 +90,8 @@ bool DefectoConstante(const Lista& L, int e, int fin, QString* literal, int* ori
 
 // The value of a column's default made of whole numbers written, signs, parentheses
 // and whole-number steps (node `n` of the statement's tree), as the server computes
-// it: each step in the type it gives it, checked against that type's range. False when
+// it: each step in the type it gives it, checked against that type's range, as the
+// registered functions compute and check it (PasoEntero, RangoDeEntero). False when
 // it holds anything else (or nests deeper than a default does); a step that leaves its
 // type, or divides by zero, gives the server's message in `error`.
 bool ValorDeDefecto(const Lista& L, int n, qint64* v, QString* error, int prof = 0) {
@@ -97,20 +101,23 @@ bool ValorDeDefecto(const Lista& L, int n, qint64* v, QString* error, int prof =
     if (static_cast<size_t>(n) >= nodos.size() || static_cast<size_t>(n) >= tipos.size()) return false;
     const Nodo& x = nodos[static_cast<size_t>(n)];
     const int tipo = tipos[static_cast<size_t>(n)].ad;
+    const RangoEntero& g = RangoDeEntero(tipo);
     auto enRango = [&](__int128 r) {
-        struct Rango {
-            __int128 min, max;
-            const char* nombre;
-        };
-        const Rango g = tipo == adTinyInt    ? Rango{0, 255, "tinyint"}
-                        : tipo == adSmallInt ? Rango{-32768, 32767, "smallint"}
-                        : tipo == adBigInt   ? Rango{INT64_MIN, INT64_MAX, "bigint"}
-                                             : Rango{-2147483648LL, 2147483647LL, "int"};
         if (r < g.min || r > g.max) {
-            *error = QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(QLatin1String(g.nombre));
+            *error = QString::fromLatin1(g.desborde);
             return false;
         }
         *v = static_cast<qint64>(r);
+        return true;
+    };
+    // (each step as kal_entera computes it, the error the server's)
+    auto paso = [&](qint64 a, qint64 b, char op) {
+        std::int64_t r = 0;
+        if (const char* e = PasoEntero(a, b, op, tipo, &r)) {
+            *error = QString::fromLatin1(e);
+            return false;
+        }
+        *v = r;
         return true;
     };
     const bool entero = tipo == adTinyInt || tipo == adSmallInt || tipo == adInteger || tipo == adBigInt;
@@ -121,9 +128,7 @@ bool ValorDeDefecto(const Lista& L, int n, qint64* v, QString* error, int prof =
             if (!entero || !ValorDeDefecto(L, x.hijo, &a, error, prof + 1)) return false;
             if (enRango(a)) return true;
             if (tipo == adTinyInt || tipo == adSmallInt)
-                *error = QStringLiteral("Arithmetic overflow error for data type %1, value = %2.")
-                             .arg(tipo == adTinyInt ? QLatin1String("tinyint") : QLatin1String("smallint"))
-                             .arg(a);
+                *error = QStringLiteral("Arithmetic overflow error for data type %1, value = %2.").arg(QLatin1String(g.nombre)).arg(a);
             return false;
         }
         case ClaseNodo::Numero: {
@@ -146,7 +151,7 @@ bool ValorDeDefecto(const Lista& L, int n, qint64* v, QString* error, int prof =
                 *v = -a;
                 return true;
             }
-            return enRango(-static_cast<__int128>(a));
+            return paso(0, a, '-');
         }
         case ClaseNodo::Operacion: {
             const QStringView op = L.Leidos().Escrito(x.op);
@@ -154,19 +159,9 @@ bool ValorDeDefecto(const Lista& L, int n, qint64* v, QString* error, int prof =
             const int y = nodos[static_cast<size_t>(x.hijo)].hermano;
             qint64 a = 0, b = 0;
             if (y < 0 || !ValorDeDefecto(L, x.hijo, &a, error, prof + 1) || !ValorDeDefecto(L, y, &b, error, prof + 1)) return false;
-            switch (op[0].unicode()) {
-                case '+': return enRango(static_cast<__int128>(a) + b);
-                case '-': return enRango(static_cast<__int128>(a) - b);
-                case '*': return enRango(static_cast<__int128>(a) * b);
-                case '/':
-                case '%':
-                    if (b == 0) {
-                        *error = QString::fromLatin1(kDivisionPorCero);
-                        return false;
-                    }
-                    return enRango(op[0] == QLatin1Char('/') ? static_cast<__int128>(a) / b : static_cast<__int128>(a) % b);
-                default: return false;
-            }
+            const char c = static_cast<char>(op[0].unicode());
+            if (c != '+' && c != '-' && c != '*' && c != '/' && c != '%') return false;
+            return paso(a, b, c);
         }
         default: return false;
     }
@@ -327,7 +322,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool
                     calculado = true;
                 } else if (!error.isEmpty()) {
                     errorDefecto = error;
-                } else if (expr.contains(QLatin1String("kal_entera")) || expr.contains(QLatin1String("kal_divisor")) ||
+                } else if (expr.contains(QLatin1String("kal_entera")) || expr.contains(QLatin1String("kal_divisor")) || expr.contains(QLatin1String("kal_exacta")) ||
                            expr.contains(QLatin1String("kal_numerica"))) {
                     // (anything else: the engine works it out as written, as before these
                     // steps were checked; it takes no call of the layer's functions)
@@ -387,17 +382,17 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool
         }
         Fallar(QStringLiteral("column %1: cannot translate \"%2\"").arg(col.nombre, L.Cadena(x)));
     }
-    if (!errorDefecto.isEmpty() && agregada) {
-        // A column added NOT NULL takes its default in every row there is: refused, the
-        // table left as it was. One added NULL holds NULL in those rows, as the server
-        // leaves them; the engine takes no default it cannot work out when it adds the
-        // column, so a row inserted later that leaves it out holds NULL too.
-        if (col.noNulo) {
-            ErrorConversion e;
-            ErrorDeMensaje(errorDefecto, &e);
-            throw Falla{errorDefecto, e};
-        }
-        partes.removeAt(indiceDefecto);
+    // A column added NOT NULL takes its default in every row there is: refused, the
+    // table left as it was. One added NULL holds NULL in those rows, as the server leaves
+    // them (no WITH VALUES), and keeps its default: a row inserted later that leaves the
+    // column out fails as the server's does. The engine takes such a default only into
+    // a table without rows: for one with rows the column is added without it, then given
+    // it (see Traduccion::agregadaSinDefecto).
+    const bool diferido = !errorDefecto.isEmpty() && agregada;
+    if (diferido && col.noNulo) {
+        ErrorConversion e;
+        ErrorDeMensaje(errorDefecto, &e);
+        throw Falla{errorDefecto, e};
     }
     if (col.identidad && !tipo.Entero() && !((tipo.Decimal()) && tipo.b <= 0))
         Fallar(QStringLiteral("IDENTITY on a column that is not a whole number"));
@@ -416,9 +411,12 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool
         }
         if (col.clavePrimaria) r += QLatin1String(" PRIMARY KEY");
     }
-    for (const QString& parte : std::as_const(partes)) {
+    qsizetype defectoIni = -1, defectoLargo = 0;  // where the default stands in `r`
+    for (qsizetype k = 0; k < partes.size(); ++k) {
+        if (k == indiceDefecto) defectoIni = r.size();
         r += QLatin1Char(' ');
-        r += parte;
+        r += partes[k];
+        if (k == indiceDefecto) defectoLargo = r.size() - defectoIni;
     }
     if (texto && largo > 0) {
         QString restriccion;
@@ -436,6 +434,7 @@ Columna TraducirColumna(const Lista& L, int a, int b, const QString& tabla, bool
         r += QLatin1Char(')');
     }
     col.texto = r;
+    if (diferido && defectoIni >= 0) col.sinDefecto = QString(r).remove(defectoIni, defectoLargo);
     return col;
 }
 
@@ -604,7 +603,7 @@ QString CrearVista(Lista& L, int vista) {
     return QStringLiteral("CREATE VIEW %1%2 AS %3").arg(NombreSqlite(nombre), columnas, L.Texto(L.Sig(x), fin).trimmed());
 }
 
-QString AlterarTabla(Lista& L, int alter) {
+QString AlterarTabla(Lista& L, int alter, QString* sinDefecto) {
     int x = 0;
     const QString tabla = NombreObjeto(L, L.Sig(L.Sig(alter)), &x);
     if (L.EsClave(x, Clave::With) || L.EsClave(x, Clave::Nocheck) || L.EsClave(x, Clave::Check)) Fallar(QStringLiteral("ALTER TABLE ... CHECK is not supported"));
@@ -618,6 +617,8 @@ QString AlterarTabla(Lista& L, int alter) {
             if (L.ClaseDe(y) == T::Coma && L.Prof(y) == 0) Fallar(QStringLiteral("ALTER TABLE ... ADD of several columns is not supported"));
         Columna col = TraducirColumna(L, c, fin, tabla, true);
         if (col.identidad || col.clavePrimaria) Fallar(QStringLiteral("ALTER TABLE cannot add an IDENTITY or PRIMARY KEY column"));
+        if (sinDefecto && !col.sinDefecto.isEmpty())
+            *sinDefecto = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(NombreSqlite(tabla), col.sinDefecto);
         return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(NombreSqlite(tabla), col.texto);
     }
     if (L.EsClave(x, Clave::Drop) && L.EsClave(L.Sig(x), Clave::Column)) {

@@ -15,7 +15,9 @@ QString NombreObjeto(const Lista& L, int i, int* siguiente);
 QString CrearTabla(Lista& L, int tabla);
 QString CrearIndice(Lista& L, int crear);
 QString CrearVista(Lista& L, int vista);
-QString AlterarTabla(Lista& L, int alter);
+// ALTER TABLE: `*sinDefecto` the ADD without the column's default, when the engine
+// takes that default only into a table without rows (see Traduccion::agregadaSinDefecto).
+QString AlterarTabla(Lista& L, int alter, QString* sinDefecto = nullptr);
 QString Eliminar(Lista& L, int drop);
 
 }  // namespace ado::dialecto::interno

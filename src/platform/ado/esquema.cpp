@@ -5,15 +5,18 @@
 #include "platform/ado/ado.h"
 #include "platform/ado/motor.h"
 #include "platform/ado/arbol.h"
+#include "platform/ado/conversiones.h"
 #include "platform/ado/exactos.h"
 #include "platform/ado/formato.h"
 #include "platform/ado/lexico.h"
+#include "platform/ado/tipos.h"
 
 #include <QRegularExpression>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace ado::dialecto {
 
@@ -122,7 +125,7 @@ void EscalaDeTipo(const char* declarado, Esquema::Columna* c) {
 // numbers has no declared type, but the function says the server's type of what it
 // computes (its code): money, decimal(p, s), a whole number. `n`: the column's
 // expression in the tree of the view's text as the engine keeps it.
-bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquema::Columna* c, int nivel = 0) {
+bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquema::Columna* c, int nivel) {
     using interno::ClaseNodo;
     while (n >= 0 && a.nodos[static_cast<size_t>(n)].clase == ClaseNodo::Parentesis) n = a.nodos[static_cast<size_t>(n)].hijo;
     if (n < 0 || nivel > 8) return false;
@@ -180,22 +183,36 @@ bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquem
         CodigoEntera e;
         return LeerEntera(numero(2), &e) && fijar(e.tipo, 0, 0);
     }
-    if (f == QLatin1String("kal_enteras") && argumentos.size() >= 2) {
-        // the chain's type: its steps read back, where the function finds them
-        auto texto = [&](int h, QByteArray* contenido) {
-            const interno::Nodo& y = a.nodos[static_cast<size_t>(h)];
-            if (y.clase != ClaseNodo::Literal) return false;
-            const QStringView escrito = L.Escrito(y.ini);
-            if (escrito.size() < 2 || escrito.front() != QLatin1Char('\'') || escrito.back() != QLatin1Char('\'')) return false;
-            *contenido = escrito.mid(1, escrito.size() - 2).toLatin1();
+    // (a chain's steps: the text of its literal)
+    auto texto = [&](int h, QByteArray* contenido) {
+        const interno::Nodo& y = a.nodos[static_cast<size_t>(h)];
+        if (y.clase != ClaseNodo::Literal) return false;
+        const QStringView escrito = L.Escrito(y.ini);
+        if (escrito.size() < 2 || escrito.front() != QLatin1Char('\'') || escrito.back() != QLatin1Char('\'')) return false;
+        *contenido = escrito.mid(1, escrito.size() - 2).toLatin1();
+        return true;
+    };
+    if (f == QLatin1String("kal_exactas") && argumentos.size() >= 3) {
+        // the chain's type: its last step's, its steps read back as the function reads them
+        QByteArray pasos;
+        PasosExactos p;
+        if (!texto(argumentos[1], &pasos) ||
+            !LeerPasosExactos(reinterpret_cast<const unsigned char*>(pasos.constData()), pasos.size(), static_cast<int>(argumentos.size()) - 1, &p))
+            return false;
+        const OperacionDecimal o = OperacionDeCodigo(p.ultimo);
+        return fijar(o.moneda ? adCurrency : adNumeric, o.precision, o.escala);
+    }
+    if (f == QLatin1String("kal_enteras")) {
+        // the chain's type: its steps read back where the function finds them
+        QByteArray pasos;
+        auto leer = [&](int k, const unsigned char** p, std::int64_t* n) {
+            if (!texto(argumentos[static_cast<size_t>(k)], &pasos)) return false;
+            *p = reinterpret_cast<const unsigned char*>(pasos.constData());
+            *n = pasos.size();
             return true;
         };
-        const int argc = static_cast<int>(argumentos.size());
-        QByteArray pasos;
-        const bool segundos = texto(argumentos[1], &pasos) &&
-                              PasosSegundos(reinterpret_cast<const unsigned char*>(pasos.constData()), pasos.size(), argc);
-        if (!segundos && !texto(argumentos.back(), &pasos)) return false;
-        return fijar(LeerPasosEnteros(reinterpret_cast<const unsigned char*>(pasos.constData()), pasos.size(), argc - 1), 0, 0);
+        int en = 0;
+        return fijar(LeerCadenaEntera(static_cast<int>(argumentos.size()), leer, &en), 0, 0);
     }
     if (f == QLatin1String("kal_numerica")) {
         CodigoNumerica n;
@@ -211,32 +228,91 @@ bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquem
     return false;
 }
 
-// The columns of the view `nombre` that have no declared type, typed by what computes
-// them (TipoDeCalculo).
-void TiposDeVista(sqlite3* db, const QString& nombre, std::vector<Esquema::Columna>& columnas) {
-    sqlite3_stmt* st = nullptr;
+// The text the engine keeps of the table or view `nombre`, read into a tree against
+// the schema `e` (null: none): false when it does not read.
+struct TextoLeido {
     QString texto;
-    if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1", -1, &st, nullptr) == SQLITE_OK) {
-        const QByteArray u = nombre.toUtf8();
-        sqlite3_bind_text(st, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st) == SQLITE_ROW)
-            texto = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    }
-    sqlite3_finalize(st);
-    if (texto.isEmpty()) return;
     std::vector<Token> tokens;
     std::vector<Enlace> enlaces;
-    Lexear(texto, tokens);
-    Enlazar(tokens, enlaces);
-    const TokensLeidos L(texto, tokens, enlaces);
+    std::optional<TokensLeidos> L;
     interno::Arbol a;
-    interno::LeerArbol(L, nullptr, a);
-    if (!a.completo || a.consulta < 0) return;
-    const interno::Bloque& b = a.bloques[static_cast<size_t>(a.consulta)];
-    if (b.estrella || b.nsalidas != static_cast<int>(columnas.size())) return;
-    for (int k = 0; k < b.nsalidas; ++k) {
-        Esquema::Columna& c = columnas[static_cast<size_t>(k)];
-        if (c.tipo == adEmpty) TipoDeCalculo(L, a, a.salidas[static_cast<size_t>(b.salidas0 + k)].expr, &c);
+    bool Leer(sqlite3* db, const QString& nombre, const Esquema* e) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1", -1, &st, nullptr) ==
+            SQLITE_OK) {
+            const QByteArray u = nombre.toUtf8();
+            sqlite3_bind_text(st, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) texto = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+        if (texto.isEmpty()) return false;
+        Lexear(texto, tokens);
+        Enlazar(tokens, enlaces);
+        L.emplace(texto, tokens, enlaces);
+        interno::LeerArbol(*L, e, a);
+        return true;
+    }
+};
+
+// A column of the schema of the type `t` (a text's, a date's kind; a number's digits
+// and decimals).
+void FijarTipo(const interno::Tipo& t, Esquema::Columna* c) {
+    if (t.ad == adEmpty) return;
+    const bool fecha = t.ad == adDBTimeStamp || t.ad == adDate || t.ad == adDBDate;
+    c->tipo = t.ad;
+    c->clase = interno::EsTipoTextoProveedor(t.ad) ? ClaseColumna::Texto : (fecha ? ClaseColumna::Fecha : ClaseColumna::Otra);
+    if (t.ad == adNumeric && t.precision > 0) {
+        c->precision = t.precision;
+        c->escala = std::max<std::int8_t>(t.escala, 0);
+    } else if (t.ad == adCurrency) {
+        c->precision = t.precision == kPrecisionMonedaCorta ? kPrecisionMonedaCorta : 19;
+        c->escala = 4;
+    }
+    c->minuto = fecha && t.precision == kMedidaFechaCorta;
+    if (c->clase == ClaseColumna::Texto && t.largo > 0) c->largo = t.largo;
+}
+
+// The columns of the view `nombre` that have no declared type (a view's column that is
+// no column of a table, of a view at any depth, through derived tables and CTEs),
+// typed as the rewrite types its query against the schema read so far (the layer's
+// functions by what they compute, TipoDeCalculo). Whether one was typed.
+bool TiposDeVista(sqlite3* db, const QString& nombre, std::vector<Esquema::Columna>& columnas, const Esquema& e) {
+    TextoLeido t;
+    if (!t.Leer(db, nombre, &e) || !t.a.completo || t.a.consulta < 0) return false;
+    std::vector<interno::Tipo> tipos;
+    if (!interno::TiposDeConsulta(*t.L, t.a, &tipos) || tipos.size() != columnas.size()) return false;
+    bool alguna = false;
+    for (size_t k = 0; k < columnas.size(); ++k) {
+        Esquema::Columna& c = columnas[k];
+        if (c.tipo != adEmpty || tipos[k].ad == adEmpty) continue;
+        FijarTipo(tipos[k], &c);
+        alguna = true;
+    }
+    return alguna;
+}
+
+// The computed columns of the table `nombre` (among `columnas`, as * gives them),
+// typed as the rewrite types their expressions in the table's definition.
+void TiposDeCalculadas(sqlite3* db, const QString& nombre, std::vector<Esquema::Columna>& columnas) {
+    TextoLeido t;
+    if (!t.Leer(db, nombre, nullptr) || !t.a.definicion) return;
+    interno::Tipado tipado;
+    interno::Tipar(*t.L, t.a, tipado);
+    const TokensLeidos& L = *t.L;
+    for (Esquema::Columna& c : columnas) {
+        if (!c.calculada) continue;
+        // (its name at the start of an element of the definition, AS after it: its
+        // expression the widest node that starts after AS)
+        for (int i = L.Primero(); L.EnRango(i); i = L.Sig(i)) {
+            const int as = L.Sig(i);
+            if (!L.EsClave(as, Clave::As) || NombreMayusculas(L.Escrito(i)).Vista() != QStringView(c.nombre)) continue;
+            const int ini = L.Sig(as);
+            int nodo = -1;
+            for (size_t n = 0; n < t.a.nodos.size(); ++n)
+                if (t.a.nodos[n].ini == ini && (nodo < 0 || t.a.nodos[n].fin > t.a.nodos[static_cast<size_t>(nodo)].fin)) nodo = static_cast<int>(n);
+            if (nodo >= 0 && static_cast<size_t>(nodo) < tipado.nodos.size()) FijarTipo(tipado.nodos[static_cast<size_t>(nodo)], &c);
+            break;
+        }
     }
 }
 
@@ -245,17 +321,23 @@ constexpr const char* kColumnas = "SELECT name, type, pk, hidden FROM pragma_tab
 
 // The columns of the table or view `nombre` (`st`: kColumnas prepared) into `e`; a view
 // with a column of no declared type is added to `vistas`.
-void LeerColumnas(sqlite3_stmt* st, const QString& nombre, bool autoincremento, Esquema& e, std::vector<QString>& vistas) {
+void LeerColumnas(sqlite3* db, sqlite3_stmt* st, const QString& nombre, bool autoincremento, Esquema& e,
+                  std::vector<QString>& vistas) {
     const QByteArray u = nombre.toUtf8();
     sqlite3_reset(st);
     sqlite3_bind_text(st, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-    std::vector<Esquema::Columna> columnas;
+    std::vector<Esquema::Columna> columnas, todas;
     bool calculadas = false;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        // (a computed column is no column a row is written with: only marked)
+        // (a computed column is no column a row is written with: it stands only
+        // among those * gives)
         if (sqlite3_column_int(st, 3) != 0) {
             calculadas = true;
+            Esquema::Columna c;
+            c.nombre = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper();
+            c.calculada = true;
+            todas.push_back(std::move(c));
             continue;
         }
         Esquema::Columna c;
@@ -269,13 +351,18 @@ void LeerColumnas(sqlite3_stmt* st, const QString& nombre, bool autoincremento, 
             if (c.clase == ClaseColumna::Texto && largo > 0 && largo < 1073741823) c.largo = static_cast<int>(largo);
         }
         c.identidad = autoincremento && sqlite3_column_int(st, 2) == 1 && tipo && qstricmp(tipo, "INTEGER") == 0;
+        todas.push_back(c);
         columnas.push_back(std::move(c));
     }
     if (rc == SQLITE_DONE) {
         bool sinTipo = false;
         for (const Esquema::Columna& c : columnas) sinTipo = sinTipo || c.tipo == adEmpty;
         if (sinTipo) vistas.push_back(nombre);
-        if (calculadas) e.conCalculadas.insert(nombre.toUpper());
+        if (calculadas) {
+            e.conCalculadas.insert(nombre.toUpper());
+            TiposDeCalculadas(db, nombre, todas);
+            e.estrellas.insert(nombre.toUpper(), std::move(todas));
+        }
         e.tablas.insert(nombre.toUpper(), std::move(columnas));
     }
 }
@@ -316,11 +403,19 @@ Esquema LeerEsquema(sqlite3* db) {
         return e;
     }
     std::vector<QString> vistas;  // (whose columns computed have no declared type)
-    for (const auto& [nombre, autoincremento] : objetos) LeerColumnas(st, nombre, autoincremento, e, vistas);
+    for (const auto& [nombre, autoincremento] : objetos) LeerColumnas(db, st, nombre, autoincremento, e, vistas);
     sqlite3_finalize(st);
-    for (const QString& v : vistas) {
-        auto it = e.tablas.find(v.toUpper());
-        if (it != e.tablas.end()) TiposDeVista(db, v, *it);
+    // (a view of views is typed once those it reads are: again while one is typed)
+    for (size_t vuelta = 0; vuelta <= vistas.size(); ++vuelta) {
+        bool alguna = false;
+        for (const QString& v : vistas) {
+            auto it = e.tablas.find(v.toUpper());
+            if (it == e.tablas.end()) continue;
+            bool sinTipo = false;
+            for (const Esquema::Columna& c : *it) sinTipo = sinTipo || c.tipo == adEmpty;
+            if (sinTipo && TiposDeVista(db, v, *it, e)) alguna = true;
+        }
+        if (!alguna) break;
     }
     return e;
 }
@@ -329,6 +424,7 @@ void ReleerObjeto(sqlite3* db, const QString& nombre, Esquema* e) {
     const QString clave = nombre.toUpper();
     e->tablas.remove(clave);
     e->conCalculadas.remove(clave);
+    e->estrellas.remove(clave);
     // (another fingerprint: what was worked out under the schema before is not reused)
     e->huella = (e->huella ^ 0x9e3779b97f4a7c15ULL) * 0x100000001b3ULL;
     if (e->huella == 0) e->huella = 1;
@@ -350,10 +446,10 @@ void ReleerObjeto(sqlite3* db, const QString& nombre, Esquema* e) {
     st = nullptr;
     if (guardado.isEmpty()) return;
     std::vector<QString> vistas;
-    if (sqlite3_prepare_v2(db, kColumnas, -1, &st, nullptr) == SQLITE_OK) LeerColumnas(st, guardado, autoincremento, *e, vistas);
+    if (sqlite3_prepare_v2(db, kColumnas, -1, &st, nullptr) == SQLITE_OK) LeerColumnas(db, st, guardado, autoincremento, *e, vistas);
     sqlite3_finalize(st);
     auto it = e->tablas.find(clave);
-    if (!vistas.empty() && it != e->tablas.end()) TiposDeVista(db, guardado, *it);
+    if (!vistas.empty() && it != e->tablas.end()) TiposDeVista(db, guardado, *it, *e);
 }
 
 }  // namespace ado::dialecto

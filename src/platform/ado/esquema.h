@@ -34,12 +34,18 @@ struct Esquema {
         int tipo = 0;             // the provider type of its declared type (adEmpty: none)
         int largo = 0;            // a text's declared length (0: none or unbounded)
         std::int8_t precision = -1;  // decimal and money: the digits its values hold
+        bool calculada = false;      // a computed column (only in `estrellas`)
     };
     // By the table's or view's name in upper case, the columns in order.
     QHash<QString, std::vector<Columna>> tablas;
     // The tables (upper case) whose * gives columns their list above does not hold
     // (computed columns, which the engine keeps apart).
     QSet<QString> conCalculadas;
+    // By the name of such a table: all its columns as * gives them, its computed ones
+    // among them (`calculada`), each typed as the server types its expression where the
+    // expression the engine keeps says it (a whole-number step, an operation between
+    // money and decimals, a column).
+    QHash<QString, std::vector<Columna>> estrellas;
     // A fingerprint of the definitions it was read from: two schemas that differ have
     // different ones, whatever their version numbers (a change rolled back, another
     // connection's change).
@@ -48,7 +54,19 @@ struct Esquema {
         auto it = tablas.constFind(nombreMayusculas);
         return it == tablas.constEnd() ? nullptr : &*it;
     }
+    const std::vector<Columna>* Estrella(const QString& nombreMayusculas) const {
+        auto it = estrellas.constFind(nombreMayusculas);
+        return it == estrellas.constEnd() ? nullptr : &*it;
+    }
 };
+
+namespace interno {
+struct Arbol;
+}
+// The type the layer's own function called at node `n` of a stored text's tree gives
+// (money, decimal(p, s), a whole number), read from its numbers as the function reads
+// them: false when it says none.
+bool TipoDeCalculo(const TokensLeidos& L, const interno::Arbol& a, int n, Esquema::Columna* c, int nivel = 0);
 // Reads the declared kinds of every table's and view's columns of a SQLite database
 // (a view column gives the type of the table column it names; an expression has none).
 Esquema LeerEsquema(sqlite3* db);

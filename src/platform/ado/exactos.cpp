@@ -91,12 +91,12 @@ bool Reescalar(Entero v, int de, int a, bool cortar, Entero* r) {
     return true;
 }
 
-void Desborde(sqlite3_context* c, bool moneda) {
-    sqlite3_result_error(c,
-                         moneda ? "Arithmetic overflow error converting expression to data type money."
-                                : "Arithmetic overflow error converting expression to data type numeric.",
-                         -1);
+const char* MensajeDesborde(bool moneda) {
+    return moneda ? "Arithmetic overflow error converting expression to data type money."
+                  : "Arithmetic overflow error converting expression to data type numeric.";
 }
+
+void Desborde(sqlite3_context* c, bool moneda) { sqlite3_result_error(c, MensajeDesborde(moneda), -1); }
 
 // A divisor of zero: the server's error (its connections run with ANSI_WARNINGS and
 // ARITHABORT on), whatever the operands' type.
@@ -148,16 +148,29 @@ void Resultado(sqlite3_context* c, Entero r, int escala, int precision, bool mon
 }
 
 // A result computed on reals (a value beyond what they hold exactly): cut or rounded to
-// its decimals, and its range checked.
-void ResultadoReal(sqlite3_context* c, long double x, int escala, bool cortar, int precision, bool moneda) {
-    if (!std::isfinite(x)) return Desborde(c, moneda);
+// its decimals, and its range checked: false beyond it, else the result in *r (cut to
+// its decimals, a real of them).
+bool RealAcotado(long double x, int escala, bool cortar, int precision, bool moneda, long double* r) {
+    if (!std::isfinite(x)) return false;
     const long double p = kPotencias.l[escala];
     long double y = x * p;
     y = cortar ? std::trunc(y) : std::round(y);
     const long double limite = moneda ? 922337203685477.5807L * p : kPotencias.l[precision];
-    if (std::fabs(y) >= limite) return Desborde(c, moneda);
-    if (escala == 0 && !moneda && std::fabs(y) < 9.2e18L) return sqlite3_result_int64(c, static_cast<std::int64_t>(y));
-    sqlite3_result_double(c, static_cast<double>(y / p));
+    if (std::fabs(y) >= limite) return false;
+    *r = y / p;
+    return true;
+}
+
+// Such a result given: a whole number without decimals, else the real nearest to it.
+void ResultadoDeReal(sqlite3_context* c, long double r, int escala, bool moneda) {
+    if (escala == 0 && !moneda && std::fabs(r) < 9.2e18L) return sqlite3_result_int64(c, static_cast<std::int64_t>(r));
+    sqlite3_result_double(c, static_cast<double>(r));
+}
+
+void ResultadoReal(sqlite3_context* c, long double x, int escala, bool cortar, int precision, bool moneda) {
+    long double r = 0;
+    if (!RealAcotado(x, escala, cortar, precision, moneda, &r)) return Desborde(c, moneda);
+    ResultadoDeReal(c, r, escala, moneda);
 }
 
 // x * y at `escala` decimals from x and y at `sx` and `sy`: rounded half away from zero
@@ -178,41 +191,75 @@ bool Producto(Entero x, int sx, Entero y, int sy, int escala, Entero* r) {
     return ProductoEntre(a, y, P10(k), true, r);
 }
 
-// kal_exacta(x, y, how [, 1]): x op y as OperacionDecimal says; with the fourth
-// argument, a result a real would not hold whole is given as its digits.
-void FnExacta(sqlite3_context* c, int argc, sqlite3_value** v) {
-    CodigoExacta codigo;
-    if (!ExactaDeArgumento(c, v[2], &codigo)) return;
-    if (sqlite3_value_type(v[0]) == SQLITE_NULL || sqlite3_value_type(v[1]) == SQLITE_NULL) return sqlite3_result_null(c);
-    const OperacionDecimal o = OperacionDeCodigo(codigo);
-    Entero x = 0, y = 0, r = 0;
-    bool dx = false, dy = false;
-    bool exacto = Escalado(v[0], o.escalaX, &x, &dx) && Escalado(v[1], o.escalaY, &y, &dy);
+// An operand of an operation between money and decimals: a value the engine hands (read
+// at the decimals the operation gives it), or the result of an earlier step of a chain:
+// NULL, a whole number of its decimals, or (beyond 38 digits) a real. (No initial
+// values: a chain's stack of them is not written over before it is used.)
+struct Operando {
+    enum : unsigned char { Crudo, Nulo, Exacto, Real } clase;
+    sqlite3_value* valor;
+    Entero x;
+    int escala;
+    long double real;
+};
+
+Operando OperandoDe(sqlite3_value* v) {
+    Operando o;
+    o.clase = sqlite3_value_type(v) == SQLITE_NULL ? Operando::Nulo : Operando::Crudo;
+    o.valor = v;
+    return o;
+}
+
+// The operand as a whole number of `escala` decimals (false: beyond them, to be taken
+// as a real). `moneda`: it is money at its 4 decimals; `extremo`: the greatest value its
+// type holds (AcotarLeido).
+bool LeerOperando(const Operando& a, int escala, bool moneda, Entero extremo, Entero* x) {
+    if (a.clase == Operando::Crudo) {
+        bool dudoso = false;
+        if (!Escalado(a.valor, escala, x, &dudoso)) return false;
+        AcotarLeido(x, escala, moneda, dudoso, extremo);
+        return true;
+    }
+    return a.clase == Operando::Exacto && Reescalar(a.x, a.escala, escala, false, x);
+}
+
+long double RealDe(const Operando& a) {
+    if (a.clase == Operando::Crudo) return sqlite3_value_double(a.valor);
+    if (a.clase == Operando::Exacto) return static_cast<long double>(a.x) / kPotencias.l[a.escala > kMaxEscala ? kMaxEscala : a.escala];
+    return a.real;
+}
+
+// x op y as OperacionDecimal says: its result in *r, or the server's error (null: none).
+// NULL with a NULL.
+const char* Operar(const OperacionDecimal& o, const Operando& ox, const Operando& oy, Operando* r) {
+    r->clase = Operando::Nulo;
+    if (ox.clase == Operando::Nulo || oy.clase == Operando::Nulo) return nullptr;
+    Entero x = 0, y = 0, z = 0;
+    // (the operands of a money at its 4 decimals are money)
+    bool exacto = LeerOperando(ox, o.escalaX, o.moneda && o.escalaX == 4, ExtremoDeSumando(o, o.escalaX), &x) &&
+                  LeerOperando(oy, o.escalaY, o.moneda && o.escalaY == 4, ExtremoDeSumando(o, o.escalaY), &y);
     if (exacto) {
-        // (the operands of a money at its 4 decimals are money)
-        AcotarLeido(&x, o.escalaX, o.moneda && o.escalaX == 4, dx, ExtremoDeSumando(o, o.escalaX));
-        AcotarLeido(&y, o.escalaY, o.moneda && o.escalaY == 4, dy, ExtremoDeSumando(o, o.escalaY));
         switch (o.op) {
             case '+':
             case '-': {
                 const int s = o.escalaX > o.escalaY ? o.escalaX : o.escalaY;
                 Entero a = 0, b = 0;
                 exacto = Reescalar(x, o.escalaX, s, false, &a) && Reescalar(y, o.escalaY, s, false, &b) &&
-                         !(o.op == '+' ? __builtin_add_overflow(a, b, &r) : __builtin_sub_overflow(a, b, &r)) &&
-                         Reescalar(r, s, o.escala, false, &r);
+                         !(o.op == '+' ? __builtin_add_overflow(a, b, &z) : __builtin_sub_overflow(a, b, &z)) &&
+                         Reescalar(z, s, o.escala, false, &z);
                 break;
             }
-            case '*': exacto = Producto(x, o.escalaX, y, o.escalaY, o.escala, &r); break;
+            case '*': exacto = Producto(x, o.escalaX, y, o.escalaY, o.escala, &z); break;
             case '/': {
-                if (y == 0) return DivisionPorCero(c);
+                if (y == 0) return kDivisionPorCero;
                 // x / y at `escala` decimals, cut: x * 10^(escala + escalaY - escalaX) / y
                 const int e = o.escala + o.escalaY - o.escalaX;
                 if (e >= 0) {
-                    exacto = e <= kMaxEscala && ProductoEntre(x, P10(e), y, false, &r);
+                    exacto = e <= kMaxEscala && ProductoEntre(x, P10(e), y, false, &z);
                 } else {
                     Entero d = 0;
                     // (a divisor beyond 127 bits leaves nothing of x)
-                    r = __builtin_mul_overflow(y, P10(-e), &d) || -e > kMaxEscala ? 0 : x / d;
+                    z = __builtin_mul_overflow(y, P10(-e), &d) || -e > kMaxEscala ? 0 : x / d;
                 }
                 break;
             }
@@ -220,53 +267,94 @@ void FnExacta(sqlite3_context* c, int argc, sqlite3_value** v) {
                 const int s = o.escalaX > o.escalaY ? o.escalaX : o.escalaY;
                 Entero a = 0, b = 0;
                 exacto = Reescalar(x, o.escalaX, s, false, &a) && Reescalar(y, o.escalaY, s, false, &b);
-                if (exacto && b == 0) return DivisionPorCero(c);
-                if (exacto) exacto = Reescalar(a % b, s, o.escala, true, &r);
+                if (exacto && b == 0) return kDivisionPorCero;
+                if (exacto) exacto = Reescalar(a % b, s, o.escala, true, &z);
                 break;
             }
+            default: return "kal_exacta: unknown operator";
         }
-        if (exacto) return Resultado(c, r, o.escala, o.precision, o.moneda, argc > 3);
+        if (exacto) {
+            if (FueraDeRango(z, o.precision, o.moneda)) return MensajeDesborde(o.moneda);
+            r->clase = Operando::Exacto;
+            r->x = z;
+            r->escala = o.escala;
+            return nullptr;
+        }
     }
     // beyond what the reals hold exactly: on reals, cut to the decimals
-    const long double a = sqlite3_value_double(v[0]), b = sqlite3_value_double(v[1]);
-    long double z = 0;
+    const long double a = RealDe(ox), b = RealDe(oy);
+    long double w = 0;
     switch (o.op) {
-        case '+': z = a + b; break;
-        case '-': z = a - b; break;
-        case '*': z = a * b; break;
+        case '+': w = a + b; break;
+        case '-': w = a - b; break;
+        case '*': w = a * b; break;
         case '/':
-            if (b == 0) return DivisionPorCero(c);
-            z = a / b;
+            if (b == 0) return kDivisionPorCero;
+            w = a / b;
             break;
         default:
-            if (b == 0) return DivisionPorCero(c);
-            z = std::fmod(a, b);
+            if (b == 0) return kDivisionPorCero;
+            w = std::fmod(a, b);
             break;
     }
-    ResultadoReal(c, z, o.escala, o.op == '/' || o.op == '%', o.precision, o.moneda);
+    if (!RealAcotado(w, o.escala, o.op == '/' || o.op == '%', o.precision, o.moneda, &r->real)) return MensajeDesborde(o.moneda);
+    r->clase = Operando::Real;
+    r->escala = o.escala;
+    return nullptr;
+}
+
+// The result of an operation, or of a chain's last step, given (`enCifras`: a result a
+// real would not hold whole as its digits).
+void ResultadoOperando(sqlite3_context* c, const Operando& r, bool moneda, bool enCifras) {
+    switch (r.clase) {
+        case Operando::Exacto: return ResultadoExacto(c, r.x, r.escala, !moneda, enCifras);
+        case Operando::Real: return ResultadoDeReal(c, r.real, r.escala, moneda);
+        case Operando::Crudo: return sqlite3_result_value(c, r.valor);
+        default: return sqlite3_result_null(c);
+    }
+}
+
+// kal_exacta(x, y, how [, 1]): x op y as OperacionDecimal says; with the fourth
+// argument, a result a real would not hold whole is given as its digits.
+void FnExacta(sqlite3_context* c, int argc, sqlite3_value** v) {
+    CodigoExacta codigo;
+    if (!ExactaDeArgumento(c, v[2], &codigo)) return;
+    const OperacionDecimal o = OperacionDeCodigo(codigo);
+    Operando r;
+    if (const char* error = Operar(o, OperandoDe(v[0]), OperandoDe(v[1]), &r)) return sqlite3_result_error(c, error, -1);
+    ResultadoOperando(c, r, o.moneda, argc > 3);
+}
+
+// kal_exactas(v1, 'steps', v2, ..., vn): a chain of such operations (formato.h), each
+// computed and checked as kal_exacta computes one, in the order the steps are written;
+// the values between them kept whole (not as reals). A NULL makes each step it reaches
+// NULL, the others are still computed.
+void FnExactas(sqlite3_context* c, int argc, sqlite3_value** v) {
+    const int valores = argc - 1;
+    PasosExactos pasos;
+    if (argc > kArgumentosDelMotor || argc < 3) return sqlite3_result_error(c, "kal_exactas: the steps do not match the values", -1);
+    if (!PasosExactosDeArgumento(c, v[1], valores, &pasos)) return;
+    Operando pila[kArgumentosDelMotor];
+    int alto = 0, siguiente = 0;
+    const unsigned char* p = pasos.texto;
+    for (std::int64_t i = 0; i < pasos.largo;) {
+        if (p[i] == '.') {
+            pila[alto++] = OperandoDe(v[siguiente == 0 ? 0 : siguiente + 1]);
+            ++siguiente;
+            ++i;
+            continue;
+        }
+        CodigoExacta codigo;
+        i = LeerPasoExacto(p, pasos.largo, i, &codigo);
+        Operando r;
+        if (const char* error = Operar(OperacionDeCodigo(codigo), pila[alto - 2], pila[alto - 1], &r)) return sqlite3_result_error(c, error, -1);
+        alto -= 2;
+        pila[alto++] = r;
+    }
+    ResultadoOperando(c, pila[0], pasos.ultimo.moneda, pasos.enCifras);
 }
 
 // --- Whole numbers ------------------------------------------------------------------
-
-// A whole-number type's range, and the server's error when a result leaves it.
-struct RangoEntero {
-    std::int64_t min, max;
-    const char* desborde;
-};
-
-const RangoEntero& RangoDe(int tipo) {
-    static const RangoEntero kByte{0, 255, "Arithmetic overflow error converting expression to data type tinyint."};
-    static const RangoEntero kCorto{-32768, 32767, "Arithmetic overflow error converting expression to data type smallint."};
-    static const RangoEntero kEntero{-2147483648LL, 2147483647LL, "Arithmetic overflow error converting expression to data type int."};
-    static const RangoEntero kLargo{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
-                                    "Arithmetic overflow error converting expression to data type bigint."};
-    switch (tipo) {
-        case adTinyInt: return kByte;
-        case adSmallInt: return kCorto;
-        case adBigInt: return kLargo;
-        default: return kEntero;
-    }
-}
 
 bool EsEnteroDelServidor(int tipo) { return tipo == adTinyInt || tipo == adSmallInt || tipo == adInteger || tipo == adBigInt; }
 
@@ -360,6 +448,14 @@ const char* Paso(const ValorEntero& x, const ValorEntero& y, char op, const Rang
     return nullptr;
 }
 
+// Such a step between two whole numbers (a column's default worked out by the rewrite).
+const char* PasoDeEnteros(std::int64_t x, std::int64_t y, char op, const RangoEntero& rango, std::int64_t* r) {
+    ValorEntero z{ValorEntero::Nulo, 0, 0};
+    if (const char* error = Paso(ValorEntero{ValorEntero::Entero, x, 0}, ValorEntero{ValorEntero::Entero, y, 0}, op, rango, &z)) return error;
+    *r = z.entero;
+    return nullptr;
+}
+
 void ResultadoPaso(sqlite3_context* c, const ValorEntero& r) {
     if (r.clase == ValorEntero::Nulo) return sqlite3_result_null(c);
     sqlite3_result_int64(c, r.entero);
@@ -370,32 +466,21 @@ void FnEntera(sqlite3_context* c, int, sqlite3_value** v) {
     CodigoEntera codigo;
     if (!EnteraDeArgumento(c, v[2], &codigo)) return;
     ValorEntero r{ValorEntero::Nulo, 0, 0};
-    if (const char* error = Paso(ValorDe(v[0]), ValorDe(v[1]), kOperadores[codigo.op], RangoDe(codigo.tipo), &r))
+    if (const char* error = Paso(ValorDe(v[0]), ValorDe(v[1]), kOperadores[codigo.op], RangoDeEntero(codigo.tipo), &r))
         return sqlite3_result_error(c, error, -1);
     ResultadoPaso(c, r);
-}
-
-// The place of the steps among a call's arguments: the second (version 2 of the
-// format), or the last (version 1, a file's text before its upgrade): the one that is
-// a text of steps taking as many values as the other arguments.
-int PasosEn(int argc, sqlite3_value** v) {
-    if (argc >= 3 && sqlite3_value_type(v[1]) == SQLITE_TEXT) {
-        const auto* p = sqlite3_value_text(v[1]);
-        if (PasosSegundos(p, sqlite3_value_bytes(v[1]), argc)) return 1;
-    }
-    return argc - 1;
 }
 
 // kal_enteras(v1, steps, v2, ..., vn): a chain of whole-number steps (formato.h), each
 // checked as kal_entera checks one, in the order the steps are written; a NULL makes
 // each step it reaches NULL, the others are still computed. The steps are read once,
-// by their reader (PasosDeArgumento): past it each step finds its operands and its
+// by their reader (PasosDeArgumentos): past it each step finds its operands and its
 // type, every value is taken and one result is left.
 void FnEnteras(sqlite3_context* c, int argc, sqlite3_value** v) {
-    const int valores = argc - 1;
-    if (valores < 1) return sqlite3_result_error(c, "kal_enteras: the steps do not match the values", -1);
-    const int en = PasosEn(argc, v);
-    if (!PasosDeArgumento(c, v[en], valores)) return;
+    int en = 0;
+    // (a host engine that takes more arguments: no more values than the stack holds)
+    if (argc > kArgumentosDelMotor) return sqlite3_result_error(c, "kal_enteras: the steps do not match the values", -1);
+    if (!PasosDeArgumentos(c, argc, v, &en)) return;
     const auto* p = sqlite3_value_text(v[en]);
     const int n = sqlite3_value_bytes(v[en]);
     ValorEntero pila[kArgumentosDelMotor];
@@ -407,7 +492,7 @@ void FnEnteras(sqlite3_context* c, int argc, sqlite3_value** v) {
             continue;
         }
         const unsigned char op = p[i];
-        const RangoEntero& rango = RangoDe(TipoDeLetraEntera(static_cast<char>(p[++i])));
+        const RangoEntero& rango = RangoDeEntero(TipoDeLetraEntera(static_cast<char>(p[++i])));
         ValorEntero r{ValorEntero::Nulo, 0, 0};
         const char* error = op == 'n' ? Paso(ValorEntero{ValorEntero::Entero, 0, 0}, pila[alto - 1], '-', rango, &r)
                                       : Paso(pila[alto - 2], pila[alto - 1], static_cast<char>(op), rango, &r);
@@ -485,7 +570,7 @@ void FnNumerica(sqlite3_context* c, int argc, sqlite3_value** v) {
             }
             case FuncionNumerica::Sign: r = (x > 0 ? 1 : (x < 0 ? -1 : 0)) * unidad; break;
         }
-        if (entero) return ResultadoEntero(c, r, RangoDe(tipo));
+        if (entero) return ResultadoEntero(c, r, RangoDeEntero(tipo));
         return Resultado(c, r, aEntero ? 0 : escala, precision, moneda, enCifras);
     }
     // beyond 38 digits: on reals
@@ -504,7 +589,7 @@ void FnNumerica(sqlite3_context* c, int argc, sqlite3_value** v) {
         case FuncionNumerica::Sign: z = a > 0 ? 1 : (a < 0 ? -1 : 0); break;
     }
     if (entero) {
-        const RangoEntero& rango = RangoDe(tipo);
+        const RangoEntero& rango = RangoDeEntero(tipo);
         if (!(z >= static_cast<long double>(rango.min) && z <= static_cast<long double>(rango.max)))
             return sqlite3_result_error(c, rango.desborde, -1);
         return sqlite3_result_int64(c, static_cast<std::int64_t>(z));
@@ -623,7 +708,7 @@ void ValorEntero(sqlite3_context* c) {
     auto* a = static_cast<AcumuladoEntero*>(sqlite3_aggregate_context(c, 0));
     if (!a || a->cuenta <= 0) return sqlite3_result_null(c);
     const auto u = reinterpret_cast<std::intptr_t>(sqlite3_user_data(c));
-    const RangoEntero& rango = RangoDe(static_cast<int>(u & 0xff));
+    const RangoEntero& rango = RangoDeEntero(static_cast<int>(u & 0xff));
     const bool suma = (u & 0x200) != 0;
     if (a->aproximado) {
         const long double total = std::trunc(suma ? a->real : a->real / static_cast<long double>(a->cuenta));
@@ -660,6 +745,24 @@ const Nombres& LosNombres() {
 }
 
 }  // namespace
+
+const RangoEntero& RangoDeEntero(int tipo) {
+    static const RangoEntero kByte{0, 255, "Arithmetic overflow error converting expression to data type tinyint.", "tinyint"};
+    static const RangoEntero kCorto{-32768, 32767, "Arithmetic overflow error converting expression to data type smallint.", "smallint"};
+    static const RangoEntero kEntero{-2147483648LL, 2147483647LL, "Arithmetic overflow error converting expression to data type int.", "int"};
+    static const RangoEntero kLargo{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                                    "Arithmetic overflow error converting expression to data type bigint.", "bigint"};
+    switch (tipo) {
+        case adTinyInt: return kByte;
+        case adSmallInt: return kCorto;
+        case adBigInt: return kLargo;
+        default: return kEntero;
+    }
+}
+
+const char* PasoEntero(std::int64_t x, std::int64_t y, char op, int tipo, std::int64_t* r) {
+    return PasoDeEnteros(x, y, op, RangoDeEntero(tipo), r);
+}
 
 static_assert(TipoDeLetraEntera(LetraDeTipoEntero(adTinyInt)) == adTinyInt && TipoDeLetraEntera(LetraDeTipoEntero(adSmallInt)) == adSmallInt &&
               TipoDeLetraEntera(LetraDeTipoEntero(adInteger)) == adInteger && TipoDeLetraEntera(LetraDeTipoEntero(adBigInt)) == adBigInt);
@@ -729,6 +832,8 @@ bool RegistrarExactos(sqlite3* db, QString* error) {
     for (const int tipo : {adInteger, adBigInt})
         for (const bool suma : {true, false})
             if ((rc = entero(tipo, suma)) != SQLITE_OK) return fallo(NombreAgregadoEntero(suma, tipo), rc);
+    if ((rc = sqlite3_create_function_v2(db, "kal_exactas", -1, banderas, nullptr, FnExactas, nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fallo("kal_exactas", rc);
     if ((rc = sqlite3_create_function_v2(db, "kal_entera", 3, banderas, nullptr, FnEntera, nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fallo("kal_entera", rc);
     if ((rc = sqlite3_create_function_v2(db, "kal_enteras", -1, banderas, nullptr, FnEnteras, nullptr, nullptr, nullptr)) != SQLITE_OK)

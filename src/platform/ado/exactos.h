@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 struct sqlite3;
 
 namespace ado::dialecto {
@@ -37,12 +39,27 @@ inline constexpr const char* kDivisionPorCero = "Divide by zero error encountere
 // minus is kal_entera(0, x, how of '-').
 int CodigoDeOperacionEntera(char op, int tipo);
 
+// A whole-number type's range (tinyint, smallint, int, bigint; any other provider type:
+// int's), the server's error when a result leaves it, and the type's name: the one
+// table every check of a whole-number step reads.
+struct RangoEntero {
+    std::int64_t min, max;
+    const char* desborde;
+    const char* nombre;
+};
+const RangoEntero& RangoDeEntero(int tipo);
+// x op y (+ - * / %) between whole numbers in the type `tipo`, as kal_entera and each
+// step of kal_enteras compute it: its result in *r, or the server's error (null: none).
+const char* PasoEntero(std::int64_t x, std::int64_t y, char op, int tipo, std::int64_t* r);
+
 // The most arguments the engine takes in one call (its SQLITE_MAX_FUNCTION_ARG).
 inline constexpr int kArgumentosDelMotor = 127;
 
 // A chain of such steps is one call, kal_enteras(v1, 'steps', v2, ..., vn), written as
 // formato.h says (LetraDeTipoEntero, TipoDeLetraEntera), with at most
-// kArgumentosDelMotor - 1 values.
+// kArgumentosDelMotor - 1 values; and so is a chain of operations between money and
+// decimals, kal_exactas(v1, 'steps', v2, ..., vn), each step computed as kal_exacta
+// computes it (formato.h, PasosExactos), the values between steps kept whole.
 
 // The name of the aggregate that sums (or averages) whole numbers into `tipo` (int or
 // bigint), the result checked against the type's range, the average cut to a whole

@@ -18,6 +18,7 @@
 //   1  the numbers below; the SQL Server text of every stored object kept.
 //   2  every whole-number step of a check, a default and a computed column checked;
 //      kal_enteras takes its steps as its second argument.
+//   3  a chain of operations between money and decimals is one call, kal_exactas.
 //
 // The functions a stored object may call (registered by RegistrarExtensiones on each
 // connection, and by the loadable extension for other programs): getdate, len, kal_left,
@@ -25,7 +26,7 @@
 // year, month, day, fn_solo_fecha, object_id, like (2 and 3 arguments), kal_suma,
 // kal_resta, kal_texto, kal_relleno, kal_datalength, kal_fecha, kal_dateadd,
 // kal_datediff, kal_datepart, kal_redondear, kal_minuto, kal_convertir, kal_a,
-// kal_exacta, kal_entera, kal_enteras, kal_divisor, kal_numerica, kal_largo, kal_como, the
+// kal_exacta, kal_exactas, kal_entera, kal_enteras, kal_divisor, kal_numerica, kal_largo, kal_como, the
 // aggregates kal_suma_<s> and
 // kal_media_<s> (s = 0 to 38 decimals), kal_suma_moneda, kal_media_moneda,
 // kal_suma_entero, kal_media_entero, kal_suma_entero_largo, kal_media_entero_largo, and
@@ -46,7 +47,7 @@
 
 namespace ado::dialecto {
 
-inline constexpr int kVersionCapa = 2;
+inline constexpr int kVersionCapa = 3;
 
 // The names of the registered functions a stored object may call.
 inline constexpr std::array kFuncionesGuardadas = {
@@ -56,7 +57,7 @@ inline constexpr std::array kFuncionesGuardadas = {
     "like",            "kal_suma",     "kal_resta",      "kal_texto",        "kal_relleno",     "kal_datalength",
     "kal_fecha",       "kal_dateadd",  "kal_datediff",   "kal_datepart",     "kal_redondear",   "kal_minuto",
     "kal_convertir",   "kal_a",        "kal_exacta",     "kal_entera",       "kal_divisor",     "kal_numerica",
-    "kal_largo",       "kal_como",     "kal_enteras",
+    "kal_largo",       "kal_como",     "kal_enteras",    "kal_exactas",
     "kal_suma_moneda", "kal_media_moneda", "kal_suma_entero", "kal_media_entero", "kal_suma_entero_largo",
     "kal_media_entero_largo", "kal_suma_moneda_cifras", "kal_media_moneda_cifras"};
 // (and kal_suma_0 ... kal_suma_38, kal_media_0 ... kal_media_38, kal_suma_cifras_0 ...
@@ -235,12 +236,82 @@ constexpr int LeerPasosEnteros(const unsigned char* pasos, std::int64_t largo, i
 }
 // Where kal_enteras finds its steps among its `argumentos` arguments: the second when
 // its text `segundo` is steps whose dots count the other arguments (version 2), else
-// the last (version 1). The function and the reader of a view's types both ask here.
+// the last (version 1).
 constexpr bool PasosSegundos(const unsigned char* segundo, std::int64_t largo, int argumentos) {
     if (argumentos < 3 || !segundo || largo < 1 || segundo[0] != '.') return false;
     std::int64_t puntos = 0;
     for (std::int64_t i = 0; i < largo; ++i) puntos += segundo[i] == '.';
     return puntos == argumentos - 1;
+}
+// A call of kal_enteras read back, wherever its arguments are (the function's values,
+// a stored text's literals): `texto(k, &p, &n)` gives argument k's text (false: it is
+// none). The chain's type (LeerPasosEnteros, 0: no chain) and, in *en, the argument
+// that holds the steps. The function and the reader of a view's types both read here.
+template <typename Texto>
+constexpr int LeerCadenaEntera(int argumentos, Texto texto, int* en) {
+    const unsigned char* p = nullptr;
+    std::int64_t n = 0;
+    *en = argumentos >= 3 && texto(1, &p, &n) && PasosSegundos(p, n, argumentos) ? 1 : argumentos - 1;
+    if (argumentos < 2 || !texto(*en, &p, &n)) return 0;
+    return LeerPasosEnteros(p, n, argumentos - 1);
+}
+
+// --- A chain of operations between money and decimals: kal_exactas(v1, 'steps', v2, ...)
+// M1 + M2 + M3 ... is one call as a chain of whole numbers is (kal_enteras), with at
+// most 126 values (a longer chain: a part of it one call, a value of the next). Its
+// steps, each after its operands: "." takes the next value; an operator (+ - * / %)
+// followed by the decimal digits of its kal_exacta number (the same operator) takes
+// the last two values and leaves its result. A "#" after the last step gives a result
+// a real would not hold whole as its digits (kal_exacta's fourth argument). M1 + M2 +
+// M3 in money: kal_exactas(M1, '..+<n>.+<n>', M2, M3), n = EmpaquetarExacta of the step.
+// Read back (LeerPasosExactos): every step's number valid (LeerExacta) and its
+// operator the one written, each step finding its operands, every value taken and one
+// result left, at least one step.
+struct PasosExactos {
+    const unsigned char* texto = nullptr;
+    std::int64_t largo = 0;
+    CodigoExacta ultimo;   // the last step's operation: the chain's type
+    bool enCifras = false;
+};
+// The step at `i` of a chain's steps (an operator): its operation in *c, and the place
+// after it (-1: no such step).
+constexpr std::int64_t LeerPasoExacto(const unsigned char* p, std::int64_t largo, std::int64_t i, CodigoExacta* c) {
+    constexpr char kOps[] = {'+', '-', '*', '/', '%'};
+    if (i >= largo) return -1;
+    const unsigned char op = p[i++];
+    std::int64_t n = 0;
+    const std::int64_t desde = i;
+    for (; i < largo && p[i] >= '0' && p[i] <= '9'; ++i) {
+        n = n * 10 + (p[i] - '0');
+        if (n >= (std::int64_t(1) << 28)) return -1;
+    }
+    if (i == desde || !LeerExacta(n, c) || kOps[c->op] != static_cast<char>(op)) return -1;
+    return i;
+}
+constexpr bool LeerPasosExactos(const unsigned char* p, std::int64_t largo, int valores, PasosExactos* r) {
+    if (!p || valores < 2 || largo < 1) return false;
+    const bool enCifras = p[largo - 1] == '#';
+    if (enCifras) --largo;
+    std::int64_t alto = 0;
+    int tomados = 0, pasos = 0;
+    CodigoExacta ultimo;
+    for (std::int64_t i = 0; i < largo;) {
+        if (p[i] == '.') {
+            if (tomados == valores) return false;
+            ++tomados, ++alto, ++i;
+            continue;
+        }
+        if (alto < 2) return false;
+        i = LeerPasoExacto(p, largo, i, &ultimo);
+        if (i < 0) return false;
+        --alto, ++pasos;
+    }
+    if (alto != 1 || tomados != valores || pasos < 1) return false;
+    r->texto = p;
+    r->largo = largo;
+    r->ultimo = ultimo;
+    r->enCifras = enCifras;
+    return true;
 }
 
 // --- ROUND, ABS, FLOOR, CEILING, SIGN: kal_numerica(how, x [, length [, function [, 1]]])

@@ -783,10 +783,20 @@ private:
                 }
                 return;
             }
-            case dialecto::Traduccion::Sentencia:
+            case dialecto::Traduccion::Sentencia: {
+                // A column added with a default the engine takes only into a table
+                // without rows: added without it, then given it (see Paso).
+                const bool sinDefecto = !t.agregadaSinDefecto.isEmpty();
+                struct Agregada {
+                    const dialecto::Traduccion** p;
+                    ~Agregada() { *p = nullptr; }
+                } agregada{&agregada_};
+                if (sinDefecto) agregada_ = &t;
                 // Rewritten against a schema another connection has changed since: again.
-                if (!Paso(t.sql, original, r, t.parametros, &t.tipos, &t.lecturas, t.huella, true, escritos, &t.sqlUtf8))
+                if (!Paso(sinDefecto ? t.agregadaSinDefecto : t.sql, original, r, t.parametros, &t.tipos, &t.lecturas, t.huella, true,
+                          escritos, sinDefecto ? nullptr : &t.sqlUtf8))
                     return EjecutarSentencia(original, traductor_.Traducir(original), r, nivel);
+            }
                 // A new table, column or view: the rewrite reads the schema again.
                 if (EsCambioDeEsquema(t.sql)) AsegurarEsquema(true);
                 return;
@@ -908,6 +918,7 @@ private:
             if (EsCambioDeEsquema(sql)) Directa(verEsquema_, "SELECT 1 FROM sqlite_master WHERE 0");
             throw FalloMotor{std::move(e)};
         }
+        if (agregada_ && reescrita && EsCambioDeEsquema(sql)) DarDefectoAgregado(*agregada_, original);
         // A change of the schema keeps its SQL Server text in the file, in its transaction.
         if (reescrita && guardaFuentes_ && EsCambioDeEsquema(sql)) {
             QString error;
@@ -947,6 +958,58 @@ private:
         return true;
     }
 
+    // The column `t.agregadaSinDefecto` has just added is given its default in the
+    // table's definition, as `t.sql` writes it (the engine refuses that default when it
+    // adds a column to a table with rows): the definition written in place, in the
+    // statement's transaction. The rows there read NULL in it (the engine works out no
+    // function of a default for a row stored before its column).
+    void DarDefectoAgregado(const dialecto::Traduccion& t, const QString& original) {
+        const QLatin1String agregar(" ADD COLUMN ");
+        const qsizetype a = t.agregadaSinDefecto.indexOf(agregar), b = t.sql.indexOf(agregar);
+        const QString prefijo = QStringLiteral("ALTER TABLE ");
+        auto fallo = [&](const QString& por) {
+            return FalloMotor{ErrorProveedor(E_FAIL, 0, "HY000", "The column's default could not be kept: " + por)};
+        };
+        if (a < 0 || b < 0 || !t.agregadaSinDefecto.startsWith(prefijo)) throw fallo(original);
+        QString tabla = t.agregadaSinDefecto.mid(prefijo.size(), a - prefijo.size());
+        if (tabla.startsWith(QLatin1Char('"')) && tabla.endsWith(QLatin1Char('"')) && tabla.size() > 1)
+            tabla = tabla.mid(1, tabla.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        const QString sin = QStringLiteral(", ") + t.agregadaSinDefecto.mid(a + agregar.size());
+        const QString con = QStringLiteral(", ") + t.sql.mid(b + agregar.size());
+        auto correr = [&](const QString& sql, const QString& texto) {
+            sqlite3_stmt* st = nullptr;
+            const QByteArray u = sql.toUtf8();
+            int rc = sqlite3_prepare_v2(db_, u.constData(), static_cast<int>(u.size()), &st, nullptr);
+            QString leido;
+            if (rc == SQLITE_OK) {
+                const QByteArray x = tabla.toUtf8(), y = texto.toUtf8();
+                if (sqlite3_bind_parameter_count(st) >= 1) sqlite3_bind_text(st, 1, x.constData(), static_cast<int>(x.size()), SQLITE_TRANSIENT);
+                if (sqlite3_bind_parameter_count(st) >= 2) sqlite3_bind_text(st, 2, y.constData(), static_cast<int>(y.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_step(st);
+                if (rc == SQLITE_ROW) leido = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+            }
+            sqlite3_finalize(st);
+            if (rc != SQLITE_OK) throw FalloMotor{MapearError(db_, rc, original)};
+            return leido;
+        };
+        QString definicion = correr(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"), {});
+        // (the engine writes the new column's text after the table's last column)
+        const qsizetype en = definicion.lastIndexOf(sin);
+        if (en < 0) throw fallo(original);
+        definicion.replace(en, sin.size(), con);
+        const int version = correr(QStringLiteral("PRAGMA schema_version"), {}).toInt();
+        struct Escribible {
+            sqlite3* db;
+            ~Escribible() { sqlite3_exec(db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr); }
+        } escribible{db_};
+        correr(QStringLiteral("PRAGMA writable_schema = ON"), {});
+        correr(QStringLiteral("UPDATE sqlite_master SET sql = ?2 WHERE type = 'table' AND name = ?1 COLLATE NOCASE"), definicion);
+        correr(QStringLiteral("PRAGMA writable_schema = OFF"), {});
+        // (every connection reads the new definition)
+        correr(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1), {});
+    }
+
     // Whether a statement counts the rows it changes (INSERT, UPDATE, DELETE, also after
     // a WITH), by its first word: the engine keeps the count of the last one of them
     // as it stands through every other statement.
@@ -983,6 +1046,7 @@ private:
     ReservaPtr reserva_ = std::make_shared<ReservaFila>();  // row buffers left by the last cursor
     std::vector<dialecto::ParametroEscrito> escritos_;  // the parameters of the statement being prepared
     std::vector<dialecto::ParametroEscrito> escritosLote_;  // room for those of a batch's statements
+    const dialecto::Traduccion* agregada_ = nullptr;  // the ADD being run without its default (DarDefectoAgregado)
     bool esquemaLeido_ = false;
     bool esquemaEnTransaccion_ = false;  // the schema was last read inside a transaction not yet committed
     int versionEsquema_ = -1;

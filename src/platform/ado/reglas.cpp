@@ -642,16 +642,24 @@ namespace {
 // and SUM and AVG of them the registered aggregates of their decimals, as the types
 // of the tree say. Between whole numbers, reals and what the types do not know, the
 // engine's own operators and aggregates are left.
+// The operation of such a node (its operator `c`, its type `r`): its number, as
+// kal_exacta and each step of kal_exactas take it.
+int CodigoDeNodoExacto(const Nodo& n, char c, const Tipo& r, const std::vector<Tipo>& tipos, const Arbol& a) {
+    const int x = n.hijo;
+    const int y = a.nodos[static_cast<size_t>(x)].hermano;
+    const Tipo& tx = tipos[static_cast<size_t>(x)];
+    const Tipo& ty = tipos[static_cast<size_t>(y)];
+    auto escala = [](const Tipo& t) { return t.ad == adCurrency ? 4 : (t.ad == adNumeric ? static_cast<int>(t.escala) : 0); };
+    return CodigoDeOperacion(OperacionDecimal{c, escala(tx), escala(ty), escala(r), r.ad == adCurrency ? 19 : static_cast<int>(r.precision),
+                                              r.ad == adCurrency});
+}
+
 bool OperacionExacta(Lista& L, const Nodo& n, const Tipo& r, const std::vector<Tipo>& tipos) {
     const char c = OperadorExacto(L, n, tipos);
     if (c == 0) return false;
     const int x = n.hijo;
     const int y = L.analisis->arbol.nodos[static_cast<size_t>(x)].hermano;
-    const Tipo& tx = tipos[static_cast<size_t>(x)];
-    const Tipo& ty = tipos[static_cast<size_t>(y)];
-    auto escala = [](const Tipo& t) { return t.ad == adCurrency ? 4 : (t.ad == adNumeric ? static_cast<int>(t.escala) : 0); };
-    const OperacionDecimal o{c, escala(tx), escala(ty), escala(r), r.ad == adCurrency ? 19 : static_cast<int>(r.precision),
-                             r.ad == adCurrency};
+    const int codigo = CodigoDeNodoExacto(n, c, r, tipos, L.analisis->arbol);
     const auto& nodos = L.analisis->arbol.nodos;
     NumeroEnCifras(L, nodos[static_cast<size_t>(x)].ini, nodos[static_cast<size_t>(x)].fin);
     NumeroEnCifras(L, nodos[static_cast<size_t>(y)].ini, nodos[static_cast<size_t>(y)].fin);
@@ -659,7 +667,7 @@ bool OperacionExacta(Lista& L, const Nodo& n, const Tipo& r, const std::vector<T
     L.Anteponer(nodos[static_cast<size_t>(x)].ini, QStringLiteral("kal_exacta("));
     L.Reemplazar(n.op, QStringLiteral(","));
     L.Agregar(nodos[static_cast<size_t>(y)].fin,
-              QStringLiteral(", ") + QString::number(CodigoDeOperacion(o)) + (enCifras ? QStringLiteral(", 1)") : QStringLiteral(")")));
+              QStringLiteral(", ") + QString::number(codigo) + (enCifras ? QStringLiteral(", 1)") : QStringLiteral(")")));
     return true;
 }
 
@@ -760,10 +768,14 @@ char PasoEntero(const Lista& L, const Nodo& n, const Tipo& r, const std::vector<
     return c;
 }
 
-// The whole-number steps of a statement, and the calls they are written as.
+// The steps of a statement's chains, and the calls they are written as: whole-number
+// steps (kal_enteras), and operations between money and decimals (kal_exactas). A chain
+// is made of steps of one kind; a step of the other kind is one of its values.
 struct Cadenas {
-    // by node: its step's operator (PasoEntero), 'p' for parentheses around a step, or 0
+    // by node: its step's operator (PasoEntero, OperadorExacto), 'p' for parentheses
+    // around a step, or 0; and whether the step is one of money and decimals
     std::vector<char> paso;
+    std::vector<std::uint8_t> exacta;
     std::vector<int> padre;
     // by node of the chain being written: its values (those of a part written as a call
     // of its own count as one), and whether it is such a part
@@ -778,8 +790,15 @@ Cadenas& LasCadenas() {
     return c;
 }
 
-// The most values of one kal_enteras (its second argument is the steps).
+// The most values of one kal_enteras or kal_exactas (its second argument is the steps).
 constexpr int kValoresPorLlamada = kArgumentosDelMotor - 1;
+
+// Whether node `i` is a step of the chain whose topmost step is `raiz` (a part written as
+// a call of its own is a value of it).
+bool EnCadena(const Cadenas& k, int raiz, int i) {
+    const auto u = static_cast<size_t>(i);
+    return i == raiz || (k.paso[u] != 0 && !k.aparte[u] && k.exacta[u] == k.exacta[static_cast<size_t>(raiz)]);
+}
 
 // The step under node n's parentheses (n itself when it has none).
 int SinParentesis(const Lista& L, const Cadenas& k, int n) {
@@ -795,7 +814,17 @@ int SinParentesis(const Lista& L, const Cadenas& k, int n) {
 void EscribirLlamada(Lista& L, Cadenas& k, int raiz, const std::vector<Tipo>& tipos) {
     const auto& nodos = L.analisis->arbol.nodos;
     auto nodo = [&](int i) -> const Nodo& { return nodos[static_cast<size_t>(i)]; };
-    auto enCadena = [&](int i) { return i == raiz || (k.paso[static_cast<size_t>(i)] != 0 && !k.aparte[static_cast<size_t>(i)]); };
+    auto enCadena = [&](int i) { return EnCadena(k, raiz, i); };
+    const bool exacta = k.exacta[static_cast<size_t>(raiz)] != 0;
+    if (exacta) {
+        // one operation between two values: kal_exacta, as before chains
+        bool solo = true;
+        for (int h = nodo(raiz).hijo; h >= 0; h = nodo(h).hermano) solo = solo && !enCadena(h);
+        if (solo) {
+            OperacionExacta(L, nodo(raiz), tipos[static_cast<size_t>(raiz)], tipos);
+            return;
+        }
+    }
     k.pasos.clear();
     // (in post-order without recursion, a chain being as long as the statement: a
     // complemented node on the stack has its operands above it)
@@ -816,11 +845,14 @@ void EscribirLlamada(Lista& L, Cadenas& k, int raiz, const std::vector<Tipo>& ti
             }
             L.Reemplazar(nodo(m).op, op == 'n' ? QString() : QStringLiteral(","));
             k.pasos += QLatin1Char(op);
-            k.pasos += QLatin1Char(LetraDeTipoEntero(tipos[static_cast<size_t>(m)].ad));
+            if (exacta) k.pasos += QString::number(CodigoDeNodoExacto(nodo(m), op, tipos[static_cast<size_t>(m)], tipos, L.analisis->arbol));
+            else k.pasos += QLatin1Char(LetraDeTipoEntero(tipos[static_cast<size_t>(m)].ad));
             continue;
         }
         if (!enCadena(i)) {
             if (primero < 0) primero = i;
+            // (a number wider than a real goes in as its digits, as into kal_exacta)
+            if (exacta) NumeroEnCifras(L, nodo(i).ini, nodo(i).fin);
             k.pasos += QLatin1Char('.');
             continue;
         }
@@ -833,6 +865,13 @@ void EscribirLlamada(Lista& L, Cadenas& k, int raiz, const std::vector<Tipo>& ti
             if (hijos[j] >= 0) pila.push_back(hijos[j]);
     }
     const Nodo& r = nodo(raiz);
+    if (exacta) {
+        if (LeidoEnCifras(L, raiz)) k.pasos += QLatin1Char('#');
+        L.Anteponer(r.ini, QStringLiteral("kal_exactas("));
+        L.Agregar(nodo(primero).fin, QStringLiteral(", '") + k.pasos + QStringLiteral("'"));
+        L.Agregar(r.fin, QStringLiteral(")"));
+        return;
+    }
     // one step between two values (the negative of one): kal_entera, as before chains
     if (k.pasos.size() == 4 && k.pasos[0] == QLatin1Char('.') && k.pasos[1] == QLatin1Char('.')) {
         const int tipo = tipos[static_cast<size_t>(raiz)].ad;
@@ -873,14 +912,14 @@ void EscribirCadena(Lista& L, Cadenas& k, int raiz, const std::vector<Tipo>& tip
         if (i >= 0) {
             pila.push_back(~i);
             for (int h = nodos[static_cast<size_t>(i)].hijo; h >= 0; h = nodos[static_cast<size_t>(h)].hermano)
-                if (k.paso[static_cast<size_t>(h)] != 0) pila.push_back(h);
+                if (EnCadena(k, raiz, h)) pila.push_back(h);
             continue;
         }
         const int m = ~i;
         int hijos[2] = {-1, -1}, cuantos = 0;
         for (int h = nodos[static_cast<size_t>(m)].hijo; h >= 0 && cuantos < 2; h = nodos[static_cast<size_t>(h)].hermano)
             hijos[cuantos++] = h;
-        auto valores = [&](int h) { return k.paso[static_cast<size_t>(h)] != 0 ? k.valores[static_cast<size_t>(h)] : 1; };
+        auto valores = [&](int h) { return EnCadena(k, raiz, h) ? k.valores[static_cast<size_t>(h)] : 1; };
         int total = 0;
         for (int j = 0; j < cuantos; ++j) total += valores(hijos[j]);
         while (total > kValoresPorLlamada) {
@@ -997,26 +1036,40 @@ void Concatenaciones(Lista& L, bool enteros) {
     // written whole at its topmost one, as one call however long it is.
     const size_t nodos = a.nodos.size();
     const bool pasos = (completo || L.analisis->tipado.definicion) && enteros && nodos <= tipos.size();
+    // (and the operations between money and decimals, where the types are known: a
+    // table's definition too, whose computed columns have the server's types)
+    const bool operaciones = (completo || L.analisis->tipado.definicion) && nodos <= tipos.size();
     Cadenas& cadenas = LasCadenas();
-    if (pasos) {
+    if (pasos || operaciones) {
         cadenas.paso.assign(nodos, 0);
+        cadenas.exacta.assign(nodos, 0);
         cadenas.padre.assign(nodos, -1);
         if (cadenas.valores.size() < nodos) cadenas.valores.resize(nodos);
         cadenas.aparte.assign(nodos, 0);  // (whatever an earlier statement left, had it failed midway)
         for (size_t k = 0; k < nodos; ++k) {
             const Nodo& n = a.nodos[k];
             for (int h = n.hijo; h >= 0; h = a.nodos[static_cast<size_t>(h)].hermano) cadenas.padre[static_cast<size_t>(h)] = static_cast<int>(k);
-            if (n.clase == ClaseNodo::Parentesis)
-                cadenas.paso[k] = n.hijo >= 0 && cadenas.paso[static_cast<size_t>(n.hijo)] != 0 && EsEnteroDelServidor(tipos[k].ad) ? 'p' : 0;
-            else if (n.clase == ClaseNodo::Operacion || n.clase == ClaseNodo::Signo)
+            if (n.clase == ClaseNodo::Parentesis) {
+                const bool exacta = n.hijo >= 0 && cadenas.exacta[static_cast<size_t>(n.hijo)] != 0;
+                cadenas.paso[k] = n.hijo >= 0 && cadenas.paso[static_cast<size_t>(n.hijo)] != 0 &&
+                                          (exacta ? EsExacto(tipos[k]) : EsEnteroDelServidor(tipos[k].ad))
+                                      ? 'p'
+                                      : 0;
+                cadenas.exacta[k] = exacta && cadenas.paso[k] != 0;
+            } else if (pasos && (n.clase == ClaseNodo::Operacion || n.clase == ClaseNodo::Signo)) {
                 cadenas.paso[k] = PasoEntero(L, n, tipos[k], tipos);
+            }
+            if (operaciones && cadenas.paso[k] == 0 && n.clase == ClaseNodo::Operacion && EsExacto(tipos[k])) {
+                cadenas.paso[k] = OperadorExacto(L, n, tipos);
+                cadenas.exacta[k] = cadenas.paso[k] != 0;
+            }
         }
     }
     for (size_t k = 0; k < nodos; ++k) {
         const Nodo& n = a.nodos[k];
-        if (pasos && cadenas.paso[k] != 0) {
+        if ((pasos || operaciones) && cadenas.paso[k] != 0) {
             const int padre = cadenas.padre[k];
-            if (padre < 0 || cadenas.paso[static_cast<size_t>(padre)] == 0) {
+            if (padre < 0 || cadenas.paso[static_cast<size_t>(padre)] == 0 || cadenas.exacta[static_cast<size_t>(padre)] != cadenas.exacta[k]) {
                 EscribirCadena(L, cadenas, static_cast<int>(k), tipos);
                 exactas.push_back(n.ini);
             }

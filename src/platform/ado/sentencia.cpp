@@ -380,7 +380,7 @@ Traduccion Traducir(Lista& L) {
             AplicarTipos(L);
             ReglasDeDefinicion(L);
             Concatenaciones(L);
-            r.sql = AlterarTabla(L, p);
+            r.sql = AlterarTabla(L, p, &r.agregadaSinDefecto);
             return r;
         }
         r.sql = Eliminar(L, p);

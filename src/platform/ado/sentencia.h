@@ -51,6 +51,12 @@ struct Traduccion {
     // rows the statement returns, worked out from the declared types and the expressions;
     // adEmpty where not known. Empty when the statement returns no rows or nothing is known.
     std::vector<int> tipos;
+    // ALTER TABLE ... ADD of a NULL column whose default the engine takes only into a
+    // table without rows (a step or conversion that fails when a row takes it): the ADD
+    // without that default. Into a table with rows the engine runs this one, and the
+    // table's definition is then given the column as `sql` writes it (its rows there
+    // read NULL, as the server leaves them).
+    QString agregadaSinDefecto;
 };
 
 // Rewrites one SQL Server statement for SQLite.

@@ -132,6 +132,9 @@ public:
     Tipador(const Tipador&) = delete;
     Tipador& operator=(const Tipador&) = delete;
 
+    // The types of the columns of the tree's query (ColumnasDeConsulta).
+    bool Columnas(std::vector<Tipo>& tipos) { return A.consulta >= 0 && ColumnasDeConsulta(A.consulta, tipos, 0); }
+
     void Todo() {
         for (size_t n = 0; n < A.nodos.size(); ++n) De(static_cast<int>(n));
         for (size_t n = 0; n < A.nodos.size(); ++n) Visitar(static_cast<int>(n));
@@ -356,7 +359,8 @@ private:
     enum class Hallada { Si, No, NoSeSabe };
     Hallada Buscar(const Fuente& f, int nombre, Tipo* t) {
         if (f.tabla) {
-            const Esquema::Columna* c = ColumnaDeNombre(*f.tabla, Texto(nombre));
+            // (a table's computed columns by their types, where the schema says them)
+            const Esquema::Columna* c = ColumnaDeNombre(f.estrella ? *f.estrella : *f.tabla, Texto(nombre));
             if (!c) return Hallada::No;
             *t = TipoDeColumna(*c);
             return Hallada::Si;
@@ -493,6 +497,20 @@ private:
     Tipo DeLlamada(int n) {
         const Nodo& x = N(n);
         const Clave f = L[x.op].clave;
+        // one of the layer's own functions (a stored text: a view, a computed column)
+        // has the type its numbers say
+        if (f == Clave::Ninguna) {
+            const QStringView nombre = Texto(x.op);
+            if (nombre.startsWith(QLatin1String("kal_"), Qt::CaseInsensitive)) {
+                Esquema::Columna c;
+                return TipoDeCalculo(L, A, n, &c) ? TipoDeColumna(c) : Tipo{};
+            }
+            // (ISNULL as the engine's ifnull: its first argument's type)
+            if (nombre.compare(QLatin1String("ifnull"), Qt::CaseInsensitive) == 0) {
+                const int h0 = x.hijo;
+                return h0 >= 0 ? De(h0) : Tipo{};
+            }
+        }
         const ListaHijos h = Hijos(n);
         const int k = static_cast<int>(h.size());
         static const ConjuntoClaves enteros = {"COUNT", "LEN", "DATALENGTH", "CHARINDEX", "PATINDEX", "DATEDIFF", "DATEPART", "YEAR",
@@ -850,13 +868,14 @@ private:
     // they are not known (a table's computed columns stand among them where the
     // schema does not say).
     bool ColumnasDeFuente(const Fuente& f, std::vector<Tipo>& tipos, int nivel) {
-        if (f.calculadas) return false;
+        if (f.calculadas && !f.estrella) return false;
         if (f.tabla) {
+            const std::vector<Esquema::Columna>& lista = f.estrella ? *f.estrella : *f.tabla;
             if (fuentes_) {
-                const std::vector<Tipo>& guardados = fuentes_->De(*f.tabla).tipos;
+                const std::vector<Tipo>& guardados = fuentes_->De(lista).tipos;
                 tipos.insert(tipos.end(), guardados.begin(), guardados.end());
             } else {
-                for (const Esquema::Columna& c : *f.tabla) tipos.push_back(TipoDeColumna(c));
+                for (const Esquema::Columna& c : lista) tipos.push_back(TipoDeColumna(c));
             }
             return true;
         }
@@ -1111,7 +1130,8 @@ const TiposDeFuentes::Columnas& TiposDeFuentes::De(const std::vector<Esquema::Co
     return c;
 }
 
-void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t, TiposDeFuentes* fuentes) {
+namespace {
+void Preparar(const TokensLeidos& L, const Arbol& a, Tipado& t) {
     const size_t n = static_cast<size_t>(L.size());
     t.completo = a.completo;
     t.definicion = a.definicion;
@@ -1125,9 +1145,20 @@ void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t, TiposDeFuentes* fue
     t.fechasDeTexto.clear();
     t.comparados.clear();
     t.resultado.clear();
+}
+}  // namespace
+
+void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t, TiposDeFuentes* fuentes) {
+    Preparar(L, a, t);
     Tipador(L, a, t, fuentes).Todo();
     // (found by their token)
     std::sort(t.explicitas.begin(), t.explicitas.end(), [](const Tipado::Explicita& x, const Tipado::Explicita& y) { return x.token < y.token; });
+}
+
+bool TiposDeConsulta(const TokensLeidos& L, const Arbol& a, std::vector<Tipo>* tipos) {
+    Tipado t;
+    Preparar(L, a, t);
+    return Tipador(L, a, t, nullptr).Columnas(*tipos);
 }
 
 }  // namespace ado::dialecto::interno

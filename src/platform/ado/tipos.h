@@ -123,6 +123,10 @@ private:
 // Types the tree `a` of the statement of `L` into `t`. `fuentes`: the types of the
 // sources behind * already worked out under the tree's schema (null: none kept).
 void Tipar(const TokensLeidos& L, const Arbol& a, Tipado& t, TiposDeFuentes* fuentes = nullptr);
+// The types of the columns the query of the tree `a` gives (a view's, as the engine
+// keeps its text: the layer's functions typed by what they compute), in order, as *
+// gives them; false when they are not known.
+bool TiposDeConsulta(const TokensLeidos& L, const Arbol& a, std::vector<Tipo>* tipos);
 
 // How a literal that meets a value of type `t` is read.
 Lectura LecturaDeTipo(const Tipo& t);

@@ -35,6 +35,7 @@ struct Malo {
 
 const char* const kNoValido = "is not a valid";
 const char* const kPasos = "kal_enteras: the steps do not match the values";
+const char* const kPasosExactos = "kal_exactas: the steps do not match the values";
 
 const std::vector<Malo>& Malos() {
     static const std::vector<Malo> m = {
@@ -88,6 +89,17 @@ const std::vector<Malo>& Malos() {
         {"kal_enteras sin pasos", "kal_enteras(1, 2, '')", kPasos},
         {"kal_enteras con un número por pasos", "kal_enteras(1, 2, 3)", kPasos},
         {"kal_enteras con NULL por pasos", "kal_enteras(1, 2, NULL)", kPasos},
+        // a chain's steps of money and decimals (174196768: money + money)
+        {"kal_exactas con un operador que no es el de su número", "kal_exactas(1, '..-174196768', 2)", kPasosExactos},
+        {"kal_exactas con un número que no es operación", "kal_exactas(1, '..+312', 2)", kPasosExactos},  // 39 << 3
+        {"kal_exactas con un paso sin número", "kal_exactas(1, '..+', 2)", kPasosExactos},
+        {"kal_exactas con valores de más", "kal_exactas(1, '..+174196768', 2, 3)", kPasosExactos},
+        {"kal_exactas con valores de menos", "kal_exactas(1, '..+174196768.+174196768', 2)", kPasosExactos},
+        {"kal_exactas sin pasos", "kal_exactas(1, '..', 2)", kPasosExactos},
+        {"kal_exactas con los pasos al final", "kal_exactas(1, 2, '..+174196768')", kPasosExactos},
+        {"kal_exactas con NULL por pasos", "kal_exactas(1, NULL, 2)", kPasosExactos},
+        {"kal_exactas de un valor", "kal_exactas(1)", kPasosExactos},
+        {"kal_exactas con un número sin fin", "kal_exactas(1, '..+99999999999999999999999', 2)", kPasosExactos},
         // a reading
         {"kal_convertir con una lectura que no existe", "kal_convertir('1', 11)", "kal_convertir: 11 is not a valid reading code"},
         {"kal_convertir con una lectura negativa", "kal_convertir('1', -1)", kNoValido},
@@ -115,6 +127,8 @@ const std::vector<Bueno>& Buenos() {
         {"kal_entera en bigint", "kal_entera(1, 2, 160)", qlonglong(3)},               // + | 20 << 3
         {"kal_enteras de tres valores", "kal_enteras(1, 2, 3, '..+i.*i')", qlonglong(9)},
         {"kal_enteras con un negativo", "kal_enteras(1, 2, '.ni.-i')", qlonglong(-3)},
+        {"kal_exactas de tres valores en money", "kal_exactas(0.1, '..+174196768.+174196768', 0.2, 0.3)", 0.6},
+        {"kal_exactas en sus extremos, en cifras", "kal_exactas(0.1, '..+80956720#', 0.2)", 0.3},
         {"kal_numerica de 38 decimales y 38 cifras", "kal_numerica(4312369, -0.5)", 0.5},  // ABS | 38 << 3 | 38 << 9 | 131 << 15
         {"kal_convertir a un bigint", "kal_convertir('12', 10)", qlonglong(12)},
     };

@@ -118,6 +118,94 @@ TEST_F(DineroExacto, SumasDeDinero) {
     });
 }
 
+namespace {
+
+// x + x + ... (`n` terms).
+std::string Suma(const std::string& x, int n) {
+    std::string r = x;
+    for (int i = 1; i < n; ++i) r += " + " + x;
+    return r;
+}
+
+// n times `unidades` units of `decimales` decimals, as the real nearest to it.
+QVariant Veces(int n, long long unidades, int decimales) {
+    const std::string d = std::to_string(n * unidades);
+    const std::string entera = d.size() > static_cast<size_t>(decimales) ? d.substr(0, d.size() - static_cast<size_t>(decimales)) : "0";
+    std::string fraccion = d.size() > static_cast<size_t>(decimales) ? d.substr(d.size() - static_cast<size_t>(decimales)) : d;
+    fraccion.insert(0, static_cast<size_t>(decimales) - fraccion.size(), '0');
+    return Real(std::stod(entera + "." + fraccion + "0"));
+}
+
+}  // namespace
+
+// A sum of many terms of money or decimals is the server's sum (each step exact at its
+// decimals, in its type), however many there are, read by name or through a view; past
+// its type, the server's 8115. (The server reads several thousand terms.)
+TEST_F(DineroExacto, SumasLargas) {
+    static const std::vector<const char*> tabla = {
+        "CREATE TABLE TL (ID int NOT NULL, M money NULL, D decimal(10,2) NULL, G money NULL, E decimal(36,0) NULL)",
+        "INSERT INTO TL (ID, M, D, G, E) VALUES (1, 1.2345, 1.25, 2000000000000, 900000000000000000000000000000000000)",
+    };
+    std::vector<std::string> textos;  // (the statements, kept while the cases run)
+    std::vector<Caso> casos;
+    std::vector<std::vector<const char*>> previos;
+    textos.reserve(64);
+    previos.reserve(16);
+    auto texto = [&](const std::string& t) { return textos.emplace_back(t).c_str(); };
+    for (const int n : {2, 3, 31, 32, 40, 127, 500}) {
+        const std::string en = std::to_string(n);
+        casos.push_back({texto(en + " de money"), tabla, texto("SELECT " + Suma("M", n) + " AS S FROM TL"), {adCurrency},
+                         {{Veces(n, 12345, 4)}}});
+        casos.push_back({texto(en + " de decimal"), tabla, texto("SELECT " + Suma("D", n) + " AS S FROM TL"), {adNumeric},
+                         {{Veces(n, 125, 2)}}});
+        casos.push_back({texto(en + " entre paréntesis, con un producto"), tabla,
+                         texto("SELECT (" + Suma("M", n - 1) + ") + D * 2 AS S FROM TL"), {adNumeric},
+                         {{Veces(1, (n - 1) * 12345LL + 25000, 4)}}});
+        auto& v = previos.emplace_back(tabla);
+        v.push_back(texto("CREATE VIEW VL AS SELECT " + Suma("M", n) + " AS S, " + Suma("D", n) + " AS T FROM TL"));
+        casos.push_back({texto(en + " en una vista"), v, "SELECT S, T FROM VL", {adCurrency, adNumeric},
+                         {{Veces(n, 12345, 4), Veces(n, 125, 2)}}});
+    }
+    casos.push_back({"40 de 36 cifras: 38 cifras", tabla, texto("SELECT CONVERT(varchar(40), " + Suma("E", 40) + ") AS S FROM TL"),
+                     {-1}, {{QStringLiteral("36000000000000000000000000000000000000")}}});
+    casos.push_back({"500 de 36 cifras: 8115", tabla, texto("SELECT " + Suma("E", 500) + " AS S FROM TL"), {}, {}, 8115});
+    casos.push_back({"40 de dos billones: cabe", tabla, texto("SELECT " + Suma("G", 40) + " AS S FROM TL"), {adCurrency},
+                     {{Real(80000000000000.0)}}});
+    casos.push_back({"500 de dos billones: 8115", tabla, texto("SELECT " + Suma("G", 500) + " AS S FROM TL"), {}, {}, 8115});
+    casos.push_back({"32 con un NULL", tabla, texto("SELECT " + Suma("M", 31) + " + NULL AS S FROM TL"), {-1}, {{kNulo}}});
+    ComprobarTodas(casos);
+}
+
+// A view's column keeps the type the server gives it through any depth of views (by
+// its name and by *), a CTE and a derived table inside a view: a money written with
+// style 2 keeps its four decimals, a bigint stays one.
+TEST_F(DineroExacto, VistasDeVistas) {
+    const std::vector<const char*> vistas = {
+        "CREATE TABLE T2 (ID int NOT NULL, M money NULL, B bigint NULL)",
+        "INSERT INTO T2 (ID, M, B) VALUES (1, 1844674407370.955, 5000000001)",
+        "CREATE VIEW VB AS SELECT ID, M * 1 AS M2, B + 1 AS B2 FROM T2",
+        "CREATE VIEW VB2 AS SELECT * FROM VB",
+        "CREATE VIEW VB3 AS SELECT v.* FROM VB2 v",
+        "CREATE VIEW VN AS SELECT M2, B2 FROM VB3",
+        "CREATE VIEW VC AS WITH C AS (SELECT M * 1 AS M2, B + 1 AS B2 FROM T2) SELECT * FROM C",
+        "CREATE VIEW VD AS SELECT d.M2, d.B2 FROM (SELECT M - 0 AS M2, B * 1 + 1 AS B2 FROM T2) d",
+        "CREATE VIEW VE AS SELECT X.* FROM (SELECT * FROM VC) X",
+    };
+    const std::vector<int> tipos = {-1, adCurrency, adBigInt};
+    const std::vector<std::vector<QVariant>> filas = {{QStringLiteral("1844674407370.9550"), Real(1844674407370.955), Entero(5000000002LL)}};
+    ComprobarTodas({
+        {"la vista", vistas, "SELECT CONVERT(varchar(30), M2, 2) AS C, M2, B2 FROM VB", tipos, filas},
+        {"una vista de la vista", vistas, "SELECT CONVERT(varchar(30), M2, 2) AS C, M2, B2 FROM VB2", tipos, filas},
+        {"tres vistas, con t.*", vistas, "SELECT CONVERT(varchar(30), M2, 2) AS C, M2, B2 FROM VB3", tipos, filas},
+        {"cuatro vistas, por nombre", vistas, "SELECT CONVERT(varchar(30), M2, 2) AS C, M2, B2 FROM VN", tipos, filas},
+        {"un CTE en la vista", vistas, "SELECT CONVERT(varchar(30), M2, 2) AS C, M2, B2 FROM VC", tipos, filas},
+        {"una tabla derivada en la vista", vistas, "SELECT CONVERT(varchar(30), M2, 2) AS C, M2, B2 FROM VD", tipos, filas},
+        {"una tabla derivada de una vista con un CTE", vistas, "SELECT CONVERT(varchar(30), M2, 2) AS C, M2, B2 FROM VE", tipos, filas},
+        {"por *", vistas, "SELECT * FROM VB2", {adInteger, adCurrency, adBigInt}, {{Entero(1), Real(1844674407370.955), Entero(5000000002LL)}}},
+        {"el paso sobre la vista se comprueba", vistas, "SELECT B2 * 2000000000 AS X FROM VB3", {}, {}, 8115},
+    });
+}
+
 // Money keeps 4 decimals through division and multiplication; a money column holding
 // a whole number divides as money, never as whole numbers.
 TEST_F(DineroExacto, DivisionesDeDinero) {

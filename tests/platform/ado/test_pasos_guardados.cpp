@@ -144,8 +144,22 @@ TEST_F(PasosGuardados, UnValorPorDefecto) {
         {"agregada NOT NULL, tinyint que cabe", {td0, "INSERT INTO TD (ID) VALUES (1)", agregar("NOT NULL", "CAST(200 AS tinyint) + CAST(55 AS tinyint) - 1")},
          "INSERT INTO TD (ID) VALUES (2)", 0, "SELECT ID, N FROM TD ORDER BY ID", {adInteger, adInteger},
          {{Entero(1), Entero(254)}, {Entero(2), Entero(254)}}},
-        {"agregada NULL, desborda: sin defecto", {td0, agregar("NULL", doce12)}, "INSERT INTO TD (ID) VALUES (2)", 0,
-         "SELECT ID, N FROM TD ORDER BY ID", {adInteger, adInteger}, {{Entero(2), kNulo}}},
+        // added NULL: the rows there stay NULL (no WITH VALUES); a row that takes the
+        // default later is refused, whether the table had rows or not
+        {"agregada NULL, desborda", {td0, agregar("NULL", doce12)}, "INSERT INTO TD (ID) VALUES (2)", 8115,
+         "SELECT ID, N FROM TD ORDER BY ID", {adInteger, adInteger}, {}},
+        {"agregada NULL a una tabla con filas, desborda", {td0, "INSERT INTO TD (ID) VALUES (1)", agregar("NULL", "2147483647 + 1")},
+         "INSERT INTO TD (ID) VALUES (2)", 8115, "SELECT ID, N FROM TD ORDER BY ID", {adInteger, adInteger}, {{Entero(1), kNulo}}},
+        {"agregada NULL a una tabla con filas, el valor dado", {td0, "INSERT INTO TD (ID) VALUES (1)", agregar("NULL", doce12)},
+         "INSERT INTO TD (ID, N) VALUES (2, 7)", 0, "SELECT ID, N FROM TD ORDER BY ID", {adInteger, adInteger},
+         {{Entero(1), kNulo}, {Entero(2), Entero(7)}}},
+        {"agregada NULL a una tabla con filas, tinyint", {"CREATE TABLE TD (ID int NOT NULL, PRIMARY KEY (ID))", "INSERT INTO TD (ID) VALUES (1)",
+          "ALTER TABLE TD ADD N tinyint NULL DEFAULT (CAST(200 AS tinyint) + CAST(56 AS tinyint))"},
+         "INSERT INTO TD (ID) VALUES (2)", 8115, "SELECT ID, N FROM TD ORDER BY ID", {adInteger, adTinyInt}, {{Entero(1), kNulo}}},
+        {"agregada NULL a una tabla con filas, no convierte", {td0, "INSERT INTO TD (ID) VALUES (1)", "ALTER TABLE TD ADD N tinyint NULL DEFAULT (300)"},
+         "INSERT INTO TD (ID) VALUES (2)", 220, "SELECT ID, N FROM TD ORDER BY ID", {adInteger, adTinyInt}, {{Entero(1), kNulo}}},
+        {"creada NOT NULL, desborda", {"CREATE TABLE TD (ID int NOT NULL, N int NOT NULL DEFAULT (2147483647 + 1))"},
+         "INSERT INTO TD (ID) VALUES (1)", 8115, leer, {adInteger, adInteger}, {}},
         {"agregada NOT NULL, entre cero", {td0, "INSERT INTO TD (ID) VALUES (1)"}, agregar("NOT NULL", "1 / (2 - 2)"), 8134,
          "SELECT * FROM TD", {adInteger}, {{Entero(1)}}},
     });
@@ -184,6 +198,42 @@ TEST_F(PasosGuardados, UnaColumnaCalculada) {
          {adInteger, adInteger, -1}, {{Entero(1), Entero(5), Entero(6)}}},
         {"UPDATE", {tabla, fila("5")}, "UPDATE TK SET N = 2147483647", 8115, "SELECT ID, N, K FROM TK", {adInteger, adInteger, -1},
          {{Entero(1), Entero(5), Entero(6)}}},
+    });
+}
+
+// A computed column has the type the server gives its expression (int, bigint, money,
+// decimal(p, s), a column's), read by its name, by * and through a view; and every step
+// over it is checked against that type (8115), read, stored by INSERT ... SELECT or by
+// UPDATE (nothing written).
+TEST_F(PasosGuardados, ColumnasCalculadasConElTipoDelServidor) {
+    const std::vector<std::string> tk = {
+        "CREATE TABLE TK (ID int NOT NULL, N int NULL, B bigint NULL, M money NULL, D decimal(10,2) NULL, K AS (N + 1) PERSISTED, "
+        "KB AS (B * 2), KM AS (M * 2), KD AS (D + 1), KN AS (N))",
+        "INSERT INTO TK (ID, N, B, M, D) VALUES (1, 2147483646, 2500000000, 1.5, 2.25)",
+        "CREATE VIEW VK AS SELECT K, KB, KM, KD, KN FROM TK",
+        "CREATE TABLE T3 (X bigint NULL)"};
+    const std::vector<int> tipos = {adInteger, adBigInt, adCurrency, adNumeric, adInteger};
+    const std::vector<QVariant> fila = {Entero(2147483647), Entero(5000000000LL), 3.0, 3.25, Entero(2147483646)};
+    auto con = [&](std::vector<int> t, std::vector<QVariant> f) {
+        t.insert(t.begin(), {adInteger, adInteger, adBigInt, adCurrency, adNumeric});
+        f.insert(f.begin(), {Entero(1), Entero(2147483646), Entero(2500000000LL), 1.5, 2.25});
+        return std::make_pair(t, f);
+    };
+    const auto [tiposTodas, filaTodas] = con(tipos, fila);
+    ComprobarTodas({
+        {"por su nombre", tk, "SELECT K, KB, KM, KD, KN FROM TK", 0, "", tipos, {fila}},
+        {"por *", tk, "SELECT * FROM TK", 0, "", tiposTodas, {filaTodas}},
+        {"por t.*", tk, "SELECT t.* FROM TK t", 0, "", tiposTodas, {filaTodas}},
+        {"por una vista", tk, "SELECT * FROM VK", 0, "", tipos, {fila}},
+        {"int + 1", tk, "SELECT K + 1 AS X FROM TK", 8115},
+        {"una columna int más ella misma", tk, "SELECT KN + KN AS X FROM TK", 8115},
+        {"bigint", tk, "SELECT KB * 2000000000 AS X FROM TK", 8115},
+        {"money", tk, "SELECT KM * CAST(1000000000000000 AS money) AS X FROM TK", 8115},
+        {"decimal(11,2) que cabe", tk, "SELECT KD * 2 AS X FROM TK", 0, "", {adNumeric}, {{6.5}}},
+        {"por una vista, int + 1", tk, "SELECT K + 1 AS X FROM VK", 8115},
+        {"INSERT ... SELECT", tk, "INSERT INTO T3 (X) SELECT K + 1 FROM TK", 8115, "SELECT X FROM T3", {adBigInt}, {}},
+        {"UPDATE", tk, "UPDATE TK SET B = K + 1", 8115, "SELECT B FROM TK", {adBigInt}, {{Entero(2500000000LL)}}},
+        {"UPDATE que cabe", tk, "UPDATE TK SET B = KB + 1", 0, "SELECT B FROM TK", {adBigInt}, {{Entero(5000000001LL)}}},
     });
 }
 
