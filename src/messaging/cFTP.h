@@ -232,12 +232,24 @@ private:
     // What a try through a temporary name came to.
     enum class Paso { Hecha, NombreRechazado, SinRenombre, Fallo };
     Paso SubirProvisional(Envio& e, bool punto);
+    // What the server holds under each of `rutas` (absolute, in one folder): its size,
+    // kNoEsta when it holds no file there, kSinTamanio when it does not say (no SIZE, and
+    // no size in the folder's listing; always in ASCII, whose sizes may differ). The
+    // answers to SIZE of an exchange that asked already (`hecha`) are taken, else asked.
+    static constexpr int64_t kNoEsta = -1, kSinTamanio = -2;
+    std::vector<int64_t> Tamanios(const QByteArrayList& rutas, const Sesion* hecha = nullptr);
     bool SubirDirecta(Envio& e);
+    // Records that the server holds `recibido` bytes of the upload it answered as whole
+    // (`despues`: what that left, told after).
+    void RegistrarSubidaCorta(const Envio& e, const QString& contexto, int64_t recibido, const QString& despues);
     // Sends the file to `ruta` (the server's bytes, absolute).
     int Enviar(Envio& e, Sesion& s, const QByteArray& ruta);
     // Renames `de` to `a`, each answer read for its own command: 1 done, 0 the server
-    // refused (`rechazo` is its answer), -1 the exchange failed (recorded).
-    int Renombrar(const QByteArray& de, const QByteArray& a, QString& rechazo);
+    // refused (`rechazo` is its answer), -1 the exchange failed or the server holds
+    // something else than it said (recorded). With `tam` (the upload's bytes), done only
+    // when `a` holds that many; an answer not expected (none, "421", one out of step) is
+    // judged by what `a` and `de` hold.
+    int Renombrar(const QByteArray& de, const QByteArray& a, QString& rechazo, int64_t tam = -1);
     // Deletes a temporary file the upload wrote; one it cannot delete is named, and its
     // note (`lugar`) kept for the next upload.
     void QuitarProvisional(Envio& e, const QByteArray& ruta, const QString& que);
