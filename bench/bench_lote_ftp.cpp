@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -72,15 +73,16 @@ Servidor* Iniciar(int demoraMs) {
     return s.get();
 }
 
-// The batch through the client: seconds, or -1 when a file failed (why in `error`).
-double LoteCliente(Servidor& s, QString& error) {
+// A batch through the client, `archivo` moving the file of each number: seconds, or -1
+// when a file failed (why in `error`).
+double PorElCliente(Servidor& s, const std::function<bool(cFTP&, int)>& archivo, QString& error) {
     QElapsedTimer reloj;
     reloj.start();
     cFTP f;
     f.SetModePassive();
     f.SetTransferBinary();
     bool ok = f.OpenConnection(QStringLiteral("127.0.0.1"), QStringLiteral("u"), QStringLiteral("x"), s.puerto);
-    for (int i = 0; ok && i < kArchivos; ++i) ok = f.FTPDownloadFile(s.Local() + u'/' + Nombre(i), Nombre(i));
+    for (int i = 0; ok && i < kArchivos; ++i) ok = archivo(f, i);
     if (!ok) {
         error = f.GetLastErrorMessage();
         return -1;
@@ -91,24 +93,16 @@ double LoteCliente(Servidor& s, QString& error) {
     return segundos;
 }
 
-// The batch uploaded through the client, the file `subir` under each name: seconds, or
-// -1 when a file failed (why in `error`).
+// The batch downloaded through the client.
+double LoteCliente(Servidor& s, QString& error) {
+    return PorElCliente(
+        s, [&](cFTP& f, int i) { return f.FTPDownloadFile(s.Local() + u'/' + Nombre(i), Nombre(i)); }, error);
+}
+
+// The batch uploaded through the client, the file `subir` under each name.
 double SubidasCliente(Servidor& s, const QString& subir, QString& error) {
-    QElapsedTimer reloj;
-    reloj.start();
-    cFTP f;
-    f.SetModePassive();
-    f.SetTransferBinary();
-    bool ok = f.OpenConnection(QStringLiteral("127.0.0.1"), QStringLiteral("u"), QStringLiteral("x"), s.puerto);
-    for (int i = 0; ok && i < kArchivos; ++i) ok = f.FTPUploadFile(subir, QStringLiteral("s") + Nombre(i));
-    if (!ok) {
-        error = f.GetLastErrorMessage();
-        return -1;
-    }
-    const double segundos = reloj.nsecsElapsed() / 1e9;
-    f.CloseConnection();
-    plataforma::EsperarDespedidas();
-    return segundos;
+    return PorElCliente(
+        s, [&](cFTP& f, int i) { return f.FTPUploadFile(subir, QStringLiteral("s") + Nombre(i)); }, error);
 }
 
 // The same commands through the plain client, keeping the files in `guardar` unless
