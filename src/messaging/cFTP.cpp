@@ -1151,15 +1151,13 @@ std::vector<int64_t> cFTP::Tamanios(const QByteArrayList& rutas, const Sesion* h
         Ordenar(preguntas, ordenes, QStringLiteral("Comprobando lo subido…"));
         hecha = &preguntas;
     }
-    // Each SIZE's answer, in the order they were sent.
-    std::vector<Sesion::Respuesta> sizes;
-    for (const Sesion::Respuesta& c : hecha->Respuestas())
-        if (c.orden.startsWith("SIZE ")) sizes.push_back(c);
+    const std::vector<Sesion::Respuesta> respuestas = hecha->Respuestas();
     bool listar = false;
     for (qsizetype i = 0; i < rutas.size(); ++i) {
-        const QString t = static_cast<size_t>(i) < sizes.size() && sizes[i].orden == "SIZE " + rutas[i]
-                              ? sizes[i].texto
-                              : QString();
+        // (the answer to SIZE of this very path)
+        const auto size = std::find_if(respuestas.rbegin(), respuestas.rend(),
+                                       [&](const Sesion::Respuesta& c) { return c.orden == "SIZE " + rutas[i]; });
+        const QString t = size != respuestas.rend() ? size->texto : QString();
         bool ok = false;
         const qlonglong n = t.startsWith(u"213 ") ? t.mid(4).trimmed().toLongLong(&ok) : -1;
         if (ok && n >= 0)
