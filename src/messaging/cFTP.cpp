@@ -88,9 +88,9 @@ struct cFTP::Sesion {
     // get as its answer (a "200" before RNFR's "350") came unasked: it is no command's
     // answer, and the exchange is out of step (the library took it for one: an answer
     // still waits on the connection). The lines before the first command are the
-    // greeting's. `desfasada`: whether a line came unasked, or a command was left without
-    // an answer (`sinRespuesta`: the latter).
-    std::vector<Respuesta> Respuestas(bool* desfasada = nullptr, bool* sinRespuesta = nullptr) const {
+    // greeting's. `noPedida`: whether a line came unasked; `sinRespuesta`: whether a
+    // command was left without an answer.
+    std::vector<Respuesta> Respuestas(bool* noPedida = nullptr, bool* sinRespuesta = nullptr) const {
         std::vector<Respuesta> r;
         r.reserve(enviadas.size() + 1);
         r.push_back({});  // the greeting
@@ -125,7 +125,7 @@ struct cFTP::Sesion {
             c.cruda = crudas[i];
             ++espera;
         }
-        if (desfasada) *desfasada = fuera || espera < r.size();
+        if (noPedida) *noPedida = fuera;
         if (sinRespuesta) *sinRespuesta = espera < r.size();
         return r;
     }
@@ -145,15 +145,20 @@ struct cFTP::Sesion {
         const std::vector<Respuesta> r = Respuestas();
         return std::any_of(r.begin(), r.end(), [](const Respuesta& c) { return c.abierta; });
     }
+    // Whether the exchange is out of step: a line came unasked, or a command got no answer.
     bool Desfasada() const {
-        bool d = false;
-        Respuestas(&d);
-        return d;
+        bool noPedida = false, sin = false;
+        Respuestas(&noPedida, &sin);
+        return noPedida || sin;
     }
-    // Whether a command sent got no answer.
+    bool NoPedida() const {
+        bool noPedida = false;
+        Respuestas(&noPedida);
+        return noPedida;
+    }
     bool SinRespuesta() const {
-        bool d = false, sin = false;
-        Respuestas(&d, &sin);
+        bool sin = false;
+        Respuestas(nullptr, &sin);
         return sin;
     }
 
@@ -447,7 +452,7 @@ int cFTP::Ejecutar(Sesion& s, const QString& texto) {
     espera.alRespuestaPendiente = [&s](const QByteArray& linea) { s.Anotar(linea); };
     // So is the answer still to come of an exchange out of step (the library took a line
     // the server sent unasked for an answer): what came of the command is then known.
-    espera.faltaRespuesta = [&s] { return s.SinRespuesta(); };
+    espera.faltaRespuesta = [&s] { return s.NoPedida() && s.SinRespuesta(); };
     espera.alDepurar = [&s](curl_infotype tipo, const char* datos, size_t tam) {
         if (tipo == CURLINFO_HEADER_OUT) s.Enviada(QByteArray(datos, static_cast<qsizetype>(tam)));
     };
@@ -1217,8 +1222,7 @@ cFTP::Paso cFTP::SubirProvisional(Envio& e, bool punto) {
         }
         // A line the server sent unasked, taken by the library for the transfer's answer,
         // fails a transfer that may have gone well: what the server holds tells.
-        if (r != CURLE_ABORTED_BY_CALLBACK && r != CURLE_OPERATION_TIMEDOUT && s.Desfasada() &&
-            s.TransferenciaAbierta())
+        if (r != CURLE_ABORTED_BY_CALLBACK && r != CURLE_OPERATION_TIMEDOUT && s.NoPedida() && s.TransferenciaAbierta())
             recibido = Tamanios({ruta}).front();
         if (recibido != e.u.total) {
             RegistrarErrorFTP(r, contexto, &s, true);
@@ -1300,7 +1304,7 @@ bool cFTP::SubirDirecta(Envio& e) {
     // Whole only when the server holds the whole file (or gives no size); a line it sent
     // unasked, taken by the library for the transfer's answer, is judged so too.
     const bool fueraDePaso = r != CURLE_OK && r != CURLE_ABORTED_BY_CALLBACK && r != CURLE_OPERATION_TIMEDOUT &&
-                             s.Desfasada() && s.TransferenciaAbierta();
+                             s.NoPedida() && s.TransferenciaAbierta();
     const int64_t recibido = r == CURLE_OK ? Tamanios({e.final}, &s).front()
                              : fueraDePaso ? Tamanios({e.final}).front()
                                            : kSinTamanio;
