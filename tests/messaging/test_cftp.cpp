@@ -2176,6 +2176,27 @@ TEST_F(FtpReal, CadaRechazoSeDiceComoEs) {
     }
 }
 
+TEST_F(FtpReal, UnaSubidaQueElServidorGuardoCortaNoReemplazaElArchivo) {
+    // pyftpdlib keeps 29/30 of the first upload and answers "226 Transfer complete." all
+    // the same: the upload fails saying what the server got, leaving the old file and
+    // nothing else; the next upload puts the whole file in place.
+    servidor_ftp::Detener(servidor_);
+    Escribir(EnServidor("viejo.bin"), "once bytes.");
+    ASSERT_TRUE(servidor_ftp::IniciarServidorQueCorta(servidor_, raiz_, 1, puerto_));
+    Escribir(Local("sube.bin"), Bytes(3000000));
+    cFTP f;
+    ASSERT_TRUE(Conectar(f));
+    EXPECT_FALSE(f.FTPUploadFile(Local("sube.bin"), QStringLiteral("viejo.bin")));
+    EXPECT_EQ(f.GetLastErrorMessage().toStdString(),
+              "InternetWriteFile error code: 18 Message: La subida quedó incompleta: el servidor recibió 2.900.000 de "
+              "3.000.000 bytes de viejo.bin. El archivo del servidor no se cambió.");
+    EXPECT_EQ(QDir(raiz_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"viejo.bin"});
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("viejo.bin")), "once bytes.");
+    ASSERT_TRUE(f.FTPUploadFile(Local("sube.bin"), QStringLiteral("viejo.bin"))) << f.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("viejo.bin")), Bytes(3000000));
+    EXPECT_EQ(QDir(raiz_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"viejo.bin"});
+}
+
 TEST_F(FtpReal, UnaConexionQueElServidorCerroPorInactividadSeAbreDeNuevoAlMomento) {
     // The server closes a connection idle for a moment with "421 Control connection timed
     // out." (pyftpdlib, and the scripted server, whose reconnected RNFR the library follows
