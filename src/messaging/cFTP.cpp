@@ -1487,14 +1487,15 @@ int cFTP::Renombrar(const QByteArray& de, const QByteArray& a, QString& rechazo,
     // What the server holds tells what came of it: the answer it gave (a "250" to a rename
     // it did not do), or the one it did not give (none, "421", one out of step), is not
     // taken for it.
+    // (not after the operator's cancel, nor after a server that stalled)
     std::vector<int64_t> hay{kSinTamanio, kSinTamanio};
-    if (tam >= 0) {
+    if (tam >= 0 && r != CURLE_ABORTED_BY_CALLBACK && (r != CURLE_OPERATION_TIMEDOUT || cerrada)) {
         hay[0] = dicha ? Tamanios({a}, &s).front() : kSinTamanio;
         if (!dicha || (hay[0] != kSinTamanio && hay[0] != tam)) hay = Tamanios({a, de});
     }
     const int64_t enFinal = hay[0], enTemporal = hay[1];
     if (dicha && (enFinal == kSinTamanio || enFinal == tam)) return 1;
-    if (enFinal == tam && enTemporal == kNoEsta) return 1;
+    if (enFinal == tam && enTemporal != tam) return 1;
     const int codigo = r != CURLE_OK ? r : static_cast<int>(CURLE_RECV_ERROR);
     cancelado_ = codigo == CURLE_ABORTED_BY_CALLBACK;
     const QString nombre = TextoDelServidor(NombreDe(a));

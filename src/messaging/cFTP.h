@@ -17,7 +17,11 @@
 // (remembered for the connection): the file then goes straight to its name, a new name
 // at once, an existing file only when the caller says so (the operator agreed); otherwise
 // the upload fails, saying why. A STOR the server refuses for both temporary names is
-// told in the server's own words, unless a new name then goes up directly.
+// told in the server's own words, unless a new name then goes up directly. Whole is what
+// the server holds, not its "226": the size it gives of what it got (SIZE, else the
+// folder's listing) must be the local file's, and after the rename the final name must
+// hold it; an answer to the rename other than the expected one is judged by what the
+// final and temporary names hold. A server that gives no size is taken at its word.
 //
 // Each upload keeps a note on this workstation of what it is writing (its temporary
 // name, or the final name of a direct upload): a temporary file of an upload that ended
