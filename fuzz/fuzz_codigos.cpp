@@ -2,7 +2,9 @@
 // written it: the numbers of formato.h (a type, an operation, ROUND and its kin, a
 // reading) with any value in any field, a chain's steps of any characters, and values of
 // every kind beside them; also the aggregates of money and decimals over such values.
-// Each call either answers or fails with its error; the sanitizers watch the rest.
+// Each call either answers or fails with its error; the sanitizers watch the rest. A
+// call handed a number its reader refuses (or no whole number where one goes) fails,
+// whatever its values, NULL among them: one that answers stops the run.
 #include "comun.h"
 #include "platform/ado/formato.h"
 #include "platform/ado/funciones.h"
@@ -136,13 +138,27 @@ void Valor(FuzzedDataProvider& d, sqlite3_stmt* st, int i) {
     }
 }
 
-void Correr(sqlite3* db, const std::string& sql, const std::function<void(sqlite3_stmt*)>& atar) {
+// Whether the reader of its kind takes `codigo`.
+bool Legible(Clase clase, std::int64_t codigo) {
+    using namespace ado::dialecto;
+    switch (clase) {
+        case Clase::Tipo: { CodigoTipo t; return LeerTipo(codigo, &t); }
+        case Clase::Exacta: { CodigoExacta e; return LeerExacta(codigo, &e); }
+        case Clase::Entera: { CodigoEntera e; return LeerEntera(codigo, &e); }
+        case Clase::Numerica: { CodigoNumerica n; return LeerNumerica(codigo, &n); }
+        default: return codigo >= 0 && codigo <= 10;  // (kal_convertir's readings, Texto to EnteroLargo)
+    }
+}
+
+// `refusado`: a number of the call is none of its kind, so the call must fail.
+void Correr(sqlite3* db, const std::string& sql, const std::function<void(sqlite3_stmt*)>& atar, const bool* refusado = nullptr) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) return;
     atar(st);
     for (int filas = 0; filas < 16 && sqlite3_step(st) == SQLITE_ROW; ++filas) {
         // (the result read as text too: a result kept as digits)
         (void)sqlite3_column_text(st, 0);
+        if (refusado && *refusado) __builtin_trap();
     }
     sqlite3_finalize(st);
 }
@@ -177,11 +193,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
         std::string sql = std::string("SELECT ") + f.nombre + "(";
         for (int i = 1; i <= argumentos; ++i) sql += (i > 1 ? ", ?" : "?") + std::to_string(i);
         sql += ")";
+        bool refusado = false;
         Correr(db, sql, [&](sqlite3_stmt* st) {
             for (int i = 0; i < argumentos; ++i) {
                 const bool esCodigo = (i == f.codigo || i == f.otroCodigo) && d.ConsumeIntegralInRange(0, 7) != 0;
                 if (esCodigo) {
-                    sqlite3_bind_int64(st, i + 1, Codigo(d, f.clase));
+                    const std::int64_t codigo = Codigo(d, f.clase);
+                    refusado = refusado || !Legible(f.clase, codigo);
+                    sqlite3_bind_int64(st, i + 1, codigo);
                 } else if (f.clase == Clase::Pasos && i == argumentos - 1 && d.ConsumeIntegralInRange(0, 7) != 0) {
                     const std::string p = Pasos(d);
                     sqlite3_bind_text(st, i + 1, p.data(), static_cast<int>(p.size()), SQLITE_TRANSIENT);
@@ -189,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
                     Valor(d, st, i + 1);
                 }
             }
-        });
+        }, &refusado);
     }
     return 0;
 }

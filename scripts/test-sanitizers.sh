@@ -22,6 +22,22 @@ targets=$(cd "$build" && ninja -t targets all | sed -n -E "s@^tests/(($lower|$wi
 export QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$build" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -L "^($lower)\$")
 
+# The death tests once more, 50 times in a row each, with a thread allocating without
+# pause beside them (KAL_HILO_ASIGNANDO, see tests/support/soporte.h): each child is a
+# new run of the test program, so no lock another thread held can stop it. The bound
+# is for a hang, not a measure.
+muertes=(
+  "platform_test_red:DespedidaRed.UnaConexionRetenidaEnUnEstaticoSeCierraAlSalirSinFallas"
+  "platform_test_escritura_segura:EscrituraAparte.UnCambioDeModoRechazadoFallaLaEscrituraYDejaElArchivo"
+  "platform_test_cierre_al_salir:CierreAlSalir.UnaConexionRetenidaEnUnEstaticoSeCierraAlSalirSinFallas"
+  "platform_test_texto1252:Texto1252.LoQueNoSePuedeQuitarSeRechazaNombrandoElArchivo"
+)
+for m in "${muertes[@]}"; do
+  echo "== ${m%%:*} ${m#*:} x50, with a thread allocating"
+  (cd "$build/tests" && KAL_HILO_ASIGNANDO=1 ASAN_OPTIONS=detect_leaks=0 KAL_SOURCE_DIR="$here" \
+     timeout --kill-after=10 1500 "./${m%%:*}" --gtest_filter="${m#*:}" --gtest_repeat=50 --gtest_brief=1)
+done
+
 # The window tests load the browser (QtWebEngine). What it takes under the sanitizers:
 # - No browser flags: the pages are drawn by QtWebEngineProcess, a separate program that
 #   is not instrumented (ASAN_OPTIONS reaches it and does nothing there); only the

@@ -3,6 +3,8 @@
 #include "core/Configuracion.h"
 #include "core/Globales.h"
 #include "platform/lib/NumerosEnLetras.h"
+#include "platform/lib/ValorTexto.h"
+#include "platform/lib/vb.h"
 
 #include <QStringList>
 #include <cmath>
@@ -88,6 +90,16 @@ QString DosDigitos(int64_t n) {
     return negativo ? QStringLiteral("-") + s : s;
 }
 
+// Whether fifteen significant digits, the default text form of a real, give the real
+// back.
+bool QuinceCifrasExactas(double d) { return QString::number(d, 'g', 15).toDouble() == d; }
+
+// A finite real in digits with "." for the decimal point: fifteen significant digits
+// when they give it back, else the fewest that do, without an exponent.
+QString DigitosDeReal(double d) {
+    return QuinceCifrasExactas(d) ? QString::number(d, 'g', 15) : QString::number(d, 'f', QLocale::FloatingPointShortest);
+}
+
 // Fitted to exactly `ancho` characters: cut when longer, filled with blanks.
 QString Ajustar(const QString& s, int ancho) {
     if (ancho <= 0) return QString();
@@ -129,8 +141,33 @@ QString FmtMoneda(QString Valor, const QVariant& Decimales, const bool& Miles) {
     if (d == 0) d = regional.decimalesMoneda;
     if (d == -2) d = 0;
     if (d < 0 || d > 255) throw plataforma::ErrorVB(5, QStringLiteral("Argumento o llamada a procedimiento no válida"));
-    const Moneda importe = TextoAMonedaRegional(Valor, regional);
+    // An amount past money's ends (a real read from a field, a sum) prints as itself.
+    const ImporteExacto importe = ImporteExacto::Leer(Valor, regional).value_or(ImporteExacto());
     return importe.Texto(static_cast<int>(d), Miles, regional);
+}
+
+QString TextoImporte(const QVariant& valor) {
+    if (valor.typeId() == QMetaType::Double) {
+        const double d = valor.toDouble();
+        if (std::isfinite(d) && !QuinceCifrasExactas(d))
+            return DigitosDeReal(d).replace(QLatin1Char('.'), vb::PuntoDecimal());
+    }
+    return vb::ValorTexto(valor);
+}
+
+ImporteExacto ImporteDeReal(double valor) {
+    if (!std::isfinite(valor)) throw plataforma::ErrorVB(6, QStringLiteral("Desbordamiento"));
+    // CCur reads a real by its fifteen digits: one they write as another number keeps
+    // its own digits, and so does one past money's ends.
+    double real = valor;
+    if (QuinceCifrasExactas(valor)) {
+        try {
+            real = vb::CCur(valor);
+        } catch (const plataforma::ErrorVB& e) {
+            if (e.Number != vb::ErrDesbordamiento) throw;
+        }
+    }
+    return ImporteExacto::Leer(DigitosDeReal(real), Regional{}).value_or(ImporteExacto());
 }
 
 QString SeparadorDecimal() {
@@ -156,10 +193,13 @@ QString FormatoHoras(const QVariant& Minutos, int& Horas, int& RestoMinutos, con
     // Decimal hours with two decimals and no leading zero below one hour.
     const double horas = minutos / 60.0;
     const double centesimos = std::round(std::fabs(horas) * 100.0);  // a half away from zero
-    const auto c = static_cast<uint64_t>(centesimos);
-    QString texto = (c / 100 == 0 ? QString() : QString::number(c / 100)) + Regional::Actual().separadorDecimal +
-                    QString::number(c % 100).rightJustified(2, QLatin1Char('0'));
-    if (horas < 0 && c != 0) texto.prepend(QLatin1Char('-'));
+    if (!std::isfinite(centesimos)) throw plataforma::ErrorVB(6, QStringLiteral("Desbordamiento"));
+    // The hundredths as digits: a count of any size keeps all of them.
+    const QString c = QString::number(centesimos, 'f', 0).rightJustified(3, QLatin1Char('0'));
+    const QString enteras = c.left(c.size() - 2);
+    QString texto = (enteras == QLatin1String("0") ? QString() : enteras) + Regional::Actual().separadorDecimal +
+                    c.right(2);
+    if (horas < 0 && centesimos != 0) texto.prepend(QLatin1Char('-'));
     return texto.replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
@@ -227,7 +267,12 @@ QString ImporteEnLetras(QString Importe, const QVariant& Ancho, const std::optio
                         const std::optional<QString>& Sufijo) {
     const QString c = Moneda ? QLatin1Char(' ') + Recortar(*Moneda) + QLatin1Char(' ') : QStringLiteral(" ");
     const QString d = SeparadorDecimal();
-    const int ancho = Ancho.isValid() && !Ancho.isNull() ? static_cast<int>(std::nearbyint(NumeroDeVariante(Ancho))) : 0;
+    int ancho = 0;
+    if (Ancho.isValid() && !Ancho.isNull()) {
+        const double w = std::nearbyint(NumeroDeVariante(Ancho));
+        if (!(w >= -32768.0 && w <= 32767.0)) throw plataforma::ErrorVB(6, QStringLiteral("Desbordamiento"));
+        ancho = static_cast<int>(w);
+    }
     // The cents' name the callers pass is prepared but not written: the cents read
     // as hundredths ("con 56/100").
     const QString sufijo = Sufijo ? QLatin1Char(' ') + Recortar(*Sufijo) : QString();

@@ -16,6 +16,20 @@
 // (error 5) raises plataforma::ErrorVB.
 QString FmtMoneda(QString Valor, const QVariant& Decimales, const bool& Miles);
 
+// A field's value as the text of an amount, for FmtMoneda and ImporteEnLetras: its
+// default text form (vb::ValorTexto), except for a real that this form, with its
+// fifteen significant digits, writes as another number (one of sixteen digits or
+// more, such as money's ends read back as the real nearest to them): that one is
+// written with the fewest digits that give it back, without an exponent, with the
+// workstation's decimal separator ("922337203685477,6", not "922337203685478").
+QString TextoImporte(const QVariant& valor);
+
+// A real worked out or read as an amount: brought to money's four decimals as CCur
+// and Moneda do; one that fifteen digits do not write exactly, or that lies past
+// money's ends (where CCur overflows), from the digits that give it back (a half to
+// the even digit). A NaN or an infinity raises error 6.
+ImporteExacto ImporteDeReal(double valor);
+
 // The locale's decimal separator, "," or ".".
 QString SeparadorDecimal();
 

@@ -3,6 +3,7 @@
 #include "core/Errores.h"
 #include "platform/escritura_segura.h"
 #include "messaging/ModNotificacion.h"
+#include "messaging/TextoAjeno.h"
 #include "messaging/cFTP.h"
 #include "messaging/frmMainFTP.h"
 #include "platform/dialogos.h"
@@ -44,25 +45,9 @@ QString& UltimoError() {
     return e;
 }
 
-// A name as the notification window can show it: control characters as "?".
-QString Visible(QString n) {
-    for (QChar& c : n)
-        if (c.category() == QChar::Other_Control) c = u'?';
-    return n;
-}
-
-// A text kept on one line: every character that could break it (a control character,
-// a line or paragraph separator) as `en`.
-QString EnUnaLinea(QString texto, QChar en = u' ') {
-    for (QChar& c : texto)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
-            c.category() == QChar::Separator_Paragraph)
-            c = en;
-    return texto;
-}
-
-// A name in the job's failure text: quoted, so that blanks at its ends show, on one line.
-QString Rotulo(const QString& nombre) { return u'"' + EnUnaLinea(nombre, u'?') + u'"'; }
+// A name in the job's failure text: quoted (a quote inside it escaped), so that blanks at
+// its ends show and no name passes for another entry, on one line.
+QString Rotulo(const QString& nombre) { return NombreEntreComillas(nombre); }
 
 // State of one job.
 struct Trabajo {
@@ -131,22 +116,23 @@ struct Trabajo {
     // per file that went up leaving something on the server.
     QString TextoDeFallos() const {
         QStringList lineas;
-        if (!error.isEmpty()) lineas << EnUnaLinea(error);
+        if (!error.isEmpty()) lineas << TextoAjeno(error);
         for (const Fallido& f : fallidos)
             lineas << f.rotulo + QStringLiteral(": ") +
-                          (f.motivo.isEmpty() ? QStringLiteral("no se transfirió") : EnUnaLinea(f.motivo));
+                          (f.motivo.isEmpty() ? QStringLiteral("no se transfirió") : TextoAjeno(f.motivo));
         for (const Avisado& a : avisos) {
             // The client's notice is a sentence of its own ("El archivo subido quedó ..."):
             // here it follows "pero".
-            QString aviso = EnUnaLinea(a.aviso);
+            QString aviso = TextoAjeno(a.aviso);
             if (aviso.size() > 1 && aviso[0].isUpper() && aviso[1].isLower()) aviso[0] = aviso[0].toLower();
             lineas << a.rotulo + QStringLiteral(": subió, pero ") + aviso;
         }
         return lineas.join(QStringLiteral("\r\n"));
     }
 
+    // (its lines name files of a folder or of the server: each kept on its line)
     void MostrarPaso(const QString& titulo, const QString& linea1, const QString& linea2) {
-        VentanaNotificacion().MostrarPaso(titulo, linea1, linea2);
+        VentanaNotificacion().MostrarPaso(titulo, TextoAjeno(linea1), TextoAjeno(linea2));
     }
 
     void Ubicar() { UbicarNotificacion(VentanaNotificacion(), 0, kOpacidad, kPaso, kAncho, kAlto); }
@@ -208,9 +194,11 @@ struct Trabajo {
 
 // The job's error box: Abort, Retry, Ignore.
 int CajaError(const Trabajo& t, const plataforma::ErrorVB& e) {
-    const QString texto = QStringLiteral("Error ") + e.Description + QStringLiteral("\r\nArchivo:") + t.archivo +
-                          QStringLiteral("\r\nDest: ") + t.dirDestino + QStringLiteral("\r\nimagen: ") + t.lineaActual +
-                          QStringLiteral("\r\nDirWeb ") + t.dirWeb;
+    // (each part on its own line: a name or a cause breaks none)
+    const QString texto = QStringLiteral("Error ") + TextoAjeno(e.Description) + QStringLiteral("\r\nArchivo:") +
+                          TextoAjeno(t.archivo) + QStringLiteral("\r\nDest: ") + TextoAjeno(t.dirDestino) +
+                          QStringLiteral("\r\nimagen: ") + TextoAjeno(t.lineaActual) + QStringLiteral("\r\nDirWeb ") +
+                          TextoAjeno(t.dirWeb);
     return plataforma::MsgBox(texto, plataforma::vbAbortRetryIgnore, QStringLiteral("Atencion"));
 }
 
@@ -442,7 +430,7 @@ bool DescargarTodos(Trabajo& t) {
         const auto fallo = [&](const QString& motivo) {
             t.FalloDe(Rotulo(nombre), motivo);
             t.MostrarPaso(QStringLiteral("||FTP Descargando||"), QStringLiteral("Descargando Información"),
-                          QStringLiteral("** FALLO  ") + Visible(nombre));
+                          QStringLiteral("** FALLO  ") + nombre);
         };
         const auto repetido = [&](const Remoto& primero) {
             // Names of the same text tell their encodings.
@@ -454,7 +442,7 @@ bool DescargarTodos(Trabajo& t) {
             t.FalloDe(rotulo(r), QStringLiteral("no se bajó porque su nombre local, ") + Rotulo(r.local) +
                                      QStringLiteral(", ya era el de otro archivo del servidor, ") + rotulo(primero));
             t.MostrarPaso(QStringLiteral("||FTP Descargando||"), QStringLiteral("Descargando Información"),
-                          QStringLiteral("** FALLO  ") + Visible(nombre));
+                          QStringLiteral("** FALLO  ") + nombre);
         };
         const bool seguir = Pasos(t, {Paso([&] {
                        // A name of the server's listing becomes a local path only when it is a

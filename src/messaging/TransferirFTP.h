@@ -38,18 +38,18 @@ void TransferirFTP(QString& Parametros, int16_t& Resultado);
 
 // Every file the last job failed, one line each (lines parted by CR LF), in the job's
 // order: the file's name in quotes (a name from a listing as listed, control characters
-// and line separators as "?", with its encoding where another listed name is the same
-// text), ": " and why
+// and line separators as "?", a quote or backslash inside it escaped with a backslash,
+// with its encoding where another listed name is the same text), ": " and why
 // it failed: the client's error message for its last attempt (a file that went up on
 // its retry is not named), why it was skipped, or the error of its step the operator
 // left in the job's error box (Ignore, Abort); the files an operator's cancel or Abort
 // left untried, each as not tried; a cause's own line breaks (a server's answer holding
-// one) as blanks. A failure that is no file's (no server answered, the listing or the
+// one) as "?". A failure that is no file's (no server answered, the listing or the
 // list file could not be read) is the first line, without a name. After the failed
 // files, in the job's order, one line for each file whose upload went well but left
-// something on the server that the client could not delete (a temporary file whose
-// rename and deletion the server refused, what an earlier upload left there: the
-// client's Aviso), in the same form: the name in quotes, ": subió, pero " and the
+// something on the server that the client could not delete (the empty file of a test
+// of renames, a temporary file whose rename and deletion the server refused, what an
+// earlier upload left there: the client's Aviso), in the same form: the name in quotes, ": subió, pero " and the
 // notice, on one line. Read whatever Resultado says (a list job that uploaded one file
 // still names those it failed; a job that succeeded may hold only such notices); empty
 // when nothing failed and every upload left the server clean.

@@ -2,6 +2,7 @@
 
 #include "platform/escritura_segura.h"
 #include "messaging/ModNotificacion.h"
+#include "messaging/TextoAjeno.h"
 #include "platform/entorno.h"
 #include "platform/red.h"
 #include "platform/turnos.h"
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QThread>
 #include <QTimeZone>
 #include <QTimer>
@@ -22,10 +24,12 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <climits>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int16_t gModoLote = 0;
@@ -431,13 +435,17 @@ void cFTP::RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* 
         // The server answered with an error: its answer is the message.
         ultimoError_ = rechazo;
         if (!gModoLote) {
-            VentanaFrmMsg().Label1->setText(ultimoError_);
+            VentanaFrmMsg().Label1->setText(TextoAjeno(ultimoError_));
             VentanaFrmMsg().repaint();
         }
         return;
     }
     ultimoError_ = Marco(contexto, codigo, TextoErrorFTP(codigo));
 }
+
+// Messages name files and quote the server: each is shown on one line.
+QString cFTP::GetLastErrorMessage() const { return TextoAjeno(ultimoError_); }
+QString cFTP::Aviso() const { return TextoAjeno(aviso_); }
 
 void cFTP::RegistrarErrorLocal(const QString& contexto, const QString& texto) {
     cancelado_ = false;
@@ -446,7 +454,7 @@ void cFTP::RegistrarErrorLocal(const QString& contexto, const QString& texto) {
 
 int cFTP::Ejecutar(Sesion& s, const QString& texto) {
     plataforma::EsperaRed espera;
-    espera.texto = texto;
+    espera.texto = TextoAjeno(texto);
     // An answer the library left unread when the exchange failed (a "451" sent before
     // the server cut the data connection) is kept with the others.
     espera.alRespuestaPendiente = [&s](const QByteArray& linea) { s.Anotar(linea); };
@@ -537,13 +545,14 @@ QByteArray TemporalDeSubida(const QByteArray& final, bool punto) {
            Huella(Estacion()) + '-' + QByteArray::number(azar, 16).rightJustified(16, '0') + ".part";
 }
 
-// Whether `temporal` is a temporary name this workstation gives an upload of `final`.
-bool EsTemporalDe(const QByteArray& temporal, const QByteArray& final) {
+// Whether `temporal` is a temporary name this workstation gives an upload of `final` (of
+// any file of that folder, without `soloDeFinal`).
+bool EsTemporalDe(const QByteArray& temporal, const QByteArray& final, bool soloDeFinal = true) {
     const QByteArray carpeta = final.left(final.lastIndexOf('/') + 1);
     if (!temporal.startsWith(carpeta)) return false;
     static const QRegularExpression forma(QStringLiteral("^\\.?kal-([0-9a-f]{8})-([0-9a-f]{8})-[0-9a-f]{16}\\.part$"));
     const QRegularExpressionMatch m = forma.match(QString::fromLatin1(temporal.mid(carpeta.size())));
-    return m.hasMatch() && m.captured(1).toLatin1() == Huella(NombreDe(final)) &&
+    return m.hasMatch() && (!soloDeFinal || m.captured(1).toLatin1() == Huella(NombreDe(final))) &&
            m.captured(2).toLatin1() == Huella(Estacion());
 }
 
@@ -552,23 +561,21 @@ plataforma::Turnos TurnosDeSubida() {
     return plataforma::Turnos(plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("subidas-ftp"));
 }
 constexpr int kTurnos = 8;  // uploads of one file from this workstation at once, each with its note
-constexpr qsizetype kNotaMaxima = 4096;  // the longest note this program writes (longer: not its own)
 
 // An upload's note: what it writes on the server, for the next upload should this one end
 // midway. A temporary file ("T", deleted by the next upload) or the final name of a direct
 // upload ("D", never deleted: the next upload of the file tells it may be incomplete).
-// `nombrada`: an upload of another file already named the temporary file it could not delete.
+// Its fourth line is empty ("N" in notes of earlier versions, read alike).
 struct Nota {
     bool directa = false;
     QByteArray final, temporal;
-    bool nombrada = false;
     QByteArray Texto() const {
-        return QByteArray(directa ? "D" : "T") + '\n' + final + '\n' + temporal + '\n' + (nombrada ? "N" : "") + '\n';
+        return QByteArray(directa ? "D" : "T") + '\n' + final + '\n' + temporal + '\n' + '\n';
     }
     // The note read back, only as this program writes it: an absolute final name, and a
     // temporary name of this workstation's own pattern for that name in its folder.
     static std::optional<Nota> Leer(const QByteArray& texto) {
-        if (texto.size() > kNotaMaxima) return std::nullopt;
+        if (texto.size() > plataforma::kNotaMaxima) return std::nullopt;
         const QList<QByteArray> l = texto.split('\n');
         if (l.size() != 5 || !l[4].isEmpty() || (l[3] != "" && l[3] != "N") || (l[0] != "T" && l[0] != "D"))
             return std::nullopt;
@@ -576,7 +583,6 @@ struct Nota {
         n.directa = l[0] == "D";
         n.final = l[1];
         n.temporal = l[2];
-        n.nombrada = l[3] == "N";
         if (!n.final.startsWith('/') || n.final.endsWith('/') || n.final.contains('\r') || n.final.contains('\0'))
             return std::nullopt;
         if (n.directa ? !n.temporal.isEmpty() : !EsTemporalDe(n.temporal, n.final)) return std::nullopt;
@@ -587,10 +593,13 @@ struct Nota {
 // What a note that is not this program's held, as it can be shown (control characters
 // as '?', cut short).
 QString Visible(const QByteArray& nota) {
-    QString t = QString::fromUtf8(nota.left(60));
-    for (QChar& c : t)
-        if (c.category() == QChar::Other_Control) c = u'?';
-    return t + (nota.size() > 60 ? QStringLiteral("…") : QString());
+    return TextoAjeno(QString::fromUtf8(nota.left(60))) + (nota.size() > 60 ? QStringLiteral("…") : QString());
+}
+
+// Whether every note an upload of `final` may write fits a place (the longest: a
+// temporary name with a dot).
+bool NotaCabe(const QByteArray& final) {
+    return Nota{false, final, TemporalDeSubida(final, true)}.Texto().size() <= plataforma::kNotaMaxima;
 }
 
 // Whether a STOR's answer refused the name before the transfer opened (a name with a dot,
@@ -998,6 +1007,66 @@ namespace {
 QString GrupoDeSubidas(const QString& servidor, int puerto, const QString& usuario) {
     return servidor.toLower() + u':' + QString::number(puerto) + u':' + usuario;
 }
+
+// What this workstation learned of the renames in a remote folder of a server and account,
+// kept in the user's private data folder across connections and program runs: a file for
+// each (named by a digest of them) that holds them and what was learned; its date is when.
+// What was learned more than a day ago (or at a date still to come) is asked again.
+constexpr qint64 kVigenciaMemoria = 24 * 60 * 60;  // seconds
+
+QString ArchivoDeMemoria(const QString& grupo, const QByteArray& carpeta) {
+    const QByteArray clave = grupo.toUtf8() + '\n' + carpeta;
+    return plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("carpetas-ftp/") +
+           QString::fromLatin1(QCryptographicHash::hash(clave, QCryptographicHash::Sha256).toHex().left(32));
+}
+
+QByteArray TextoDeMemoria(const QString& grupo, const QByteArray& carpeta, int renombra, bool sinPunto,
+                          const QByteArray& resto, const QString& motivo) {
+    return "kal-carpeta-ftp 1\n" + grupo.toUtf8() + '\n' + carpeta + '\n' + QByteArray::number(renombra) + '\n' +
+           (sinPunto ? "1" : "0") + '\n' + resto + '\n' + TextoAjeno(motivo).toUtf8() + '\n';
+}
+
+// What the workstation remembers of the folder (renombra -1: nothing, or nothing it
+// still trusts; the empty file the server kept there is remembered however old).
+struct Memoria {
+    int renombra = -1;
+    bool sinPunto = false;
+    QByteArray resto;
+    QString motivo;
+};
+Memoria LeerMemoria(const QString& grupo, const QByteArray& carpeta) {
+    Memoria m;
+    QFile f(ArchivoDeMemoria(grupo, carpeta));
+    if (!f.open(QIODevice::ReadOnly)) return m;
+    const QByteArray texto = f.read(plataforma::kNotaMaxima + 1);
+    const QList<QByteArray> l = texto.split('\n');
+    if (texto.size() > plataforma::kNotaMaxima || grupo.contains(u'\n') || l.size() != 8 || l[0] != "kal-carpeta-ftp 1" ||
+        l[1] != grupo.toUtf8() || l[2] != carpeta || (l[3] != "0" && l[3] != "1") || (l[4] != "0" && l[4] != "1") ||
+        !l[7].isEmpty())
+        return m;
+    // (only a name of this workstation's own pattern in that folder is ever renamed or deleted)
+    if (!l[5].isEmpty() && (CarpetaDe(l[5]) != carpeta || !EsTemporalDe(l[5], l[5], false))) return m;
+    m.resto = l[5];
+    m.sinPunto = l[4] == "1";
+    const qint64 edad = QFileInfo(f).lastModified().secsTo(QDateTime::currentDateTime());
+    if (edad < 0 || edad > kVigenciaMemoria) return m;
+    m.renombra = l[3] == "1" ? 1 : 0;
+    m.motivo = QString::fromUtf8(l[6]);
+    return m;
+}
+
+void GuardarMemoria(const QString& grupo, const QByteArray& carpeta, int renombra, bool sinPunto,
+                    const QByteArray& resto, const QString& motivo) {
+    if (grupo.contains(u'\n')) return;  // (it could not be read back)
+    const QString ruta = ArchivoDeMemoria(grupo, carpeta);
+    const QByteArray dir = QFile::encodeName(QFileInfo(ruta).absolutePath());
+    if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST) return;
+    // Written whole or not at all (another run may read it meanwhile); not kept, it is only asked again.
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    f.write(TextoDeMemoria(grupo, carpeta, renombra, sinPunto, resto, motivo));
+    f.commit();
+}
 }  // namespace
 
 // One upload under way: the local file, where it goes, its progress (block by block, to
@@ -1045,8 +1114,8 @@ struct cFTP::Envio {
     std::vector<std::unique_ptr<plataforma::Turno>> directasPrevias;
 
     // A place of this file with no note (one that holds a note is another upload's), its
-    // note written; none when every place is held.
-    void Anotar(const Nota& nota) {
+    // note written; none (false) when every place is held or the note cannot be written.
+    bool Anotar(const Nota& nota) {
         std::vector<std::unique_ptr<plataforma::Turno>> ocupados;
         const plataforma::Turnos turnos = TurnosDeSubida();
         lugar.reset();
@@ -1058,7 +1127,15 @@ struct cFTP::Envio {
             else
                 ocupados.push_back(std::move(t));
         }
-        if (lugar && !lugar->Anotar(nota.Texto())) lugar->Cerrar();
+        if (lugar && !lugar->Anotar(nota.Texto())) Cerrar();
+        return lugar != nullptr;
+    }
+    // The note of the place held, now `nota` (a place taken when none is held).
+    bool Reanotar(const Nota& nota) {
+        if (!lugar) return Anotar(nota);
+        if (lugar->Anotar(nota.Texto())) return true;
+        Cerrar();
+        return false;
     }
     // What the note said is undone.
     void Cerrar() {
@@ -1084,6 +1161,14 @@ bool cFTP::Subir(const QString& local, const QString& remoto, const QString& con
         RegistrarErrorLocal(contexto, QStringLiteral("El nombre tiene caracteres de control"));
         return false;
     }
+    // Every upload is noted on this workstation, and a note has a limit: a path whose note
+    // would not fit is refused before the server is asked anything.
+    if (!NotaCabe(final)) {
+        RegistrarErrorLocal(contexto, QStringLiteral("La ruta del archivo en el servidor es demasiado larga (%1 bytes) "
+                                                     "para anotar la subida en esta estación: no se subió nada.")
+                                          .arg(final.size()));
+        return false;
+    }
     Envio e(local, remoto, contexto, porBloques, reemplazo, archivo, final, GrupoDeSubidas(servidor_, puerto_, usuario_),
             FileTransferProgress);
     // What this workstation's killed uploads left goes first.
@@ -1094,10 +1179,11 @@ bool cFTP::Subir(const QString& local, const QString& remoto, const QString& con
     }
     e.existe = ExisteRemoto(final, contexto);
     if (e.existe < 0) return TerminarSubida(false);
-    // Through a temporary name with a dot, then without one, unless the server showed it
-    // lets nothing be renamed in that folder; then (or where it took neither name) directly.
-    Paso paso = Paso::NombreRechazado;
-    if (carpetas_[e.carpeta].renombra != 0) {
+    // Through a temporary name with a dot, then without one, where the server renames in
+    // that folder; else (or where it took neither name) directly.
+    Paso paso = ProbarRenombre(e);
+    if (paso == Paso::Hecha) {
+        paso = Paso::NombreRechazado;
         if (!carpetas_[e.carpeta].sinPunto) paso = SubirProvisional(e, true);
         if (paso == Paso::NombreRechazado) paso = SubirProvisional(e, false);
     }
@@ -1206,7 +1292,7 @@ std::vector<int64_t> cFTP::Tamanios(const QByteArrayList& rutas, const Sesion* h
 
 cFTP::Paso cFTP::SubirProvisional(Envio& e, bool punto) {
     const QByteArray ruta = TemporalDeSubida(e.final, punto);
-    e.Anotar(Nota{false, e.final, ruta, false});
+    e.Anotar(Nota{false, e.final, ruta});
     Sesion s;
     const int r = Enviar(e, s, ruta);
     const QString contexto = e.porBloques && e.u.enviados > 0 ? QStringLiteral("InternetWriteFile") : e.contexto;
@@ -1215,7 +1301,10 @@ cFTP::Paso cFTP::SubirProvisional(Envio& e, bool punto) {
         const QString stor = s.RespuestaA("STOR ").texto;
         if (NombreRechazado(r, stor, s.TransferenciaAbierta())) {
             // A name the server does not take: the next form, or straight to the name.
-            if (punto) carpetas_[e.carpeta].sinPunto = true;
+            if (punto) {
+                carpetas_[e.carpeta].sinPunto = true;
+                Recordar(e);
+            }
             e.rechazoStor = stor;
             e.Cerrar();
             return Paso::NombreRechazado;
@@ -1246,16 +1335,17 @@ cFTP::Paso cFTP::SubirProvisional(Envio& e, bool punto) {
     QString rechazo;
     const int rn = Renombrar(ruta, e.final, rechazo, recibido >= 0 ? e.u.total : -1);
     if (rn > 0) {
-        carpetas_[e.carpeta].renombra = 1;
         e.Cerrar();
         return Paso::Hecha;
     }
     QuitarProvisional(e, ruta, QStringLiteral("El archivo subido"));
     if (rn < 0) return Paso::Fallo;
-    // The server lets no upload be renamed there: the file goes straight to its name
-    // (sent again), over an existing one only as the caller said.
+    // The server lets no upload be renamed there (it renamed the empty test file, not this
+    // one): the file goes straight to its name (sent again), over an existing one only as
+    // the caller said.
     carpetas_[e.carpeta].renombra = 0;
     carpetas_[e.carpeta].motivo = QStringLiteral("no deja poner la subida en su lugar: ") + rechazo;
+    Recordar(e);
     return Paso::SinRenombre;
 }
 
@@ -1265,6 +1355,105 @@ void cFTP::RegistrarSubidaCorta(const Envio& e, const QString& contexto, int64_t
                          QStringLiteral("La subida quedó incompleta: el servidor recibió %1 de %2 bytes de %3.")
                                  .arg(Cifra(recibido), Cifra(e.u.total), e.remoto.trimmed()) +
                              despues);
+}
+
+void cFTP::Recordar(const Envio& e) {
+    const CarpetaSubidas& c = carpetas_[e.carpeta];
+    GuardarMemoria(e.grupo, e.carpeta, c.renombra, c.sinPunto, c.resto, c.motivo);
+}
+
+namespace {
+size_t LeerNada(char*, size_t, size_t, void*) { return 0; }
+}  // namespace
+
+int cFTP::EnviarVacio(Sesion& s, const QByteArray& ruta) {
+    if (!KAL_PREPARAR(s, UrlRuta(ruta))) return static_cast<int>(CURLE_FAILED_INIT);
+    curl_easy_setopt(s.h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(s.h, CURLOPT_READFUNCTION, &LeerNada);
+    curl_easy_setopt(s.h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(0));
+    return Ejecutar(s, QStringLiteral("Probando si el servidor deja renombrar en ") + TextoDelServidor(CarpetaDe(ruta)) +
+                           QStringLiteral("…"));
+}
+
+cFTP::Paso cFTP::ProbarRenombre(Envio& e) {
+    {
+        CarpetaSubidas& c = carpetas_[e.carpeta];
+        if (c.renombra < 0) {
+            const Memoria m = LeerMemoria(e.grupo, e.carpeta);
+            c.renombra = m.renombra;
+            c.sinPunto = c.sinPunto || m.sinPunto;
+            c.motivo = m.motivo;
+            c.resto = m.resto;
+        }
+        if (c.renombra >= 0) return c.renombra ? Paso::Hecha : Paso::SinRenombre;
+    }
+    // Asked with an empty file of the upload's own pattern, renamed to another such name:
+    // the one the server kept of an earlier test, else a new one (stored with a dot, then
+    // without one). On an account that may neither rename nor delete the folder keeps that
+    // one empty file, and never a copy of a file's contents.
+    QByteArray ruta = carpetas_[e.carpeta].resto;
+    bool punto = !carpetas_[e.carpeta].sinPunto;
+    if (!ruta.isEmpty() && ExisteRemoto(ruta, QString()) != 1) ruta.clear();
+    // (that one is not noted: it is no temporary name of this file, and stays where it is)
+    if (!ruta.isEmpty()) punto = NombreDe(ruta).startsWith('.');
+    for (const bool conPunto : {true, false}) {
+        if (!ruta.isEmpty() || (conPunto && !punto)) continue;
+        const QByteArray nueva = TemporalDeSubida(e.final, conPunto);
+        e.Anotar(Nota{false, e.final, nueva});
+        Sesion s;
+        const int r = EnviarVacio(s, nueva);
+        if (r == CURLE_OK) {
+            ruta = nueva;
+            punto = conPunto;
+            break;
+        }
+        const QString stor = s.RespuestaA("STOR ").texto;
+        if (NombreRechazado(r, stor, s.TransferenciaAbierta())) {
+            if (conPunto) carpetas_[e.carpeta].sinPunto = true;
+            e.rechazoStor = stor;
+            e.Cerrar();
+            continue;
+        }
+        RegistrarErrorFTP(r, e.contexto, &s, true);
+        if (s.TransferenciaAbierta())
+            QuitarProvisional(e, nueva, QStringLiteral("El archivo vacío con que se probó si el servidor renombra"));
+        else
+            e.Cerrar();
+        return Paso::Fallo;
+    }
+    if (ruta.isEmpty()) return Paso::NombreRechazado;
+    const QByteArray otra = TemporalDeSubida(e.final, punto);
+    QString rechazo;
+    const int rn = Renombrar(ruta, otra, rechazo);
+    if (rn < 0) {
+        // (what it is left for the next upload, by its note)
+        e.lugar.reset();
+        return Paso::Fallo;
+    }
+    CarpetaSubidas& c = carpetas_[e.carpeta];
+    c.renombra = rn;
+    c.motivo = rn ? QString() : QStringLiteral("no deja poner la subida en su lugar: ") + rechazo;
+    if (rn) {
+        ruta = otra;
+        e.Reanotar(Nota{false, e.final, ruta});
+    }
+    // Deleted; where the server does not let it, it stays (named once) for the next test.
+    QString porque;
+    const int b = BorrarArchivo(ruta, porque);
+    if (b > 0 || (b == 0 && ExisteRemoto(ruta, QString()) == 0)) {
+        carpetas_[e.carpeta].resto.clear();
+        e.Cerrar();
+    } else if (b == 0) {
+        if (carpetas_[e.carpeta].resto != ruta)
+            Nombrar(QStringLiteral("El archivo vacío con que se probó si el servidor renombra"), ruta, porque);
+        carpetas_[e.carpeta].resto = ruta;
+        e.Cerrar();
+    } else {
+        // The connection failed: its note stays for the next upload.
+        e.lugar.reset();
+    }
+    Recordar(e);
+    return rn ? Paso::Hecha : Paso::SinRenombre;
 }
 
 bool cFTP::SubirDirecta(Envio& e) {
@@ -1285,7 +1474,7 @@ bool cFTP::SubirDirecta(Envio& e) {
             // (writing straight over the file would not help).
             ultimoError_ = e.rechazoStor;
             if (!gModoLote) {
-                VentanaFrmMsg().Label1->setText(ultimoError_);
+                VentanaFrmMsg().Label1->setText(TextoAjeno(ultimoError_));
                 VentanaFrmMsg().repaint();
             }
             return false;
@@ -1297,7 +1486,14 @@ bool cFTP::SubirDirecta(Envio& e) {
                                                            "del servidor. El archivo del servidor no se cambió."));
         return false;
     }
-    e.Anotar(Nota{true, e.final, {}, false});
+    // Always noted, so that the next upload of the file learns that one ended midway: by the
+    // note a killed one of it left (kept until the file is whole), else by a place of its own.
+    if (e.directasPrevias.empty() && !e.Anotar(Nota{true, e.final, {}})) {
+        RegistrarErrorLocal(e.contexto, QStringLiteral("No se pudo anotar la subida en esta estación (su carpeta de "
+                                                       "datos no se puede usar, o hay demasiadas subidas de ") +
+                                            nombre + QStringLiteral(" a la vez): el archivo del servidor no se cambió."));
+        return false;
+    }
     Sesion s;
     const int r = Enviar(e, s, e.final);
     const QString contexto = e.porBloques && e.u.enviados > 0 ? QStringLiteral("InternetWriteFile") : e.contexto;
@@ -1528,9 +1724,14 @@ void cFTP::QuitarProvisional(Envio& e, const QByteArray& ruta, const QString& qu
         e.Cerrar();
         return;
     }
-    // Named; its note stays: the next upload deletes it, or names it again.
     Nombrar(que, ruta, porque);
-    e.lugar.reset();
+    // The connection failed: its note stays, for the next upload to delete it.
+    if (b < 0) {
+        e.lugar.reset();
+        return;
+    }
+    // Refused: named once, and its note goes (no place is held for a file the server keeps).
+    e.Cerrar();
 }
 
 int cFTP::BorrarArchivo(const QByteArray& ruta, QString& porque, int* codigo) {
@@ -1589,14 +1790,9 @@ void cFTP::BorrarRestos(Envio& e) {
             t->Cerrar();
             continue;
         }
-        // Refused: named by each upload of its file, and once by those of other files.
-        if (propia || !nota->nombrada)
-            Nombrar(QStringLiteral("Lo que dejó una subida anterior"), nota->temporal, porque);
-        if (!propia && !nota->nombrada) {
-            Nota n = *nota;
-            n.nombrada = true;
-            t->Anotar(n.Texto());
-        }
+        // Refused: named once, and its note goes (no place is held for a file the server keeps).
+        Nombrar(QStringLiteral("Lo que dejó una subida anterior"), nota->temporal, porque);
+        t->Cerrar();
     }
 }
 
@@ -1604,13 +1800,12 @@ bool cFTP::TerminarSubida(bool ok) {
     QString texto = restos_.join(QStringLiteral(". "));
     restos_.clear();
     if (!texto.isEmpty()) texto += u'.';
+    // (told with the outcome: in the error text of a failed upload too)
+    aviso_ = texto;
     if (posibleIncompleto_ && !ok)
         texto.prepend(QStringLiteral("El archivo del servidor puede ser una subida incompleta de esta estación. "));
     texto = texto.trimmed();
-    if (!texto.isEmpty()) {
-        if (ok)
-            aviso_ = texto;
-        else
+    if (!texto.isEmpty() && !ok) {
             ultimoError_ += (ultimoError_.isEmpty() ? QString()
                              : ultimoError_.endsWith(u'.') ? QStringLiteral(" ")
                                                            : QStringLiteral(". ")) +

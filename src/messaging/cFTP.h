@@ -12,25 +12,30 @@
 // the remote file only when whole: a failed or cancelled upload leaves the old remote file
 // as it was (the temporary name is deleted). The temporary name is the upload's own
 // (".kal-<name>-<workstation>-<16 random hex>.part", without the dot where the server
-// refuses names that begin with one), so no two uploads write one temporary file. Only a
-// refusal of that rename shows that the server lets nothing be renamed in that folder
-// (remembered for the connection): the file then goes straight to its name, a new name
-// at once, an existing file only when the caller says so (the operator agreed); otherwise
-// the upload fails, saying why. A STOR the server refuses for both temporary names is
-// told in the server's own words, unless a new name then goes up directly. Whole is what
-// the server holds, not its "226": the size it gives of what it got (SIZE, else the
-// folder's listing) must be the local file's, and after the rename the final name must
-// hold it; an answer to the rename other than the expected one is judged by what the
-// final and temporary names hold. A server that gives no size is taken at its word.
+// refuses names that begin with one), so no two uploads write one temporary file. Before
+// any of a file's contents go there, the upload learns whether the server renames in that
+// folder with an empty file of that pattern (stored, renamed to another such name,
+// deleted), remembered for the connection and, on this workstation, for a day across
+// program runs (a test file the server kept is the next test's); an account that may
+// neither rename nor delete keeps that one empty file, never a copy of the contents.
+// Where nothing can be renamed, the file goes straight to its name, a new name at once,
+// an existing file only when the caller says so (the operator agreed); otherwise the
+// upload fails, saying why. A STOR the server refuses for both temporary names is told in
+// the server's own words, unless a new name then goes up directly. Whole is what the
+// server holds, not its "226": the size it gives of what it got (SIZE, else the folder's
+// listing) must be the local file's, and after the rename the final name must hold it; an
+// answer to the rename other than the expected one is judged by what the final and
+// temporary names hold. A server that gives no size is taken at its word.
 //
 // Each upload keeps a note on this workstation of what it is writing (its temporary
 // name, or the final name of a direct upload): a temporary file of an upload that ended
 // midway (the program killed) is deleted by the next upload to that server and account,
-// a file the server does not let it delete is named in the error text (or in Aviso) and
-// again by the next upload of that file; a direct upload killed midway makes the next
-// upload of that file say that the server's file may be incomplete (PosibleIncompleto).
-// A note is trusted only for what the program writes there; any other is dropped, and
-// said once.
+// a file the server does not let it delete is named once in the error text (or in Aviso)
+// and its note closed; a direct upload is always noted, and one killed midway makes the
+// next upload of that file say that the server's file may be incomplete (PosibleIncompleto).
+// A note is trusted only for what the program writes there (within plataforma::kNotaMaxima,
+// which the writer keeps too: a remote path whose note would not fit is refused before
+// anything is sent); any other is dropped, and said once.
 //
 // Each operation starts by clearing the last error text, so the text always tells
 // why the latest operation failed; a download says why in every case (a missing
@@ -133,7 +138,8 @@ public:
     // The entries of the last successful listing; an empty list when none is held.
     cDirList& Directory();
     // Why the latest operation failed ("" when it did not): cleared when an operation starts.
-    QString GetLastErrorMessage() const { return ultimoError_; }
+    // Like every message of the client, on one line (what came from outside cleaned).
+    QString GetLastErrorMessage() const;
     // Whether the last failure was the operator's "Cancelar" in the wait box.
     bool Cancelado() const { return cancelado_; }
 
@@ -144,9 +150,9 @@ public:
     enum class Reemplazo { SoloSeguro, Directo };
     // Whether the latest upload failed only because it could not replace the remote file safely.
     bool ReemplazoInseguro() const { return reemplazoInseguro_; }
-    // What the latest operation left on the server and could not delete, when it went
-    // well anyway ("" when nothing).
-    QString Aviso() const { return aviso_; }
+    // What the latest upload left on the server and could not delete ("" when nothing),
+    // each file named once: when the upload failed, its error text says it too.
+    QString Aviso() const;
     // Whether the remote file of the latest upload may be an incomplete direct upload of
     // this workstation (one that ended midway before it was whole).
     bool PosibleIncompleto() const { return posibleIncompleto_; }
@@ -242,6 +248,15 @@ private:
     // answers to SIZE of an exchange that asked already (`hecha`) are taken, else asked.
     static constexpr int64_t kNoEsta = -1, kSinTamanio = -2;
     std::vector<int64_t> Tamanios(const QByteArrayList& rutas, const Sesion* hecha = nullptr);
+    // Whether the server renames in the upload's folder, learned before any of the file's
+    // contents go there: Hecha it does, SinRenombre it does not, NombreRechazado it took
+    // neither temporary name, Fallo the exchange failed (recorded).
+    Paso ProbarRenombre(Envio& e);
+    // Stores an empty file as `ruta` (the server's bytes, absolute).
+    int EnviarVacio(Sesion& s, const QByteArray& ruta);
+    // Keeps what the connection learned of the upload's folder for this workstation's
+    // later connections.
+    void Recordar(const Envio& e);
     bool SubirDirecta(Envio& e);
     // Records that the server holds `recibido` bytes of the upload it answered as whole
     // (`despues`: what that left, told after).
@@ -295,11 +310,13 @@ private:
     bool listadoFallido_ = false;
     bool cancelado_ = false;
     bool sinMlsd_ = false;  // the server refused MLSD: LIST from then on
-    // What uploads learned of a remote folder on this connection.
+    // What uploads learned of a remote folder on this connection (or this workstation
+    // remembers of it).
     struct CarpetaSubidas {
-        int renombra = -1;  // -1 not known, 0 a whole upload could not be renamed there, 1 one was
+        int renombra = -1;  // -1 not known, 0 the server renames nothing there, 1 it does
         bool sinPunto = false;  // the server refused a temporary name that begins with a dot
-        QString motivo;  // why a whole upload could not be renamed there
+        QString motivo;  // why nothing can be renamed there
+        QByteArray resto;  // the empty file of the test of renames the server kept there
     };
     QHash<QByteArray, CarpetaSubidas> carpetas_;
     bool reemplazoInseguro_ = false;

@@ -1,5 +1,6 @@
 #include "messaging/frmMainFTP.h"
 
+#include "messaging/TextoAjeno.h"
 #include "messaging/cFTP.h"
 #include "platform/dialogos.h"
 #include "platform/error.h"
@@ -345,10 +346,11 @@ void frmMainFTP::Subir() {
             if (mFTP_->FTPUploadFile(ruta, remoto)) return true;
             if (!mFTP_->ReemplazoInseguro()) return false;
             // The server lets the file be replaced only by writing straight over it: the
-            // operator decides; No keeps the file (the client's text says so).
-            // What the refused try left on the server is named again by the next try (its
-            // note stays), so the message that ends the upload names it.
-            if (plataforma::MsgBox(QStringLiteral("El servidor no permite reemplazar ") + remoto +
+            // operator decides; No keeps the file (the client's text says so). What the
+            // refused try left on the server (named once) is told with the outcome of the
+            // upload the operator agreed to.
+            const QString dejado = mFTP_->Aviso();
+            if (plataforma::MsgBox(QStringLiteral("El servidor no permite reemplazar ") + TextoAjeno(remoto) +
                                        QStringLiteral(" sin riesgo: si la subida falla, se pierde el archivo del "
                                                       "servidor.") +
                                        (mFTP_->PosibleIncompleto()
@@ -360,6 +362,7 @@ void frmMainFTP::Subir() {
                 plataforma::vbYes)
                 return false;
             reloj.restart();
+            avisoPrevio_ = dejado;
             return mFTP_->FTPUploadFile(ruta, remoto, cFTP::Reemplazo::Directo);
         },
         QStringLiteral("Subida de archivos completa en "), QStringLiteral(" segundos."));
@@ -370,10 +373,7 @@ void frmMainFTP::Bajar() {
     if (remoto.isEmpty() || remoto == QStringLiteral("..") || EsCarpeta(remoto)) return;
     if (!NombreArchivoSimple(remoto)) {
         // A name of the server's listing that is no plain file name ("../x", "/x") is listed, never taken down.
-        QString visible = remoto;
-        for (QChar& c : visible)
-            if (c.category() == QChar::Other_Control) c = u'?';
-        plataforma::MsgBox(QStringLiteral("El nombre \"") + visible +
+        plataforma::MsgBox(QStringLiteral("El nombre \"") + TextoAjeno(remoto) +
                                QStringLiteral("\" que da el servidor no es un nombre de archivo válido: no se puede bajar."),
                            plataforma::vbExclamation | plataforma::vbOKOnly, QStringLiteral("Aviso al Operador"));
         return;
@@ -392,13 +392,20 @@ void frmMainFTP::Transferir(bool hay, const std::function<bool(QElapsedTimer&)>&
     QElapsedTimer reloj;
     reloj.start();
     if (hay) {
-        if (transferencia(reloj)) {
-            // What the transfer left on the server and could not delete is told with it.
-            const QString aviso = mFTP_->Aviso();
+        avisoPrevio_.clear();
+        const bool ok = transferencia(reloj);
+        // What the transfer (and a refused try before it) left on the server and could not
+        // delete is told with it.
+        QStringList avisos;
+        for (const QString& a : {avisoPrevio_, ok ? mFTP_->Aviso() : QString()})
+            if (!a.isEmpty()) avisos << a;
+        avisoPrevio_.clear();
+        if (ok) {
             plataforma::MsgBox(antes + vb::Format(reloj.elapsed() / 1000.0, QStringLiteral("###,##0.00")) + despues +
-                               (aviso.isEmpty() ? QString() : QStringLiteral("\r\n") + aviso));
+                               (avisos.isEmpty() ? QString() : QStringLiteral("\r\n") + avisos.join(u' ')));
         } else {
-            plataforma::MsgBox(mFTP_->GetLastErrorMessage());
+            plataforma::MsgBox(mFTP_->GetLastErrorMessage() +
+                               (avisos.isEmpty() ? QString() : QStringLiteral("\r\n") + avisos.join(u' ')));
         }
     }
     pb->setVisible(false);
@@ -422,7 +429,8 @@ void frmMainFTP::Renombrar() {
 void frmMainFTP::Eliminar() {
     const QString nombre = Seleccion();
     if (nombre.isEmpty() || nombre == QStringLiteral("..")) return;
-    if (plataforma::MsgBox(QStringLiteral("Esta usted seguro que desea eliminar") + nombre + QStringLiteral("?"),
+    // (a name of the server's listing, kept on its line in the question and the message)
+    if (plataforma::MsgBox(QStringLiteral("Esta usted seguro que desea eliminar") + TextoAjeno(nombre) + QStringLiteral("?"),
                            plataforma::vbQuestion | plataforma::vbYesNo,
                            QStringLiteral("Delete?")) != plataforma::vbYes)
         return;
@@ -430,10 +438,10 @@ void frmMainFTP::Eliminar() {
     QString aviso;
     if (EsCarpeta(nombre)) {
         ok = mFTP_->RemoveFTPDirectory(nombre);
-        aviso = QStringLiteral("El directorio ") + nombre + QStringLiteral(" fue eliminado correctamente");
+        aviso = QStringLiteral("El directorio ") + TextoAjeno(nombre) + QStringLiteral(" fue eliminado correctamente");
     } else {
         ok = mFTP_->DeleteFTPFile(nombre);
-        aviso = QStringLiteral("El Archivo ") + nombre + QStringLiteral(" fue eliminado correctamente.");
+        aviso = QStringLiteral("El Archivo ") + TextoAjeno(nombre) + QStringLiteral(" fue eliminado correctamente.");
     }
     if (ok) {
         plataforma::MsgBox(aviso, plataforma::vbInformation);

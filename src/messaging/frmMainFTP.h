@@ -76,6 +76,8 @@ private:
     bool EsCarpeta(const QString& nombre);
 
     std::unique_ptr<cFTP> mFTP_;
+    // What a refused try of the transfer left on the server, told with its outcome.
+    QString avisoPrevio_;
 };
 
 // The program's FTP browser window: shown (not modal), and unloaded.

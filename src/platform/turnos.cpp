@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,8 +14,6 @@
 namespace plataforma {
 namespace {
 
-constexpr qint64 kNotaMaxima = 64 * 1024;
-
 QString Huella(const QString& texto) {
     return QString::fromLatin1(QCryptographicHash::hash(texto.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
 }
@@ -23,8 +22,9 @@ QByteArray LeerNota(int fd) {
     QByteArray nota;
     char buf[4096];
     off_t desde = 0;
-    while (nota.size() < kNotaMaxima) {
-        const ssize_t n = ::pread(fd, buf, sizeof buf, desde);
+    while (nota.size() <= kNotaMaxima) {
+        const size_t pedir = std::min<size_t>(sizeof buf, static_cast<size_t>(kNotaMaxima + 1 - nota.size()));
+        const ssize_t n = ::pread(fd, buf, pedir, desde);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         nota.append(buf, static_cast<qsizetype>(n));
@@ -68,7 +68,7 @@ Turno::~Turno() {
 }
 
 bool Turno::Anotar(const QByteArray& nota) {
-    if (fd_ < 0) return false;
+    if (fd_ < 0 || nota.size() > kNotaMaxima) return false;
     nota_ = nota;
     if (::ftruncate(fd_, 0) != 0) return false;
     qsizetype escrito = 0;

@@ -16,6 +16,9 @@
 
 namespace plataforma {
 
+// The longest note a place keeps: a longer one is never written, nor read whole.
+constexpr qsizetype kNotaMaxima = 64 * 1024;
+
 class Turno {
 public:
     ~Turno();
@@ -24,12 +27,14 @@ public:
 
     // The place's number (1 for the first place of its key).
     int Numero() const { return numero_; }
-    // What the last holder left to undo (empty when nothing).
+    // What the last holder left to undo (empty when nothing); one longer than kNotaMaxima
+    // is read only to one byte past it, so that it shows as too long.
     const QByteArray& Nota() const { return nota_; }
     // Writes the note: what this holder is about to do and a successor must undo if this
     // process ends first. Written to the file when it returns true, so a killed process
     // leaves it; not flushed to the disk (that would hold the caller), so a crash of the
-    // whole system may lose it.
+    // whole system may lose it. A note longer than kNotaMaxima is not written (false,
+    // and the place keeps the note it held).
     bool Anotar(const QByteArray& nota);
     // What the note said is undone (or was never done): the note and the place's file go.
     void Cerrar();

@@ -2,6 +2,7 @@
 // voucher's data, the agency's picture and the company logo.
 #include "core/Archivos.h"
 #include "core/Configuracion.h"
+#include "core/FormatosNumero.h"
 #include "core/Globales.h"
 #include "database/DB_Dll.h"
 #include "platform/entorno.h"
@@ -33,7 +34,7 @@ DatosQR ArmarDatosQR(const ContextoComprobante& c) {
     bool credito = c.esFacturaCredito;
     d.tipoCmp = TipoCpteAfip(c.tc, c.letra, credito);
     d.nroCmp = vb::CLng(vb::Val(c.numero));
-    d.importe = FormatoNroAS400(c.CampoTexto(QStringLiteral("Importe")), 13, 2);
+    d.importe = FormatoNroAS400(TextoImporte(c.Campo(QStringLiteral("Importe"))), 13, 2);
     d.moneda = QStringLiteral("PES");
     d.ctz = 1;
     QString moneda = vb::Trim(c.moneda);

@@ -1,5 +1,6 @@
 #include "printing/ConsultasImpresion.h"
 
+#include "core/FormatosNumero.h"
 #include "core/ImprimirAsiento.h"
 #include "database/DB_Dll.h"
 #include "platform/error.h"
@@ -40,12 +41,12 @@ Partes Cortar(const QString& id) { return {id.mid(0, 4), id.mid(4, 8), id.mid(12
 // One kind of payment line (cash or card): its amount, its description and the
 // description of its first line.
 struct Medio {
-    Moneda importe;
+    ImporteExacto importe;
     QString descripcion;
     QString primera;
 };
 
-void Acumular(Medio& m, const QString& descripcion, const Moneda& importe, bool debe, const QString& palabra) {
+void Acumular(Medio& m, const QString& descripcion, const ImporteExacto& importe, bool debe, const QString& palabra) {
     if (m.primera.isEmpty()) m.primera = descripcion;
     m.descripcion = descripcion;
     if (!Iguales(m.descripcion, m.primera)) m.descripcion = palabra;
@@ -56,10 +57,10 @@ void Acumular(Medio& m, const QString& descripcion, const Moneda& importe, bool 
 
 void consultas_impresion::FijarImpresorAsiento(ImpresorAsiento impresor) { Impresor() = std::move(impresor); }
 
-void ObtenerPagoAplicado(const QString& TC, const QString& IdComprobante, Moneda& Efectivo, Moneda& Tarjeta,
-                         QString& DescripcionEfectivo, QString& DescripcionTarjeta) {
-    Efectivo = Moneda();
-    Tarjeta = Moneda();
+void ObtenerPagoAplicado(const QString& TC, const QString& IdComprobante, ImporteExacto& Efectivo,
+                         ImporteExacto& Tarjeta, QString& DescripcionEfectivo, QString& DescripcionTarjeta) {
+    Efectivo = ImporteExacto();
+    Tarjeta = ImporteExacto();
     DescripcionEfectivo.clear();
     DescripcionTarjeta.clear();
     const QString tipoRecibo = Iguales(TC, QStringLiteral("FP")) ? QStringLiteral("CBFP") : QStringLiteral("CBCT");
@@ -93,7 +94,7 @@ void ObtenerPagoAplicado(const QString& TC, const QString& IdComprobante, Moneda
         const bool esTarjeta = Iguales(medio, QStringLiteral("TJ"));
         if (esEfectivo || esTarjeta) {
             const QString descripcion = NoNulo(rs->Value(QStringLiteral("DESCRIPCION"))).toString();
-            const Moneda importe = Moneda::DesdeDouble(vb::CCur(NoNulo(rs->Value(QStringLiteral("importe")))));
+            const ImporteExacto importe = ImporteDeReal(vb::CDbl(NoNulo(rs->Value(QStringLiteral("importe")))));
             const bool debe = Iguales(rs->Value(QStringLiteral("DEBE-HABER")).toString(), QStringLiteral("D"));
             if (esEfectivo) Acumular(efectivo, descripcion, importe, debe, QStringLiteral("EFECTIVO"));
             else Acumular(tarjeta, descripcion, importe, debe, QStringLiteral("TARJETA"));

@@ -12,8 +12,9 @@
 // voucher `TC` `IdComprobante` (CBFP receipts for FP, CBCT for any other type), with
 // the account description of each kind ("EFECTIVO" / "TARJETA" when the last line of
 // a kind is on another account than the first). 0 and "" when no receipt applies.
-void ObtenerPagoAplicado(const QString& TC, const QString& IdComprobante, Moneda& Efectivo, Moneda& Tarjeta,
-                         QString& DescripcionEfectivo, QString& DescripcionTarjeta);
+// The sums are kept whole past money's ends.
+void ObtenerPagoAplicado(const QString& TC, const QString& IdComprobante, ImporteExacto& Efectivo,
+                         ImporteExacto& Tarjeta, QString& DescripcionEfectivo, QString& DescripcionTarjeta);
 
 // The mail addresses, joined by ";", to which a voucher of type `TC` is sent for the
 // account `Cuenta`: its contacts marked for that kind of voucher, else the account's

@@ -56,7 +56,7 @@ void FormulasEncabezado(ListaFormulas& lista, const QString& TC, const QString& 
 }
 
 QString FormulaPiePago(const QString& TC, const QString& IdComprobante) {
-    Moneda efectivo, tarjeta;
+    ImporteExacto efectivo, tarjeta;
     QString descEfectivo, descTarjeta;
     ObtenerPagoAplicado(TC, IdComprobante, efectivo, tarjeta, descEfectivo, descTarjeta);
     return QStringLiteral("PieDePagina = 'Su pago: ") + Comillas(descEfectivo) + QLatin1Char(' ') + efectivo.Texto() +

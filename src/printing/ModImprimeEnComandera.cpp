@@ -2,6 +2,7 @@
 
 #include "core/Configuracion.h"
 #include "core/Errores.h"
+#include "core/FormatosNumero.h"
 #include "database/DB_Dll.h"
 #include "database/DB_Dll_Texto.h"
 #include "platform/dialogos.h"
@@ -53,8 +54,34 @@ QString Texto(const ado::RecordsetPtr& rs, const QString& campo) {
     return gLibFunciones().ValorCampoTexto(Filas(rs).Value(campo));
 }
 
+// A field read as CCur reads it; past money's ends, where CCur overflows, the real
+// itself, so that such an amount prints instead of stopping the ticket.
 double Importe(const ado::RecordsetPtr& rs, const QString& campo) {
-    return gLibFunciones().TextoAMoneda(gLibFunciones().ValorCampo(Filas(rs).Value(campo)));
+    const ado::Variant valor = gLibFunciones().ValorCampo(Filas(rs).Value(campo));
+    try {
+        return gLibFunciones().TextoAMoneda(valor);
+    } catch (const plataforma::ErrorVB& e) {
+        if (e.Number != vb::ErrDesbordamiento) throw;
+    }
+    return vb::CDbl(valor);
+}
+
+// An amount in a ticket mask ("###0.00"): as Format writes it, or, past money's ends,
+// with all its digits and two decimals.
+QString TextoImporteTicket(const ImporteExacto& importe, const QString& mascara) {
+    if (const std::optional<Moneda> m = importe.AMoneda()) return vb::Format(m->ADouble(), mascara);
+    return importe.Texto(2, false);
+}
+
+// A price times a quantity to two decimals.
+ImporteExacto ImporteItem(double precio, double cantidad) {
+    const double producto = precio * cantidad;
+    try {
+        return Moneda::DesdeDouble(producto).Redondear(2);
+    } catch (const plataforma::ErrorVB& e) {
+        if (e.Number != vb::ErrDesbordamiento) throw;
+    }
+    return ImporteDeReal(producto).Redondear(2);
 }
 
 Moneda ImporteMoneda(const ado::RecordsetPtr& rs, const QString& campo) {
@@ -124,16 +151,16 @@ private:
 // One item of the order as the ticket prints it.
 struct Item {
     QString descripcion;
-    Moneda precio;
+    double precio = 0;
     double cantidad = 0;
-    Moneda importe;
+    ImporteExacto importe;
     bool omitir = false;
 };
 
 Item LeerItem(const ado::RecordsetPtr& rs, bool Cocina, bool Barra) {
     Item it;
     it.descripcion = Texto(rs, QStringLiteral("Descripcion"));
-    it.precio = ImporteMoneda(rs, QStringLiteral("Importe"));
+    it.precio = Importe(rs, QStringLiteral("Importe"));
     it.cantidad = Importe(rs, QStringLiteral("Cantidad"));
     const QString talle = Texto(rs, QStringLiteral("talledefault"));
     // What is left to prepare (kitchen) or to deliver (bar); nothing left, or an item
@@ -147,13 +174,13 @@ Item LeerItem(const ado::RecordsetPtr& rs, bool Cocina, bool Barra) {
     if (Barra && !it.omitir) resto(QStringLiteral("CANTIDADAFACTURAR"), QLatin1Char('B'));
     // A weighed article keeps the item's own quantity: the order already holds what was
     // weighed, and no other source of it exists here.
-    it.importe = Moneda::DesdeDouble(it.precio.ADouble() * it.cantidad).Redondear(2);
+    it.importe = ImporteItem(it.precio, it.cantidad);
     return it;
 }
 
 QString Corchete(const Item& it) {
     return QStringLiteral("[") + vb::Format(it.cantidad, QStringLiteral("###0.00")) + QStringLiteral(" X $ ") +
-           vb::Format(it.precio.ADouble(), QStringLiteral("#####0.00")) + QStringLiteral("]");
+           TextoImporteTicket(ImporteDeReal(it.precio), QStringLiteral("#####0.00")) + QStringLiteral("]");
 }
 
 void ImprimirItem(Ticket& t, const Item& it, bool cocinaOBarra, bool precioAparte) {
@@ -188,10 +215,10 @@ QString Campo(const QString& campoFijo) { return vb::Trim(gLibFunciones().Limpia
 
 }  // namespace
 
-QString ArmaRenglonImporte(const QString& Texto, const Moneda& Importe, double Ancho) {
+QString ArmaRenglonImporte(const QString& Texto, const ImporteExacto& Importe, double Ancho) {
     const int texto = static_cast<int>(Ancho) - 9;
     return AjustarAncho(Texto, texto) + QStringLiteral("$ ") +
-           AlinearImporte(vb::Format(Importe.ADouble(), QStringLiteral("###0.00")), 7);
+           AlinearImporte(TextoImporteTicket(Importe, QStringLiteral("###0.00")), 7);
 }
 
 void ImprimeEnComandera(const QString& TC, const QString& IdComprobante, const QString& Destino, const bool& Cocina,
@@ -309,7 +336,9 @@ void ImprimeEnComandera(const QString& TC, const QString& IdComprobante, const Q
     } else {
         t.Linea([&] {
             return QStringLiteral("TOTAL $") +
-                   AlinearImporte(vb::Format(Importe(cab, QStringLiteral("Importe")), QStringLiteral("#######0.00")), 9);
+                   AlinearImporte(TextoImporteTicket(ImporteDeReal(Importe(cab, QStringLiteral("Importe"))),
+                                                     QStringLiteral("#######0.00")),
+                                  9);
         });
     }
     t.Linea(QString());

@@ -20,5 +20,6 @@ void ImprimeEnComandera(const QString& TC, const QString& IdComprobante, const Q
                         const bool& Barra);
 
 // A priced ticket line of `Ancho` characters: the first `Ancho` - 9 characters of
-// `Texto` (filled with blanks), "$ " and the amount ("###0.00") right-aligned in 7.
-QString ArmaRenglonImporte(const QString& Texto, const Moneda& Importe, double Ancho);
+// `Texto` (filled with blanks), "$ " and the amount ("###0.00") right-aligned in 7. An
+// amount past money's ends keeps all its digits.
+QString ArmaRenglonImporte(const QString& Texto, const ImporteExacto& Importe, double Ancho);

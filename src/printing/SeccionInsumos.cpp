@@ -117,6 +117,7 @@ void CargarFilasInsumos(ContextoComprobante& c) {
         Paso(kRutina, [&] { EscribirBloqueTitulo(c); });
     }
     auto texto = [&](const QString& campo) { return f.ValorCampoTexto(f.ValorCampo(rs, campo)); };
+    auto monto = [&](const QString& campo) { return TextoImporte(f.ValorCampo(rs, campo)); };
     auto dinero = [&](const QString& valor) { return Texto(FmtMoneda(valor, -1, false)); };
     while (TieneFila(rs)) {
         TextosLote lotes;
@@ -143,13 +144,13 @@ void CargarFilasInsumos(ContextoComprobante& c) {
             if (conIva) {
                 const double a = vb::CDbl(alicuota);
                 const double i = vb::CDbl(importe), t = vb::CDbl(total);
-                agregar("Columna5", dinero(f.ValorCampoTexto(ado::Variant(vb::CCur(i + i * a / 100)))));
-                agregar("Columna6", dinero(f.ValorCampoTexto(ado::Variant(vb::CCur(t + t * a / 100)))));
+                agregar("Columna5", dinero(ImporteDeReal(i + i * a / 100).Texto()));
+                agregar("Columna6", dinero(ImporteDeReal(t + t * a / 100).Texto()));
             } else {
-                agregar("Columna5", dinero(texto(QStringLiteral("Importe"))));
-                agregar("Columna6", dinero(texto(QStringLiteral("Total"))));
+                agregar("Columna5", dinero(monto(QStringLiteral("Importe"))));
+                agregar("Columna6", dinero(monto(QStringLiteral("Total"))));
             }
-            agregar("Columna7", dinero(texto(QStringLiteral("Importe_S_IVA"))));
+            agregar("Columna7", dinero(monto(QStringLiteral("Importe_S_IVA"))));
             lotes = ArmarTextoLote(c, texto(QStringLiteral("Nro_Lote")), texto(QStringLiteral("Nro_Serie")));
             agregar("Columna8", Texto(f.AjustarLargo(vb::Trim(lotes.columna), 50)));
             agregar("Columna9", Texto(f.DepurarTexto(f.QuitarCaracteres(texto(QStringLiteral("Nro_Serie")), kBarra))));

@@ -28,7 +28,7 @@ void CargarFilasInsumosPendientes(ContextoComprobante& c) {
     Paso(rutina, [&] { EscribirBloqueTitulo(c); });
 
     auto texto = [&](const QString& campo) { return f.ValorCampoTexto(f.ValorCampo(rs, campo)); };
-    auto dinero = [&](const QString& campo) { return Texto(FmtMoneda(texto(campo), -1, false)); };
+    auto dinero = [&](const QString& campo) { return Texto(FmtMoneda(TextoImporte(f.ValorCampo(rs, campo)), -1, false)); };
     while (TieneFila(rs)) {
         Paso(rutina, [&] {
             const QString condicion = QStringLiteral(" TC = 'NP' AND IDCOMPROBANTE = ") +

@@ -10,6 +10,21 @@
 
 namespace impresion {
 
+namespace {
+
+// Whether an amount text reads as zero the way TextoAMoneda reads it; one past money's
+// ends, where CCur overflows, is no zero.
+bool LeeComoCero(const QString& texto) {
+    try {
+        return gLibFunciones().TextoAMoneda(texto) == 0;
+    } catch (const plataforma::ErrorVB& e) {
+        if (e.Number != vb::ErrDesbordamiento) throw;
+        return false;
+    }
+}
+
+}  // namespace
+
 void CargarFilasOtrosConceptos(ContextoComprobante& c) {
     if (!c.idTarea.isEmpty()) return;
     const QString rutina = QStringLiteral("GeneraAuxiliarComprobantes - OtrosConceptos");
@@ -26,10 +41,11 @@ void CargarFilasOtrosConceptos(ContextoComprobante& c) {
     Paso(rutina, [&] { EscribirBloqueTitulo(c); });
 
     // An amount column: empty when the setting asks so and it reads as zero, else the
-    // money text with the configured decimals and no grouping.
+    // money text with the configured decimals and no grouping. An amount past money's
+    // ends (CCur overflows) is not zero.
     auto importe = [&](const QString& campo) {
-        const QString texto = f.ValorCampoTexto(f.ValorCampo(rs, campo));
-        if (sinCeros && f.TextoAMoneda(texto) == 0) return QStringLiteral("''");
+        const QString texto = TextoImporte(f.ValorCampo(rs, campo));
+        if (sinCeros && LeeComoCero(texto)) return QStringLiteral("''");
         return Texto(FmtMoneda(texto, -1, false));
     };
     // A date or text column: its text as a literal, NULL when the field is Null.

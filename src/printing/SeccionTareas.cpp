@@ -55,9 +55,10 @@ void EscribirFila(ContextoComprobante& c, const ado::RecordsetPtr& rs, bool esDi
         agregar("Columna6", QStringLiteral("'0'"));
         agregar("Columna7", QStringLiteral("'0'"));
     } else {
-        agregar("Columna5", Texto(FmtMoneda(texto(QStringLiteral("ValorHora")), -1, false)));
-        agregar("Columna6", Texto(FmtMoneda(texto(QStringLiteral("Total")), -1, false)));
-        agregar("Columna7", Texto(FmtMoneda(texto(QStringLiteral("valorHora_S_Iva")), -1, false)));
+        auto dinero = [&](const QString& campo) { return Texto(FmtMoneda(TextoImporte(f.ValorCampo(rs, campo)), -1, false)); };
+        agregar("Columna5", dinero(QStringLiteral("ValorHora")));
+        agregar("Columna6", dinero(QStringLiteral("Total")));
+        agregar("Columna7", dinero(QStringLiteral("valorHora_S_Iva")));
     }
     InsertarFila(kRutina);
 }

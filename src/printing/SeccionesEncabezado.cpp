@@ -32,7 +32,7 @@ QString InicioFila(const ContextoComprobante& c, const QString& columna) {
 
 QString CalcularImporteLetras(const ContextoComprobante& c) {
     LibFunciones& f = gLibFunciones();
-    const QString importe = c.CampoTexto(QStringLiteral("Importe"));
+    const QString importe = TextoImporte(c.Campo(QStringLiteral("Importe")));
     QString moneda = QStringLiteral("Pesos");
     const ado::Variant codigo = c.Campo(QStringLiteral("Moneda"));
     if (f.TextoAMoneda(codigo) > 1)

@@ -81,15 +81,20 @@ QString Texto(const QVariant& v) {
     const QString t = gLibFunciones().ValorCampoTexto(v);
     return t.isNull() ? QStringLiteral("") : t;
 }
-// A value read as money the way the totals read it: Null and non-numbers as 0.
-Moneda Importe(const QVariant& v) { return TextoAMonedaRegional(Texto(v)); }
+// An amount's value in its text form (Null as ""): a real past what fifteen digits
+// write keeps the digits that give it back (money's ends read back as reals).
+QString TextoDeImporte(const QVariant& v) { return TextoImporte(gLibFunciones().ValorCampo(v)); }
+// A value read as an amount the way the totals read it: Null and non-numbers as 0.
+// Amounts and their sums are kept whole past money's ends, so that a receipt of
+// such amounts prints them instead of zero.
+ImporteExacto Importe(const QVariant& v) { return ImporteExacto::Leer(TextoDeImporte(v)).value_or(ImporteExacto()); }
 // A stored amount printed in a column: a Null amount (none recorded) prints as zero,
 // so that the receipt goes on with its other lines.
-Moneda ImporteDirecto(const QVariant& v) { return Importe(v); }
+ImporteExacto ImporteDirecto(const QVariant& v) { return Importe(v); }
 // "########0.00": two decimals, no grouping, the workstation's decimal separator.
-QString DosDecimales(Moneda m) { return m.Texto(2, false); }
+QString DosDecimales(const ImporteExacto& m) { return m.Texto(2, false); }
 // The configured decimals, no grouping.
-QString Formateado(Moneda m) { return FmtMoneda(m.Texto(), -1, false); }
+QString Formateado(const ImporteExacto& m) { return FmtMoneda(m.Texto(), -1, false); }
 // A text that would be Null in a statement: building the statement is an error.
 QString Pieza(const QVariant& v) {
     if (!v.isValid() || v.isNull()) throw ErrorVB(94, QStringLiteral("Uso no válido de Null"));
@@ -358,7 +363,7 @@ private:
         const auto hayFila = [&] { return !Vacia(documento_); };
         const auto fecha = [&](const char* campo) { return Texto(gLibFunciones().ValorCampo(documento_, QLatin1String(campo))); };
         const auto monto = [&](const char* campo) {
-            return FmtMoneda(Texto(gLibFunciones().ValorCampo(documento_, QLatin1String(campo))), -1, false);
+            return FmtMoneda(TextoDeImporte(gLibFunciones().ValorCampo(documento_, QLatin1String(campo))), -1, false);
         };
 
         Paso([&] {
@@ -425,11 +430,11 @@ private:
         Paso([&] {
             // A Null balance (a document without amount) prints as a zero amount.
             if (hayFila())
-                Escribir("COLUMNA11", FmtMoneda(Texto(documento_->Value(QStringLiteral("SALDO"))), -1, false));
+                Escribir("COLUMNA11", FmtMoneda(TextoDeImporte(documento_->Value(QStringLiteral("SALDO"))), -1, false));
             else
                 Escribir("COLUMNA11", QStringLiteral("0"));
         });
-        Paso([&] { Escribir("COLUMNA3", FmtMoneda(Texto(gLibFunciones().ValorCampo(Aplicado("IMPORTE"))), -1, false)); });
+        Paso([&] { Escribir("COLUMNA3", FmtMoneda(TextoDeImporte(Aplicado("IMPORTE")), -1, false)); });
     }
 
     // ---- right side: the payment means ---------------------------------------
@@ -467,7 +472,7 @@ private:
             if (vb::Trim(concepto_).isEmpty()) concepto_ = vb::Trim(LineaTexto("Detalle"));
         });
 
-        Moneda importe;
+        ImporteExacto importe;
         Paso([&] { importe = Importe(gLibFunciones().ValorCampo(Linea("Importe"))); });
         // An empty account is no retention and no discount.
         const bool conCuenta = !a.isEmpty();
@@ -532,14 +537,14 @@ private:
         return false;
     }
 
-    void Importes(Moneda importe) {
+    void Importes(const ImporteExacto& importe) {
         Paso([&] { Escribir("COLUMNA8", DosDecimales(ImporteDirecto(Linea("Importe")))); });
         totalMediosPago_ = totalMediosPago_ + importe;
         Paso([&] { Escribir("COLUMNA10", QStringLiteral("   1")); });
     }
 
     // Cheque, transfer or debit.
-    void LineaBancaria(const QString& descripcion, Moneda importe) {
+    void LineaBancaria(const QString& descripcion, const ImporteExacto& importe) {
         Paso([&] {
             const QVariant propio = Linea("ChPropio");
             const bool esPropio = propio.isValid() && !propio.isNull() && propio.toBool();
@@ -565,7 +570,7 @@ private:
         Importes(importe);
     }
 
-    void LineaTarjeta(const QString& descripcion, Moneda importe) {
+    void LineaTarjeta(const QString& descripcion, const ImporteExacto& importe) {
         Paso([&] { Escribir("COLUMNA4", descripcion + QStringLiteral("(Propio)")); });
         Paso([&] { Escribir("COLUMNA5", LineaTexto("TJ_NroCupon").toUpper()); });
         Paso([&] {
@@ -623,8 +628,8 @@ private:
     long cantAplicaciones_ = 0, cantAsientos_ = 0;
     bool documentosGuian_ = true;
 
-    Moneda totalComprobantes_, totalAplicado_, totalSaldo_, totalMediosPago_;
-    Moneda totalRetGanancias_, totalRetIVA_, totalRetOtras_, totalRetIBrutos_, totalRetSUSS_, totalDescuentos_;
+    ImporteExacto totalComprobantes_, totalAplicado_, totalSaldo_, totalMediosPago_;
+    ImporteExacto totalRetGanancias_, totalRetIVA_, totalRetOtras_, totalRetIBrutos_, totalRetSUSS_, totalDescuentos_;
 };
 
 }  // namespace

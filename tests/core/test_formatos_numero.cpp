@@ -310,6 +310,8 @@ TEST_F(FormatosNumero, FormatoHorasCasos) {
         {3.5, nullptr, false, "00:04", 0, 4},
         {-125, nullptr, false, "-02:-05", -2, -5},
         {QStringLiteral("125"), nullptr, false, "02:05", 2, 5},
+        {6e20, ".", false, "10000000000000000000.00", -99, -99},  // past 64 bits: every digit
+        {-6e17, ".", false, "-10000000000000000.00", -99, -99},
     };
     for (const auto& c : casos) {
         ajustes_.clear();
@@ -375,6 +377,150 @@ TEST_F(FormatosNumero, MonedaLeeYRedondea) {
     EXPECT_EQ(Moneda::DesdeEscalado(35000).Redondear(0).Escalado(), 40000);
     EXPECT_EQ(Moneda::DesdeEscalado(-25000).Redondear(0).Escalado(), -20000);
     EXPECT_THROW(Moneda::DesdeEscalado(INT64_MAX) + Moneda::DesdeEscalado(1), plataforma::ErrorVB);
+}
+
+// ---------------------------------------------------------------------------
+// Amounts at money's ends and past them.
+// ---------------------------------------------------------------------------
+const char* const kFin = "922337203685477,5807";
+const char* const kFinNegativo = "-922337203685477,5808";
+const char* const kFinEnLetras =
+    "novecientos veintidos billones trescientos treinta y siete mil doscientos tres millones seiscientos "
+    "ochenta y cinco mil cuatrocientos setenta y siete";
+
+// The money texts of amounts at the ends and past them are the amounts themselves,
+// never zero, never wrapped to the other sign.
+TEST_F(FormatosNumero, FmtMonedaEnLosExtremosDelDinero) {
+    const struct {
+        const char* valor;
+        int decimales;
+        bool miles;
+        const char* texto;
+    } casos[] = {
+        {kFin, 2, true, "922.337.203.685.477,58"},
+        {kFin, 4, false, "922337203685477,5807"},
+        {kFin, 6, false, "922337203685477,580700"},
+        {kFin, -2, false, "922337203685478"},  // to a whole number: one past the end
+        {kFinNegativo, 2, true, "-922.337.203.685.477,58"},
+        {kFinNegativo, 4, false, "-922337203685477,5808"},
+        {kFinNegativo, -2, true, "-922.337.203.685.478"},
+        // The real nearest to each end, as a field reads it back, and its fifteen-digit text.
+        {"922337203685477,6", 2, false, "922337203685477,60"},
+        {"-922337203685477,6", 2, false, "-922337203685477,60"},
+        {"922337203685478", 2, true, "922.337.203.685.478,00"},
+        // Past the ends: sums, other types' reals.
+        {"1844674407370955,1614", 2, false, "1844674407370955,16"},
+        {"99999999999999999999,995", 2, false, "100000000000000000000,00"},
+        {"-1E+20", 2, true, "-100.000.000.000.000.000.000,00"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(FmtMoneda(QString::fromLatin1(c.valor), c.decimales, c.miles), QString::fromLatin1(c.texto))
+            << c.valor << " " << c.decimales;
+    EXPECT_EQ(FmtMoneda(QStringLiteral("1,5E300"), -2, false), QStringLiteral("15") + QString(299, QLatin1Char('0')));
+}
+
+TEST_F(FormatosNumero, ImporteExactoEnLosExtremos) {
+    const auto leer = [](const char* t) { return ImporteExacto::Leer(QString::fromLatin1(t), Coma()).value(); };
+    const ImporteExacto fin = leer(kFin), finNegativo = leer(kFinNegativo);
+    const struct {
+        ImporteExacto importe;
+        const char* texto;
+        std::optional<qint64> escalado;  // as money; nothing past its ends
+    } casos[] = {
+        {fin, kFin, INT64_MAX},
+        {finNegativo, kFinNegativo, INT64_MIN},
+        {fin + fin, "1844674407370955,1614", std::nullopt},
+        {finNegativo + finNegativo, "-1844674407370955,1616", std::nullopt},
+        {fin + finNegativo, "-0,0001", -1},
+        {fin - fin, "0", 0},
+        {finNegativo - leer("0,0001"), "-922337203685477,5809", std::nullopt},
+        {fin + leer("0,0001"), "922337203685477,5808", std::nullopt},
+        {-finNegativo, "922337203685477,5808", std::nullopt},
+        {leer("99999999999999999999,9999") + leer("0,0001"), "100000000000000000000", std::nullopt},
+        {leer("1000000000000000000000") - leer("0,0001"), "999999999999999999999,9999", std::nullopt},
+        {Moneda::DesdeEscalado(INT64_MIN), kFinNegativo, INT64_MIN},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(c.importe.Texto(Coma()), QString::fromLatin1(c.texto)) << c.texto;
+        const std::optional<Moneda> m = c.importe.AMoneda();
+        ASSERT_EQ(m.has_value(), c.escalado.has_value()) << c.texto;
+        if (m) {
+            EXPECT_EQ(m->Escalado(), *c.escalado) << c.texto;
+        }
+    }
+    // Money itself at its ends: the negative end reads, its texts round without
+    // wrapping, a rounding past the end is an overflow.
+    EXPECT_EQ(Moneda::Leer(QString::fromLatin1(kFinNegativo), Coma())->Escalado(), INT64_MIN);
+    EXPECT_FALSE(Moneda::Leer(QStringLiteral("-922337203685477,5809"), Coma()).has_value());
+    EXPECT_EQ(Moneda::DesdeEscalado(INT64_MAX).Texto(2, true, Coma()), QStringLiteral("922.337.203.685.477,58"));
+    EXPECT_EQ(Moneda::DesdeEscalado(INT64_MIN).Texto(0, false, Coma()), QStringLiteral("-922337203685478"));
+    EXPECT_EQ(Moneda::DesdeEscalado(INT64_MAX).Redondear(2).Escalado(), INT64_MAX / 100 * 100);
+    EXPECT_THROW(Moneda::DesdeEscalado(INT64_MAX).Redondear(0), plataforma::ErrorVB);
+    EXPECT_THROW(Moneda::DesdeEscalado(INT64_MIN).Redondear(1), plataforma::ErrorVB);
+    // Not numbers, and more digits than any real has, read as nothing.
+    for (const char* t : {"", "abc", "1E", "1,2,3", "1E+401"})
+        EXPECT_FALSE(ImporteExacto::Leer(QString::fromLatin1(t), Coma()).has_value()) << t;
+    EXPECT_TRUE(ImporteExacto::Leer(QStringLiteral("1E-5000"), Coma())->EsCero());
+}
+
+// A real read from a field keeps the digits that give it back where fifteen digits
+// would write another number; a real as an amount reads from those digits past
+// money's ends and as before within them.
+TEST_F(FormatosNumero, RealesComoImportes) {
+    QLocale anterior;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+    const struct {
+        double real;
+        const char* texto;    // TextoImporte
+        const char* importe;  // ImporteDeReal, shortest text
+    } casos[] = {
+        {1234.5, "1234,5", "1234,5"},
+        {0.1 + 0.2, "0,30000000000000004", "0,3"},
+        {2.00015, "2,00015", "2,0002"},
+        {-0.25, "-0,25", "-0,25"},
+        {922337203685477.5807, "922337203685477,6", "922337203685477,6"},
+        {-922337203685477.5808, "-922337203685477,6", "-922337203685477,6"},
+        {500000000000000.5, "500000000000000,5", "500000000000000,5"},
+        {1e20, "1E+20", "100000000000000000000"},
+        {123456789012345678e4, "1234567890123456800000", "1234567890123456800000"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(TextoImporte(c.real), QString::fromLatin1(c.texto)) << c.texto;
+        EXPECT_EQ(ImporteDeReal(c.real).Texto(Coma()), QString::fromLatin1(c.importe)) << c.texto;
+    }
+    // Values that are no reals keep their text form.
+    EXPECT_EQ(TextoImporte(QVariant(QStringLiteral("12,5"))), QStringLiteral("12,5"));
+    EXPECT_EQ(TextoImporte(QVariant(qint64(9223372036854775807LL))), QStringLiteral("9223372036854775807"));
+    EXPECT_EQ(TextoImporte(QVariant()), QString());
+    EXPECT_THROW(ImporteDeReal(std::numeric_limits<double>::infinity()), plataforma::ErrorVB);
+    EXPECT_THROW(ImporteDeReal(std::numeric_limits<double>::quiet_NaN()), plataforma::ErrorVB);
+    QLocale::setDefault(anterior);
+}
+
+TEST_F(FormatosNumero, ImporteEnLetrasEnLosExtremosDelDinero) {
+    const QString fin = QString::fromUtf8(kFinEnLetras);
+    const struct {
+        QString importe;
+        QString texto;
+    } casos[] = {
+        {QString::fromLatin1(kFin), fin + QStringLiteral(" Pesos con 58/100")},
+        {QString::fromLatin1(kFinNegativo), QStringLiteral("menos ") + fin + QStringLiteral(" Pesos con 58/100")},
+        {QStringLiteral("922337203685477,6"), fin + QStringLiteral(" Pesos con 60/100")},
+        {QStringLiteral("-922337203685477,6"), QStringLiteral("menos ") + fin + QStringLiteral(" Pesos con 60/100")},
+        {QStringLiteral("922.337.203.685.477,58"), fin + QStringLiteral(" Pesos con 58/100")},
+        {QStringLiteral("1844674407370955,1614"),
+         QString::fromUtf8("mil ochocientos cuarenta y cuatro billones seiscientos setenta y cuatro mil cuatrocientos siete "
+                           "millones trescientos setenta mil novecientos cincuenta y cinco Pesos con 16/100")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ImporteEnLetras(c.importe, QVariant(), QStringLiteral("Pesos")), c.texto) << c.importe.toStdString();
+    // A width no text can take is an overflow, not a cut.
+    try {
+        ImporteEnLetras(QString::fromLatin1(kFin), 1e15);
+        FAIL();
+    } catch (const plataforma::ErrorVB& e) {
+        EXPECT_EQ(e.Number, 6);
+    }
 }
 
 }  // namespace

@@ -119,17 +119,20 @@ inline bool IniciarServidorConPermisos(QProcess& servidor, const QString& raiz, 
 // stops there, the next one at the next count, and so on): it writes what came to its
 // file, writes "PAUSA" on its standard output and waits for a line on its standard input
 // (the whole server waits). The test user has the permissions `permisos`; with
-// `soloDirectas`, uploads to a temporary name of the client (".kal-", "kal-") never stop.
+// `soloDirectas`, uploads to a temporary name of the client (".kal-", "kal-") never stop;
+// with `rechazaPunto`, a STOR of a name that begins with a dot is refused ("553"). A
+// command line of any length is taken (pyftpdlib's own limit is 2048 bytes).
 inline bool IniciarServidorConPausas(QProcess& servidor, const QString& raiz, const QList<qint64>& pausas, int& puerto,
-                                     const QString& permisos = QStringLiteral("elradfmw"), bool soloDirectas = false) {
+                                     const QString& permisos = QStringLiteral("elradfmw"), bool soloDirectas = false,
+                                     bool rechazaPunto = false) {
     puerto = PuertoLibre();
     const QString guion = QStringLiteral(
         "import os, sys\n"
         "from pyftpdlib.authorizers import DummyAuthorizer\n"
         "from pyftpdlib.handlers import FTPHandler, DTPHandler\n"
         "from pyftpdlib.servers import FTPServer\n"
-        "raiz, puerto, usuario, clave, permisos, directas = sys.argv[1:7]\n"
-        "pausas = [int(p) for p in sys.argv[7:]]\n"
+        "raiz, puerto, usuario, clave, permisos, directas, punto = sys.argv[1:8]\n"
+        "pausas = [int(p) for p in sys.argv[8:]]\n"
         "a = DummyAuthorizer()\n"
         "a.add_user(usuario, clave, raiz, perm=permisos)\n"
         "def provisional(d):\n"
@@ -147,11 +150,20 @@ inline bool IniciarServidorConPausas(QProcess& servidor, const QString& raiz, co
         "            print('PAUSA', flush=True)\n"
         "            sys.stdin.readline()\n"
         "    handle_read_event = handle_read\n"
-        "FTPHandler.authorizer = a\n"
-        "FTPHandler.dtp_handler = Datos\n"
-        "FTPServer(('127.0.0.1', int(puerto)), FTPHandler).serve_forever()\n");
+        "class Manejador(FTPHandler):\n"
+        "    def collect_incoming_data(self, data):\n"
+        "        self._in_buffer.append(data)\n"
+        "        self._in_buffer_len += len(data)\n"
+        "    def ftp_STOR(self, file, mode='w'):\n"
+        "        if punto == '1' and os.path.basename(file).startswith('.'):\n"
+        "            self.respond('553 Nombre no admitido.')\n"
+        "            return\n"
+        "        return FTPHandler.ftp_STOR(self, file, mode)\n"
+        "Manejador.authorizer = a\n"
+        "Manejador.dtp_handler = Datos\n"
+        "FTPServer(('127.0.0.1', int(puerto)), Manejador).serve_forever()\n");
     QStringList argumentos{"-c", guion, raiz, QString::number(puerto), kUsuario, kClave, permisos,
-                           soloDirectas ? "1" : "0"};
+                           soloDirectas ? "1" : "0", rechazaPunto ? "1" : "0"};
     for (const qint64 p : pausas) argumentos << QString::number(p);
     servidor.setProgram(QStringLiteral("/usr/bin/python3"));
     servidor.setArguments(argumentos);
@@ -161,7 +173,8 @@ inline bool IniciarServidorConPausas(QProcess& servidor, const QString& raiz, co
 }
 
 // Starts pyftpdlib as IniciarServidor does, keeping of each of its first `cortas` uploads
-// only the first 29/30 of what came (its file cut before its "226 Transfer complete.").
+// that are not empty only the first 29/30 of what came (its file cut before its "226
+// Transfer complete.").
 inline bool IniciarServidorQueCorta(QProcess& servidor, const QString& raiz, int cortas, int& puerto) {
     puerto = PuertoLibre();
     const QString guion = QStringLiteral(
@@ -176,7 +189,7 @@ inline bool IniciarServidorQueCorta(QProcess& servidor, const QString& raiz, int
         "class Datos(DTPHandler):\n"
         "    def close(self):\n"
         "        f = self.file_obj\n"
-        "        if self.receive and cortas[0] > 0 and f is not None and not f.closed:\n"
+        "        if self.receive and cortas[0] > 0 and f is not None and not f.closed and f.tell() > 0:\n"
         "            cortas[0] -= 1\n"
         "            f.flush()\n"
         "            f.truncate(f.tell() * 29 // 30)\n"

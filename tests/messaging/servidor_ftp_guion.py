@@ -12,7 +12,7 @@ to that file, and with --lineas every command line as it came (its bytes).
 (--pausa-en BYTES: that many; BYTES,BYTES,...: the first upload that reaches the first
 count pauses there, the next one at the next count, and so on, and once the counts are
 used up no upload pauses); then each writes "PAUSA" and waits for a line on its
-standard input before it goes on (an upload it has read whole writes "RECIBIDO").
+standard input before it goes on (an upload of some size it has read whole writes "RECIBIDO").
 With --sin-borrar every DELE is refused ("550"); "estanca-dele" answers no DELE.
 
 An upload is written into the file as it comes, as a disk server does. "corta-subida"
@@ -34,7 +34,10 @@ answers PASV with a "227" without an address; "finge-rnto" answers RNFR "350" an
 first N uploads, only its first 29/30 (answering "226" all the same); --sin-provisional
 refuses ("553") a STOR of a client's temporary name (".kal-", "kal-"); --antes VERB sends
 "200 Unsolicited." before its answer to the first VERB it gets; --cierra-en VERB answers
-the first VERB it gets with "421 Too many connections." and closes the connection.
+the first VERB it gets with "421 Too many connections." and closes the connection. These
+leave an empty file alone (a client's test of whether the server renames; so does
+"finge-rnto"), and a STOR gets its turn once its data came, before its "226" (or in its
+place).
 
   servidor_ftp_guion.py PORT [--modo normal|estanca-bajada|estanca-subida|corta-bajada|estanca-listado|
                                      mudo-quit|size-menor|size-mayor|pausa-bajada|pausa-subida|
@@ -216,10 +219,14 @@ class Sesion(threading.Thread):
 
     def atender(self, orden, arg):
         e = self.e
-        if e.una_vez(e.cierra_en, orden):
+        # (a command on an empty file, as a client's test of whether renames work, and a
+        # STOR, whose turn comes once its data came, are left alone here)
+        vacio = orden in ("RNFR", "DELE") and e.archivos.get(nombre_de(arg)) == b"" or \
+            orden == "RNTO" and e.archivos.get(self.renombrar) == b""
+        if orden != "STOR" and not vacio and e.una_vez(e.cierra_en, orden):
             self.responder("421 Too many connections.")
             return False
-        if e.una_vez(e.antes, orden):
+        if orden != "STOR" and not vacio and e.una_vez(e.antes, orden):
             self.responder("200 Unsolicited.")
         if orden == "USER":
             self.responder("331 Please specify the password.")
@@ -306,15 +313,17 @@ class Sesion(threading.Thread):
         elif orden in ("STOR", "APPE", "STOU"):
             self.responder("150 Ok to send data.")
             d = self.datos()
+            primero = b""
             if e.modo == "estanca-subida":
-                d.recv(4096)
+                primero = d.recv(4096)
+            if primero:
                 mudo()
                 while True:  # reads nothing more
                     time.sleep(1)
             nombre = nombre_de(arg)
             # The file held under the name grows as the data comes; once deleted or
             # renamed, what still comes goes to it, not to the name.
-            recibido = bytearray()
+            recibido = bytearray(primero)
             e.archivos[nombre] = recibido
             pausado = e.modo != "pausa-subida"
             while True:
@@ -346,11 +355,16 @@ class Sesion(threading.Thread):
                 recibido += b
             d.close()
             with e.cerrojo:
-                truncar = e.trunca > 0
+                truncar = e.trunca > 0 and len(recibido) > 0
                 e.trunca -= truncar
             if truncar:
                 del recibido[len(recibido) * 29 // 30:]
-            if e.modo == "pausa-subida":
+            if recibido and e.una_vez(e.cierra_en, "STOR"):
+                self.responder("421 Too many connections.")
+                return False
+            if recibido and e.una_vez(e.antes, "STOR"):
+                self.responder("200 Unsolicited.")
+            if e.modo == "pausa-subida" and recibido:
                 print("RECIBIDO", flush=True)
             if e.modo == "rechaza-subida":
                 self.responder("451 Error de escritura en el servidor: disco lleno.")
@@ -390,7 +404,7 @@ class Sesion(threading.Thread):
             self.responder("350 Ready for RNTO.")
         elif orden == "RNTO":
             origen, self.renombrar = self.renombrar, None
-            if e.modo == "finge-rnto":
+            if e.modo == "finge-rnto" and e.archivos.get(origen):
                 self.responder("250 Rename successful.")
             elif e.modo == "rechaza-rnto":
                 self.responder("553 Rename not allowed here.")

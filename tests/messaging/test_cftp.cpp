@@ -62,6 +62,30 @@ QByteArray NotaProvisional(const QByteArray& final, const QByteArray& temporal) 
     return "T\n" + final + '\n' + temporal + "\n\n";
 }
 
+// The command lines a scripted server received, without the tests of renames of the
+// uploads into folders the workstation knew nothing of (an empty file stored under a
+// temporary name, renamed to another one, and that one deleted); `pruebas` counts them.
+QList<QByteArray> SinPruebasDeRenombre(const QList<QByteArray>& ordenes, int* pruebas = nullptr) {
+    static const QRegularExpression temporal(QStringLiteral("/\\.?kal-[0-9a-f]{8}-[0-9a-f]{8}-[0-9a-f]{16}\\.part$"));
+    const auto esTemporal = [](const QByteArray& r) { return temporal.match(QString::fromLatin1(r)).hasMatch(); };
+    QList<QByteArray> r = ordenes;
+    int n = 0;
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        if (!r[i].startsWith("STOR ") || !esTemporal(r[i].mid(5))) continue;
+        const qsizetype rnfr = r.indexOf("RNFR " + r[i].mid(5), i);
+        const auto rnto = std::find_if(r.begin() + std::max<qsizetype>(rnfr, 0), r.end(),
+                                       [](const QByteArray& o) { return o.startsWith("RNTO "); });
+        if (rnfr < 0 || rnto == r.end() || !esTemporal(rnto->mid(5))) continue;
+        const qsizetype dele = r.indexOf("DELE " + rnto->mid(5), rnto - r.begin());
+        if (dele < 0) continue;
+        for (const qsizetype j : {dele, static_cast<qsizetype>(rnto - r.begin()), rnfr, i}) r.removeAt(j);
+        --i;
+        ++n;
+    }
+    if (pruebas) *pruebas = n;
+    return r;
+}
+
 // The progress a transfer of `tam` bytes reported: counts of full blocks of 255 bytes,
 // growing, each with the total (the counts the window had not handled yet merge into
 // the latest, so any of them may be missing), then (tam, tam).
@@ -1016,7 +1040,7 @@ TEST_F(FtpGuion, UnaSubidaSoloReemplazaElArchivoDelServidorCuandoLlegoEntera) {
         }
         f.CloseConnection();
         // The upload never went to the final name.
-        const QList<QByteArray> ordenes = soporte::LeerArchivo(lineas).split('\n');
+        const QList<QByteArray> ordenes = SinPruebasDeRenombre(soporte::LeerArchivo(lineas).split('\n'));
         for (const QByteArray& o : ordenes) EXPECT_FALSE(o.startsWith("STOR") && o.endsWith("/viejo.bin")) << o.toStdString();
         const QList<QByteArray> stor = [&] {
             QList<QByteArray> r;
@@ -1160,7 +1184,9 @@ TEST_F(FtpGuion, UnaSubidaCuentaSoloCuandoElServidorTieneElArchivoEntero) {
         EXPECT_EQ(ok, c.error.isEmpty());
         EXPECT_EQ(f.GetLastErrorMessage().toStdString(), c.error.toStdString());
         EXPECT_EQ(f.PosibleIncompleto(), c.incompleto);
-        EXPECT_EQ(f.Aviso(), "");
+        // What stayed on the server is told in the notice too.
+        EXPECT_EQ(f.Aviso().isEmpty(), !c.error.contains(QStringLiteral(" quedó en el servidor como ")));
+        EXPECT_TRUE(f.GetLastErrorMessage().endsWith(f.Aviso()));
         if (!c.queda.isEmpty()) {
             EXPECT_EQ(LoQueTiene(f), c.queda);
         }
@@ -1179,7 +1205,8 @@ TEST_F(FtpGuion, ElResultadoDeUnReemplazoEsLoQueTieneElServidor) {
     // Answers the client cannot take at their word: a "250" to a rename that moved
     // nothing, a line the server sends unasked before its answer to RNFR, RNTO or STOR
     // (the library takes it for that answer, and the next one is left on the connection),
-    // and a "421" that closes the connection at a command, or at the login. The client
+    // and a "421" that closes the connection at a command, during a transfer, or at the
+    // login. The client
     // tells what the server holds: the whole new file in place, or the old one kept (and
     // then, only then, that the server's file did not change), in the server's own words.
     constexpr int kTam = 3000000;
@@ -1202,7 +1229,7 @@ TEST_F(FtpGuion, ElResultadoDeUnReemplazoEsLoQueTieneElServidor) {
         {"línea antes de STOR", {"--antes", "STOR"}, "", {nuevo}},
         {"421 a RNFR", {"--cierra-en", "RNFR"}, noRenombro.arg(28).arg(cerrada), {viejo}},
         {"421 a RNTO", {"--cierra-en", "RNTO"}, noRenombro.arg(28).arg(cerrada), {viejo}},
-        {"421 a STOR", {"--cierra-en", "STOR"}, cerrada, {viejo}},
+        {"421 tras los datos de STOR", {"--cierra-en", "STOR"}, cerrada, {viejo}},
         // The short upload's temporary file the server did not let it delete.
         {"421 a DELE", {"--trunca", "1", "--cierra-en", "DELE"},
          "InternetWriteFile error code: 18 Message: La subida quedó incompleta: el servidor recibió 2.900.000 de "
@@ -1220,7 +1247,9 @@ TEST_F(FtpGuion, ElResultadoDeUnReemplazoEsLoQueTieneElServidor) {
         EXPECT_EQ(ok, c.error.isEmpty());
         EXPECT_EQ(SinProvisional(f.GetLastErrorMessage()).toStdString(), c.error.toStdString());
         EXPECT_FALSE(f.ReemplazoInseguro());
-        EXPECT_EQ(f.Aviso(), "");
+        // What stayed on the server is told in the notice too.
+        EXPECT_EQ(f.Aviso().isEmpty(), !c.error.contains(QStringLiteral(" quedó en el servidor como ")));
+        EXPECT_TRUE(f.GetLastErrorMessage().endsWith(f.Aviso()));
         EXPECT_EQ(LoQueTiene(f), c.queda);
         // The folder is still known to rename: the next upload goes through its temporary
         // name (where the server does rename).
@@ -1260,7 +1289,11 @@ TEST_F(FtpGuion, CadaNombreProvisionalVaEnLaCarpetaDelArchivoYDiceDeQuienEs) {
         f.CloseConnection();
     }
     QList<QByteArray> stor;
-    const QList<QByteArray> ordenes = soporte::LeerArchivo(lineas).split('\n');
+    // (the first upload into the folder tried its renames there first; the others knew)
+    int pruebas = 0;
+    const QList<QByteArray> todas = soporte::LeerArchivo(lineas).split('\n');
+    const QList<QByteArray> ordenes = SinPruebasDeRenombre(todas, &pruebas);
+    EXPECT_EQ(pruebas, 1);
     for (const QByteArray& o : ordenes) {
         const QByteArray orden = o.left(o.indexOf(' ')), ruta = o.mid(o.indexOf(' ') + 1);
         if (orden == "STOR") stor << ruta;
@@ -1439,7 +1472,9 @@ TEST_F(FtpGuion, LoQueDejaUnaSubidaMatadaLoBorraLaSiguienteDeLaEstacion) {
 TEST_F(FtpGuion, LoQueQuedaEnElServidorSinPoderBorrarseSeNombra) {
     // A killed upload of a.bin leaves its temporary file; the next upload to that server
     // and account (of b.bin) deletes it, or, on a server that refuses every DELE, names it
-    // once. An upload cut by the server leaves what came: deleted, or named with the error.
+    // once (and so does the upload that tested the renames of the folder with an empty
+    // file, which it could not delete either). An upload cut by the server leaves what
+    // came: deleted, or named with the error.
     constexpr int kTam = 2 * 1024 * 1024;
     Escribir(Ruta("sube.bin"), Bytes(kTam));
     const QRegularExpression provisional(QStringLiteral("^\\.kal-[0-9a-f]{8}-[0-9a-f]{8}-[0-9a-f]{16}\\.part$"));
@@ -1459,9 +1494,11 @@ TEST_F(FtpGuion, LoQueQuedaEnElServidorSinPoderBorrarseSeNombra) {
         cFTP f;
         ASSERT_TRUE(Conectar(f));
         cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
-        ASSERT_TRUE(l && l->Count() == 1);
-        const QString resto = l->Item(1).Filename;
+        ASSERT_TRUE(l && l->Count() == (sinBorrar ? 2 : 1));
+        QString resto, prueba;  // what the killed upload sent, and the empty file of its test
+        for (const cDirItem& e : *l) (e.FileSize > 0 ? resto : prueba) = e.Filename;
         ASSERT_TRUE(provisional.match(resto).hasMatch()) << resto.toStdString();
+        EXPECT_EQ(prueba.isEmpty(), !sinBorrar);
         ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("/docs")));
         EXPECT_TRUE(f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("b.bin"))) << f.GetLastErrorMessage().toStdString();
         EXPECT_EQ(f.Aviso().toStdString(),
@@ -1469,20 +1506,26 @@ TEST_F(FtpGuion, LoQueQuedaEnElServidorSinPoderBorrarseSeNombra) {
                                resto + QStringLiteral(" (550 Permission denied.)."))
                                   .toStdString()
                             : std::string());
-        // Named once by the uploads of other files; again by each upload of its own file.
+        // Named once: neither the uploads of other files nor those of its own file name it again.
         EXPECT_TRUE(f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("c.bin"))) << f.GetLastErrorMessage().toStdString();
         EXPECT_EQ(f.Aviso(), "");
         for (int vez = 0; vez < 2; ++vez) {
             EXPECT_TRUE(f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("a.bin"))) << f.GetLastErrorMessage().toStdString();
-            EXPECT_EQ(f.Aviso().contains(resto), sinBorrar) << f.Aviso().toStdString();
+            EXPECT_EQ(f.Aviso(), "");
         }
+        // No note is left to hold a place.
+        EXPECT_TRUE(plataforma::Turnos(plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("subidas-ftp"))
+                        .Abandonados(QStringLiteral("127.0.0.1:%1:%2").arg(puerto_).arg(kUsuario))
+                        .empty());
         ASSERT_TRUE(f.DeleteFTPFile(QStringLiteral("a.bin")) || sinBorrar);
         QStringList nombres;
         l = f.GetDirectoryListing(QStringLiteral("*.*"));
         ASSERT_NE(l, nullptr);
         for (const cDirItem& e : *l) nombres << e.Filename;
         nombres.sort();
-        EXPECT_EQ(nombres, sinBorrar ? (QStringList{resto, "a.bin", "b.bin", "c.bin"}) : (QStringList{"b.bin", "c.bin"}));
+        QStringList quedan = sinBorrar ? (QStringList{prueba, resto, "a.bin", "b.bin", "c.bin"}) : (QStringList{"b.bin", "c.bin"});
+        quedan.sort();
+        EXPECT_EQ(nombres, quedan);
     }
     // Cut midway by the server.
     for (const bool sinBorrar : {false, true}) {
@@ -1501,7 +1544,8 @@ TEST_F(FtpGuion, LoQueQuedaEnElServidorSinPoderBorrarseSeNombra) {
         }
         cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
         ASSERT_NE(l, nullptr);
-        EXPECT_EQ(l->Count(), sinBorrar ? 2 : 1);
+        // (with the empty file of the test of renames, where it could not be deleted)
+        EXPECT_EQ(l->Count(), sinBorrar ? 3 : 1);
         EXPECT_EQ(l->Item(QStringLiteral("viejo.bin")).FileSize, 11);
     }
 }
@@ -1555,7 +1599,7 @@ TEST_F(FtpGuion, DosSubidasDeUnArchivoALaVezNoCompartenElNombreProvisional) {
             EXPECT_EQ(p->exitCode(), 0);
         }
         QList<QByteArray> stor;
-        for (const QByteArray& o : soporte::LeerArchivo(lineas).split('\n'))
+        for (const QByteArray& o : SinPruebasDeRenombre(soporte::LeerArchivo(lineas).split('\n')))
             if (o.startsWith("STOR ")) stor << o.mid(5);
         ASSERT_EQ(stor.size(), 2);
         EXPECT_NE(stor[0], stor[1]);
@@ -1572,8 +1616,10 @@ TEST_F(FtpGuion, DosSubidasDeUnArchivoALaVezNoCompartenElNombreProvisional) {
 TEST_F(FtpGuion, UnaNotaQueNoEsDelProgramaNoBorraNadaYSeDiceUnaVez) {
     // Notes of this workstation's uploads to the server that this program does not write:
     // a bare name, a name outside the pattern of its temporary names or outside the noted
-    // file's folder, an old form, a very long one. None makes the upload delete a file or
-    // fail; each is said once, in the message of the upload that dropped it.
+    // file's folder, an old form, a very long one, some holding characters that would break
+    // the message's line (control characters, CR, U+0085, U+2028, U+2029). None makes the
+    // upload delete a file or fail; each is said once, in the message of the upload that
+    // dropped it, on one line.
     const QString lineas = Ruta("lineas.txt");
     Iniciar({"--archivo", "keep.bin:11", "--archivo", "x.bin:11", "--lineas", lineas});
     Escribir(Ruta("sube.bin"), Bytes(3000));
@@ -1589,6 +1635,11 @@ TEST_F(FtpGuion, UnaNotaQueNoEsDelProgramaNoBorraNadaYSeDiceUnaVez) {
         "/docs/.kal-" + Huella("x.bin") + '-' + Huella("PC-PRUEBA|operador") + "-1.part",
         '/' + QByteArray(5000, 'a'),
         NotaProvisional("/docs/x.bin", propio) + "sobra",
+        "\x1b]0;x\x07/docs/x.bin",
+        "/docs/x.bin\rT",
+        "/docs/\xc2\x85x.bin",
+        "/docs/\xe2\x80\xa8x.bin",
+        "/docs/\xe2\x80\xa9x.bin",
     };
     const plataforma::Turnos turnos(plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("subidas-ftp"));
     const QString grupo = QStringLiteral("127.0.0.1:%1:%2").arg(puerto_).arg(kUsuario);
@@ -1606,11 +1657,17 @@ TEST_F(FtpGuion, UnaNotaQueNoEsDelProgramaNoBorraNadaYSeDiceUnaVez) {
             EXPECT_EQ(f.Aviso().count(QStringLiteral("Se descartó una nota de subida que no es de este programa")),
                       primera ? 1 : 0)
                 << f.Aviso().toStdString();
+            for (const QChar ch : f.Aviso())
+                EXPECT_TRUE(ch.category() != QChar::Other_Control && ch.category() != QChar::Separator_Line &&
+                            ch.category() != QChar::Separator_Paragraph)
+                    << static_cast<int>(ch.unicode());
         }
         EXPECT_EQ(f.GetFTPFileSize(QStringLiteral("/keep.bin")), 11);
         EXPECT_EQ(f.GetFTPFileSize(QStringLiteral("/docs/x.bin")), 3000);
     }
-    for (const QByteArray& o : soporte::LeerArchivo(lineas).split('\n')) EXPECT_FALSE(o.startsWith("DELE")) << o.toStdString();
+    // (only the empty file of the test of renames goes)
+    for (const QByteArray& o : SinPruebasDeRenombre(soporte::LeerArchivo(lineas).split('\n')))
+        EXPECT_FALSE(o.startsWith("DELE")) << o.toStdString();
 }
 
 TEST_F(FtpGuion, UnRechazoQueLaBibliotecaSuperoNoEsLaCausa) {
@@ -1864,9 +1921,10 @@ TEST_F(FtpReal, CadaCuentaSubeYReemplazaSoloSinRiesgoOSiSeLoPiden) {
     // pyftpdlib with the account's real permissions, some refusing names that begin with a
     // dot; the uploads go into a folder. A new name goes up whatever the account may do; an
     // existing file is replaced through a temporary name where the account may rename,
-    // else only when the caller says so. Where the rename of the upload's own temporary
-    // file is refused, that file is deleted, or named where the account may not delete
-    // (and then stays, the folder's only other file).
+    // else only when the caller says so. Whether the account may rename there is tried
+    // first with an empty file of the upload's own pattern, deleted, or named where the
+    // account may not delete (and then stays, empty, the folder's only other file): no
+    // copy of the contents is ever sent to a name that cannot be renamed.
     struct Caso {
         const char* permisos;
         bool rechazaPunto;
@@ -1901,13 +1959,16 @@ TEST_F(FtpReal, CadaCuentaSubeYReemplazaSoloSinRiesgoOSiSeLoPiden) {
             };
             EXPECT_TRUE(subir(QStringLiteral("nuevo.bin"), cFTP::Reemplazo::SoloSeguro)) << f.GetLastErrorMessage().toStdString();
             EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/nuevo.bin")), Bytes(70000));
-            const QRegularExpression nombrado(QStringLiteral("^El archivo subido quedó en el servidor como /docs/(%1kal-[0-9a-f-]+\\.part) "
+            const QRegularExpression nombrado(QStringLiteral("^El archivo vacío con que se probó si el servidor renombra "
+                                                             "quedó en el servidor como /docs/(%1kal-[0-9a-f-]+\\.part) "
                                                              "\\(550 Not enough privileges\\.\\)\\.$")
                                                   .arg(c.rechazaPunto ? "" : "\\."));
             const QRegularExpressionMatch resto = nombrado.match(f.Aviso());
-            EXPECT_EQ(resto.hasMatch(), !c.renombra && !c.borra) << f.Aviso().toStdString();
-            if (c.renombra || c.borra) {
+            EXPECT_EQ(resto.hasMatch(), !c.borra) << f.Aviso().toStdString();
+            if (c.borra) {
                 EXPECT_EQ(f.Aviso(), "");
+            } else {
+                EXPECT_EQ(QFileInfo(EnServidor("docs/" + resto.captured(1))).size(), 0);
             }
             const bool ok = subir(QStringLiteral("viejo.bin"), cFTP::Reemplazo::SoloSeguro);
             EXPECT_EQ(ok, c.renombra) << f.GetLastErrorMessage().toStdString();
@@ -1918,10 +1979,7 @@ TEST_F(FtpReal, CadaCuentaSubeYReemplazaSoloSinRiesgoOSiSeLoPiden) {
                            QStringLiteral(" error code: 0 Message: El servidor no permite reemplazar viejo.bin sin riesgo "
                                           "(no deja poner la subida en su lugar: 550 Not enough privileges.): si la "
                                           "subida fallara a medias, se perdería el archivo del servidor. El archivo del "
-                                          "servidor no se cambió.") +
-                           (c.borra ? QString()
-                                    : QStringLiteral(" Lo que dejó una subida anterior quedó en el servidor como /docs/") +
-                                          resto.captured(1) + QStringLiteral(" (550 Not enough privileges.).")))
+                                          "servidor no se cambió."))
                               .toStdString());
                 EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.bin")), viejo);
                 // Agreed to: written straight over it.
@@ -2065,6 +2123,156 @@ TEST_F(FtpReal, TresSubidasMatadasYUnaBuenaDejanSoloElArchivo) {
     EXPECT_EQ(enDocs(), QStringList{QStringLiteral("grande.bin:%1").arg(kTam)});
     EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/grande.bin")), Bytes(kTam));
     servidor_ftp::Detener(pausado);
+}
+
+TEST_F(FtpReal, UnaCuentaQueNoRenombraNiBorraNoGuardaCopiasDeLoSubido) {
+    // Accounts that may store but neither rename nor delete (pyftpdlib "elrw", "elw", and
+    // "elrw" refusing names that begin with a dot), over eleven runs of the program, each
+    // a new client with the same workstation data, each uploading a new name and writing
+    // over an existing file (the operator agreed); the last one after the workstation's
+    // memory of the folder has aged two days. The folder never holds a copy of the
+    // contents beside the uploaded files, at most one empty file of the client's pattern
+    // (named once, by the upload that left it), and no note is left to hold a place. Then
+    // a direct upload killed midway (SIGKILL, the server holding it at 1 MiB) is said to
+    // be possibly incomplete by the next upload of that file.
+    struct Caso {
+        const char* permisos;
+        bool rechazaPunto;
+    };
+    constexpr qint64 kTam = 2 * 1024 * 1024;
+    Escribir(Local("sube.bin"), Bytes(100000));
+    Escribir(Local("grande.bin"), Bytes(kTam));
+    const QRegularExpression vacio(QStringLiteral("^\\.?kal-[0-9a-f]{8}-[0-9a-f]{8}-[0-9a-f]{16}\\.part:0$"));
+    const QString incompleto = QStringLiteral("El archivo del servidor puede ser una subida incompleta de esta estación.");
+    const plataforma::Turnos turnos(plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("subidas-ftp"));
+    const QString memoria = plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("carpetas-ftp");
+    for (const Caso& c : {Caso{"elrw", false}, Caso{"elw", false}, Caso{"elrw", true}}) {
+        SCOPED_TRACE(std::string(c.permisos) + (c.rechazaPunto ? " sin punto" : ""));
+        QDir(EnServidor("docs")).removeRecursively();
+        QDir().mkpath(EnServidor("docs"));
+        QDir(memoria).removeRecursively();
+        Escribir(EnServidor("docs/viejo.bin"), "once bytes.");
+        QProcess pausado;
+        int puerto = 0;
+        ASSERT_TRUE(servidor_ftp::IniciarServidorConPausas(pausado, raiz_, {kTam / 2}, puerto,
+                                                           QString::fromLatin1(c.permisos), false, c.rechazaPunto))
+            << "the FTP server did not start";
+        const QString grupo = QStringLiteral("127.0.0.1:%1:%2").arg(puerto).arg(kUsuario);
+        QStringList subidos{"viejo.bin"};
+        for (int corrida = 0; corrida < 11; ++corrida) {
+            SCOPED_TRACE(corrida);
+            if (corrida == 10) {
+                const QDateTime antes = QDateTime::currentDateTime().addDays(-2);
+                for (const QFileInfo& i : QDir(memoria).entryInfoList(QDir::Files)) {
+                    QFile m(i.filePath());
+                    ASSERT_TRUE(m.open(QIODevice::ReadWrite) && m.setFileTime(antes, QFileDevice::FileModificationTime));
+                }
+            }
+            cFTP f;
+            f.SetTransferBinary();
+            f.SetModePassive();
+            ASSERT_TRUE(f.OpenConnection(QStringLiteral("127.0.0.1"), kUsuario, kClave, puerto));
+            ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("/docs")));
+            const QString nuevo = QStringLiteral("nuevo%1.bin").arg(corrida);
+            EXPECT_TRUE(f.FTPUploadFile(Local("sube.bin"), nuevo)) << f.GetLastErrorMessage().toStdString();
+            EXPECT_EQ(f.Aviso().contains(QStringLiteral("El archivo vacío con que se probó si el servidor renombra")),
+                      corrida == 0)
+                << f.Aviso().toStdString();
+            EXPECT_TRUE(f.FTPUploadFile(Local("sube.bin"), QStringLiteral("viejo.bin"), cFTP::Reemplazo::Directo))
+                << f.GetLastErrorMessage().toStdString();
+            EXPECT_EQ(f.Aviso(), "");
+            subidos << nuevo;
+            QStringList otros;
+            for (const QFileInfo& i : QDir(EnServidor("docs")).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+                if (subidos.contains(i.fileName())) {
+                    EXPECT_EQ(soporte::LeerArchivo(i.filePath()), Bytes(100000)) << i.fileName().toStdString();
+                } else {
+                    otros << i.fileName() + u':' + QString::number(i.size());
+                }
+            }
+            ASSERT_EQ(otros.size(), 1) << otros.join(u' ').toStdString();
+            EXPECT_TRUE(vacio.match(otros[0]).hasMatch()) << otros[0].toStdString();
+            EXPECT_EQ(otros[0].startsWith(u'.'), !c.rechazaPunto);
+            EXPECT_TRUE(turnos.Abandonados(grupo).empty());
+        }
+        // Killed while the server holds it.
+        QByteArray salida;
+        const auto hija =
+            SubidaEnOtroProceso(puerto, Local("grande.bin"), QStringLiteral("matado.bin"), Ruta("usuario"), QStringLiteral("PC-PRUEBA"));
+        ASSERT_TRUE(EsperarPausa(pausado, salida));
+        ::kill(static_cast<pid_t>(hija->processId()), SIGKILL);
+        ASSERT_TRUE(hija->waitForFinished(60000));
+        pausado.write("SIGUE\n");
+        pausado.waitForBytesWritten(30000);
+        EXPECT_LT(QFileInfo(EnServidor("docs/matado.bin")).size(), kTam);
+        cFTP f;
+        f.SetTransferBinary();
+        f.SetModePassive();
+        ASSERT_TRUE(f.OpenConnection(QStringLiteral("127.0.0.1"), kUsuario, kClave, puerto));
+        ASSERT_TRUE(f.SetFTPDirectory(QStringLiteral("/docs")));
+        EXPECT_FALSE(f.FTPUploadFile(Local("grande.bin"), QStringLiteral("matado.bin")));
+        EXPECT_TRUE(f.ReemplazoInseguro());
+        EXPECT_TRUE(f.PosibleIncompleto());
+        EXPECT_TRUE(f.GetLastErrorMessage().endsWith(incompleto)) << f.GetLastErrorMessage().toStdString();
+        EXPECT_TRUE(f.FTPUploadFile(Local("grande.bin"), QStringLiteral("matado.bin"), cFTP::Reemplazo::Directo))
+            << f.GetLastErrorMessage().toStdString();
+        EXPECT_FALSE(f.PosibleIncompleto());
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/matado.bin")), Bytes(kTam));
+        EXPECT_TRUE(turnos.Abandonados(grupo).empty());
+        servidor_ftp::Detener(pausado);
+    }
+}
+
+TEST_F(FtpReal, UnaRutaLargaSeAnotaYSeLeeDeNuevo) {
+    // A server that takes command lines of any length. What an upload killed midway left
+    // under a path of 2 to 4 KB (its temporary file, and a note of some 4 to 8 KB) is
+    // read back and deleted by the next upload of that file, which goes up. A path whose
+    // note would not fit the limit of notes is refused before anything is sent: the
+    // leftover of another file stays, undeleted, until an upload that runs.
+    QProcess largas;
+    int puerto = 0;
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPausas(largas, raiz_, {}, puerto)) << "the FTP server did not start";
+    Escribir(Local("sube.bin"), Bytes(5000));
+    const plataforma::Turnos turnos(plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("subidas-ftp"));
+    const QString grupo = QStringLiteral("127.0.0.1:%1:%2").arg(puerto).arg(kUsuario);
+    // What an upload of `final` killed midway leaves: its temporary file and its note.
+    const auto dejado = [&](const QByteArray& final) {
+        const QByteArray temporal = TemporalPropio(final);
+        QDir().mkpath(EnServidor(QString::fromLatin1(final.left(final.lastIndexOf('/')))));
+        Escribir(EnServidor(QString::fromLatin1(temporal)), "a medias");
+        auto t = turnos.Tomar(grupo, QString::fromLatin1(final), 8);
+        ASSERT_TRUE(t && t->Anotar(NotaProvisional(final, temporal)));
+    };
+    dejado("/docs/y.bin");
+    const QString ajeno = EnServidor(QString::fromLatin1(TemporalPropio("/docs/y.bin")));
+    cFTP f;
+    f.SetTransferBinary();
+    f.SetModePassive();
+    ASSERT_TRUE(f.OpenConnection(QStringLiteral("127.0.0.1"), kUsuario, kClave, puerto));
+    const QByteArray larguisima = "/docs/" + QByteArray(40000, 'l') + "/x.bin";
+    EXPECT_FALSE(f.FTPUploadFile(Local("sube.bin"), QString::fromLatin1(larguisima)));
+    EXPECT_EQ(f.GetLastErrorMessage().toStdString(),
+              "FtpOpenFile:PutFile error code: 0 Message: La ruta del archivo en el servidor es demasiado larga (40012 "
+              "bytes) para anotar la subida en esta estación: no se subió nada.");
+    EXPECT_TRUE(QFileInfo::exists(ajeno));
+    for (const int tramos : {11, 18}) {
+        QByteArray final = "/docs";
+        for (int i = 0; i < tramos; ++i) final += '/' + QByteArray(200, static_cast<char>('a' + i));
+        final += "/x.bin";
+        SCOPED_TRACE(final.size());
+        ASSERT_GT(NotaProvisional(final, TemporalPropio(final)).size(), 4096);
+        dejado(final);
+        EXPECT_TRUE(f.FTPUploadFile(Local("sube.bin"), QString::fromLatin1(final))) << f.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(f.Aviso(), "");
+        EXPECT_EQ(soporte::LeerArchivo(EnServidor(QString::fromLatin1(final))), Bytes(5000));
+        EXPECT_FALSE(QFileInfo::exists(EnServidor(QString::fromLatin1(TemporalPropio(final)))));
+        EXPECT_FALSE(QFileInfo::exists(ajeno));
+        EXPECT_TRUE(turnos.Abandonados(grupo).empty());
+        QStringList enLaCarpeta = QDir(EnServidor(QString::fromLatin1(final.left(final.lastIndexOf('/')))))
+                                      .entryList(QDir::Files | QDir::Hidden | QDir::System);
+        EXPECT_EQ(enLaCarpeta, QStringList{"x.bin"});
+    }
+    servidor_ftp::Detener(largas);
 }
 
 TEST_F(FtpReal, UnaSubidaDirectaMatadaSeAnotaYLaSiguienteDiceQueElArchivoPuedeEstarIncompleto) {
@@ -2240,7 +2448,7 @@ TEST_F(FtpReal, UnaConexionQueElServidorCerroPorInactividadSeAbreDeNuevoAlMoment
         EXPECT_EQ(nombres, (QStringList{"dos.bin:70000", "uno.bin:70000"}));
         if (c.guion) {
             // Each upload renamed its own temporary file, once: no RNFR sent twice, no STOR of the name.
-            const QList<QByteArray> ordenes = soporte::LeerArchivo(lineas).split('\n');
+            const QList<QByteArray> ordenes = SinPruebasDeRenombre(soporte::LeerArchivo(lineas).split('\n'));
             QList<QByteArray> rnfr;
             for (const QByteArray& o : ordenes) {
                 if (o.startsWith("RNFR ")) rnfr << o;
@@ -2248,11 +2456,13 @@ TEST_F(FtpReal, UnaConexionQueElServidorCerroPorInactividadSeAbreDeNuevoAlMoment
             }
             EXPECT_EQ(rnfr.size(), 3);
             EXPECT_EQ(QSet<QByteArray>(rnfr.begin(), rnfr.end()).size(), 3);
-            // (the library sent its CWD after the rename's commands and the size check that
-            // follows them: their answers are not the last)
-            const auto rnto = std::find_if(ordenes.begin(), ordenes.end(), [](const QByteArray& o) { return o.startsWith("RNTO "); });
-            EXPECT_TRUE(rnto != ordenes.end() && ordenes.end() - rnto > 2 && *(rnto + 1) == "SIZE " + rnto->mid(5) &&
-                        (rnto + 2)->startsWith("CWD "))
+            // (on a connection opened anew the library sent its CWD after the rename's commands
+            // and the size check that follows them: their answers are not the last)
+            bool cwd = false;
+            for (qsizetype i = 0; i + 2 < ordenes.size(); ++i)
+                cwd = cwd || (ordenes[i].startsWith("RNTO ") && ordenes[i + 1] == "SIZE " + ordenes[i].mid(5) &&
+                              ordenes[i + 2].startsWith("CWD "));
+            EXPECT_TRUE(cwd)
                 << QByteArrayList(ordenes).join(" | ").toStdString();
         }
     }

@@ -2,6 +2,7 @@
 // vsftpd, a scripted server that stalls or lists hostile names), with scripted dialogs.
 #include "messaging/cFTP.h"
 #include "messaging/frmMainFTP.h"
+#include "platform/entorno.h"
 #include "platform/dialogos.h"
 #include "platform/lib/Cifrado.h"
 #include "platform/red.h"
@@ -231,11 +232,11 @@ TEST_F(VentanaFtp, SubeBajaRenombraBorraYCreaCarpetas) {
 }
 
 TEST_F(VentanaFtp, ReemplazarSinRiesgoSoloConLaRespuestaDelOperador) {
-    // An account that may store but neither rename nor delete (pyftpdlib "elrw"): replacing
-    // a file goes to a temporary name first, whose rename is refused; then the window asks:
-    // No keeps the old file and says so, Yes writes over it. The temporary file, which the
-    // server does not let be deleted, is named in the message that ends each upload of the
-    // file ("Subida de archivos completa" included), and once by an upload of another file.
+    // An account that may store but neither rename nor delete (pyftpdlib "elrw"): the first
+    // upload tries the renames of the folder with an empty file, whose rename is refused;
+    // then the window asks: No keeps the old file and says so, Yes writes over it. The
+    // empty file, which the server does not let be deleted, is named once, in the message
+    // that ends that upload; no copy of the file's contents is left anywhere.
     servidor_ftp::Detener(servidor_);
     ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("elrw"), false, puerto_));
     Escribir(EnServidor("viejo.bin"), "once bytes.");
@@ -247,10 +248,10 @@ TEST_F(VentanaFtp, ReemplazarSinRiesgoSoloConLaRespuestaDelOperador) {
 
     const QString pregunta = QStringLiteral("El servidor no permite reemplazar viejo.bin sin riesgo: si la subida falla, "
                                             "se pierde el archivo del servidor. ¿Reemplazarlo igual?");
-    const QRegularExpression resto(QStringLiteral("\\s(El archivo subido|Lo que dejó una subida anterior) quedó en el "
+    const QRegularExpression resto(QStringLiteral("\\sEl archivo vacío con que se probó si el servidor renombra quedó en el "
                                                   "servidor como /(\\.kal-[0-9a-f-]+\\.part) \\(550 Not enough "
                                                   "privileges\\.\\)\\.$"));
-    QString provisional;
+    QString prueba;
     for (const int respuesta : {vbNo, vbYes}) {
         SCOPED_TRACE(respuesta);
         const size_t antes = guion->mensajes().size();
@@ -262,35 +263,49 @@ TEST_F(VentanaFtp, ReemplazarSinRiesgoSoloConLaRespuestaDelOperador) {
         EXPECT_EQ(m[antes].texto, pregunta);
         EXPECT_EQ(m[antes].estilo, vbQuestion | vbYesNo | plataforma::vbDefaultButton2);
         const QRegularExpressionMatch nombrado = resto.match(m[antes + 1].texto);
-        ASSERT_TRUE(nombrado.hasMatch()) << m[antes + 1].texto.toStdString();
-        if (provisional.isEmpty()) provisional = nombrado.captured(2);
-        EXPECT_EQ(nombrado.captured(2), provisional);
+        EXPECT_EQ(nombrado.hasMatch(), respuesta == vbNo) << m[antes + 1].texto.toStdString();
         if (respuesta == vbNo) {
+            prueba = nombrado.captured(1);
             EXPECT_EQ(m[antes + 1].texto.toStdString(),
                       ("FtpOpenFile:PutFile error code: 0 Message: El servidor no permite reemplazar viejo.bin sin riesgo "
                        "(no deja poner la subida en su lugar: 550 Not enough privileges.): si la subida fallara a "
                        "medias, se perdería el archivo del servidor. El archivo del servidor no se cambió. El archivo "
-                       "subido quedó en el servidor como /" +
-                       provisional + " (550 Not enough privileges.).")
+                       "vacío con que se probó si el servidor renombra quedó en el servidor como /" +
+                       prueba + " (550 Not enough privileges.).")
                           .toStdString());
             EXPECT_EQ(soporte::LeerArchivo(EnServidor("viejo.bin")), "once bytes.");
         } else {
-            EXPECT_TRUE(m[antes + 1].texto.startsWith("Subida de archivos completa en ")) << m[antes + 1].texto.toStdString();
+            EXPECT_EQ(m[antes + 1].texto.left(31), "Subida de archivos completa en ");
+            EXPECT_TRUE(m[antes + 1].texto.endsWith(QStringLiteral(" segundos."))) << m[antes + 1].texto.toStdString();
             EXPECT_EQ(soporte::LeerArchivo(EnServidor("viejo.bin")), Bytes(300000));
         }
-        EXPECT_EQ(soporte::LeerArchivo(EnServidor(provisional)), Bytes(300000));
     }
-    // A new name goes up at once; the temporary file of viejo.bin is named once more.
+    ASSERT_FALSE(prueba.isEmpty());
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor(prueba)), "");
+    // A new name goes up at once, naming nothing.
     guion->ResponderArchivo(Local("nuevo.bin"));
     v->cmdUpload->click();
     EXPECT_TRUE(Ultimo(guion).startsWith("Subida de archivos completa en ")) << Ultimo(guion).toStdString();
-    EXPECT_TRUE(Ultimo(guion).endsWith(provisional + " (550 Not enough privileges.).")) << Ultimo(guion).toStdString();
+    EXPECT_TRUE(Ultimo(guion).endsWith(QStringLiteral(" segundos."))) << Ultimo(guion).toStdString();
     EXPECT_EQ(soporte::LeerArchivo(EnServidor("nuevo.bin")), Bytes(2000));
     EXPECT_EQ(QDir(raiz_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-              (QStringList{provisional, "nuevo.bin", "viejo.bin"}));
+              (QStringList{prueba, "nuevo.bin", "viejo.bin"}));
     QStringList filas = Filas(*v);
     filas.sort();
-    EXPECT_EQ(filas, (QStringList{"..|", provisional + "|300000", "nuevo.bin|2000", "viejo.bin|300000"}));
+    EXPECT_EQ(filas, (QStringList{"..|", prueba + "|0", "nuevo.bin|2000", "viejo.bin|300000"}));
+    // A workstation new to the folder (connected anew) whose operator agrees at once: the
+    // empty file of its test is named in the message that ends the upload.
+    QDir(plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("carpetas-ftp")).removeRecursively();
+    v->cmdDisconnect->click();
+    v->cmdConnect->click();
+    guion->ResponderArchivo(Local("viejo.bin"));
+    guion->ResponderMensaje(vbYes);
+    v->cmdUpload->click();
+    EXPECT_TRUE(Ultimo(guion).startsWith("Subida de archivos completa en ")) << Ultimo(guion).toStdString();
+    const QRegularExpressionMatch otra = resto.match(Ultimo(guion));
+    ASSERT_TRUE(otra.hasMatch()) << Ultimo(guion).toStdString();
+    EXPECT_NE(otra.captured(1), prueba);
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor(otra.captured(1))), "");
 }
 
 TEST_F(VentanaFtp, LoSubidoQueNoSePuedeBorrarSeNombraEnElMensaje) {
@@ -308,10 +323,11 @@ TEST_F(VentanaFtp, LoSubidoQueNoSePuedeBorrarSeNombraEnElMensaje) {
     EXPECT_TRUE(Ultimo(guion).contains(QStringLiteral("Lo ya subido quedó en el servidor como /.kal-")))
         << Ultimo(guion).toStdString();
     EXPECT_TRUE(Ultimo(guion).endsWith(QStringLiteral(".part (550 Permission denied.)."))) << Ultimo(guion).toStdString();
-    // The list shows it: the name in the message is the row's.
-    const QStringList filas = Filas(*v);
-    ASSERT_EQ(filas.size(), 2);
-    EXPECT_TRUE(Ultimo(guion).contains(u'/' + filas[1].section(u'|', 0, 0) + QStringLiteral(" ("))) << filas[1].toStdString();
+    // The list shows it (beside the empty file of the test of renames, which the server
+    // kept too): the name in the message is the row's.
+    const QStringList filas = Filas(*v).filter(QRegularExpression(QStringLiteral("\\|[1-9][0-9]*$")));
+    ASSERT_EQ(filas.size(), 1) << Filas(*v).join(u' ').toStdString();
+    EXPECT_TRUE(Ultimo(guion).contains(u'/' + filas[0].section(u'|', 0, 0) + QStringLiteral(" ("))) << filas[0].toStdString();
     servidor_ftp::Detener(guionFtp);
 }
 

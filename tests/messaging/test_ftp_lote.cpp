@@ -1,6 +1,7 @@
 // The batch FTP job against a real FTP server on 127.0.0.1, and the placement of its
 // notification window beside the desktop's panel.
 #include "messaging/ModNotificacion.h"
+#include "messaging/TextoAjeno.h"
 #include "messaging/TransferirFTP.h"
 #include "messaging/cFTP.h"
 #include "messaging/frmMainFTP.h"
@@ -322,14 +323,15 @@ TEST_F(LoteFtp, UnReemplazoQueNoSePuedeHacerSinRiesgoFallaDiciendolo) {
     // An account that may store but neither rename nor delete (pyftpdlib "elrw"): a new name
     // goes up; a file the server holds already cannot be replaced safely, and nobody is
     // there to agree to the risk: that file fails at once (no retry), saying so, and the
-    // server's file stays, in every upload mode. The temporary file whose rename was
-    // refused, which the account may not delete either, stays beside it, named.
+    // server's file stays, in every upload mode. The empty file with which the first
+    // upload tried the folder's renames, which the account may not delete either, stays
+    // beside it, named by that upload; the later ones know the folder and leave nothing.
     servidor_ftp::Detener(servidor_);
     ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("elrw"), false, puerto_));
     const QString error = QStringLiteral(
         "\"viejo.pdf\": FtpOpenFile:PutFile error code: 0 Message: El servidor no permite reemplazar viejo.pdf sin riesgo (no deja "
         "poner la subida en su lugar: 550 Not enough privileges.): si la subida fallara a medias, se perdería el archivo "
-        "del servidor. El archivo del servidor no se cambió. ");
+        "del servidor. El archivo del servidor no se cambió.");
     struct Caso {
         const char* archivo;
         const char* lista;  // the list file's lines, for the list mode
@@ -352,7 +354,8 @@ TEST_F(LoteFtp, UnReemplazoQueNoSePuedeHacerSinRiesgoFallaDiciendolo) {
                                                 Local("") + ";")),
                   -1);
         EXPECT_TRUE(UltimoErrorFTP().startsWith(error)) << UltimoErrorFTP().toStdString();
-        EXPECT_TRUE(UltimoErrorFTP().endsWith(QStringLiteral(".part (550 Not enough privileges.).")))
+        const bool primero = &c == &casos.front();
+        EXPECT_TRUE(UltimoErrorFTP().endsWith(primero ? QStringLiteral(".part (550 Not enough privileges.).") : error))
             << UltimoErrorFTP().toStdString();
         EXPECT_EQ(Infos(), c.infos);
         EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.pdf")), "once bytes.");
@@ -490,7 +493,9 @@ TEST_F(LoteFtp, TodosNoEscribeFueraDeLaCarpetaConUnListadoHostil) {
         EXPECT_EQ(Infos(), fallos) << c.nombre;
         QStringList nombrados;
         for (const QString& h : hostiles)
-            if (h != "..") nombrados << u'"' + h + QStringLiteral("\": no se bajó porque no es un nombre de archivo válido");
+            if (h != "..")  // (a backslash inside the quotes escaped)
+                nombrados << u'"' + QString(h).replace(u'\\', QStringLiteral("\\\\")) +
+                                 QStringLiteral("\": no se bajó porque no es un nombre de archivo válido");
         EXPECT_EQ(UltimoErrorFTP(), nombrados.join("\r\n")) << c.nombre;
     }
     EXPECT_TRUE(guion->mostrados.empty());
@@ -819,8 +824,8 @@ void NombraJusto(const std::vector<Fallido>& fallidos, const QStringList& lograd
 
 TEST_F(LoteFtp, CadaRestoDeUnaSubidaLogradaSeNombraSinFallar) {
     // An account that may store but neither rename nor delete (pyftpdlib "elrw"): a new
-    // name goes up straight after its temporary file's rename was refused, and that
-    // temporary file, which the account may not delete, stays. The upload went well, so
+    // name goes up straight after the rename of an empty file of the upload's own pattern
+    // was refused, and that empty file, which the account may not delete, stays. The upload went well, so
     // the job does not fail, but every file left on the server is named in the job's
     // text, on the line of the upload that told it: "name": subió, pero <notice>, after
     // the failed files, in every upload mode.
@@ -832,9 +837,10 @@ TEST_F(LoteFtp, CadaRestoDeUnaSubidaLogradaSeNombraSinFallar) {
         Escribir(Local(n), n.toUtf8());
         if (n != QStringLiteral("viejo.pdf")) Escribir(carpeta + n, n.toUtf8());
     }
-    // The first upload of the job learns that the folder refuses renames, and names its own
-    // temporary file.
-    const QString propio = QStringLiteral(": subió, pero el archivo subido quedó en el servidor como /docs/.kal-");
+    // The first upload of the job learns that the folder refuses renames, and names its
+    // empty file.
+    const QString propio = QStringLiteral(
+        ": subió, pero el archivo vacío con que se probó si el servidor renombra quedó en el servidor como /docs/.kal-");
     struct Caso {
         const char* nombre;
         const char* archivo;
@@ -847,14 +853,15 @@ TEST_F(LoteFtp, CadaRestoDeUnaSubidaLogradaSeNombraSinFallar) {
         {"lista", "ComandosI.txt", "a.txt\r\nb.txt\r\n", Local(""), {}, {"a.txt", "b.txt"}},
         {"todos", "TODOS", "", carpeta, {}, {"a.txt", "b.txt"}},
         {"uno", "a.txt", "", Local(""), {}, {"a.txt"}},
-        // A failed file stays first; its leftover, named on its own line, is named again by
-        // the next upload (a file of another upload's, once).
+        // A failed file stays first, naming the empty file on its own line.
         {"lista con un fallo", "ComandosI.txt", "viejo.pdf\r\na.txt\r\n", Local(""),
          {{QStringLiteral("\"viejo.pdf\""), QStringLiteral("no permite reemplazar viejo.pdf")}}, {"a.txt"}},
     };
     plataforma::GuionDialogos guion;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
+        // (each mode from a workstation that knows nothing of the folder yet)
+        QDir(plataforma::Entorno::CarpetaPredeterminada() + QStringLiteral("carpetas-ftp")).removeRecursively();
         EXPECT_EQ(CorrerEnDocs(c.archivo, c.lista, c.destino), 0);
         const QString texto = UltimoErrorFTP();
         SCOPED_TRACE(texto.toStdString());
@@ -864,18 +871,19 @@ TEST_F(LoteFtp, CadaRestoDeUnaSubidaLogradaSeNombraSinFallar) {
         for (const QString& s : c.subidos)
             EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/" + s)), s.toUtf8()) << s.toStdString();
         EXPECT_EQ(soporte::LeerArchivo(EnServidor("docs/viejo.pdf")), "once bytes.");
-        // Every leftover on the server is named by a notice.
+        // The one leftover on the server, empty, is named.
         const QStringList restos = QDir(EnServidor("docs")).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
-        ASSERT_FALSE(restos.isEmpty());
+        ASSERT_EQ(restos.size(), 1);
         for (const QString& r : restos) {
             EXPECT_TRUE(r.startsWith(QStringLiteral(".kal-"))) << r.toStdString();
+            EXPECT_EQ(QFileInfo(EnServidor("docs/" + r)).size(), 0);
             bool nombrado = false;
-            for (qsizetype i = fallos; i < lineas.size(); ++i)
+            for (qsizetype i = 0; i < lineas.size(); ++i)
                 nombrado = nombrado || lineas[i].contains(QStringLiteral("/docs/") + r + QStringLiteral(" ("));
             EXPECT_TRUE(nombrado) << r.toStdString();
         }
-        // The first file that went up with its own temporary file named it, on one line.
-        ASSERT_GT(lineas.size(), fallos);
+        // The first file that went up named it, on one line (after a failed one, that one did).
+        ASSERT_EQ(lineas.size(), fallos + (c.fallidos.empty() ? 1 : 0));
         if (c.fallidos.empty()) {
             EXPECT_TRUE(lineas[fallos].startsWith(u'"' + c.subidos.front() + u'"' + propio))
                 << lineas[fallos].toStdString();
@@ -1017,7 +1025,7 @@ TEST_F(LoteFtp, CadaArchivoEnUnaSolaLineaAunqueElServidorLaQuiebre) {
     QString linea = Linea("127.0.0.1", "ARCHIVO=viejo.pdf;DIRWEB=/;DIRDESTINO=" + Local("") + ";");
     linea.replace(QStringLiteral("DOWNLOAD=NO"), QStringLiteral("DOWNLOAD=BORRAR"));
     EXPECT_EQ(Correr(linea), -1);
-    EXPECT_EQ(UltimoErrorFTP(), QStringLiteral("\"viejo.pdf\": 550 No se borró. \"otro.txt\": falso \"tercero.txt\": falso"));
+    EXPECT_EQ(UltimoErrorFTP(), QStringLiteral("\"viejo.pdf\": 550 No se borró.?\"otro.txt\": falso?\"tercero.txt\": falso"));
 
     // A listed name holding a line separator, that the server does not serve.
     const QByteArray quebrado = "a\xe2\x80\xa8" "b.txt";
@@ -1036,6 +1044,50 @@ TEST_F(LoteFtp, CadaArchivoEnUnaSolaLineaAunqueElServidorLaQuiebre) {
                         (ch.category() != QChar::Other_Control && ch.category() != QChar::Separator_Line))
                 << static_cast<int>(ch.unicode());
     }
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
+TEST(TextoAjeno, CadaCaracterQueQuiebraLaLineaYCadaComillaDeUnNombre) {
+    // What comes from outside shows on one line: control characters, CR, LF, U+0085,
+    // U+2028 and U+2029 as "?". A quoted name escapes its quotes and backslashes, so that
+    // it cannot end its quotes early; every other character stays.
+    struct Caso {
+        QString texto, visible, entreComillas;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("a\x01" "b\x1b[2J"), QStringLiteral("a?b?[2J"), QStringLiteral("\"a?b?[2J\"")},
+        {QStringLiteral("a\tb"), QStringLiteral("a?b"), QStringLiteral("\"a?b\"")},
+        {QStringLiteral("a\rb"), QStringLiteral("a?b"), QStringLiteral("\"a?b\"")},
+        {QStringLiteral("a\nb"), QStringLiteral("a?b"), QStringLiteral("\"a?b\"")},
+        {QStringLiteral("a\u0085b"), QStringLiteral("a?b"), QStringLiteral("\"a?b\"")},
+        {QStringLiteral("a\u2028b"), QStringLiteral("a?b"), QStringLiteral("\"a?b\"")},
+        {QStringLiteral("a\u2029b"), QStringLiteral("a?b"), QStringLiteral("\"a?b\"")},
+        {QStringLiteral("x.txt\": falso"), QStringLiteral("x.txt\": falso"), QStringLiteral("\"x.txt\\\": falso\"")},
+        {QStringLiteral("..\\dos.txt"), QStringLiteral("..\\dos.txt"), QStringLiteral("\"..\\\\dos.txt\"")},
+        {QStringLiteral(" año ñ.txt "), QStringLiteral(" año ñ.txt "), QStringLiteral("\" año ñ.txt \"")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        EXPECT_EQ(TextoAjeno(c.texto), c.visible);
+        EXPECT_EQ(NombreEntreComillas(c.texto), c.entreComillas);
+    }
+}
+
+TEST_F(LoteFtp, UnNombreConComillasNoPareceOtraEntrada) {
+    // A read-only account (pyftpdlib "elr") fails every file of the folder; a local name
+    // holding a quote and a line separator, as if to add an entry of its own, stays one
+    // entry, on its own line.
+    servidor_ftp::Detener(servidor_);
+    ASSERT_TRUE(servidor_ftp::IniciarServidorConPermisos(servidor_, raiz_, QStringLiteral("elr"), false, puerto_));
+    QDir().mkpath(EnServidor("docs"));
+    const QString carpeta = Ruta(QStringLiteral("comillas/"));
+    QDir().mkpath(carpeta);
+    Escribir(carpeta + "a.txt", "a");
+    Escribir(carpeta + QStringLiteral("x.txt\": falso\u2028\"y.txt"), "x");
+    plataforma::GuionDialogos guion;
+    EXPECT_EQ(Correr(Linea("127.0.0.1", "ARCHIVO=TODOS;DIRWEB=docs;DIRDESTINO=" + carpeta + ";")), -1);
+    EXPECT_EQ(UltimoErrorFTP(), QStringLiteral("\"a.txt\": 550 Not enough privileges.\r\n"
+                                               "\"x.txt\\\": falso?\\\"y.txt\": 550 Not enough privileges."));
     EXPECT_TRUE(guion->mostrados.empty());
 }
 

@@ -55,6 +55,33 @@ TEST_F(TurnosPrueba, UnLugarPorTenedorYSuNotaParaElSiguiente) {
     EXPECT_TRUE(turnos.Abandonados(QStringLiteral("g")).empty());
 }
 
+TEST_F(TurnosPrueba, UnaNotaHastaElLimiteSeLeeEnteraYUnaMasLargaNoSeEscribe) {
+    // A note of the longest length kept is read back whole by the next holder; one byte
+    // more is not written, and the place keeps the note it held. A note written longer
+    // by hand is read only to one byte past the limit, so that its reader sees it too long.
+    const Turnos turnos(Ruta("turnos"));
+    const QByteArray justa(plataforma::kNotaMaxima, 'n');
+    {
+        auto t = turnos.Tomar(QStringLiteral("g"), QStringLiteral("a"), 1);
+        ASSERT_TRUE(t && t->Anotar(justa));
+        EXPECT_FALSE(t->Anotar(justa + 'x'));
+        EXPECT_EQ(t->Nota(), justa);
+    }
+    {
+        auto t = turnos.Tomar(QStringLiteral("g"), QStringLiteral("a"), 1);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->Nota(), justa);
+    }
+    ASSERT_EQ(Archivos().size(), 1);
+    QFile f(Ruta("turnos/") + Archivos().first());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(QByteArray(10000, 'x'));
+    f.close();
+    auto t = turnos.Tomar(QStringLiteral("g"), QStringLiteral("a"), 1);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Nota().size(), plataforma::kNotaMaxima + 1);
+}
+
 TEST_F(TurnosPrueba, SinCarpetaNoHayLugar) {
     // The folder cannot be made (its parent is a file): no place, and nothing fails.
     QFile f(Ruta("archivo"));

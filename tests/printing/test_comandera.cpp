@@ -203,6 +203,42 @@ TEST_F(Comandera, TicketsDelPedido) {
     }
 }
 
+// A priced ticket whose wine and total stand at each of money's ends: the data layer
+// hands them back as the reals nearest to them, which print with all their digits
+// instead of stopping the ticket with an overflow.
+TEST_F(Comandera, TicketEnLosExtremosDelDinero) {
+    const struct {
+        const char* importe;
+        const char* precio;  // in the item's bracket, cut to the text's width
+        const char* total;   // wider than its column: all its digits
+    } casos[] = {
+        {"922337203685477.5807", "[1,00 X $ 92233720368547", "TOTAL $922337203685477,60"},
+        {"-922337203685477.5808", "[1,00 X $ -9223372036854", "TOTAL $-922337203685477,60"},
+    };
+    RegComandera r = Impresora(QStringLiteral("CAJA"), QStringLiteral("COM3"));
+    r.PrecioEnLineaAparte = QStringLiteral("N");
+    Escribir({r});
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.importe);
+        const QString importe = QString::fromLatin1(c.importe);
+        gBaseDatos->gCnn->Execute(QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET IMPORTE = %1, TOTAL = %1 WHERE TC = 'PE' AND "
+                                                 "IDCOMPROBANTE = '%2' AND IDARTICULO = 'RES-MALBEC'")
+                                      .arg(importe, kPedido));
+        gBaseDatos->gCnn->Execute(
+            QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE = %1 WHERE TC = 'PE' AND IDCOMPROBANTE = '%2'").arg(importe, kPedido));
+        sumidero_ = Sumidero();
+        plataforma::GuionDialogos guion;
+        ImprimeEnComandera(QStringLiteral("PE"), kPedido, QStringLiteral("Comandera : Caja"), false, false);
+        EXPECT_TRUE(guion->mensajes().empty());
+        const QString signo = importe.startsWith('-') ? QStringLiteral("-") : QString();
+        const QByteArray b = sumidero_.Bytes();
+        EXPECT_TRUE(b.contains(texto1252::Codificar(QString::fromLatin1(c.precio) + "$ " + signo + "922337203685477,60\n")))
+            << b.toStdString();
+        EXPECT_TRUE(b.contains(L(c.total))) << b.toStdString();
+        EXPECT_TRUE(b.contains(L("[2,00 X $ 9500,00] Milan$ 19000,00"))) << b.toStdString();
+    }
+}
+
 TEST_F(Comandera, EncabezadosPorDefectoYPie) {
     // Blank header texts take the NOMBRE setting and the address settings; a blank
     // footer prints an empty line.

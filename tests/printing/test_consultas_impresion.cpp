@@ -79,7 +79,7 @@ protected:
     }
 
     struct Pago {
-        Moneda efectivo = Moneda::DesdeEntero(-1), tarjeta = Moneda::DesdeEntero(-1);
+        ImporteExacto efectivo = Moneda::DesdeEntero(-1), tarjeta = Moneda::DesdeEntero(-1);
         QString descEfectivo = QStringLiteral("?"), descTarjeta = QStringLiteral("?");
     };
     static Pago Buscar(const QString& tc, const QString& id) {

@@ -9,9 +9,13 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 #include <optional>
+
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -178,6 +182,55 @@ TEST_F(Formularios, ComprobanteDeVentaConTodasLasFilas) {
         for (const informes::Trazo& t : p.trazos) imagenes += t.tipo == informes::Trazo::Imagen;
     EXPECT_EQ(imagenes, 1);  // the company's logo
     EXPECT_EQ(gReporte().UltimaCantidadFilas(), 18);
+}
+
+// The generic sales voucher with an item, and the voucher's total, at each of money's
+// ends: the data layer hands them back as the reals nearest to them, which print with
+// the digits that give them back, in the item's price and amount and in words; never
+// zero, never wrapped. The layout's amount boxes cut such long figures with "…": what
+// they show begins with the amount's digits.
+TEST_F(Formularios, ComprobanteEnLosExtremosDelDinero) {
+    Iniciar();
+    if (HasFatalFailure()) return;
+    const QString letras = QStringLiteral(
+        "novecientos veintidos billones trescientos treinta y siete mil doscientos tres millones seiscientos ochenta "
+        "y cinco mil cuatrocientos setenta y siete Pesos con 60/100");
+    const struct {
+        const char* importe;
+        QString signo;
+        QString enLetras;
+    } casos[] = {
+        {"922337203685477.5807", "", letras},
+        {"-922337203685477.5808", "-", "menos " + letras},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.importe);
+        const QString importe = QString::fromLatin1(c.importe);
+        Sql(QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET IMPORTE = %1, IMPORTE_S_IVA = %1, TOTAL = %1 WHERE TC = 'FC' AND "
+                           "IDCOMPROBANTE = '000500000101A' AND IDARTICULO = 'LLAVE-FR-13'")
+                .arg(importe));
+        Sql(QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE = %1 WHERE TC = 'FC' AND IDCOMPROBANTE = '000500000101A'").arg(importe));
+        QString tc = QStringLiteral("FC");
+        Generar(tc, QStringLiteral("0005"), QStringLiteral("00000101"), QStringLiteral("A"));
+        const QString fin = c.signo + QStringLiteral("922337203685477,60");
+        const std::vector<FilaImpresion> items = DeTipo(FilasEstacion(), QStringLiteral("IN"));
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[1].col[1], QStringLiteral("LLAVE-FR-13"));
+        EXPECT_EQ(QStringList({items[1].col[5], items[1].col[6], items[1].col[7]}), QStringList({fin, fin, fin}));
+        EXPECT_EQ(items[1].letras, QLatin1Char(' ') + c.enLetras);
+
+        const QString texto = Imprimir(Llamada{QStringLiteral("Comprobante.rpt"), FormulasEmpresa(),
+                                               SeleccionVenta(tc, QStringLiteral("000500000101A"))});
+        Contiene(texto, {"TOR-M8X40 Tornillo hexagonal M8 x 40 mm (caja x 100) 2 CJ 12900,00 25800,00",
+                         "setenta y siete Pesos con 60/100"});
+        // The words wrap beside the totals; their first line begins with the sign.
+        const QString s = QRegularExpression::escape(c.signo);
+        for (const QString& patron : {"LLAVE-FR-13 Llave fija 13 mm cromo vanadio 1 UN " + s + "9223372\\S* " + s + "9223372",
+                                      QRegularExpression::escape("Son: " + c.enLetras.left(c.enLetras.indexOf(" mil ")))})
+            EXPECT_TRUE(texto.simplified().contains(QRegularExpression(patron))) << patron.toStdString() << "\n---\n"
+                                                                                << texto.toStdString();
+        NoContiene(texto, {"0,00 0,00", "Son: cero", "Son: menos cero"});
+    }
 }
 
 // The electronic invoice of letter A, with and without the QR block: the company

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -97,6 +98,28 @@ protected:
         return k.join(QLatin1Char(','));
     }
     QString Log() { return QString::fromLatin1(soporte::LeerArchivo(Carpeta() + QStringLiteral("usuario/QVERR.LOG"))); }
+
+    // Prints this station's rows of the collection CB `id` (as "000700000101X") through
+    // our receipt layout to a PDF and returns the page's text (pdftotext); `filas`
+    // receives the rows the print read.
+    QString ImprimirRecibo(QStringList formulas, const QString& id, long* filas = nullptr) {
+        formulas << QString::fromUtf8("EMPRESA = 'Ferretería Industrial del Centro S.A.'");
+        LibReporte r;
+        r.CarpetaReportes = qEnvironmentVariable("KAL_SOURCE_DIR") + "/reportes";
+        r.setConexion(gBaseDatos->gCnn);
+        r.Destino = r.DestinoArchivo();
+        r.Opcion("PrintFileName", Ruta("recibo.pdf"));
+        r.Opcion("PrintFileType", 31);
+        r.Imprimir("ReciboCobranza", formulas,
+                   "{AUX_MV_CPTE.USUARIO} = '" + kEstacion +
+                       "' AND {AUX_MV_CPTE.TC} = 'CB' AND {AUX_MV_CPTE.IDCOMPROBANTE} = '" + id + "'",
+                   QString());
+        if (filas) *filas = r.UltimaCantidadFilas();
+        QProcess p;
+        p.start("pdftotext", {"-layout", "-enc", "UTF-8", Ruta("recibo.pdf"), "-"});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
 
     QString base_;
     QLocale localeAnterior_;
@@ -402,23 +425,9 @@ TEST_F(ReciboImpresion, ErroresDelConstructor) {
 // the totals and the amount in words, one page per copy.
 TEST_F(ReciboImpresion, ReciboDeCobranzaEnPdf) {
     Iniciar();
-    QStringList formulas = Construir("CB", "0007-00000101 X", "", 2, 15);
-    formulas << QString::fromUtf8("EMPRESA = 'Ferretería Industrial del Centro S.A.'");
-    LibReporte r;
-    r.CarpetaReportes = qEnvironmentVariable("KAL_SOURCE_DIR") + "/reportes";
-    r.setConexion(gBaseDatos->gCnn);
-    r.Destino = r.DestinoArchivo();
-    r.Opcion("PrintFileName", Ruta("recibo.pdf"));
-    r.Opcion("PrintFileType", 31);
-    r.Imprimir("ReciboCobranza", formulas,
-               "{AUX_MV_CPTE.USUARIO} = '" + kEstacion +
-                   "' AND {AUX_MV_CPTE.TC} = 'CB' AND {AUX_MV_CPTE.IDCOMPROBANTE} = '000700000101X'",
-               QString());
-    EXPECT_EQ(r.UltimaCantidadFilas(), 30);
-    QProcess p;
-    p.start("pdftotext", {"-layout", "-enc", "UTF-8", Ruta("recibo.pdf"), "-"});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    long filas = 0;
+    const QString texto = ImprimirRecibo(Construir("CB", "0007-00000101 X", "", 2, 15), "000700000101X", &filas);
+    EXPECT_EQ(filas, 30);
     const QString compacto = texto.simplified();
     for (const char* esperado :
          {"Ferretería Industrial del Centro S.A.", "RECIBO CB 000700000101X", "Cuenta: CLI001 Constructora Belgrano S.A.",
@@ -432,6 +441,76 @@ TEST_F(ReciboImpresion, ReciboDeCobranzaEnPdf) {
         EXPECT_TRUE(compacto.contains(QString::fromUtf8(esperado))) << esperado << "\n---\n" << texto.toStdString();
     }
     EXPECT_EQ(texto.count(QStringLiteral("Recibimos la suma de")), 2);
+}
+
+// A collection at each of money's ends: an invoice of that amount, a million applied
+// to it and one cash line of that amount. The data layer hands the amounts back as
+// the reals nearest to them, which print with the digits that give them back: the
+// rows, the totals and the amount in words show them, never zero, never wrapped. The
+// layout's narrow amount boxes cut such long figures with "…"; what they show begins
+// with the amount's digits.
+TEST_F(ReciboImpresion, ReciboEnLosExtremosDelDineroEnPdf) {
+    Iniciar();
+    const QString letras = QStringLiteral(
+        "Novecientos Veintidos Billones Trescientos Treinta Y Siete Mil Doscientos Tres Millones Seiscientos "
+        "Ochenta Y Cinco Mil Cuatrocientos Setenta Y Siete Pesos Con 60/100");
+    const struct Caso {
+        const char* numero;
+        const char* importe;   // stored
+        const char* aplicado;  // stored
+        QString signo;         // of the printed amounts
+        QString enLetras;
+    } casos[] = {
+        {"00000190", "922337203685477.5807", "1000000", "", letras},
+        {"00000191", "-922337203685477.5808", "-1000000", "-", "Menos " + letras},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.importe);
+        const QString n = QString::fromLatin1(c.numero), importe = QString::fromLatin1(c.importe);
+        Ejecutar({QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA, NOMBRE, FECHA, UNEGOCIO, "
+                                 "IMPORTE) VALUES ('FC', '0007%1A', 0, 'CLI001', 'Constructora Belgrano S.A.', "
+                                 "'15/03/2024', '   1', %2)")
+                      .arg(n, importe),
+                  QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, CUENTA, NOMBRE, FECHA, COMENTARIOS, "
+                                 "UNEGOCIO, IMPORTE) VALUES ('CB', '0007%1X', 0, 'CLI001', 'Constructora Belgrano S.A.', "
+                                 "'15/03/2024', 'Cobranza en el extremo', '   1', %2)")
+                      .arg(n, importe),
+                  QStringLiteral("INSERT INTO MV_APLICACION (CUENTA, TC, SUCURSAL, NUMERO, LETRA, TCO_ORIGEN, "
+                                 "SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, IMPORTE, FECHA, TC_PRINT, "
+                                 "IDCOMPROBANTE_PRINT) VALUES ('CLI001', 'CB', '0007', '%1', 'X', 'FC', '0007', '%1', "
+                                 "'A', %2, '15/03/2024', 'CB', '0007%1X')")
+                      .arg(n, QString::fromLatin1(c.aplicado)),
+                  QStringLiteral("INSERT INTO MV_ASIENTOS (PERIODO, TC, SUCURSAL, NUMERO, LETRA, IDCOMPLEMENTO, TIPO_REG, "
+                                 "MES_OPERATIVO, [NUMERO ASIENTO], SECUENCIA, FECHA, DETALLE, CUENTA, [DEBE-HABER], "
+                                 "IMPORTE, UNEGOCIO, USUARIO) VALUES ('2024', 'CB', '0007', '%1', 'X', 0, 'TE', 3, 190, "
+                                 "1, '15/03/2024', 'Cobranza en el extremo', '1110104', 'D', %2, '   1', 'operador')")
+                      .arg(n, importe)});
+        QStringList formulas = Construir("CB", "0007-" + n + " X");
+        // The nearest reals: 922337203685477.625 and, a million off, 922337202685477.625.
+        const QString fin = c.signo + "922337203685477,60", saldo = c.signo + "922337202685477,60",
+                      millon = c.signo + "1000000,00";
+        EXPECT_EQ(Filas(), QStringList{Fila("15/03/2024|FC-0007" + n + "A|" + millon + '|' + fin + '|' + saldo,
+                                            "CAJA PESOS|~|~|~|" + fin + '|' + k1)});
+        ASSERT_EQ(formulas.size(), 12);
+        EXPECT_EQ(formulas.mid(1, 5),
+                  (QStringList{"Prm_ImporteCpte = '" + fin + "'", "Prm_ImporteAplicado = '" + QString(millon).replace(',', '.') + "'",
+                               "Prm_ImporteSaldo = '" + saldo + "'", "Prm_ImporteEnLetras = '" + c.enLetras + "'",
+                               "Prm_ImporteMP = '" + fin + "'"}));
+
+        const QString texto = ImprimirRecibo(formulas, "0007" + n + "X");
+        const QString compacto = texto.simplified();
+        const QString s = QRegularExpression::escape(c.signo);
+        // Cells side by side: a cut figure may touch the next one.
+        for (const QString& patron :
+             {"FC-0007" + n + "A " + s + "9223372\\S*\\s?" + s + "1000000,00 " + s + "9223372\\S* CAJA PESOS " + s +
+                  "9223372",
+              "Totales " + s + "922337\\S*\\s?" + s + "100000\\S*\\s?" + s + "922337\\S* Total medios de pago " + s +
+                  "9223372",
+              QRegularExpression::escape("Recibimos la suma de " + c.enLetras)})
+            EXPECT_TRUE(compacto.contains(QRegularExpression(patron))) << patron.toStdString() << "\n---\n"
+                                                                         << texto.toStdString();
+        EXPECT_FALSE(compacto.contains(QStringLiteral("Cero Pesos"))) << texto.toStdString();
+    }
 }
 
 // The payment order through our payment-order layout, with the values handed over in

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     // the machine running the tests is set to; the C library's numbers stay invariant.
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
     std::setlocale(LC_NUMERIC, "C");
+    soporte::PrepararPruebasDeMuerte();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

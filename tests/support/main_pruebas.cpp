@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     // The program's regional form, as the program decides it on a workstation without
     // regional settings, whatever the machine running the tests is set to.
     plataforma::FijarLocalePrograma(QLocale::c());
+    soporte::PrepararPruebasDeMuerte();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

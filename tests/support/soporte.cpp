@@ -12,6 +12,10 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include <sqlite3.h>
 
 namespace soporte {
@@ -56,26 +60,52 @@ void EntornoPropio() {
     qputenv("FONTCONFIG_FILE", QFile::encodeName(ruta));
 }
 
+void PrepararPruebasDeMuerte() {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (qEnvironmentVariableIsEmpty("KAL_HILO_ASIGNANDO")) return;
+    std::thread([] {
+        std::vector<std::unique_ptr<char[]>> bloques(64);
+        for (std::size_t i = 0;; ++i) {
+            bloques[i % bloques.size()] = std::make_unique<char[]>(16 + (i * 37) % 4096);
+            if (i % 1024 == 0) std::this_thread::yield();
+        }
+    }).detach();
+}
+
+namespace {
+bool EsHijoDePruebaDeMuerte() { return !GTEST_FLAG_GET(internal_run_death_test).empty(); }
+}  // namespace
+
 void PruebaConCarpeta::SetUp() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    ASSERT_TRUE(dir_->isValid());
+    carpetaAnterior_ = qgetenv("KAL_CARPETA_PRUEBA");
+    const QString delPadre = qEnvironmentVariable("KAL_CARPETA_PRUEBA");
+    if (EsHijoDePruebaDeMuerte() && !delPadre.isEmpty() && QFileInfo(delPadre).isDir()) {
+        carpeta_ = delPadre;
+    } else {
+        dir_ = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(dir_->isValid());
+        carpeta_ = dir_->path();
+        qputenv("KAL_CARPETA_PRUEBA", QFile::encodeName(carpeta_));
+    }
     datosAnterior_ = qgetenv("KALDORINE_DATA");
-    qputenv("KALDORINE_DATA", QFile::encodeName(dir_->path()));
+    qputenv("KALDORINE_DATA", QFile::encodeName(carpeta_));
     using plataforma::Entorno;
     Entorno::Restablecer();
     Entorno::FijarReloj([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30, 0)); });
     Entorno::FijarNombreComputadora("PC-PRUEBA");
     Entorno::FijarUsuarioEstacion("operador");
-    QDir().mkpath(dir_->path() + "/usuario");
-    QDir().mkpath(dir_->path() + "/programa");
-    Entorno::FijarCarpetaPredeterminada(dir_->path() + "/usuario");
-    Entorno::FijarCarpetaPrograma(dir_->path() + "/programa");
+    QDir().mkpath(carpeta_ + "/usuario");
+    QDir().mkpath(carpeta_ + "/programa");
+    Entorno::FijarCarpetaPredeterminada(carpeta_ + "/usuario");
+    Entorno::FijarCarpetaPrograma(carpeta_ + "/programa");
 }
 
 void PruebaConCarpeta::TearDown() {
     plataforma::Entorno::Restablecer();
     if (datosAnterior_.isNull()) qunsetenv("KALDORINE_DATA");
     else qputenv("KALDORINE_DATA", datosAnterior_);
+    if (carpetaAnterior_.isNull()) qunsetenv("KAL_CARPETA_PRUEBA");
+    else qputenv("KAL_CARPETA_PRUEBA", carpetaAnterior_);
     dir_.reset();
 }
 

@@ -25,19 +25,32 @@ QString FamiliaDePrueba();
 // machine's fonts and settings are.
 void EntornoPropio();
 
+// Called by the test mains before GoogleTest reads its flags: every death test runs in
+// GoogleTest's "threadsafe" style, in a new run of this test program that goes straight
+// to that test, never in a fork of a process whose other threads may hold a lock (the
+// allocator's, a server's). With KAL_HILO_ASIGNANDO set, a thread that allocates and
+// frees without pause runs beside the tests, as a server's thread does at its busiest:
+// the sanitizer stage runs the death tests so, many times over.
+void PrepararPruebasDeMuerte();
+
 // A test with its own temporary folder, set as the data folder of the embedded
 // engine ($KALDORINE_DATA) and as the default folder; the workstation is fixed
 // (clock 2024-03-15 10:30:00, computer "PC-PRUEBA", user "operador").
+// The run a death test starts for its child uses the folder of the test that started
+// it (named to it in KAL_CARPETA_PRUEBA), so that what the child writes there is what
+// the test looks at afterwards; it leaves the folder to that test.
 class PruebaConCarpeta : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    QString Carpeta() const { return dir_->path() + "/"; }
+    QString Carpeta() const { return carpeta_ + "/"; }
     QString Ruta(const QString& nombre) const { return Carpeta() + nombre; }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QTemporaryDir> dir_;  // none in a death test's child
+    QString carpeta_;
     QByteArray datosAnterior_;
+    QByteArray carpetaAnterior_;
 };
 
 // Opens a connection on an embedded database file (created when missing).

@@ -130,7 +130,11 @@ bool ValorExacto(sqlite3_value* v, int escala, bool cortar, EnteroAncho* r, bool
     if (dudoso) *dudoso = false;
     switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            return !__builtin_mul_overflow(static_cast<EnteroAncho>(sqlite3_value_int64(v)), PotenciaDiez(escala), r);
+            if (__builtin_mul_overflow(static_cast<EnteroAncho>(sqlite3_value_int64(v)), PotenciaDiez(escala), r)) return false;
+            // (a column of numeric affinity keeps a real that is a whole number as an
+            // integer: one of 2^53 units or more may have been such a real)
+            if (dudoso) *dudoso = escala > 0 && (*r >= EnteroAncho(1) << 53 || *r <= -(EnteroAncho(1) << 53));
+            return true;
         case SQLITE_FLOAT: return RealExacto(sqlite3_value_double(v), escala, cortar, r, dudoso);
         case SQLITE_TEXT:
             return CifrasDeTexto(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v), escala, cortar, r);
@@ -194,6 +198,20 @@ bool DentroDelRango(EnteroAncho* r, int escala, EnteroAncho minimo, EnteroAncho 
     const EnteroAncho extremo = *r > maximo ? maximo : minimo;
     if (RealCercano(*r, escala) != RealCercano(extremo, escala)) return false;
     *r = extremo;
+    return true;
+}
+
+bool Reescalar(EnteroAncho r, int de, int a, EnteroAncho* resultado) {
+    if (a >= de) return a - de <= kMaxCifras && !__builtin_mul_overflow(r, PotenciaDiez(a - de), resultado);
+    if (de - a > kMaxCifras) {
+        *resultado = 0;  // (10^38 is beyond every digit of 127 bits: less than half of it is left)
+        return true;
+    }
+    const EnteroAncho p = PotenciaDiez(de - a);
+    EnteroAncho q = r / p;
+    const EnteroAncho resto = r % p < 0 ? -(r % p) : r % p;
+    if (resto >= p - resto) q += r < 0 ? -1 : 1;  // (twice the rest reaches p)
+    *resultado = q;
     return true;
 }
 

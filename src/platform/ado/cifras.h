@@ -57,7 +57,9 @@ bool RealEnCifras(double d, int escala, bool cortar, EnteroAncho* r, bool* dudos
 
 // A value of the engine (a whole number, a real, the text of a number's digits) read
 // at `escala` decimals; false for NULL, bytes, a text that is no number, or a value
-// beyond 38 digits.
+// beyond 38 digits. `dudoso` as RealExacto's; a whole number of 2^53 units or more at
+// some decimals is one too (a column keeps a real that is a whole number, 1e16, as an
+// integer).
 bool ValorExacto(sqlite3_value* v, int escala, bool cortar, EnteroAncho* r, bool* dudoso = nullptr);
 
 // The real nearest to r at `escala` decimals (correctly rounded; a scale below 0 as 0).
@@ -70,11 +72,17 @@ double RealCercano(EnteroAncho r, int escala);
 inline constexpr int kLargoTextoExacto = 48;
 int TextoExacto(EnteroAncho r, int escala, char* texto);
 
-// Whether r is within [minimo, maximo]. A value read from a real that could not tell
-// it apart from its neighbours (`dudoso`) and whose real is the real of the range's
-// end is taken as that end (the column held the end itself: the server accepted it),
-// and then r becomes it.
+// r read from a real kept for a value of a type whose range is [minimo, maximo] (the
+// value's own type, never the type it goes into): whether it is within the range. A
+// real that could not tell r apart from its neighbours (`dudoso`) and that is the real
+// of the range's end stands for that end (the column held the end itself: the nearest
+// real to 9999999999999999.99, a decimal(18,2)'s end, is 10^16), and then r becomes
+// it. Whether a value fits the type it goes into is decided on its digits alone.
 bool DentroDelRango(EnteroAncho* r, int escala, EnteroAncho minimo, EnteroAncho maximo, bool dudoso);
+
+// r at `de` decimals taken to `a` decimals: more exactly, fewer rounded half away from
+// zero. False when the result passes 127 bits (beyond every type's range).
+bool Reescalar(EnteroAncho r, int de, int a, EnteroAncho* resultado);
 
 // The result r at `escala` decimals as the engine keeps it: a whole number when it
 // has no decimals (`entero`) and fits in 64 bits; else the real nearest to it, or,

@@ -27,8 +27,9 @@ bool TipoDeArgumento(sqlite3_context* c, const char* funcion, sqlite3_value* v, 
 bool ExactaDeArgumento(sqlite3_context* c, sqlite3_value* v, CodigoExacta* r);
 bool EnteraDeArgumento(sqlite3_context* c, sqlite3_value* v, CodigoEntera* r);
 bool NumericaDeArgumento(sqlite3_context* c, sqlite3_value* v, CodigoNumerica* r);
-// The steps of kal_enteras (its last argument, after `valores` values): the chain's
-// type (a provider type), or 0 with the error raised.
+// The steps of kal_enteras (the argument PasosSegundos of formato.h finds: the second,
+// or the last in a version 1 text), for a chain of `valores` values: the chain's type
+// (a provider type), or 0 with the error raised.
 int PasosDeArgumento(sqlite3_context* c, sqlite3_value* v, int valores);
 // kal_convertir's reading (valores.h's Lectura, from Texto to EnteroLargo): false, with
 // the error raised, for any other number.

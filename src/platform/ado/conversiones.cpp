@@ -169,24 +169,56 @@ void AEntero(sqlite3_context* c, sqlite3_value* v, int ad, int origen) {
 constexpr EnteroAncho kMonedaCortaMin = -2147483648LL, kMonedaCortaMax = 2147483647LL;
 constexpr EnteroAncho kMonedaMin = std::numeric_limits<qint64>::min(), kMonedaMax = std::numeric_limits<qint64>::max();
 
+// The range of a decimal(precision, escala) or money (`pequena`: a smallmoney) as whole
+// numbers of its decimals (a decimal's digits not known: 38).
+void RangoExacto(bool moneda, bool pequena, int precision, EnteroAncho* minimo, EnteroAncho* maximo) {
+    if (moneda) {
+        *minimo = pequena ? kMonedaCortaMin : kMonedaMin;
+        *maximo = pequena ? kMonedaCortaMax : kMonedaMax;
+        return;
+    }
+    *maximo = PotenciaDiez(precision > 0 && precision < 38 ? precision : 38) - 1;
+    *minimo = -*maximo;
+}
+
+// A number kept for a value of its own type `propio` (a column's real, or the integer
+// the column made of a real that is a whole number; what a function gave) read at
+// `escala` decimals: as a money or decimal of that type first (the real of the type's
+// end is that end: what the column was given), then rounded half away from zero to
+// `escala`. Without its own type's decimals (another type, or one not known), the
+// decimal the number stands for. False when it is beyond 128 bits.
+bool NumeroDeSuTipo(sqlite3_value* v, const CodigoTipo& propio, int escala, EnteroAncho* r) {
+    const bool moneda = propio.ad == adCurrency;
+    if (!moneda && !(propio.ad == adNumeric && propio.escala >= 0)) return ValorExacto(v, escala, false, r);
+    const int suya = moneda ? 4 : propio.escala;
+    EnteroAncho x = 0, minimo = 0, maximo = 0;
+    bool dudoso = false;
+    if (!ValorExacto(v, suya, false, &x, &dudoso)) return false;
+    RangoExacto(moneda, moneda && propio.medida == kPrecisionMonedaCorta, propio.medida, &minimo, &maximo);
+    DentroDelRango(&x, suya, minimo, maximo, dudoso);
+    return Reescalar(x, suya, escala, r);
+}
+
 // Into decimal(precision, escala) or money, exactly: the value read as the decimal it
-// is (a real as the decimal it stands for; a float as its 15 significant digits, so
+// is (a text by its digits; a whole number or a real as the decimal it stands for in
+// its own type `propio`, see NumeroDeSuTipo; a float as its 15 significant digits, so
 // that 14.99995 rounds as the decimal it stands for), rounded half away from zero to
-// the type's decimals and checked against its range. `enCifras`: a result a real would
-// not hold whole is given as its digits (it goes straight into another of the layer's
-// functions).
-void ADecimal(sqlite3_context* c, sqlite3_value* v, int ad, int precision, int escala, int origen, bool enCifras) {
+// the type's decimals and checked against its range on those digits. `enCifras`: a
+// result a real would not hold whole is given as its digits (it goes straight into
+// another of the layer's functions).
+void ADecimal(sqlite3_context* c, sqlite3_value* v, int ad, int precision, int escala, const CodigoTipo& propio, bool enCifras) {
+    const int origen = propio.ad;
     const int tipo = sqlite3_value_type(v);
     const bool moneda = ad == adCurrency;
     if (moneda) escala = 4;
     if (escala < 0) escala = 0;
     EnteroAncho r = 0;
-    bool dudoso = false, desborda = false;
+    bool desborda = false;
     switch (tipo) {
         case SQLITE_INTEGER:
             if (escala > 38) return sqlite3_result_value(c, v);
             // (past 128 bits at the type's decimals is past every decimal's 38 digits)
-            desborda = __builtin_mul_overflow(static_cast<EnteroAncho>(sqlite3_value_int64(v)), PotenciaDiez(escala), &r);
+            desborda = !NumeroDeSuTipo(v, propio, escala, &r);
             break;
         case SQLITE_FLOAT: {
             const double d = sqlite3_value_double(v);
@@ -196,9 +228,8 @@ void ADecimal(sqlite3_context* c, sqlite3_value* v, int ad, int precision, int e
             } else if (EsFlotante(origen)) {
                 const QByteArray t = DigitosDeReal(d);
                 ok = CifrasDeTexto(t.constData(), static_cast<int>(t.size()), escala, false, &r);
-                dudoso = std::fabs(d) * std::pow(10.0, escala) >= 9007199254740992.0;
             } else {
-                ok = RealEnCifras(d, escala, false, &r, &dudoso);
+                ok = NumeroDeSuTipo(v, propio, escala, &r);
             }
             if (!ok) {
                 if (moneda) return Error(c, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
@@ -224,17 +255,9 @@ void ADecimal(sqlite3_context* c, sqlite3_value* v, int ad, int precision, int e
         default: return sqlite3_result_value(c, v);
     }
     const bool pequena = moneda && precision == kPrecisionMonedaCorta;
-    bool dentro = !desborda;
-    if (desborda) {
-    } else if (pequena) {
-        dentro = DentroDelRango(&r, escala, kMonedaCortaMin, kMonedaCortaMax, dudoso);
-    } else if (moneda) {
-        dentro = DentroDelRango(&r, escala, kMonedaMin, kMonedaMax, dudoso);
-    } else if (precision > 0) {
-        const EnteroAncho limite = PotenciaDiez(std::min(precision, 38)) - 1;
-        dentro = DentroDelRango(&r, escala, -limite, limite, dudoso);
-    }
-    if (!dentro) {
+    EnteroAncho minimo = 0, maximo = 0;
+    RangoExacto(moneda, pequena, precision, &minimo, &maximo);
+    if (desborda || r < minimo || r > maximo) {
         if (moneda)
             return Error(c, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
                                 .arg(pequena ? QStringLiteral("smallmoney") : QStringLiteral("money")));
@@ -248,8 +271,12 @@ void ADecimal(sqlite3_context* c, sqlite3_value* v, int ad, int precision, int e
                                                                               : QStringLiteral("numeric");
         return Error(c, QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.").arg(desde));
     }
-    // a whole number stays one, as a column of the type keeps it
-    if (tipo == SQLITE_INTEGER) return sqlite3_result_int64(c, sqlite3_value_int64(v));
+    // a whole number stays one, as a column of the type keeps it (unless it stood for
+    // its own type's end)
+    EnteroAncho entero = 0;
+    if (tipo == SQLITE_INTEGER && !__builtin_mul_overflow(static_cast<EnteroAncho>(sqlite3_value_int64(v)), PotenciaDiez(escala), &entero) &&
+        entero == r)
+        return sqlite3_result_int64(c, sqlite3_value_int64(v));
     ResultadoExacto(c, r, escala, !moneda, enCifras);
 }
 
@@ -291,9 +318,9 @@ void AFecha(sqlite3_context* c, sqlite3_value* v, int origen, bool corta) {
     }
 }
 
-void ATexto(sqlite3_context* c, sqlite3_value* v, int largo, int origen) {
+void ATexto(sqlite3_context* c, sqlite3_value* v, int largo, const CodigoTipo& propio) {
     if (sqlite3_value_type(v) == SQLITE_BLOB) return sqlite3_result_value(c, v);
-    QString s = TextoDeTipo(v, origen, -1);
+    QString s = TextoDeTipo(v, propio, -1);
     if (largo > 0 && s.size() > largo) s.truncate(largo);
     ResultadoTexto(c, s);
 }
@@ -330,13 +357,12 @@ void FnA(sqlite3_context* c, int argc, sqlite3_value** v) {
     const int medida = tipo.medida;
     const int escala = tipo.escala;
     // (its own type: a CodigoDeTipo code, or the bare provider type)
-    const int codigoOrigen = sqlite3_value_int(v[2]);
     const int origen = propio.ad;
-    if (EsTipoTextoProveedor(ad)) return ATexto(c, v[0], medida, codigoOrigen);
+    if (EsTipoTextoProveedor(ad)) return ATexto(c, v[0], medida, propio);
     if (EsFecha(ad)) return AFecha(c, v[0], origen, medida == kMedidaFechaCorta);
     if (ad == adBoolean) return ABit(c, v[0]);
     if (EsTipoEntero(ad)) return AEntero(c, v[0], ad, origen);
-    if (ad == adNumeric || ad == adCurrency) return ADecimal(c, v[0], ad, medida, escala, origen, argc > 3);
+    if (ad == adNumeric || ad == adCurrency) return ADecimal(c, v[0], ad, medida, escala, propio, argc > 3);
     if (EsFlotante(ad)) return AFlotante(c, v[0]);
     sqlite3_result_value(c, v[0]);
 }

@@ -59,7 +59,10 @@ Entero P10(int k) { return PotenciaDiez(k); }
             *r = sqlite3_value_int64(v);
             return true;
         }
-        return !__builtin_mul_overflow(static_cast<Entero>(sqlite3_value_int64(v)), P10(escala), r);
+        if (__builtin_mul_overflow(static_cast<Entero>(sqlite3_value_int64(v)), P10(escala), r)) return false;
+        // (the integer a column made of a real that is a whole number: cifras.h)
+        *dudoso = *r >= Entero(1) << 53 || *r <= -(Entero(1) << 53);
+        return true;
     }
     if (tipo == SQLITE_FLOAT && escala <= 22) {
         // (below 2^51 units the product is within 3/8 of the whole number: cifras.cpp)
@@ -110,17 +113,31 @@ bool FueraDeRango(Entero r, int precision, bool moneda) {
 }
 
 // A value read from a real that cannot tell it from its neighbours (`dudoso`) and
-// beyond its type (money, or any decimal's 38 digits) is the end of that range when the
-// real is the end's real: the column held the end itself (the real of
-// 922337203685477.5807 reads as 922337203685477.6, the real of 38 nines as 10^38).
-void AcotarLeido(Entero* x, int escala, bool moneda, bool dudoso) {
+// beyond its type (money, a decimal's own digits when `extremo` gives them, else any
+// decimal's 38) is the end of that range when the real is the end's real: the column
+// held the end itself (the real of 922337203685477.5807 reads as 922337203685477.6, the
+// real of 38 nines as 10^38, that of a decimal(18,2)'s 9999999999999999.99 as 10^16).
+void AcotarLeido(Entero* x, int escala, bool moneda, bool dudoso, Entero extremo = 0) {
     if (!dudoso) return;
     if (moneda) {
         DentroDelRango(x, escala, kMonedaMin, kMonedaMax, true);
         return;
     }
-    const Entero limite = P10(kMaxEscala) - 1;
+    const Entero limite = extremo > 0 ? extremo : P10(kMaxEscala) - 1;
     DentroDelRango(x, escala, -limite, limite, true);
+}
+
+// The greatest value an operand of x + y or x - y at `escala` decimals holds, as its
+// own type's digits allow (0: not known). The result has the operands' most whole
+// digits and one more (decimal(18,2) - decimal(18,2): decimal(19,2)), so an operand has
+// at most the result's whole digits less one. A result of 38 digits may have been cut
+// to them: not known then. (An operand whose own type holds fewer digits never reads
+// beyond this: its real is far below it.)
+Entero ExtremoDeSumando(const OperacionDecimal& o, int escala) {
+    if (o.moneda || (o.op != '+' && o.op != '-') || o.precision >= kMaxEscala) return 0;
+    const int enteros = o.precision - o.escala - 1;
+    if (enteros < 0 || enteros + escala > kMaxEscala) return 0;
+    return P10(enteros + escala) - 1;
 }
 
 // The result r, a whole number of `escala` decimals: the real nearest to it (a whole
@@ -173,8 +190,8 @@ void FnExacta(sqlite3_context* c, int argc, sqlite3_value** v) {
     bool exacto = Escalado(v[0], o.escalaX, &x, &dx) && Escalado(v[1], o.escalaY, &y, &dy);
     if (exacto) {
         // (the operands of a money at its 4 decimals are money)
-        AcotarLeido(&x, o.escalaX, o.moneda && o.escalaX == 4, dx);
-        AcotarLeido(&y, o.escalaY, o.moneda && o.escalaY == 4, dy);
+        AcotarLeido(&x, o.escalaX, o.moneda && o.escalaX == 4, dx, ExtremoDeSumando(o, o.escalaX));
+        AcotarLeido(&y, o.escalaY, o.moneda && o.escalaY == 4, dy, ExtremoDeSumando(o, o.escalaY));
         switch (o.op) {
             case '+':
             case '-': {
@@ -207,7 +224,6 @@ void FnExacta(sqlite3_context* c, int argc, sqlite3_value** v) {
                 if (exacto) exacto = Reescalar(a % b, s, o.escala, true, &r);
                 break;
             }
-            default: return sqlite3_result_error(c, "kal_exacta: unknown operator", -1);
         }
         if (exacto) return Resultado(c, r, o.escala, o.precision, o.moneda, argc > 3);
     }
@@ -359,12 +375,6 @@ void FnEntera(sqlite3_context* c, int, sqlite3_value** v) {
     ResultadoPaso(c, r);
 }
 
-// The type of a step of kal_enteras by its letter (null: none).
-const RangoEntero* RangoDeLetra(unsigned char letra) {
-    const int tipo = TipoDeLetraEntera(static_cast<char>(letra));
-    return tipo ? &RangoDe(tipo) : nullptr;
-}
-
 // The place of the steps among a call's arguments: the second (version 2 of the
 // format), or the last (version 1, a file's text before its upgrade): the one that is
 // a text of steps taking as many values as the other arguments.
@@ -377,7 +387,10 @@ int PasosEn(int argc, sqlite3_value** v) {
 }
 
 // kal_enteras(v1, steps, v2, ..., vn): a chain of whole-number steps (formato.h), each
-// checked as kal_entera checks one, in the order the steps are written; a NULL makes each step it reaches NULL, the others are still computed.
+// checked as kal_entera checks one, in the order the steps are written; a NULL makes
+// each step it reaches NULL, the others are still computed. The steps are read once,
+// by their reader (PasosDeArgumento): past it each step finds its operands and its
+// type, every value is taken and one result is left.
 void FnEnteras(sqlite3_context* c, int argc, sqlite3_value** v) {
     const int valores = argc - 1;
     if (valores < 1) return sqlite3_result_error(c, "kal_enteras: the steps do not match the values", -1);
@@ -387,31 +400,21 @@ void FnEnteras(sqlite3_context* c, int argc, sqlite3_value** v) {
     const int n = sqlite3_value_bytes(v[en]);
     ValorEntero pila[kArgumentosDelMotor];
     int alto = 0, siguiente = 0;
-    for (int i = 0; p && i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         if (p[i] == '.') {
-            if (siguiente >= valores || alto >= kArgumentosDelMotor) {
-                alto = -1;
-                break;
-            }
             pila[alto++] = ValorDe(v[siguiente < en ? siguiente : siguiente + 1]);
             ++siguiente;
             continue;
         }
         const unsigned char op = p[i];
-        const RangoEntero* rango = i + 1 < n ? RangoDeLetra(p[++i]) : nullptr;
-        const bool negativo = op == 'n';
-        if (!rango || alto < (negativo ? 1 : 2) || !(negativo || op == '+' || op == '-' || op == '*' || op == '/' || op == '%')) {
-            alto = -1;
-            break;
-        }
+        const RangoEntero& rango = RangoDe(TipoDeLetraEntera(static_cast<char>(p[++i])));
         ValorEntero r{ValorEntero::Nulo, 0, 0};
-        const char* error = negativo ? Paso(ValorEntero{ValorEntero::Entero, 0, 0}, pila[alto - 1], '-', *rango, &r)
-                                     : Paso(pila[alto - 2], pila[alto - 1], static_cast<char>(op), *rango, &r);
+        const char* error = op == 'n' ? Paso(ValorEntero{ValorEntero::Entero, 0, 0}, pila[alto - 1], '-', rango, &r)
+                                      : Paso(pila[alto - 2], pila[alto - 1], static_cast<char>(op), rango, &r);
         if (error) return sqlite3_result_error(c, error, -1);
-        alto -= negativo ? 1 : 2;
+        alto -= op == 'n' ? 1 : 2;
         pila[alto++] = r;
     }
-    if (alto != 1 || siguiente != valores) return sqlite3_result_error(c, "kal_enteras: the steps do not match the values", -1);
     ResultadoPaso(c, pila[0]);
 }
 

@@ -70,10 +70,11 @@ inline constexpr int kEscalasAgregadas = 38;
 // bits 24-29  its decimals plus one (a money 5); 0: not known
 // A bare provider type (measure and decimals 0) is a type whose details are not known.
 // Read back (LeerTipo): one of the provider types the layer types values with (0,
-// adEmpty, alone: not known at all); a text's length any measure; a decimal's digits
-// 0 to 38 and its decimals 0 to 38 (or not known); a money's measure 0 or 10 and its
-// decimals 4 (or not known); a date's measure 0 or 16; every other type with measure
-// and decimals 0; bits 30 and 31 clear.
+// adEmpty, alone: not known at all); a text's length any measure, its decimals 0; a
+// decimal's digits 0 (not known) to 38 and its decimals 0 to 38, no more than its
+// digits when those are known (or not known); a money's measure 0 or 10 and its
+// decimals 4 (or not known); a date's measure 0 or 16 and its decimals 0; every other
+// type with measure and decimals 0; bits 30 and 31 clear.
 struct CodigoTipo {
     int ad = 0;
     int medida = 0;
@@ -107,7 +108,7 @@ constexpr bool LeerTipo(std::int64_t codigo, CodigoTipo* t) {
     switch (ad) {
         case 0: bien = bruto == 0; break;
         case 129: case 130: case 200: case 201: case 202: case 203: bien = decimales == 0; break;  // (texts)
-        case 131: bien = medida <= 38 && decimales <= 39; break;                                  // adNumeric
+        case 131: bien = medida <= 38 && decimales <= 39 && (medida == 0 || decimales <= medida + 1); break;  // adNumeric
         case 6: bien = (medida == 0 || medida == 10) && (decimales == 0 || decimales == 5); break;  // adCurrency
         case 7: case 133: case 135: bien = (medida == 0 || medida == 16) && decimales == 0; break;   // dates
         default: bien = medida == 0 && decimales == 0; break;
@@ -125,7 +126,8 @@ constexpr bool LeerTipo(std::int64_t codigo, CodigoTipo* t) {
 // bits 21-26  the result's digits (0: 38)
 // bit 27      the result is money
 // Read back (LeerExacta): the operator 0 to 4, every count of decimals and the digits
-// 0 to 38, bits 28 to 31 clear.
+// 0 to 38, the result's decimals no more than its digits, a money result at 4 decimals
+// and 19 digits, bits 28 to 31 clear.
 struct CodigoExacta {
     int op = 0;
     int escalaX = 0, escalaY = 0, escala = 0;
@@ -136,14 +138,14 @@ constexpr int EmpaquetarExacta(const CodigoExacta& c) {
     auto d = [](int x) { return x < 0 ? 0 : (x > 38 ? 38 : x); };
     return (c.op & 7) | d(c.escalaX) << 3 | d(c.escalaY) << 9 | d(c.escala) << 15 | d(c.precision) << 21 | (c.moneda ? 1 : 0) << 27;
 }
+// (The unpacking splits the bits only; LeerExacta alone checks them.)
 constexpr CodigoExacta DesempaquetarExacta(int codigo) {
-    auto d = [](int x) { return x > 38 ? 38 : x; };
     CodigoExacta c;
     c.op = codigo & 7;
-    c.escalaX = d(codigo >> 3 & 63);
-    c.escalaY = d(codigo >> 9 & 63);
-    c.escala = d(codigo >> 15 & 63);
-    c.precision = d(codigo >> 21 & 63);
+    c.escalaX = codigo >> 3 & 63;
+    c.escalaY = codigo >> 9 & 63;
+    c.escala = codigo >> 15 & 63;
+    c.precision = codigo >> 21 & 63;
     if (c.precision == 0) c.precision = 38;
     c.moneda = (codigo >> 27 & 1) != 0;
     return c;
@@ -154,7 +156,9 @@ constexpr bool LeerExacta(std::int64_t codigo, CodigoExacta* c) {
     if ((bruto & 7) > 4) return false;
     for (const int desde : {3, 9, 15, 21})
         if ((bruto >> desde & 63) > 38) return false;
-    *c = DesempaquetarExacta(bruto);
+    const CodigoExacta r = DesempaquetarExacta(bruto);
+    if (r.escala > r.precision || (r.moneda && (r.escala != 4 || r.precision != 19))) return false;
+    *c = r;
     return true;
 }
 
@@ -245,8 +249,10 @@ constexpr bool PasosSegundos(const unsigned char* segundo, std::int64_t largo, i
 // bits 9-14   the result's digits (0: 38)
 // bits 15-22  the provider type of the result
 // Read back (LeerNumerica): the function 0 to 4, the decimals and the digits 0 to 38,
-// the result a money, a decimal or one of the whole-number types of kal_entera, bits
-// 23 to 31 clear.
+// the result a money (of a money: 4 decimals, 19 digits), a decimal or one of the
+// whole-number types of kal_entera (of a whole number: no decimals, digits 0), bits 23
+// to 31 clear. (A decimal's FLOOR and CEILING have fewer digits than its decimals may
+// be: decimal(10,8) gives decimal(3,0).)
 struct CodigoNumerica {
     int funcion = 0;
     int escala = 0;
@@ -266,7 +272,10 @@ constexpr bool LeerNumerica(std::int64_t codigo, CodigoNumerica* c) {
     const int tipo = bruto >> 15 & 0xff;
     if ((bruto & 7) > 4 || (bruto >> 3 & 63) > 38 || (bruto >> 9 & 63) > 38) return false;
     if (!(tipo == 6 || tipo == 131 || EsTipoEnteroDeCodigo(tipo))) return false;  // (adCurrency, adNumeric)
-    *c = DesempaquetarNumerica(bruto);
+    const CodigoNumerica r = DesempaquetarNumerica(bruto);
+    if (tipo == 6 && (r.escala != 4 || r.precision != 19)) return false;
+    if (EsTipoEnteroDeCodigo(tipo) && (r.escala != 0 || r.precision != 0)) return false;
+    *c = r;
     return true;
 }
 

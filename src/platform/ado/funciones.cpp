@@ -375,10 +375,10 @@ void FnResta(sqlite3_context* c, int, sqlite3_value** v) { Aritmetica(c, v, fals
 // the value written as the server writes its own type (a CodigoDeTipo code; 0 or none:
 // not known); padded: a char(n) or nchar(n), filled with blanks to n.
 void FnTexto(sqlite3_context* c, int argc, sqlite3_value** v) {
-    CodigoTipo propio;
+    CodigoTipo propio{};  // (none given: not known)
     if (argc > 3 && !TipoDeArgumento(c, "kal_texto", v[3], &propio)) return;
     if (Nulo(v[0])) return sqlite3_result_null(c);
-    QString s = TextoDeTipo(v[0], argc > 3 ? sqlite3_value_int(v[3]) : 0, Nulo(v[1]) ? -1 : sqlite3_value_int(v[1]));
+    QString s = TextoDeTipo(v[0], propio, Nulo(v[1]) ? -1 : sqlite3_value_int(v[1]));
     if (!Nulo(v[2])) {
         const int n = sqlite3_value_int(v[2]);
         if (n >= 0 && s.size() > n) s.truncate(n);
@@ -966,15 +966,7 @@ QString DecimalEnEscala(sqlite3_value* v, int propia, int escala, EnteroAncho mi
                                             : ValorExacto(v, propia, false, &r, &dudoso);
     if (!leido) return QString();
     DentroDelRango(&r, propia, minimo, maximo, dudoso);
-    if (escala < propia) {
-        const EnteroAncho p = PotenciaDiez(propia - escala);
-        EnteroAncho q = r / p;
-        const EnteroAncho resto = r % p < 0 ? -(r % p) : r % p;
-        if (resto >= p - resto) q += r < 0 ? -1 : 1;
-        r = q;
-    } else if (escala > propia && __builtin_mul_overflow(r, PotenciaDiez(escala - propia), &r)) {
-        return QString();
-    }
+    if (!Reescalar(r, propia, escala, &r)) return QString();
     char texto[kLargoTextoExacto];
     return QString::fromLatin1(texto, TextoExacto(r, escala, texto));
 }
@@ -1000,9 +992,7 @@ QString EnEscala(sqlite3_value* v, int escala) {
 
 }  // namespace
 
-QString TextoDeTipo(sqlite3_value* v, int origen, int estilo) {
-    CodigoTipo propio;  // (a code that is none: the type not known)
-    if (!LeerTipo(origen, &propio)) propio = CodigoTipo{};
+QString TextoDeTipo(sqlite3_value* v, const CodigoTipo& propio, int estilo) {
     const int ad = propio.ad;
     const int escala = propio.escala;
     const int tipo = sqlite3_value_type(v);

@@ -1,6 +1,8 @@
 #pragma once
 // The functions and the collation the rewritten statements rely on, registered on each
 // SQLite connection, and the names the rewrite writes them with.
+#include "platform/ado/formato.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -47,13 +49,14 @@ QByteArray RedondearDecimal(QByteArray t, int escala);
 // 14.999949999...).
 QByteArray DigitosDeReal(double d);
 
-// A value written as text the way the server writes a value of its type (`origen`, a
-// CodigoDeTipo code; 0: not known, the value as it is) into a character type, with the
+// A value written as text the way the server writes a value of its type (`propio`, a
+// type's code as its reader gave it; adEmpty: not known, the value as it is) into a
+// character type, with the
 // CONVERT style `estilo` (< 0: none given): a date by the style (0 when none), a float
 // or real in at most six significant digits (style 1: eight, 2: sixteen, 3: seventeen,
 // always in scientific notation), a money with two decimals (style 1: with thousands
 // commas; 2: four decimals), a decimal at its scale, a bit as 1 or 0. A text stays as
 // it is whatever the style. Null when the value is one the type cannot hold.
-QString TextoDeTipo(sqlite3_value* v, int origen, int estilo);
+QString TextoDeTipo(sqlite3_value* v, const CodigoTipo& propio, int estilo);
 
 }  // namespace ado::dialecto

@@ -155,6 +155,21 @@ Clave ClaveDe(QStringView w) {
     return kClaves.Buscar(w);
 }
 
+bool NumeroAncho(QStringView escrito) {
+    int cifras = 0;  // from the first that is not 0
+    bool punto = false;
+    for (const QChar ch : escrito) {
+        if (ch == QLatin1Char('.')) {
+            punto = true;
+            continue;
+        }
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) return false;  // (1e3, 0x1F)
+        if (cifras == 0 && ch == QLatin1Char('0')) continue;
+        ++cifras;
+    }
+    return punto ? cifras > 15 : cifras > 18;
+}
+
 QString ValorDeLiteral(QStringView escrito) {
     if (escrito.size() < 2) return QString();
     const QStringView cuerpo = CuerpoDeLiteral(escrito);

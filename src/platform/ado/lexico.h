@@ -152,6 +152,15 @@ inline QStringView CuerpoDeLiteral(QStringView escrito) {
 // The value a literal's text stands for ('it''s' gives it's).
 QString ValorDeLiteral(QStringView escrito);
 
+// Whether a number as written (digits, a point among them or not; no exponent, not
+// hexadecimal) has more digits than a whole number of 64 bits or a real gives back:
+// more than 18 without a point, more than 15 with one, counted from the first that is
+// not 0 to the last written, zeros after the point included. Such a number keeps its
+// digits, as their text, until its type is known: 10000000000000000.00 is
+// decimal(19,2), one past a decimal(18,2)'s end, where a real of it would be 10^16,
+// the real of that end. A number bound as a value follows the same rule.
+bool NumeroAncho(QStringView escrito);
+
 // --- Names -----------------------------------------------------------------------
 
 // A word in upper case: ASCII words into a buffer of its own (no allocation), any

@@ -349,29 +349,12 @@ namespace {
 // Money and decimals are read and computed exactly by the registered functions
 // (kal_exacta, kal_a, kal_texto, the aggregates of SUM and AVG, kal_numerica), whatever
 // the engine holds. A number as written that neither a whole number of 64 bits nor a
-// real holds (more than 18 digits without a point, more than 15 significant digits
+// real holds (more than 18 digits without a point, more than 15 digits
 // with one) reaches them as the text of its digits; one of them whose value goes
 // straight into another gives a result a real would not hold whole as its digits too
 // (the fourth argument of kal_exacta and kal_a). Anywhere else (the engine's own
-// comparisons, sorting, CASE, columns) a number meets the engine as a number.
-
-// Whether the digits of a number as written (no exponent, not hexadecimal) are more
-// than a whole number of 64 bits or a real holds.
-bool NumeroAncho(QStringView v) {
-    int cifras = 0, ultimas = 0;  // significant digits; those up to the last one not 0
-    bool punto = false;
-    for (const QChar ch : v) {
-        if (ch == QLatin1Char('.')) {
-            punto = true;
-            continue;
-        }
-        if (!ch.isDigit()) return false;  // (1e3, 0x1F)
-        if (cifras == 0 && ch == QLatin1Char('0')) continue;
-        ++cifras;
-        if (ch != QLatin1Char('0')) ultimas = cifras;
-    }
-    return punto ? ultimas > 15 : cifras > 18;
-}
+// comparisons, sorting, CASE, columns) a number meets the engine as a number. (Which
+// number is wider than a real: lexico.h's NumeroAncho, zeros after the point counted.)
 
 // The tokens [ini, fin] of a number as written (a sign or parentheses around it or
 // not): when it is wider than a real, written as the text of its digits, its sign

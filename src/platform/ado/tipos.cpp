@@ -586,8 +586,9 @@ private:
                     // a number the engine's own conversion would not give exactly (its
                     // decimals rounded, its digits beyond a real's or the type's; any into
                     // a smallmoney): read exactly, rounded to the type's decimals and
-                    // checked against its range
-                    T.explicitas.push_back({x.op, CodigoDeTipo(De(n)), o.ad});
+                    // checked against its range (its own type whole: a real its column
+                    // keeps at the type's end is that end)
+                    T.explicitas.push_back({x.op, CodigoDeTipo(De(n)), CodigoDeOrigen(o)});
                 }
                 return;
             }

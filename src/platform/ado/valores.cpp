@@ -405,6 +405,18 @@ QString NombreEntero(Lectura l) {
 
 QString SinMas(QStringView s) { return (s.startsWith(QLatin1Char('+')) ? s.mid(1) : s).toString(); }
 
+// The currency symbols the server takes in a text read as money (its documentation's
+// list): $, ¢, £, ¤, ¥, the Bengali rupee marks, the baht and riel signs, U+20A0 to
+// U+20B1 (€ among them), the rial sign, the small and full-width dollar, the
+// full-width cent, pound, yen and won. They stand for no amount: skipped, as "$".
+bool EsSimboloMoneda(QChar c) {
+    switch (c.unicode()) {
+        case 0x0024: case 0x00A2: case 0x00A3: case 0x00A4: case 0x00A5: case 0x09F2: case 0x09F3: case 0x0E3F:
+        case 0x17DB: case 0xFDFC: case 0xFE69: case 0xFF04: case 0xFFE0: case 0xFFE1: case 0xFFE5: case 0xFFE6: return true;
+        default: return c.unicode() >= 0x20A0 && c.unicode() <= 0x20B1;
+    }
+}
+
 }  // namespace
 
 bool ErrorDeMensaje(const QString& mensaje, ErrorConversion* error) {
@@ -517,7 +529,7 @@ bool ConvertirTexto(QStringView cuerpo, Lectura lectura, QString* valor, ErrorCo
             }
             QString sinSimbolo;
             for (const QChar c : s)
-                if (c != QLatin1Char('$') && c != QLatin1Char(',')) sinSimbolo += c;
+                if (!EsSimboloMoneda(c) && c != QLatin1Char(',')) sinSimbolo += c;
             if (LeerDecimal(sinSimbolo, false)) {
                 *valor = SinMas(sinSimbolo);
                 return true;

@@ -5,6 +5,7 @@
 #include "support/soporte.h"
 
 #include <cstdlib>
+#include <unistd.h>
 
 using namespace ado;
 
@@ -20,9 +21,10 @@ class CierreAlSalir : public soporte::PruebaConCarpeta {};
 
 TEST_F(CierreAlSalir, UnaConexionRetenidaEnUnEstaticoSeCierraAlSalirSinFallas) {
     // The layer has opened and closed connections before (its statics exist), as in a
-    // program that worked before it ends.
+    // program that worked before it ends. (The death test's child runs this again in the
+    // same folder: a file of each process's own.)
     {
-        auto antes = soporte::AbrirEmbebida(Ruta("antes.sqlite"));
+        auto antes = soporte::AbrirEmbebida(Ruta(QStringLiteral("antes-%1.sqlite").arg(::getpid())));
         antes->Execute("CREATE TABLE T (N INTEGER)");
         antes->Close();
     }

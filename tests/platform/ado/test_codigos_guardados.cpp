@@ -173,24 +173,36 @@ TEST_F(CodigosGuardados, CadaLectorTomaLoQueSeEscribeYNadaMas) {
     EXPECT_TRUE(LeerTipo(EmpaquetarTipo(adNumeric, 0, -1), &t) && t.escala == -1);
     EXPECT_FALSE(LeerTipo(EmpaquetarTipo(adNumeric, 39, 2), &t));
     EXPECT_FALSE(LeerTipo(EmpaquetarTipo(adNumeric, 10, 39), &t));
+    // (decimals beyond the digits: decimal(10,11); digits not known, any decimals)
+    EXPECT_TRUE(LeerTipo(EmpaquetarTipo(adNumeric, 10, 10), &t) && t.medida == 10 && t.escala == 10);
+    EXPECT_FALSE(LeerTipo(EmpaquetarTipo(adNumeric, 10, 11), &t));
+    EXPECT_TRUE(LeerTipo(EmpaquetarTipo(adNumeric, 0, 38), &t) && t.escala == 38);
     EXPECT_TRUE(LeerTipo(EmpaquetarTipo(adCurrency, 10, 4), &t) && t.medida == 10 && t.escala == 4);
     EXPECT_FALSE(LeerTipo(EmpaquetarTipo(adCurrency, 19, 4), &t));
     EXPECT_FALSE(LeerTipo(EmpaquetarTipo(adCurrency, 0, 2), &t));
     for (const int ad : {adDate, adDBDate, adDBTimeStamp}) {
         EXPECT_TRUE(LeerTipo(EmpaquetarTipo(ad, 16, -1), &t)) << ad;
         EXPECT_FALSE(LeerTipo(EmpaquetarTipo(ad, 17, -1), &t)) << ad;
+        EXPECT_FALSE(LeerTipo(EmpaquetarTipo(ad, 16, 0), &t)) << ad;
+        EXPECT_FALSE(LeerTipo(EmpaquetarTipo(ad, 0, 3), &t)) << ad;
     }
     EXPECT_TRUE(LeerTipo(0, &t) && t.ad == adEmpty);
     EXPECT_FALSE(LeerTipo(adVariant, &t));
     EXPECT_FALSE(LeerTipo(std::int64_t(1) << 30, &t));
 
     CodigoExacta e;
-    const CodigoExacta extremos{4, 38, 38, 38, 38, true};
+    const CodigoExacta extremos{4, 38, 38, 38, 38, false};
     EXPECT_TRUE(LeerExacta(EmpaquetarExacta(extremos), &e) && e.op == 4 && e.escalaX == 38 && e.escalaY == 38 && e.escala == 38 &&
-                e.precision == 38 && e.moneda);
+                e.precision == 38 && !e.moneda);
     EXPECT_TRUE(LeerExacta(EmpaquetarExacta(CodigoExacta{0, 0, 0, 0, 0, false}), &e) && e.precision == 38);
+    EXPECT_TRUE(LeerExacta(EmpaquetarExacta(CodigoExacta{3, 38, 0, 4, 19, true}), &e) && e.moneda && e.escala == 4 && e.precision == 19);
     for (const int desde : {3, 9, 15, 21}) EXPECT_FALSE(LeerExacta(std::int64_t(39) << desde, &e)) << desde;
     EXPECT_FALSE(LeerExacta(5, &e));
+    // (a result with more decimals than digits; a money result of other decimals or digits)
+    EXPECT_FALSE(LeerExacta(EmpaquetarExacta(CodigoExacta{0, 2, 2, 11, 10, false}), &e));
+    EXPECT_FALSE(LeerExacta(EmpaquetarExacta(CodigoExacta{4, 38, 38, 38, 38, true}), &e));
+    EXPECT_FALSE(LeerExacta(EmpaquetarExacta(CodigoExacta{0, 4, 4, 2, 19, true}), &e));
+    EXPECT_FALSE(LeerExacta(EmpaquetarExacta(CodigoExacta{0, 4, 4, 4, 18, true}), &e));
 
     CodigoEntera n;
     for (const int tipo : {adTinyInt, adSmallInt, adInteger, adBigInt}) EXPECT_TRUE(LeerEntera(EmpaquetarEntera(4, tipo), &n) && n.tipo == tipo);
@@ -199,8 +211,16 @@ TEST_F(CodigosGuardados, CadaLectorTomaLoQueSeEscribeYNadaMas) {
     EXPECT_FALSE(LeerEntera(EmpaquetarEntera(0, adInteger) + (std::int64_t(1) << 32), &n));
 
     CodigoNumerica f;
-    for (const int tipo : {adCurrency, adNumeric, adTinyInt, adSmallInt, adInteger, adBigInt})
-        EXPECT_TRUE(LeerNumerica(EmpaquetarNumerica(CodigoNumerica{4, 38, 38, tipo}), &f) && f.tipo == tipo && f.escala == 38);
+    EXPECT_TRUE(LeerNumerica(EmpaquetarNumerica(CodigoNumerica{4, 38, 38, adNumeric}), &f) && f.tipo == adNumeric && f.escala == 38);
+    EXPECT_TRUE(LeerNumerica(EmpaquetarNumerica(CodigoNumerica{2, 38, 1, adNumeric}), &f) && f.precision == 1);  // (FLOOR of decimal(38,38))
+    EXPECT_TRUE(LeerNumerica(EmpaquetarNumerica(CodigoNumerica{4, 4, 19, adCurrency}), &f) && f.tipo == adCurrency && f.escala == 4);
+    EXPECT_FALSE(LeerNumerica(EmpaquetarNumerica(CodigoNumerica{4, 38, 38, adCurrency}), &f));
+    EXPECT_FALSE(LeerNumerica(EmpaquetarNumerica(CodigoNumerica{0, 4, 18, adCurrency}), &f));
+    for (const int tipo : {adTinyInt, adSmallInt, adInteger, adBigInt}) {
+        EXPECT_TRUE(LeerNumerica(EmpaquetarNumerica(CodigoNumerica{4, 0, 0, tipo}), &f) && f.tipo == tipo) << tipo;
+        EXPECT_FALSE(LeerNumerica(EmpaquetarNumerica(CodigoNumerica{4, 1, 0, tipo}), &f)) << tipo;
+        EXPECT_FALSE(LeerNumerica(EmpaquetarNumerica(CodigoNumerica{4, 0, 38, tipo}), &f)) << tipo;
+    }
     EXPECT_FALSE(LeerNumerica(EmpaquetarNumerica(CodigoNumerica{0, 0, 0, adDouble}), &f));
     EXPECT_FALSE(LeerNumerica(std::int64_t(39) << 3 | std::int64_t(adNumeric) << 15, &f));
     EXPECT_FALSE(LeerNumerica(std::int64_t(39) << 9 | std::int64_t(adNumeric) << 15, &f));

@@ -69,4 +69,27 @@ TEST(Lexico, ValorDeUnLiteral) {
     EXPECT_EQ(TextoLiteral(texto, tokens[0]), QStringLiteral("'ñ'"));
 }
 
+// A number as written keeps its digits, as text, when a real or a 64-bit whole number
+// would not give back every one of them, zeros after the point counted.
+TEST(Lexico, UnNumeroMasAnchoQueUnReal) {
+    const struct {
+        const char* escrito;
+        bool ancho;
+    } casos[] = {
+        {"10000000000000000.00", true},  // (decimal(19,2): its real, 1e16, is a decimal(18,2)'s end's)
+        {"1.000000000000000", true},     // 16 digits
+        {"1.00000000000000", false},     // 15
+        {"922337203685477.5807", true},
+        {"0.000000000000001", false},    // (zeros before the first digit are no digits)
+        {"000123456789012345", false},
+        {"999999999999999999", false},   // 18 digits, no point
+        {"9999999999999999999", true},   // 19
+        {"10000000000000000.", true},    // (17 digits, a point)
+        {"1e20", false},                 // (a real)
+        {"0x1F", false},
+        {"0.00", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(NumeroAncho(QString::fromLatin1(c.escrito)), c.ancho) << c.escrito;
+}
+
 }  // namespace
