@@ -5,7 +5,10 @@
 // on disk as the client does, flushed and renamed into place ("proporcion_guardando").
 // The server answers EPSV and PASV at once, and 5 ms late (the range argument). All are
 // timed from the connection to the last file's last answer; the goodbye (QUIT) is left
-// out.
+// out. The same batch uploaded ("subidas"): the client's uploads (each to a temporary
+// name, checked and renamed into place) against the plain client sending the client's
+// command lines without the size checks that follow a STOR or an RNTO, so that the
+// ratio shows what the checks cost.
 #include "messaging/cFTP.h"
 #include "platform/red.h"
 #include "tests/messaging/puertos_locales.h"
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -69,15 +73,16 @@ Servidor* Iniciar(int demoraMs) {
     return s.get();
 }
 
-// The batch through the client: seconds, or -1 when a file failed (why in `error`).
-double LoteCliente(Servidor& s, QString& error) {
+// A batch through the client, `archivo` moving the file of each number: seconds, or -1
+// when a file failed (why in `error`).
+double PorElCliente(Servidor& s, const std::function<bool(cFTP&, int)>& archivo, QString& error) {
     QElapsedTimer reloj;
     reloj.start();
     cFTP f;
     f.SetModePassive();
     f.SetTransferBinary();
     bool ok = f.OpenConnection(QStringLiteral("127.0.0.1"), QStringLiteral("u"), QStringLiteral("x"), s.puerto);
-    for (int i = 0; ok && i < kArchivos; ++i) ok = f.FTPDownloadFile(s.Local() + u'/' + Nombre(i), Nombre(i));
+    for (int i = 0; ok && i < kArchivos; ++i) ok = archivo(f, i);
     if (!ok) {
         error = f.GetLastErrorMessage();
         return -1;
@@ -88,13 +93,26 @@ double LoteCliente(Servidor& s, QString& error) {
     return segundos;
 }
 
+// The batch downloaded through the client.
+double LoteCliente(Servidor& s, QString& error) {
+    return PorElCliente(
+        s, [&](cFTP& f, int i) { return f.FTPDownloadFile(s.Local() + u'/' + Nombre(i), Nombre(i)); }, error);
+}
+
+// The batch uploaded through the client, the file `subir` under each name.
+double SubidasCliente(Servidor& s, const QString& subir, QString& error) {
+    return PorElCliente(
+        s, [&](cFTP& f, int i) { return f.FTPUploadFile(subir, QStringLiteral("s") + Nombre(i)); }, error);
+}
+
 // The same commands through the plain client, keeping the files in `guardar` unless
-// empty: its seconds, or -1 (why in `error`).
-double LotePlano(Servidor& s, const QString& guardar, QString& error) {
+// empty (sending `subir` for each STOR unless empty): its seconds, or -1 (why in `error`).
+double LotePlano(Servidor& s, const QString& guardar, QString& error, const QString& subir = QString()) {
     QProcess p;
     QStringList args{Fuente() + QStringLiteral("/bench/support/cliente_ftp_plano.py"), QString::number(s.puerto),
                      s.Ordenes()};
     if (!guardar.isEmpty()) args << QStringLiteral("--guardar") << guardar;
+    if (!subir.isEmpty()) args << QStringLiteral("--subir") << subir;
     p.start(QStringLiteral("/usr/bin/python3"), args);
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
         error = QString::fromUtf8(p.readAllStandardError()).right(400);
@@ -143,5 +161,60 @@ void BM_LoteDeArchivosChicos(benchmark::State& state) {
     state.SetLabel(QStringLiteral("%1 archivos, EPSV/PASV %2 ms tarde").arg(kArchivos).arg(demora).toStdString());
 }
 BENCHMARK(BM_LoteDeArchivosChicos)->Arg(0)->Arg(5)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The recorded commands of an upload batch without the client's size checks (a SIZE of
+// the name a STOR or an RNTO just wrote).
+void SinComprobaciones(const QString& registro, const QString& ordenes) {
+    QFile r(registro), o(ordenes);
+    if (!r.open(QIODevice::ReadOnly) || !o.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    QByteArray escrito;  // the name the last STOR or RNTO wrote
+    for (const QByteArray& l : r.readAll().split('\n')) {
+        if (l.isEmpty()) continue;
+        if (!escrito.isEmpty() && l == "SIZE " + escrito) continue;
+        escrito = l.startsWith("STOR ") || l.startsWith("RNTO ") ? l.mid(5) : QByteArray();
+        o.write(l + '\n');
+    }
+}
+
+void BM_LoteDeSubidas(benchmark::State& state) {
+    const int demora = static_cast<int>(state.range(0));
+    Servidor* s = Iniciar(demora);
+    if (!s) {
+        state.SkipWithError("the FTP server did not start");
+        return;
+    }
+    const QString subir = s->carpeta.filePath(QStringLiteral("sube.txt"));
+    {
+        QFile f(subir);
+        if (!f.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("the file to upload could not be written");
+            return;
+        }
+        f.write(QByteArray(2000, 'k'));
+    }
+    QFile(s->Registro()).open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QString error;
+    if (SubidasCliente(*s, subir, error) < 0) {
+        state.SkipWithError(("the client's batch failed: " + error).toStdString().c_str());
+        return;
+    }
+    SinComprobaciones(s->Registro(), s->Ordenes());
+    double cliente = 0, plano = 0;
+    for (auto _ : state) {
+        const double c = SubidasCliente(*s, subir, error), p = c < 0 ? -1 : LotePlano(*s, QString(), error, subir);
+        if (c < 0 || p < 0) {
+            state.SkipWithError(((c < 0 ? "the client's batch failed: " : "the plain batch failed: ") + error).toStdString().c_str());
+            return;
+        }
+        cliente += c;
+        plano += p;
+        state.SetIterationTime(c);
+    }
+    state.counters["cliente_s"] = cliente / state.iterations();
+    state.counters["plano_s"] = plano / state.iterations();
+    state.counters["proporcion"] = cliente / plano;
+    state.SetLabel(QStringLiteral("%1 subidas, EPSV/PASV %2 ms tarde").arg(kArchivos).arg(demora).toStdString());
+}
+BENCHMARK(BM_LoteDeSubidas)->Arg(0)->Arg(5)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

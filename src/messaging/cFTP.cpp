@@ -47,6 +47,7 @@ size_t AlRecibirRespuesta(char* datos, size_t tam, size_t n, void* usuario);
 struct cFTP::Sesion {
     CURL* h = nullptr;
     curl_slist* ordenes = nullptr;
+    curl_slist* despues = nullptr;  // commands after the transfer (its checks)
     std::vector<QString> respuestas;
     std::vector<QByteArray> crudas;  // the same answers, as the server's bytes
     // The commands the library sent, each with the number of answer lines come before it.
@@ -57,9 +58,12 @@ struct cFTP::Sesion {
         // reset keeps the connection).
         if (h) curl_easy_reset(h);
         if (ordenes) curl_slist_free_all(ordenes);
+        if (despues) curl_slist_free_all(despues);
     }
     // A command as the server's bytes (a name of its listing goes back as it came).
     void Orden(const QByteArray& o) { ordenes = curl_slist_append(ordenes, o.constData()); }
+    // A command sent once the transfer ended well.
+    void Despues(const QByteArray& o) { despues = curl_slist_append(despues, o.constData()); }
     // An answer line of the server, kept as text and as its bytes.
     void Anotar(const QByteArray& linea) {
         const QByteArray cruda = linea.trimmed();
@@ -72,56 +76,115 @@ struct cFTP::Sesion {
         if (o.startsWith("PASS ")) o = "PASS";
         enviadas.emplace_back(o, respuestas.size());
     }
-    // The server's answer to the last command sent that begins with `orden` (its final
-    // line, "421 ..." included), or "" when it sent none or gave no answer.
-    QString RespuestaA(QByteArrayView orden) const {
-        for (auto it = enviadas.rbegin(); it != enviadas.rend(); ++it) {
-            if (!it->first.startsWith(orden)) continue;
-            const size_t hasta = it != enviadas.rbegin() ? std::prev(it)->second : respuestas.size();
-            QString r;
-            for (size_t i = it->second; i < hasta && i < respuestas.size(); ++i) {
-                const QString& l = respuestas[i];
-                if (l.size() >= 3 && l.at(0).isDigit() && l.at(1).isDigit() && l.at(2).isDigit() &&
-                    (l.size() == 3 || l.at(3) == u' '))
-                    r = l;
+
+    // The server's answer to one command: its last line ("" when none came), as text and
+    // as its bytes, and whether a preliminary answer (1xx) opened a transfer before it.
+    struct Respuesta {
+        QByteArray orden;
+        QString texto;
+        QByteArray cruda;
+        bool abierta = false;
+        bool Rechazo() const { return texto.startsWith(u'4') || texto.startsWith(u'5'); }
+    };
+    // The one rule for which answer is a command's. The server answers the commands in
+    // the order they were sent: each answer (the last line of a reply, "ddd text") goes
+    // to the first command sent before it that has none yet. A line that command cannot
+    // get as its answer (a "200" before RNFR's "350") came unasked: it is no command's
+    // answer, and the exchange is out of step (the library took it for one: an answer
+    // still waits on the connection). The lines before the first command are the
+    // greeting's. `noPedida`: whether a line came unasked; `sinRespuesta`: whether a
+    // command was left without an answer.
+    std::vector<Respuesta> Respuestas(bool* noPedida = nullptr, bool* sinRespuesta = nullptr) const {
+        std::vector<Respuesta> r;
+        r.reserve(enviadas.size() + 1);
+        r.push_back({});  // the greeting
+        for (const auto& e : enviadas) r.push_back({e.first, {}, {}, false});
+        bool fuera = false;
+        size_t espera = 1;  // the first command without its answer
+        for (size_t i = 0; i < respuestas.size(); ++i) {
+            const QString& l = respuestas[i];
+            if (!(l.size() >= 3 && l.at(0).isDigit() && l.at(1).isDigit() && l.at(2).isDigit() &&
+                  (l.size() == 3 || l.at(3) == u' ')))
+                continue;  // a line inside a reply of several
+            if (enviadas.empty() || i < enviadas.front().second) {
+                r.front().texto = l;
+                r.front().cruda = crudas[i];
+                continue;
             }
-            return r;
+            if (espera >= r.size() || enviadas[espera - 1].second > i) {
+                fuera = true;  // no command sent before it waits for an answer
+                continue;
+            }
+            Respuesta& c = r[espera];
+            const int codigo = l.left(3).toInt();
+            if (!Admite(c.orden, codigo)) {
+                fuera = true;
+                continue;
+            }
+            if (codigo < 200) {
+                c.abierta = true;
+                continue;
+            }
+            c.texto = l;
+            c.cruda = crudas[i];
+            ++espera;
         }
+        if (noPedida) *noPedida = fuera;
+        if (sinRespuesta) *sinRespuesta = espera < r.size();
+        return r;
+    }
+    // The answer to the last command sent that begins with `orden` ("421 ..." included),
+    // or an empty one when it sent none or got no answer.
+    Respuesta RespuestaA(QByteArrayView orden) const {
+        const std::vector<Respuesta> r = Respuestas();
+        for (auto it = r.rbegin(); it != std::prev(r.rend()); ++it)
+            if (it->orden.startsWith(orden)) return *it;
         return {};
     }
-    // The last answer of the server that reports a failure (4xx or 5xx), or "".
-    QString UltimoRechazo() const {
-        for (auto it = respuestas.rbegin(); it != respuestas.rend(); ++it)
-            if (!it->isEmpty() && (it->at(0) == u'4' || it->at(0) == u'5')) return *it;
-        return {};
-    }
-    // The server's refusal that ended the exchange: its last answer when that reports a
-    // failure, or "". A refusal the library got past (a 500 to EPSV, then PASV) has a
-    // later answer that does not.
-    QString RechazoFinal() const {
-        for (auto it = respuestas.rbegin(); it != respuestas.rend(); ++it) {
-            if (it->isEmpty() || !it->at(0).isDigit()) continue;
-            if (it->at(0) == u'4' || it->at(0) == u'5') return *it;
-            return {};
-        }
-        return {};
-    }
-    // The server's refusal of a transfer it had opened: a 4xx or 5xx answer after its
-    // preliminary one (1xx, "150 Ok to send data"), or "". A refusal before the transfer
-    // opened is not the cause of a failure of its data.
-    QString RechazoTrasApertura() const {
-        QString rechazo;
-        for (auto it = respuestas.rbegin(); it != respuestas.rend(); ++it) {
-            if (it->isEmpty()) continue;
-            if (it->at(0) == u'1') return rechazo;
-            if (rechazo.isEmpty() && (it->at(0) == u'4' || it->at(0) == u'5')) rechazo = *it;
-        }
-        return {};
-    }
+    // The answer that ended the exchange: that of the last command sent (the greeting's
+    // when none was). A refusal the library got past (a 500 to EPSV, then PASV) is not it.
+    Respuesta Final() const { return Respuestas().back(); }
     // Whether the server opened a transfer (it may have made the file).
     bool TransferenciaAbierta() const {
-        return std::any_of(respuestas.begin(), respuestas.end(),
-                           [](const QString& r) { return !r.isEmpty() && r.at(0) == u'1'; });
+        const std::vector<Respuesta> r = Respuestas();
+        return std::any_of(r.begin(), r.end(), [](const Respuesta& c) { return c.abierta; });
+    }
+    // Whether the exchange is out of step: a line came unasked, or a command got no answer.
+    bool Desfasada() const {
+        bool noPedida = false, sin = false;
+        Respuestas(&noPedida, &sin);
+        return noPedida || sin;
+    }
+    bool NoPedida() const {
+        bool noPedida = false;
+        Respuestas(&noPedida);
+        return noPedida;
+    }
+    bool SinRespuesta() const {
+        bool sin = false;
+        Respuestas(nullptr, &sin);
+        return sin;
+    }
+
+private:
+    // Whether `orden` may get the answer `codigo`: every refusal, and the answers the
+    // protocol gives that command (any, for a command not listed).
+    static bool Admite(const QByteArray& orden, int codigo) {
+        if (codigo >= 400) return true;
+        const qsizetype blanco = orden.indexOf(' ');
+        const QByteArray verbo = (blanco < 0 ? orden : orden.left(blanco)).toUpper();
+        if (verbo == "RNFR" || verbo == "REST") return codigo == 350;
+        if (verbo == "RNTO") return codigo == 250;
+        if (verbo == "SIZE" || verbo == "MDTM") return codigo == 213;
+        if (verbo == "PWD" || verbo == "MKD") return codigo == 257;
+        if (verbo == "EPSV") return codigo == 229;
+        if (verbo == "PASV") return codigo == 227;
+        if (verbo == "STOR" || verbo == "APPE" || verbo == "STOU" || verbo == "RETR" || verbo == "LIST" ||
+            verbo == "NLST" || verbo == "MLSD")
+            return codigo == 110 || codigo == 125 || codigo == 150 || codigo == 226 || codigo == 250;
+        if (verbo == "USER") return codigo == 230 || codigo == 331 || codigo == 332;
+        if (verbo == "PASS") return codigo == 202 || codigo == 230 || codigo == 332;
+        return codigo >= 200;
     }
 };
 
@@ -314,10 +377,14 @@ cDirList& cFTP::Directory() {
 
 namespace {
 // Failures that are the library's own (time, cancel, local file, network): an earlier
-// refusal the library got past (EPSV before PASV) is not their cause.
-bool FallaPropia(int codigo) {
+// refusal the library got past (EPSV before PASV) is not their cause. The library gives
+// a server's "421" (it closes the connection: too many connections, idleness, shutdown)
+// as its own time limit: that failure is the server's, in its own words (`fin`: the
+// answer that ended the exchange); the time limit is told only after a real wait.
+bool FallaPropia(int codigo, const QString& fin = QString()) {
     switch (codigo) {
     case CURLE_OPERATION_TIMEDOUT:
+        return !fin.startsWith(u"421");
     case CURLE_ABORTED_BY_CALLBACK:
     case CURLE_WRITE_ERROR:
     case CURLE_READ_ERROR:
@@ -359,10 +426,11 @@ void cFTP::RegistrarErrorFTP(int codigo, const QString& contexto, const Sesion* 
         return;
     }
     QString rechazo;
-    if (s && !FallaPropia(codigo))
-        rechazo = s->RechazoFinal();
-    else if (s && transferencia && FallaDeDatos(codigo))
-        rechazo = s->RechazoTrasApertura();
+    if (s) {
+        const Sesion::Respuesta fin = s->Final();
+        if (fin.Rechazo() && (!FallaPropia(codigo, fin.texto) || (transferencia && FallaDeDatos(codigo) && fin.abierta)))
+            rechazo = fin.texto;
+    }
     if (!rechazo.isEmpty()) {
         // The server answered with an error: its answer is the message.
         ultimoError_ = rechazo;
@@ -390,6 +458,9 @@ int cFTP::Ejecutar(Sesion& s, const QString& texto) {
     // An answer the library left unread when the exchange failed (a "451" sent before
     // the server cut the data connection) is kept with the others.
     espera.alRespuestaPendiente = [&s](const QByteArray& linea) { s.Anotar(linea); };
+    // So is the answer still to come of an exchange out of step (the library took a line
+    // the server sent unasked for an answer): what came of the command is then known.
+    espera.faltaRespuesta = [&s] { return s.NoPedida() && s.SinRespuesta(); };
     espera.alDepurar = [&s](curl_infotype tipo, const char* datos, size_t tam) {
         if (tipo == CURLINFO_HEADER_OUT) s.Enviada(QByteArray(datos, static_cast<qsizetype>(tam)));
     };
@@ -399,7 +470,11 @@ int cFTP::Ejecutar(Sesion& s, const QString& texto) {
     const int r = plataforma::EjecutarCurl(s.h, espera);
     // A cancel seen while the library waited for the answer that ends a transfer leaves
     // it the connection, with that answer still to come: the next operation connects anew.
-    if (r == CURLE_ABORTED_BY_CALLBACK || r == CURLE_OPERATION_TIMEDOUT) plataforma::SoltarConexionCurl(s.h);
+    // An exchange out of step (a line the server sent unasked was taken for an answer)
+    // leaves an answer waiting on the connection, which the next command would take
+    // for its own: the next operation connects anew.
+    if (r == CURLE_ABORTED_BY_CALLBACK || r == CURLE_OPERATION_TIMEDOUT || s.Desfasada())
+        plataforma::SoltarConexionCurl(s.h);
     return r;
 }
 
@@ -644,11 +719,10 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
         return false;
     }
     dirActual_ = QByteArrayLiteral("/");
-    for (const QByteArray& l : s.crudas)
-        if (l.startsWith("257")) {
-            const QByteArray d = DirectorioDeRespuesta(l);
-            if (!d.isEmpty()) dirActual_ = d;
-        }
+    if (const QByteArray pwd = s.RespuestaA("PWD").cruda; pwd.startsWith("257")) {
+        const QByteArray d = DirectorioDeRespuesta(pwd);
+        if (!d.isEmpty()) dirActual_ = d;
+    }
     conectado_ = true;
     return true;
 }
@@ -736,12 +810,10 @@ bool cFTP::CambiarDirectorio(const QString& sDir, bool registrar) {
         if (registrar) RegistrarErrorFTP(r, contexto, &s);
         return false;
     }
-    for (auto it = s.crudas.rbegin(); it != s.crudas.rend(); ++it)
-        if (it->startsWith("257")) {
-            const QByteArray d = DirectorioDeRespuesta(*it);
-            if (!d.isEmpty()) dirActual_ = d;
-            break;
-        }
+    if (const QByteArray pwd = s.RespuestaA("PWD").cruda; pwd.startsWith("257")) {
+        const QByteArray d = DirectorioDeRespuesta(pwd);
+        if (!d.isEmpty()) dirActual_ = d;
+    }
     return true;
 }
 
@@ -791,7 +863,8 @@ int64_t cFTP::Tamanio(const QByteArray& ruta, const QString& sFile) {
     if (r == CURLE_REMOTE_FILE_NOT_FOUND || (r == CURLE_OK && tam < 0)) {
         // Not found, or no size given (a 550 to SIZE): the file cannot be taken. The
         // reason is kept for the caller, and no window shows it.
-        const QString rechazo = s.UltimoRechazo();
+        const Sesion::Respuesta size = s.RespuestaA("SIZE ");
+        const QString rechazo = size.Rechazo() ? size.texto : QString();
         ultimoError_ = Marco(contexto, CURLE_REMOTE_FILE_NOT_FOUND,
                              QStringLiteral("El archivo ") + sFile.trimmed() +
                                  QStringLiteral(" no existe en el servidor o el servidor no informó su tamaño") +
@@ -1137,9 +1210,84 @@ int cFTP::Enviar(Envio& e, Sesion& s, const QByteArray& ruta) {
     curl_easy_setopt(s.h, CURLOPT_READDATA, &e.u);
     curl_easy_setopt(s.h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(e.archivo.size()));
     curl_easy_setopt(s.h, CURLOPT_TRANSFERTEXT, tipoTransferencia_ == 1 ? 1L : 0L);
+    // The server is asked at once what it holds (an ASCII transfer may change the line
+    // ends, and so the size, on the way: it is not asked).
+    if (tipoTransferencia_ != 1) {
+        s.Despues("*SIZE " + ruta);
+        curl_easy_setopt(s.h, CURLOPT_POSTQUOTE, s.despues);
+    }
     const int r = Ejecutar(s, QStringLiteral("Subiendo ") + e.remoto + QStringLiteral("…"));
     e.avance->Vaciar();
     return r;
+}
+
+namespace {
+bool OrdenDesconocida(const QString& rechazo);
+
+// A count of bytes as the operator reads it ("2.900.000").
+QString Cifra(int64_t n) {
+    QString t = QString::number(n < 0 ? -n : n);
+    for (qsizetype i = t.size() - 3; i > 0; i -= 3) t.insert(i, u'.');
+    return n < 0 ? u'-' + t : t;
+}
+}  // namespace
+
+std::vector<int64_t> cFTP::Tamanios(const QByteArrayList& rutas, const Sesion* hecha) {
+    std::vector<int64_t> tam(static_cast<size_t>(rutas.size()), kSinTamanio);
+    if (tipoTransferencia_ == 1 || rutas.isEmpty()) return tam;
+    Sesion preguntas;
+    if (!hecha) {
+        QByteArrayList ordenes;
+        for (const QByteArray& r : rutas) ordenes << "*SIZE " + r;
+        Ordenar(preguntas, ordenes, QStringLiteral("Comprobando lo subido…"));
+        hecha = &preguntas;
+    }
+    const std::vector<Sesion::Respuesta> respuestas = hecha->Respuestas();
+    bool listar = false;
+    for (qsizetype i = 0; i < rutas.size(); ++i) {
+        // (the answer to SIZE of this very path)
+        const auto size = std::find_if(respuestas.rbegin(), respuestas.rend(),
+                                       [&](const Sesion::Respuesta& c) { return c.orden == "SIZE " + rutas[i]; });
+        const QString t = size != respuestas.rend() ? size->texto : QString();
+        bool ok = false;
+        const qlonglong n = t.startsWith(u"213 ") ? t.mid(4).trimmed().toLongLong(&ok) : -1;
+        if (ok && n >= 0)
+            tam[i] = n;
+        else if (t.startsWith(u"550"))
+            tam[i] = kNoEsta;
+        else
+            listar = true;
+    }
+    if (!listar) return tam;
+    // No size given: the folder's listing may give it (a name it does not show, one
+    // that begins with a dot among them, stays unknown).
+    const QByteArray carpeta = CarpetaDe(rutas.front());
+    QByteArray texto;
+    bool mlsd = !sinMlsd_;
+    int r = CURLE_OK;
+    if (mlsd) {
+        Sesion s;
+        r = Listar(s, "MLSD", texto, &carpeta);
+        if (r != CURLE_OK && !FallaPropia(r) && OrdenDesconocida(s.RespuestaA("MLSD").texto)) {
+            sinMlsd_ = true;
+            mlsd = false;
+        }
+    }
+    if (!mlsd) {
+        Sesion s;
+        texto.clear();
+        r = Listar(s, "LIST", texto, &carpeta);
+    }
+    if (r != CURLE_OK) return tam;
+    const QDateTime ahora = QDateTime::currentDateTimeUtc();
+    for (QByteArray l : texto.split('\n')) {
+        if (l.endsWith('\r')) l.chop(1);
+        const std::optional<cDirItem> e = mlsd ? EntradaDeMlsd(QByteArrayView(l)) : EntradaDeListado(QByteArrayView(l), ahora);
+        if (!e || e->Directory || e->FileSize < 0) continue;
+        for (qsizetype i = 0; i < rutas.size(); ++i)
+            if (tam[i] == kSinTamanio && e->NombreServidor == NombreDe(rutas[i])) tam[i] = e->FileSize;
+    }
+    return tam;
 }
 
 cFTP::Paso cFTP::SubirProvisional(Envio& e, bool punto) {
@@ -1147,8 +1295,10 @@ cFTP::Paso cFTP::SubirProvisional(Envio& e, bool punto) {
     e.Anotar(Nota{false, e.final, ruta});
     Sesion s;
     const int r = Enviar(e, s, ruta);
+    const QString contexto = e.porBloques && e.u.enviados > 0 ? QStringLiteral("InternetWriteFile") : e.contexto;
+    int64_t recibido = kSinTamanio;
     if (r != CURLE_OK) {
-        const QString stor = s.RespuestaA("STOR ");
+        const QString stor = s.RespuestaA("STOR ").texto;
         if (NombreRechazado(r, stor, s.TransferenciaAbierta())) {
             // A name the server does not take: the next form, or straight to the name.
             if (punto) {
@@ -1159,16 +1309,31 @@ cFTP::Paso cFTP::SubirProvisional(Envio& e, bool punto) {
             e.Cerrar();
             return Paso::NombreRechazado;
         }
-        RegistrarErrorFTP(r, e.porBloques && e.u.enviados > 0 ? QStringLiteral("InternetWriteFile") : e.contexto, &s, true);
-        if (s.TransferenciaAbierta())
-            QuitarProvisional(e, ruta, QStringLiteral("Lo ya subido"));
-        else
-            e.Cerrar();
+        // A line the server sent unasked, taken by the library for the transfer's answer,
+        // fails a transfer that may have gone well: what the server holds tells.
+        if (r != CURLE_ABORTED_BY_CALLBACK && r != CURLE_OPERATION_TIMEDOUT && s.NoPedida() && s.TransferenciaAbierta())
+            recibido = Tamanios({ruta}).front();
+        if (recibido != e.u.total) {
+            RegistrarErrorFTP(r, contexto, &s, true);
+            if (s.TransferenciaAbierta())
+                QuitarProvisional(e, ruta, QStringLiteral("Lo ya subido"));
+            else
+                e.Cerrar();
+            return Paso::Fallo;
+        }
+    } else {
+        recibido = Tamanios({ruta}, &s).front();
+    }
+    // The server's "226" is not taken for the whole file: what it holds must be.
+    if (recibido >= 0 && recibido != e.u.total) {
+        RegistrarSubidaCorta(e, contexto, recibido, e.existe ? QStringLiteral(" El archivo del servidor no se cambió.")
+                                                             : QString());
+        QuitarProvisional(e, ruta, QStringLiteral("Lo ya subido"));
         return Paso::Fallo;
     }
     // Whole: it takes the remote file's place.
     QString rechazo;
-    const int rn = Renombrar(ruta, e.final, rechazo);
+    const int rn = Renombrar(ruta, e.final, rechazo, recibido >= 0 ? e.u.total : -1);
     if (rn > 0) {
         e.Cerrar();
         return Paso::Hecha;
@@ -1182,6 +1347,14 @@ cFTP::Paso cFTP::SubirProvisional(Envio& e, bool punto) {
     carpetas_[e.carpeta].motivo = QStringLiteral("no deja poner la subida en su lugar: ") + rechazo;
     Recordar(e);
     return Paso::SinRenombre;
+}
+
+void cFTP::RegistrarSubidaCorta(const Envio& e, const QString& contexto, int64_t recibido, const QString& despues) {
+    cancelado_ = false;
+    ultimoError_ = Marco(contexto, CURLE_PARTIAL_FILE,
+                         QStringLiteral("La subida quedó incompleta: el servidor recibió %1 de %2 bytes de %3.")
+                                 .arg(Cifra(recibido), Cifra(e.u.total), e.remoto.trimmed()) +
+                             despues);
 }
 
 void cFTP::Recordar(const Envio& e) {
@@ -1234,7 +1407,7 @@ cFTP::Paso cFTP::ProbarRenombre(Envio& e) {
             punto = conPunto;
             break;
         }
-        const QString stor = s.RespuestaA("STOR ");
+        const QString stor = s.RespuestaA("STOR ").texto;
         if (NombreRechazado(r, stor, s.TransferenciaAbierta())) {
             if (conPunto) carpetas_[e.carpeta].sinPunto = true;
             e.rechazoStor = stor;
@@ -1323,11 +1496,23 @@ bool cFTP::SubirDirecta(Envio& e) {
     }
     Sesion s;
     const int r = Enviar(e, s, e.final);
-    if (r == CURLE_OK) {
+    const QString contexto = e.porBloques && e.u.enviados > 0 ? QStringLiteral("InternetWriteFile") : e.contexto;
+    // Whole only when the server holds the whole file (or gives no size); a line it sent
+    // unasked, taken by the library for the transfer's answer, is judged so too.
+    const bool fueraDePaso = r != CURLE_OK && r != CURLE_ABORTED_BY_CALLBACK && r != CURLE_OPERATION_TIMEDOUT &&
+                             s.NoPedida() && s.TransferenciaAbierta();
+    const int64_t recibido = r == CURLE_OK ? Tamanios({e.final}, &s).front()
+                             : fueraDePaso ? Tamanios({e.final}).front()
+                                           : kSinTamanio;
+    if ((r == CURLE_OK && (recibido < 0 || recibido == e.u.total)) || (fueraDePaso && recibido == e.u.total)) {
         e.Cerrar();
         return true;
     }
-    RegistrarErrorFTP(r, e.porBloques && e.u.enviados > 0 ? QStringLiteral("InternetWriteFile") : e.contexto, &s, true);
+    if (r == CURLE_OK || (fueraDePaso && recibido >= 0))
+        RegistrarSubidaCorta(e, contexto, recibido,
+                             e.existe ? QStringLiteral(" El archivo del servidor quedó incompleto.") : QString());
+    else
+        RegistrarErrorFTP(r, contexto, &s, true);
     if (!s.TransferenciaAbierta()) {
         e.Cerrar();
         return false;
@@ -1469,17 +1654,21 @@ int cFTP::ExisteRemoto(const QByteArray& ruta, const QString& contexto) {
     return -1;
 }
 
-int cFTP::Renombrar(const QByteArray& de, const QByteArray& a, QString& rechazo) {
+int cFTP::Renombrar(const QByteArray& de, const QByteArray& a, QString& rechazo, int64_t tam) {
     Sesion s;
     // Each command's refusal leaves the connection (the library would drop it): its own
-    // answer tells, whatever the library sends after it.
-    const int r = Ordenar(s, {"*RNFR " + de, "*RNTO " + a}, QStringLiteral("Reemplazando ") + TextoDelServidor(NombreDe(a)) +
-                                                             QStringLiteral("…"));
-    const QString rnfr = s.RespuestaA("RNFR "), rnto = s.RespuestaA("RNTO ");
+    // answer tells, whatever the library sends after it. The final name's size is asked
+    // in the same exchange.
+    QByteArrayList ordenes{"*RNFR " + de, "*RNTO " + a};
+    if (tam >= 0) ordenes << "*SIZE " + a;
+    const int r = Ordenar(s, ordenes, QStringLiteral("Reemplazando ") + TextoDelServidor(NombreDe(a)) + QStringLiteral("…"));
+    const QString rnfr = s.RespuestaA("RNFR ").texto, rnto = s.RespuestaA("RNTO ").texto;
     // A server that ends the connection ("421") has refused nothing.
     const bool cerrada = rnfr.startsWith(u"421") || rnto.startsWith(u"421");
-    if (r == CURLE_OK && !cerrada) {
-        if (rnfr.startsWith(u"350") && rnto.startsWith(u'2')) return 1;
+    if (cerrada) plataforma::SoltarConexionCurl(conexion_.get());
+    const bool enPaso = r == CURLE_OK && !cerrada && !s.Desfasada();
+    if (enPaso) {
+        // The server's refusal of either command: nothing moved.
         if (!rnfr.isEmpty() && !rnfr.startsWith(u"350")) {
             rechazo = rnfr;
             return 0;
@@ -1489,13 +1678,41 @@ int cFTP::Renombrar(const QByteArray& de, const QByteArray& a, QString& rechazo)
             return 0;
         }
     }
+    const bool dicha = enPaso && rnfr.startsWith(u"350") && rnto.startsWith(u'2');
+    if (tam < 0 && dicha) return 1;
+    // What the server holds tells what came of it: the answer it gave (a "250" to a rename
+    // it did not do), or the one it did not give (none, "421", one out of step), is not
+    // taken for it.
+    // (not after the operator's cancel, nor after a server that stalled)
+    std::vector<int64_t> hay{kSinTamanio, kSinTamanio};
+    if (tam >= 0 && r != CURLE_ABORTED_BY_CALLBACK && (r != CURLE_OPERATION_TIMEDOUT || cerrada)) {
+        hay[0] = dicha ? Tamanios({a}, &s).front() : kSinTamanio;
+        if (!dicha || (hay[0] != kSinTamanio && hay[0] != tam)) hay = Tamanios({a, de});
+    }
+    const int64_t enFinal = hay[0], enTemporal = hay[1];
+    if (dicha && (enFinal == kSinTamanio || enFinal == tam)) return 1;
+    if (enFinal == tam && enTemporal != tam) return 1;
     const int codigo = r != CURLE_OK ? r : static_cast<int>(CURLE_RECV_ERROR);
-    if (cerrada) plataforma::SoltarConexionCurl(conexion_.get());
     cancelado_ = codigo == CURLE_ABORTED_BY_CALLBACK;
+    const QString nombre = TextoDelServidor(NombreDe(a));
+    QString porque = cerrada ? (rnto.startsWith(u"421") ? rnto : rnfr) : TextoErrorFTP(codigo);
+    if (dicha) {
+        porque = QStringLiteral("el servidor respondió \"") + rnto + QStringLiteral("\" sin hacerlo");
+        if (enTemporal != tam) {
+            // Not where it was, and not in its place: the server's file is not what was sent.
+            ultimoError_ = Marco(QStringLiteral("RenameFTPFile"), CURLE_RECV_ERROR,
+                                 QStringLiteral("El servidor respondió \"") + rnto + QStringLiteral("\" al poner la subida en el lugar de ") +
+                                     nombre +
+                                     (enFinal >= 0 ? QStringLiteral(", pero tiene %1 bytes en él y se subieron %2.")
+                                                         .arg(Cifra(enFinal), Cifra(tam))
+                                                   : QStringLiteral(", pero no lo tiene.")));
+            return -1;
+        }
+    }
     ultimoError_ = Marco(QStringLiteral("RenameFTPFile"), codigo,
-                         QStringLiteral("No se pudo poner el archivo subido en el lugar de ") + TextoDelServidor(NombreDe(a)) +
-                             QStringLiteral(" (") + (cerrada ? (rnto.startsWith(u"421") ? rnto : rnfr) : TextoErrorFTP(codigo)) +
-                             QStringLiteral(")"));
+                         QStringLiteral("No se pudo poner el archivo subido en el lugar de ") + nombre +
+                             QStringLiteral(" (") + porque + QStringLiteral(")") +
+                             (enTemporal == tam ? QStringLiteral(". El archivo del servidor no se cambió.") : QString()));
     return -1;
 }
 
@@ -1523,7 +1740,7 @@ int cFTP::BorrarArchivo(const QByteArray& ruta, QString& porque, int* codigo) {
     Sesion s;
     // A refusal keeps the connection (the library would drop it): DELE's own answer tells.
     int r = Ordenar(s, {"*DELE " + ruta}, QStringLiteral("Borrando lo subido…"));
-    const QString respuesta = s.RespuestaA("DELE ");
+    const QString respuesta = s.RespuestaA("DELE ").texto;
     if (r == CURLE_OK && (respuesta.isEmpty() || respuesta.startsWith(u"421"))) r = CURLE_RECV_ERROR;
     ultimoError_ = error;
     // (the operator's cancel stands: what comes after does not run)
@@ -1690,7 +1907,7 @@ cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
         Sesion s;
         const int r = Listar(s, "MLSD", texto);
         if (r != CURLE_OK) {
-            if (!FallaPropia(r) && OrdenDesconocida(s.UltimoRechazo())) {
+            if (!FallaPropia(r) && OrdenDesconocida(s.RespuestaA("MLSD").texto)) {
                 // A server without MLSD (vsftpd among them): its LIST answer is read instead.
                 sinMlsd_ = true;
                 mlsd = false;

@@ -21,7 +21,11 @@
 // Where nothing can be renamed, the file goes straight to its name, a new name at once,
 // an existing file only when the caller says so (the operator agreed); otherwise the
 // upload fails, saying why. A STOR the server refuses for both temporary names is told in
-// the server's own words, unless a new name then goes up directly.
+// the server's own words, unless a new name then goes up directly. Whole is what the
+// server holds, not its "226": the size it gives of what it got (SIZE, else the folder's
+// listing) must be the local file's, and after the rename the final name must hold it; an
+// answer to the rename other than the expected one is judged by what the final and
+// temporary names hold. A server that gives no size is taken at its word.
 //
 // Each upload keeps a note on this workstation of what it is writing (its temporary
 // name, or the final name of a direct upload): a temporary file of an upload that ended
@@ -238,6 +242,12 @@ private:
     // What a try through a temporary name came to.
     enum class Paso { Hecha, NombreRechazado, SinRenombre, Fallo };
     Paso SubirProvisional(Envio& e, bool punto);
+    // What the server holds under each of `rutas` (absolute, in one folder): its size,
+    // kNoEsta when it holds no file there, kSinTamanio when it does not say (no SIZE, and
+    // no size in the folder's listing; always in ASCII, whose sizes may differ). The
+    // answers to SIZE of an exchange that asked already (`hecha`) are taken, else asked.
+    static constexpr int64_t kNoEsta = -1, kSinTamanio = -2;
+    std::vector<int64_t> Tamanios(const QByteArrayList& rutas, const Sesion* hecha = nullptr);
     // Whether the server renames in the upload's folder, learned before any of the file's
     // contents go there: Hecha it does, SinRenombre it does not, NombreRechazado it took
     // neither temporary name, Fallo the exchange failed (recorded).
@@ -248,11 +258,17 @@ private:
     // later connections.
     void Recordar(const Envio& e);
     bool SubirDirecta(Envio& e);
+    // Records that the server holds `recibido` bytes of the upload it answered as whole
+    // (`despues`: what that left, told after).
+    void RegistrarSubidaCorta(const Envio& e, const QString& contexto, int64_t recibido, const QString& despues);
     // Sends the file to `ruta` (the server's bytes, absolute).
     int Enviar(Envio& e, Sesion& s, const QByteArray& ruta);
     // Renames `de` to `a`, each answer read for its own command: 1 done, 0 the server
-    // refused (`rechazo` is its answer), -1 the exchange failed (recorded).
-    int Renombrar(const QByteArray& de, const QByteArray& a, QString& rechazo);
+    // refused (`rechazo` is its answer), -1 the exchange failed or the server holds
+    // something else than it said (recorded). With `tam` (the upload's bytes), done only
+    // when `a` holds that many; an answer not expected (none, "421", one out of step) is
+    // judged by what `a` and `de` hold.
+    int Renombrar(const QByteArray& de, const QByteArray& a, QString& rechazo, int64_t tam = -1);
     // Deletes a temporary file the upload wrote; one it cannot delete is named, and its
     // note (`lugar`) kept for the next upload.
     void QuitarProvisional(Envio& e, const QByteArray& ruta, const QString& que);

@@ -730,7 +730,10 @@ CURLcode EjecutarCurl(CURL* h, const EsperaRed& espera) {
     EnHilo(
         [&] {
             resultado = Correr(m, h, vigilancia);
-            if ((resultado == CURLE_SEND_ERROR || resultado == CURLE_RECV_ERROR) && conexion.copia >= 0)
+            if (conexion.copia >= 0 &&
+                (resultado == CURLE_SEND_ERROR || resultado == CURLE_RECV_ERROR ||
+                 ((resultado == CURLE_OK || resultado == CURLE_PARTIAL_FILE) && espera.faltaRespuesta &&
+                  espera.faltaRespuesta())))
                 LeerPendiente(conexion.copia, cancelar, espera.alRespuestaPendiente);
         },
         espera, [&] {

@@ -65,6 +65,10 @@ struct EsperaRed {
     // before it cut the data connection. What is there, or comes within
     // PlazoRespuestaPendiente, is read then; nothing is read when this is not set.
     std::function<void(const QByteArray&)> alRespuestaPendiente;
+    // Asked (on the worker thread) when the operation ended well or with CURLE_PARTIAL_FILE:
+    // whether a command is still without its answer, because the library took a line the
+    // server sent unasked for one. The answers left unread are then read as above.
+    std::function<bool()> faltaRespuesta;
 };
 
 // The longest an operation's failure waits for the server's answer it left unread

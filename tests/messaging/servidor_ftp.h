@@ -172,6 +172,38 @@ inline bool IniciarServidorConPausas(QProcess& servidor, const QString& raiz, co
     return EsperarServidor(servidor, puerto);
 }
 
+// Starts pyftpdlib as IniciarServidor does, keeping of each of its first `cortas` uploads
+// that are not empty only the first 29/30 of what came (its file cut before its "226
+// Transfer complete.").
+inline bool IniciarServidorQueCorta(QProcess& servidor, const QString& raiz, int cortas, int& puerto) {
+    puerto = PuertoLibre();
+    const QString guion = QStringLiteral(
+        "import sys\n"
+        "from pyftpdlib.authorizers import DummyAuthorizer\n"
+        "from pyftpdlib.handlers import FTPHandler, DTPHandler\n"
+        "from pyftpdlib.servers import FTPServer\n"
+        "raiz, puerto, usuario, clave, cortas = sys.argv[1:6]\n"
+        "cortas = [int(cortas)]\n"
+        "a = DummyAuthorizer()\n"
+        "a.add_user(usuario, clave, raiz, perm='elradfmw')\n"
+        "class Datos(DTPHandler):\n"
+        "    def close(self):\n"
+        "        f = self.file_obj\n"
+        "        if self.receive and cortas[0] > 0 and f is not None and not f.closed and f.tell() > 0:\n"
+        "            cortas[0] -= 1\n"
+        "            f.flush()\n"
+        "            f.truncate(f.tell() * 29 // 30)\n"
+        "        DTPHandler.close(self)\n"
+        "FTPHandler.authorizer = a\n"
+        "FTPHandler.dtp_handler = Datos\n"
+        "FTPServer(('127.0.0.1', int(puerto)), FTPHandler).serve_forever()\n");
+    servidor.setProgram(QStringLiteral("/usr/bin/python3"));
+    servidor.setArguments({"-c", guion, raiz, QString::number(puerto), kUsuario, kClave, QString::number(cortas)});
+    servidor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    servidor.start();
+    return EsperarServidor(servidor, puerto);
+}
+
 // Starts servidor_ftp_guion.py on a free port with `argumentos` (see the script).
 inline bool IniciarServidorGuion(QProcess& servidor, const QStringList& argumentos, int& puerto) {
     puerto = PuertoLibre();

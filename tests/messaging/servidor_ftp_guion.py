@@ -29,20 +29,30 @@ Control connection timed out." and closed, and the server writes "CERRADA".
 
 With --sin-epsv, EPSV is answered "500 no EPSV" (PASV works); "cae-en-pasv" and
 "cae-en-stor" close the control connection, unanswered, at PASV or at STOR; "pasv-malo"
-answers PASV with a "227" without an address.
+answers PASV with a "227" without an address; "finge-rnto" answers RNFR "350" and RNTO
+"250" and renames nothing; "sin-size" does not know SIZE. --trunca N keeps, of each of the
+first N uploads, only its first 29/30 (answering "226" all the same); --sin-provisional
+refuses ("553") a STOR of a client's temporary name (".kal-", "kal-"); --antes VERB sends
+"200 Unsolicited." before its answer to the first VERB it gets; --cierra-en VERB answers
+the first VERB it gets with "421 Too many connections." and closes the connection. These
+leave an empty file alone (a client's test of whether the server renames; so does
+"finge-rnto"), and a STOR gets its turn once its data came, before its "226" (or in its
+place).
 
   servidor_ftp_guion.py PORT [--modo normal|estanca-bajada|estanca-subida|corta-bajada|estanca-listado|
                                      mudo-quit|size-menor|size-mayor|pausa-bajada|pausa-subida|
                                      corta-subida|corta-subida-tarde|corta-subida-muda|rechaza-subida|
                                      rechaza-rnto|corta-bajada-rst|cae-en-pasv|cae-en-stor|pasv-malo|
-                                     estanca-dele|rechaza-stor] [--inactividad SECONDS]
+                                     estanca-dele|rechaza-stor|finge-rnto|sin-size] [--inactividad SECONDS]
                              [--pausa-en BYTES] [--sin-epsv]
                              [--archivo NAME:SIZE ...] [--archivo-hex HEXNAME:SIZE ...]
                              [--listado FILE] [--mlsd FILE]
                              [--sin-mlsd] [--generar N] [--registro FILE] [--lineas FILE] [--sin-borrar]
+                             [--trunca N] [--sin-provisional] [--antes VERB ...] [--cierra-en VERB ...]
 """
 import argparse
 import os
+import re
 import socket
 import struct
 import sys
@@ -90,7 +100,19 @@ class Estado:
         self.inactividad = a.inactividad
         self.registro = open(a.registro, "a", encoding="utf-8") if a.registro else None
         self.lineas = open(a.lineas, "ab") if a.lineas else None
+        self.trunca = a.trunca
+        self.sin_provisional = a.sin_provisional
+        self.antes = set(v.upper() for v in a.antes or [])
+        self.cierra_en = set(v.upper() for v in a.cierra_en or [])
         self.cerrojo = threading.Lock()
+
+    def una_vez(self, conjunto, orden):
+        """Whether `orden` is in `conjunto` (taken out: once only)."""
+        with self.cerrojo:
+            if orden in conjunto:
+                conjunto.discard(orden)
+                return True
+            return False
 
     def registrar(self, orden, linea):
         with self.cerrojo:
@@ -197,6 +219,15 @@ class Sesion(threading.Thread):
 
     def atender(self, orden, arg):
         e = self.e
+        # (a command on an empty file, as a client's test of whether renames work, and a
+        # STOR, whose turn comes once its data came, are left alone here)
+        vacio = orden in ("RNFR", "DELE") and e.archivos.get(nombre_de(arg)) == b"" or \
+            orden == "RNTO" and e.archivos.get(self.renombrar) == b""
+        if orden != "STOR" and not vacio and e.una_vez(e.cierra_en, orden):
+            self.responder("421 Too many connections.")
+            return False
+        if orden != "STOR" and not vacio and e.una_vez(e.antes, orden):
+            self.responder("200 Unsolicited.")
         if orden == "USER":
             self.responder("331 Please specify the password.")
         elif orden == "PASS":
@@ -225,6 +256,8 @@ class Sesion(threading.Thread):
         elif orden == "PASV":
             p = self.pasivo_nuevo(e.modo in ("estanca-subida", "pausa-subida"))
             self.responder("227 Entering Passive Mode (127,0,0,1,%d,%d)." % (p // 256, p % 256))
+        elif orden == "SIZE" and e.modo == "sin-size":
+            self.responder("502 Command not implemented.")
         elif orden == "SIZE":
             datos = e.archivos.get(nombre_de(arg))
             if datos is None:
@@ -274,7 +307,8 @@ class Sesion(threading.Thread):
             self.responder("226 Transfer complete.")
         elif orden in ("STOR", "APPE", "STOU") and e.modo == "cae-en-stor":
             return False
-        elif orden in ("STOR", "APPE", "STOU") and e.modo == "rechaza-stor":
+        elif orden in ("STOR", "APPE", "STOU") and (e.modo == "rechaza-stor" or (
+                e.sin_provisional and re.match(rb"\.?kal-", nombre_de(arg)))):
             self.responder("553 Could not create file.")
         elif orden in ("STOR", "APPE", "STOU"):
             self.responder("150 Ok to send data.")
@@ -320,6 +354,16 @@ class Sesion(threading.Thread):
                     break
                 recibido += b
             d.close()
+            with e.cerrojo:
+                truncar = e.trunca > 0 and len(recibido) > 0
+                e.trunca -= truncar
+            if truncar:
+                del recibido[len(recibido) * 29 // 30:]
+            if recibido and e.una_vez(e.cierra_en, "STOR"):
+                self.responder("421 Too many connections.")
+                return False
+            if recibido and e.una_vez(e.antes, "STOR"):
+                self.responder("200 Unsolicited.")
             if e.modo == "pausa-subida" and recibido:
                 print("RECIBIDO", flush=True)
             if e.modo == "rechaza-subida":
@@ -360,7 +404,9 @@ class Sesion(threading.Thread):
             self.responder("350 Ready for RNTO.")
         elif orden == "RNTO":
             origen, self.renombrar = self.renombrar, None
-            if e.modo == "rechaza-rnto":
+            if e.modo == "finge-rnto" and e.archivos.get(origen):
+                self.responder("250 Rename successful.")
+            elif e.modo == "rechaza-rnto":
                 self.responder("553 Rename not allowed here.")
             elif origen not in e.archivos:
                 self.responder("550 RNFR first.")
@@ -395,6 +441,10 @@ def main():
     p.add_argument("--sin-epsv", action="store_true")
     p.add_argument("--sin-borrar", action="store_true")
     p.add_argument("--inactividad", type=float, default=0)
+    p.add_argument("--trunca", type=int, default=0)
+    p.add_argument("--sin-provisional", action="store_true")
+    p.add_argument("--antes", action="append")
+    p.add_argument("--cierra-en", action="append")
     a = p.parse_args()
     estado = Estado(a)
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

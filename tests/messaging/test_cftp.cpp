@@ -53,6 +53,11 @@ QByteArray TemporalPropio(const QByteArray& final, const QByteArray& azar = "012
     return final.left(barra + 1) + ".kal-" + Huella(final.mid(barra + 1)) + '-' + Huella("PC-PRUEBA|operador") + '-' +
            azar + ".part";
 }
+// A text with each temporary name of a client in it as "<provisional>".
+QString SinProvisional(QString t) {
+    static const QRegularExpression provisional(QStringLiteral("\\.?kal-[0-9a-f]{8}-[0-9a-f]{8}-[0-9a-f]{16}\\.part"));
+    return t.replace(provisional, QStringLiteral("<provisional>"));
+}
 QByteArray NotaProvisional(const QByteArray& final, const QByteArray& temporal) {
     return "T\n" + final + '\n' + temporal + "\n\n";
 }
@@ -1107,6 +1112,159 @@ TEST_F(FtpGuion, UnaTransferenciaCortadaDiceLoQueRespondioElServidor) {
         ASSERT_NE(l, nullptr) << f.GetLastErrorMessage().toStdString();
         EXPECT_EQ(l->Item(QStringLiteral("viejo.bin")).FileSize, 11);
     }
+}
+
+namespace {
+// What a scripted server holds, as "name:size" sorted, a client's temporary name as
+// "<provisional>" (its random part differs on each run).
+QStringList LoQueTiene(cFTP& f) {
+    QStringList r;
+    cDirList* l = f.GetDirectoryListing(QStringLiteral("*.*"));
+    if (!l) return {QStringLiteral("(sin listado) ") + f.GetLastErrorMessage()};
+    for (const cDirItem& e : f.EntradasDelListado()) r << SinProvisional(e.Filename) + u':' + QString::number(e.FileSize);
+    r.sort();
+    return r;
+}
+}  // namespace
+
+TEST_F(FtpGuion, UnaSubidaCuentaSoloCuandoElServidorTieneElArchivoEntero) {
+    // The server answers "226" to every upload and keeps, of the first one, only 29/30 of
+    // what came. What it holds is asked before the upload counts: through a temporary
+    // name the old file is kept and the short file deleted; straight to the name (the
+    // server refuses the temporary names), a new name is deleted and an existing file is
+    // named as incomplete. Each says what the server got. A server that gives no size
+    // (SIZE refused, no size in its listing) is taken at its word, as before.
+    constexpr int kTam = 3000000;
+    Escribir(Ruta("sube.bin"), Bytes(kTam));
+    struct Caso {
+        const char* cual;
+        QStringList argumentos;
+        bool simple;
+        const char* remoto;
+        cFTP::Reemplazo reemplazo;
+        QString error;  // "" for a success
+        QStringList queda;
+        bool incompleto;  // PosibleIncompleto
+    };
+    const QString corta = QStringLiteral("La subida quedó incompleta: el servidor recibió 2.900.000 de 3.000.000 bytes de ");
+    const QString viejo = QStringLiteral("viejo.bin:11");
+    const Caso casos[] = {
+        {"provisional", {}, false, "viejo.bin", cFTP::Reemplazo::SoloSeguro,
+         "InternetWriteFile error code: 18 Message: " + corta + "viejo.bin. El archivo del servidor no se cambió.", {viejo},
+         false},
+        {"provisional simple", {}, true, "viejo.bin", cFTP::Reemplazo::SoloSeguro,
+         "SimpleFtpPutFile error code: 18 Message: " + corta + "viejo.bin. El archivo del servidor no se cambió.", {viejo},
+         false},
+        {"provisional nuevo", {}, false, "nuevo.bin", cFTP::Reemplazo::SoloSeguro,
+         "InternetWriteFile error code: 18 Message: " + corta + "nuevo.bin.", {viejo}, false},
+        {"directa nuevo", {"--sin-provisional"}, false, "nuevo.bin", cFTP::Reemplazo::SoloSeguro,
+         "InternetWriteFile error code: 18 Message: " + corta + "nuevo.bin.", {viejo}, false},
+        {"directa sobre el archivo", {"--sin-provisional"}, true, "viejo.bin", cFTP::Reemplazo::Directo,
+         "SimpleFtpPutFile error code: 18 Message: " + corta +
+             "viejo.bin. El archivo del servidor quedó incompleto. El archivo del servidor puede ser una subida incompleta "
+             "de esta estación. Lo ya subido quedó en el servidor como /viejo.bin (el archivo anterior se perdió).",
+         {"viejo.bin:2900000"}, true},
+        // Without SIZE, the folder's listing tells.
+        {"sin SIZE", {"--modo", "sin-size"}, false, "viejo.bin", cFTP::Reemplazo::SoloSeguro,
+         "InternetWriteFile error code: 18 Message: " + corta + "viejo.bin. El archivo del servidor no se cambió.", {viejo},
+         false},
+        // Nor a size in the listing: the server's word stands.
+        // (its listing is the one given to it: what it holds is not seen)
+        {"sin tamaño", {"--modo", "sin-size", "--mlsd", Ruta("sin_tamanio.txt")}, false, "viejo.bin",
+         cFTP::Reemplazo::SoloSeguro, "", {}, false},
+    };
+    Escribir(Ruta("sin_tamanio.txt"), "type=file;modify=20240315103000; viejo.bin\r\n");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cual);
+        Iniciar(QStringList{"--trunca", "1", "--archivo", "viejo.bin:11"} + c.argumentos);
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        const bool ok = c.simple ? f.SimpleFTPPutFile(Ruta("sube.bin"), QString::fromLatin1(c.remoto), c.reemplazo)
+                                 : f.FTPUploadFile(Ruta("sube.bin"), QString::fromLatin1(c.remoto), c.reemplazo);
+        EXPECT_EQ(ok, c.error.isEmpty());
+        EXPECT_EQ(f.GetLastErrorMessage().toStdString(), c.error.toStdString());
+        EXPECT_EQ(f.PosibleIncompleto(), c.incompleto);
+        // What stayed on the server is told in the notice too.
+        EXPECT_EQ(f.Aviso().isEmpty(), !c.error.contains(QStringLiteral(" quedó en el servidor como ")));
+        EXPECT_TRUE(f.GetLastErrorMessage().endsWith(f.Aviso()));
+        if (!c.queda.isEmpty()) {
+            EXPECT_EQ(LoQueTiene(f), c.queda);
+        }
+        // The next upload (the server keeps it whole) puts the whole file in place.
+        if (!ok) {
+            ASSERT_TRUE(c.simple ? f.SimpleFTPPutFile(Ruta("sube.bin"), QString::fromLatin1(c.remoto), c.reemplazo)
+                                 : f.FTPUploadFile(Ruta("sube.bin"), QString::fromLatin1(c.remoto), c.reemplazo))
+                << f.GetLastErrorMessage().toStdString();
+            EXPECT_TRUE(LoQueTiene(f).contains(QString::fromLatin1(c.remoto) + u':' + QString::number(kTam)));
+        }
+        f.CloseConnection();
+    }
+}
+
+TEST_F(FtpGuion, ElResultadoDeUnReemplazoEsLoQueTieneElServidor) {
+    // Answers the client cannot take at their word: a "250" to a rename that moved
+    // nothing, a line the server sends unasked before its answer to RNFR, RNTO or STOR
+    // (the library takes it for that answer, and the next one is left on the connection),
+    // and a "421" that closes the connection at a command, during a transfer, or at the
+    // login. The client
+    // tells what the server holds: the whole new file in place, or the old one kept (and
+    // then, only then, that the server's file did not change), in the server's own words.
+    constexpr int kTam = 3000000;
+    Escribir(Ruta("sube.bin"), Bytes(kTam));
+    const QString nuevo = QStringLiteral("viejo.bin:3000000"), viejo = QStringLiteral("viejo.bin:11");
+    const QString cerrada = QStringLiteral("421 Too many connections.");
+    const QString noRenombro = QStringLiteral("RenameFTPFile error code: %1 Message: No se pudo poner el archivo subido en "
+                                              "el lugar de viejo.bin (%2). El archivo del servidor no se cambió.");
+    struct Caso {
+        const char* cual;
+        QStringList argumentos;
+        QString error;  // "" for a success
+        QStringList queda;
+    };
+    const Caso casos[] = {
+        {"250 sin renombrar", {"--modo", "finge-rnto"},
+         noRenombro.arg(56).arg("el servidor respondió \"250 Rename successful.\" sin hacerlo"), {viejo}},
+        {"línea antes de RNFR", {"--antes", "RNFR"}, "", {nuevo}},
+        {"línea antes de RNTO", {"--antes", "RNTO"}, "", {nuevo}},
+        {"línea antes de STOR", {"--antes", "STOR"}, "", {nuevo}},
+        {"421 a RNFR", {"--cierra-en", "RNFR"}, noRenombro.arg(28).arg(cerrada), {viejo}},
+        {"421 a RNTO", {"--cierra-en", "RNTO"}, noRenombro.arg(28).arg(cerrada), {viejo}},
+        {"421 tras los datos de STOR", {"--cierra-en", "STOR"}, cerrada, {viejo}},
+        // The short upload's temporary file the server did not let it delete.
+        {"421 a DELE", {"--trunca", "1", "--cierra-en", "DELE"},
+         "InternetWriteFile error code: 18 Message: La subida quedó incompleta: el servidor recibió 2.900.000 de "
+         "3.000.000 bytes de viejo.bin. El archivo del servidor no se cambió. Lo ya subido quedó en el servidor como "
+         "/<provisional> (" + cerrada + ").",
+         {"<provisional>:2900000", viejo}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cual);
+        Iniciar(QStringList{"--archivo", "viejo.bin:11"} + c.argumentos);
+        VentanaFrmMsg().Label1->setText(QStringLiteral("..."));
+        cFTP f;
+        ASSERT_TRUE(Conectar(f));
+        const bool ok = f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("viejo.bin"));
+        EXPECT_EQ(ok, c.error.isEmpty());
+        EXPECT_EQ(SinProvisional(f.GetLastErrorMessage()).toStdString(), c.error.toStdString());
+        EXPECT_FALSE(f.ReemplazoInseguro());
+        // What stayed on the server is told in the notice too.
+        EXPECT_EQ(f.Aviso().isEmpty(), !c.error.contains(QStringLiteral(" quedó en el servidor como ")));
+        EXPECT_TRUE(f.GetLastErrorMessage().endsWith(f.Aviso()));
+        EXPECT_EQ(LoQueTiene(f), c.queda);
+        // The folder is still known to rename: the next upload goes through its temporary
+        // name (where the server does rename).
+        if (c.argumentos.contains(QStringLiteral("finge-rnto"))) continue;
+        ASSERT_TRUE(f.FTPUploadFile(Ruta("sube.bin"), QStringLiteral("otro.bin"))) << f.GetLastErrorMessage().toStdString();
+        EXPECT_TRUE(LoQueTiene(f).contains(QStringLiteral("otro.bin:3000000")));
+    }
+
+    // A "421" at the login is the server's word, not a wait that did not happen.
+    Iniciar({"--cierra-en", "USER"});
+    cFTP f;
+    EXPECT_FALSE(Conectar(f));
+    EXPECT_EQ(f.GetLastErrorMessage(), cerrada);
+    EXPECT_FALSE(f.Cancelado());
+    ASSERT_TRUE(Conectar(f)) << f.GetLastErrorMessage().toStdString();
 }
 
 TEST_F(FtpGuion, CadaNombreProvisionalVaEnLaCarpetaDelArchivoYDiceDeQuienEs) {
@@ -2226,6 +2384,27 @@ TEST_F(FtpReal, CadaRechazoSeDiceComoEs) {
     }
 }
 
+TEST_F(FtpReal, UnaSubidaQueElServidorGuardoCortaNoReemplazaElArchivo) {
+    // pyftpdlib keeps 29/30 of the first upload and answers "226 Transfer complete." all
+    // the same: the upload fails saying what the server got, leaving the old file and
+    // nothing else; the next upload puts the whole file in place.
+    servidor_ftp::Detener(servidor_);
+    Escribir(EnServidor("viejo.bin"), "once bytes.");
+    ASSERT_TRUE(servidor_ftp::IniciarServidorQueCorta(servidor_, raiz_, 1, puerto_));
+    Escribir(Local("sube.bin"), Bytes(3000000));
+    cFTP f;
+    ASSERT_TRUE(Conectar(f));
+    EXPECT_FALSE(f.FTPUploadFile(Local("sube.bin"), QStringLiteral("viejo.bin")));
+    EXPECT_EQ(f.GetLastErrorMessage().toStdString(),
+              "InternetWriteFile error code: 18 Message: La subida quedó incompleta: el servidor recibió 2.900.000 de "
+              "3.000.000 bytes de viejo.bin. El archivo del servidor no se cambió.");
+    EXPECT_EQ(QDir(raiz_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"viejo.bin"});
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("viejo.bin")), "once bytes.");
+    ASSERT_TRUE(f.FTPUploadFile(Local("sube.bin"), QStringLiteral("viejo.bin"))) << f.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(soporte::LeerArchivo(EnServidor("viejo.bin")), Bytes(3000000));
+    EXPECT_EQ(QDir(raiz_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"viejo.bin"});
+}
+
 TEST_F(FtpReal, UnaConexionQueElServidorCerroPorInactividadSeAbreDeNuevoAlMomento) {
     // The server closes a connection idle for a moment with "421 Control connection timed
     // out." (pyftpdlib, and the scripted server, whose reconnected RNFR the library follows
@@ -2277,12 +2456,13 @@ TEST_F(FtpReal, UnaConexionQueElServidorCerroPorInactividadSeAbreDeNuevoAlMoment
             }
             EXPECT_EQ(rnfr.size(), 3);
             EXPECT_EQ(QSet<QByteArray>(rnfr.begin(), rnfr.end()).size(), 3);
-            // (on a connection opened anew the library sent its CWD after the rename's commands:
-            // their answers are not the last)
-            const auto rnto = std::adjacent_find(ordenes.begin(), ordenes.end(), [](const QByteArray& o, const QByteArray& p) {
-                return o.startsWith("RNTO ") && p.startsWith("CWD ");
-            });
-            EXPECT_TRUE(rnto != ordenes.end())
+            // (on a connection opened anew the library sent its CWD after the rename's commands
+            // and the size check that follows them: their answers are not the last)
+            bool cwd = false;
+            for (qsizetype i = 0; i + 2 < ordenes.size(); ++i)
+                cwd = cwd || (ordenes[i].startsWith("RNTO ") && ordenes[i + 1] == "SIZE " + ordenes[i].mid(5) &&
+                              ordenes[i + 2].startsWith("CWD "));
+            EXPECT_TRUE(cwd)
                 << QByteArrayList(ordenes).join(" | ").toStdString();
         }
     }

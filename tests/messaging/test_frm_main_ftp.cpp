@@ -331,6 +331,53 @@ TEST_F(VentanaFtp, LoSubidoQueNoSePuedeBorrarSeNombraEnElMensaje) {
     servidor_ftp::Detener(guionFtp);
 }
 
+TEST_F(VentanaFtp, ElMensajeDeUnaSubidaDiceLoQueTieneElServidor) {
+    // Scripted servers that answer as if all went well: one keeps 29/30 of the upload and
+    // answers "226", one answers "250" to a rename that moved nothing; and one sends a line
+    // unasked before its answer to RNFR, and does rename. The window asks nothing: its one
+    // message says what the server holds, and the list shows it.
+    Escribir(Local("viejo.bin"), Bytes(3000000));
+    const QString noSeCambio = QStringLiteral(" El archivo del servidor no se cambió.");
+    struct Caso {
+        const char* cual;
+        QStringList argumentos;
+        QString mensaje;  // its beginning, for a success
+        QString fila;
+    };
+    const Caso casos[] = {
+        {"226 tras una subida corta", {"--trunca", "1"},
+         "InternetWriteFile error code: 18 Message: La subida quedó incompleta: el servidor recibió 2.900.000 de "
+         "3.000.000 bytes de viejo.bin." + noSeCambio,
+         "viejo.bin|11"},
+        {"250 sin renombrar", {"--modo", "finge-rnto"},
+         "RenameFTPFile error code: 56 Message: No se pudo poner el archivo subido en el lugar de viejo.bin (el servidor "
+         "respondió \"250 Rename successful.\" sin hacerlo)." + noSeCambio,
+         "viejo.bin|11"},
+        {"línea antes de RNFR", {"--antes", "RNFR"}, "Subida de archivos completa en ", "viejo.bin|3000000"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cual);
+        QProcess guionFtp;
+        int puerto = 0;
+        ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, QStringList{"--archivo", "viejo.bin:11"} + c.argumentos,
+                                                       puerto));
+        plataforma::GuionDialogos guion;
+        auto v = Abrir();
+        v->Puerto = puerto;
+        v->cmdConnect->click();
+        guion->ResponderArchivo(Local("viejo.bin"));
+        v->cmdUpload->click();
+        const auto m = guion->mensajes();
+        ASSERT_EQ(m.size(), 1u) << Ultimo(guion).toStdString();
+        EXPECT_TRUE(m[0].texto.startsWith(c.mensaje)) << m[0].texto.toStdString();
+        if (!c.mensaje.endsWith(u' ')) {
+            EXPECT_EQ(m[0].texto, c.mensaje);
+        }
+        EXPECT_EQ(Filas(*v), (QStringList{"..|", c.fila}));
+        servidor_ftp::Detener(guionFtp);
+    }
+}
+
 TEST_F(VentanaFtp, ServidorDetenidoNoCongelaLaVentana) {
     // The server moves part of the file and goes silent; from then on, at every sign of
     // it or of the transfer, the limit's clock moves forward by the whole limit.

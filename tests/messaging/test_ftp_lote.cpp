@@ -727,6 +727,56 @@ TEST_F(LoteFtp, CancelarTerminaElTrabajoSinReintentos) {
     EXPECT_TRUE(guion->mostrados.empty());
 }
 
+TEST_F(LoteFtp, UnaSubidaCortaNoCuentaYSuReintentoSi) {
+    // A scripted server that answers "226" to uploads it keeps only 29/30 of: the first
+    // one, or the first two. A file whose retry comes whole (the first try came short: a
+    // success is the retry's) is in place and not named;
+    // one whose tries all came short (a single file is not retried) keeps the server's
+    // old file and is named with what the server got. No temporary file stays.
+    Escribir(Local("dato.bin"), Bytes(3000000));
+    Lista("dato.bin\r\n");
+    const QString corta = QStringLiteral(
+        "\"dato.bin\": InternetWriteFile error code: 18 Message: La subida quedó incompleta: el servidor recibió "
+        "2.900.000 de 3.000.000 bytes de dato.bin. El archivo del servidor no se cambió.");
+    struct Caso {
+        const char* cual;
+        const char* cortas;
+        const char* archivo;
+        int16_t resultado;
+        QString error;
+        const char* queda;
+    };
+    const Caso casos[] = {
+        {"lista, reintento entero", "1", "ComandosI.txt", 0, "", "dato.bin:3000000"},
+        {"todos, reintento entero", "1", "TODOS", 0, "", "dato.bin:3000000"},
+        {"lista, los dos intentos cortos", "2", "ComandosI.txt", -1, corta, "dato.bin:11"},
+        {"un archivo", "1", "dato.bin", -1, corta, "dato.bin:11"},
+    };
+    plataforma::GuionDialogos guion;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cual);
+        QProcess guionFtp;
+        int puerto = 0;
+        ASSERT_TRUE(servidor_ftp::IniciarServidorGuion(guionFtp, {"--archivo", "dato.bin:11", "--trunca", c.cortas}, puerto));
+        pasos_.clear();
+        QString linea = Bajada(puerto, "u", QStringLiteral("ARCHIVO=%1;DIRWEB=/;DIRDESTINO=").arg(c.archivo) + Local("") + ";");
+        linea.replace("DOWNLOAD=SI", "DOWNLOAD=NO");
+        EXPECT_EQ(Correr(linea), c.resultado);
+        EXPECT_EQ(UltimoErrorFTP().toStdString(), c.error.toStdString());
+        cFTP f;
+        f.SetTransferBinary();
+        f.SetModePassive();
+        ASSERT_TRUE(f.OpenConnection(QStringLiteral("127.0.0.1"), QStringLiteral("u"), QStringLiteral("x"), puerto));
+        QStringList tiene;
+        if (f.GetDirectoryListing(QStringLiteral("*.*")))
+            for (const cDirItem& e : f.EntradasDelListado()) tiene << e.Filename + u':' + QString::number(e.FileSize);
+        EXPECT_EQ(tiene, QStringList{QString::fromLatin1(c.queda)});
+        f.CloseConnection();
+        servidor_ftp::Detener(guionFtp);
+    }
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
 // ---- every failed file named --------------------------------------------------------
 
 // A failed file as the job's failure text should name it: the start of its line (the
