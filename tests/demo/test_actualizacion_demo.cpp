@@ -6,6 +6,7 @@
 //                           operators on reals, no version recorded
 //   demo-38ffb94.sqlite.gz  kaldorine-demo at 38ffb94: money computed exactly, no
 //                           version recorded and no SQL Server text kept
+//   demo-8d4730b.sqlite.gz  kaldorine-demo at 8d4730b: format version 2, its texts kept
 #include "demo/demo.h"
 #include "platform/ado/actualizacion.h"
 #include "platform/ado/formato.h"
@@ -142,6 +143,28 @@ TEST_F(ActualizacionDemo, UnArchivoDeDineroExactoSinVersionSePoneAlDia) {
     EXPECT_EQ(Esquema(archivo), Esquema(nueva_));
     EXPECT_EQ(Crudo(archivo).Filas(QStringLiteral("SELECT count(*) FROM kal_fuentes")),
               Crudo(nueva_).Filas(QStringLiteral("SELECT count(*) FROM kal_fuentes")));
+}
+
+// A file of the format version before this one, as the build before wrote it: the
+// program itself brings it up to date when it opens it, its rows kept, its schema and
+// kept texts as a file made now's, and its views answer as a new file's.
+TEST_F(ActualizacionDemo, UnArchivoDeLaVersionAnteriorSePoneAlDiaAlAbrirlo) {
+    const QString archivo = Ruta(QStringLiteral("DEMO.sqlite"));
+    ASSERT_NO_FATAL_FAILURE(Descomprimir(QStringLiteral("8d4730b"), archivo));
+    ASSERT_EQ(Crudo(archivo).Valor(QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
+    ASSERT_LT(2, ado::dialecto::kVersionCapa);
+    const QStringList datos = Datos(archivo);
+    auto cn = AbrirEmbebida(archivo);
+    auto nueva = AbrirEmbebida(nueva_);
+    for (const QString& sql : {kSaldosCero, QStringLiteral("SELECT COUNT(*) AS N FROM VE_SALDOAPLICACION")})
+        EXPECT_EQ(cn->Execute(sql)->Value("N").toLongLong(), nueva->Execute(sql)->Value("N").toLongLong()) << sql.toStdString();
+    cn->Close();
+    nueva->Close();
+    EXPECT_EQ(Crudo(archivo).Valor(QStringLiteral("PRAGMA user_version")), QString::number(ado::dialecto::kVersionCapa));
+    EXPECT_EQ(Datos(archivo), datos);
+    EXPECT_EQ(Esquema(archivo), Esquema(nueva_));
+    EXPECT_EQ(Crudo(archivo).Filas(QStringLiteral("SELECT objeto, clase, texto FROM kal_fuentes ORDER BY orden")),
+              Crudo(nueva_).Filas(QStringLiteral("SELECT objeto, clase, texto FROM kal_fuentes ORDER BY orden")));
 }
 
 // Opened by the program without the demo tool, an old file is read as it is: nothing
