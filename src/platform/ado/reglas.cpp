@@ -1373,8 +1373,13 @@ std::vector<std::uint8_t> NumerosComoValores(const Lista& L) {
         for (int j = std::max(e.ini, 0); j <= e.fin && j < L.size(); ++j) salida[static_cast<size_t>(j)] = 1;
     }
     for (const Guardado& g : t.guardados) {
-        if (L.EnRango(g.ini) && salida[static_cast<size_t>(g.ini)]) continue;
-        if (!g.numero || g.ini != g.fin || !g.columna || !deClase(g.ini)) continue;
+        if (!g.columna || !L.EnRango(g.ini) || salida[static_cast<size_t>(g.ini)]) continue;
+        // (a negative number: converted by its type alone, kal_a of it or as it is)
+        if (L.EsSimbolo(g.ini, "-") && L.Sig(g.ini) == g.fin && deClase(g.fin)) {
+            r[static_cast<size_t>(g.fin)] = comoSeEscribe(g.fin);
+            continue;
+        }
+        if (!g.numero || g.ini != g.fin || !deClase(g.ini)) continue;
         const Esquema::Columna& c = *g.columna;
         std::uint8_t lectura = 0;
         if (c.clase == ClaseColumna::Texto) lectura = 1 + static_cast<int>(Lectura::Texto);
@@ -1389,16 +1394,20 @@ std::vector<std::uint8_t> NumerosComoValores(const Lista& L) {
         return ad == adInteger || ad == adSmallInt || ad == adTinyInt || ad == adBigInt || ad == adNumeric || ad == adCurrency ||
                ad == adDouble || ad == adSingle;
     };
+    // (the token of a number as written, or of a negative one, at node `n`; -1: none)
+    auto numero = [&](int n) {
+        const Nodo* x = &nodos[static_cast<size_t>(n)];
+        if (x->clase == ClaseNodo::Signo && L.EsSimbolo(x->op, "-") && x->hijo >= 0) x = &nodos[static_cast<size_t>(x->hijo)];
+        return x->clase == ClaseNodo::Numero && deClase(x->ini) && !salida[static_cast<size_t>(x->ini)] ? x->ini : -1;
+    };
     for (const Nodo& n : nodos) {
         if (n.clase != ClaseNodo::Comparacion || n.hijo < 0) continue;
         const int x = n.hijo, y = nodos[static_cast<size_t>(x)].hermano;
         if (y < 0 || static_cast<size_t>(y) >= t.nodos.size()) continue;
         const Nodo& a = nodos[static_cast<size_t>(x)];
         const Nodo& b = nodos[static_cast<size_t>(y)];
-        if (a.clase == ClaseNodo::Numero && b.clase == ClaseNodo::Columna && numerica(y) && deClase(a.ini) && !salida[static_cast<size_t>(a.ini)])
-            r[static_cast<size_t>(a.ini)] = comoSeEscribe(a.ini);
-        if (b.clase == ClaseNodo::Numero && a.clase == ClaseNodo::Columna && numerica(x) && deClase(b.ini) && !salida[static_cast<size_t>(b.ini)])
-            r[static_cast<size_t>(b.ini)] = comoSeEscribe(b.ini);
+        if (const int i = numero(x); i >= 0 && b.clase == ClaseNodo::Columna && numerica(y)) r[static_cast<size_t>(i)] = comoSeEscribe(i);
+        if (const int i = numero(y); i >= 0 && a.clase == ClaseNodo::Columna && numerica(x)) r[static_cast<size_t>(i)] = comoSeEscribe(i);
     }
     return r;
 }

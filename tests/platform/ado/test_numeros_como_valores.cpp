@@ -94,6 +94,7 @@ TEST_F(NumerosComoValores, LasSentenciasQueSoloDifierenEnSusNumerosCompartenLaRe
         {"UPDATE N SET E = %1, L = %1, D = %1 WHERE ID = %1", {"1", "2", "3", "2147483647"}},
         {"UPDATE N SET X = %1, B = %1 WHERE E <> %1 AND D >= %1", {"0.5", "1.0", "9.9"}},
         {"SELECT ID, E FROM N WHERE E = %1 OR L > %1 OR %1 < D", {"1", "12", "100000"}},
+        {"UPDATE N SET E = -%1, D = -%1, T = -%1 WHERE L > -%1", {"1", "12", "100000"}},
         {"DELETE FROM N WHERE ID = %1", {"5", "17", "123456"}},
     };
     for (const auto& c : casos) {
@@ -162,6 +163,8 @@ TEST_F(NumerosComoValores, CadaSentenciaRespondeComoReescritaDeNuevo) {
         {"0.0", "1.5", "9.9", "2.5"},
         {"10.25", "99.99", "-0.5"},
         {"1234567890123.5", "9999999999.9"},
+        {"-1", "-255", "-32768", "-32769", "-2147483647", "-0"},
+        {"-1.25", "-9.99", "-0.01"},
     };
     const char* const columnas[] = {"E", "C", "B", "L", "D", "M", "F", "X", "T", "K", "FE"};
     QStringList formas;
