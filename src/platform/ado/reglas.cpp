@@ -1165,6 +1165,17 @@ void Almacenar(Lista& L, const Guardado& g) {
         L.Anteponer(a, QStringLiteral("kal_relleno("));
         L.Agregar(b, fija ? QStringLiteral(", %1)").arg(c.largo) : QStringLiteral(", %1, 0)").arg(c.largo));
     };
+    if (c.clase == ClaseColumna::Texto && L.EsSimbolo(a, "-") && L.Sig(a) == b && L.EsTipo(b, T::Numero)) {
+        // a negative number into a text column: as it is written too (-1.50 stays "-1.50")
+        const QStringView v = L.Vista(b);
+        bool decimal = !v.isEmpty();
+        for (const QChar ch : v) decimal = decimal && (ch.isDigit() || ch == QLatin1Char('.'));
+        if (decimal) {
+            L.Reemplazar(a, QString());
+            L.Reemplazar(b, QStringLiteral("'-") + v.toString() + QLatin1Char('\''));
+        }
+        return rellenar();
+    }
     if (g.numero && a == b) {
         const QStringView v = L.Vista(a);
         if (c.clase == ClaseColumna::Texto) {
@@ -1374,9 +1385,10 @@ std::vector<std::uint8_t> NumerosComoValores(const Lista& L) {
     }
     for (const Guardado& g : t.guardados) {
         if (!g.columna || !L.EnRango(g.ini) || salida[static_cast<size_t>(g.ini)]) continue;
-        // (a negative number: converted by its type alone, kal_a of it or as it is)
+        // (a negative number: converted by its type alone, kal_a of it or as it is; a
+        // text column keeps its digits as written, which the rewrite writes)
         if (L.EsSimbolo(g.ini, "-") && L.Sig(g.ini) == g.fin && deClase(g.fin)) {
-            r[static_cast<size_t>(g.fin)] = comoSeEscribe(g.fin);
+            if (g.columna->clase != ClaseColumna::Texto) r[static_cast<size_t>(g.fin)] = comoSeEscribe(g.fin);
             continue;
         }
         if (!g.numero || g.ini != g.fin || !deClase(g.ini)) continue;

@@ -94,7 +94,7 @@ TEST_F(NumerosComoValores, LasSentenciasQueSoloDifierenEnSusNumerosCompartenLaRe
         {"UPDATE N SET E = %1, L = %1, D = %1 WHERE ID = %1", {"1", "2", "3", "2147483647"}},
         {"UPDATE N SET X = %1, B = %1 WHERE E <> %1 AND D >= %1", {"0.5", "1.0", "9.9"}},
         {"SELECT ID, E FROM N WHERE E = %1 OR L > %1 OR %1 < D", {"1", "12", "100000"}},
-        {"UPDATE N SET E = -%1, D = -%1, T = -%1 WHERE L > -%1", {"1", "12", "100000"}},
+        {"UPDATE N SET E = -%1, D = -%1, F = -%1 WHERE L > -%1", {"1", "12", "100000"}},
         {"DELETE FROM N WHERE ID = %1", {"5", "17", "123456"}},
     };
     for (const auto& c : casos) {
@@ -231,5 +231,21 @@ TEST_F(NumerosComoValores, UnNumeroQueCambiaLaReescrituraNoLaComparte) {
         MismaTraduccion(segunda, NuevoTraductor()->Traducir(QString::fromUtf8(c.segunda)));
         // (and the first, when it comes back, is still its own)
         MismaTraduccion(t->Traducir(QString::fromUtf8(c.primera)), NuevoTraductor()->Traducir(QString::fromUtf8(c.primera)));
+    }
+}
+
+// A number written into a text column is kept as it is written, negative or not (the
+// digits after the point too), whether the statement's rewrite is shared or not.
+TEST_F(NumerosComoValores, UnNumeroEnUnaColumnaDeTextoQuedaComoSeEscribe) {
+    const struct {
+        const char* valor;
+        const char* texto;
+    } casos[] = {{"1.50", "1.50"}, {"-1.50", "-1.50"}, {"- 2.50", "-2.50"}, {"-0.5", "-0.5"}, {"-12", "-12"}, {"7", "7"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor);
+        cn->Execute(QStringLiteral("UPDATE N SET T = %1, K = %1 WHERE ID = 1").arg(QLatin1String(c.valor)));
+        auto rs = cn->Execute("SELECT T, K FROM N WHERE ID = 1");
+        EXPECT_EQ(rs->Fields(0).Value().toString().toStdString(), c.texto);
+        EXPECT_EQ(rs->Fields(1).Value().toString().toStdString(), QString::fromUtf8(c.texto).leftJustified(6).toStdString());
     }
 }
