@@ -46,11 +46,21 @@ const char* const kValores[] = {"",         " ",          "abc",        "it''s",
                                 "9990%",    "000100000001A", "2024-02-30", "31/12/1752",  "x'' OR ''1''=''1"};
 
 // The text with each literal's contents replaced: a value of the list or a piece of the
-// input (quotes doubled), chosen by `semilla`.
+// input (quotes doubled), chosen by `semilla`; and each number written with its digits
+// alone with other digits in their places (most often a number of the same type).
 QString OtrosValores(const QString& texto, const std::vector<Token>& tokens, std::uint64_t semilla, QStringView entrada) {
     QString r;
     qsizetype desde = 0;
     for (const Token& t : tokens) {
+        if (t.clase == Clase::Numero && ClaseDeNumero(QStringView(texto).mid(t.ini, t.largo)) != 0) {
+            r += QStringView(texto).mid(desde, t.ini - desde);
+            for (qsizetype k = t.ini; k < t.fin(); ++k) {
+                semilla = semilla * 6364136223846793005ULL + 1442695040888963407ULL;
+                r += texto[k] == QLatin1Char('.') ? QChar(u'.') : QChar(static_cast<char16_t>(u'0' + (semilla >> 33) % 10));
+            }
+            desde = t.fin();
+            continue;
+        }
         if (t.clase != Clase::Cadena || (t.marcas & kAbierto)) continue;
         const qsizetype comilla = t.ini + ((t.marcas & kNacional) ? 1 : 0);
         r += QStringView(texto).mid(desde, comilla + 1 - desde);

@@ -156,7 +156,12 @@ const char* const kTextos[] = {"", " ", "abc", "ABC  ", "it's", "'", "ñandú", 
 const char* const kNumeros[] = {"0", "1", "-1", "12", "1.5", "-2.25", "100000", "0.005", "3.14159", "2147483647", "1e3", "0.1",
                                 // (wider than a real: the ends of money and bigint, 20 digits, 23 decimals)
                                 "922337203685477.5807", "-922337203685477.5808", "9223372036854775807", "12345678901234567890",
-                                "400000000000.1", "0.12345678901234567890123"};
+                                "400000000000.1", "0.12345678901234567890123",
+                                // (others of the types of those above: a statement that comes back with
+                                // one is bound into the rewrite made for the other, and must answer as
+                                // itself rewritten; some a column refuses where the other fits)
+                                "7", "40000", "2147483646", "3000000000", "4000000000", "2.5", "9.9", "-7.75", "0.9",
+                                "99999999.99", "9999999999.99", "1.0"};
 template <size_t N>
 QString De(FuzzedDataProvider& d, const char* const (&lista)[N]) {
     return QString::fromUtf8(lista[d.ConsumeIntegralInRange<size_t>(0, N - 1)]);

@@ -135,6 +135,60 @@ qsizetype Hasta(const QChar* d, qsizetype n, qsizetype j, char16_t cierre, bool*
 
 const char* const* const kTextoClaves = TablaClaves::kTexto;
 
+qsizetype FinDeNumero(QStringView texto, qsizetype desde) {
+    const QChar* d = texto.data();
+    const qsizetype n = texto.size();
+    auto esDigito = [&](qsizetype j) { return j < n && d[j].isDigit(); };
+    qsizetype j = desde;
+    const char16_t u = j < n ? d[j].unicode() : 0;
+    const char16_t sig = j + 1 < n ? d[j + 1].unicode() : 0;
+    if (u == '0' && (sig == 'x' || sig == 'X')) {
+        j += 2;
+        while (j < n && (d[j].isDigit() || (d[j].toLower() >= QLatin1Char('a') && d[j].toLower() <= QLatin1Char('f')))) ++j;
+        return j;
+    }
+    while (esDigito(j)) ++j;
+    if (j < n && d[j] == QLatin1Char('.')) {
+        ++j;
+        while (esDigito(j)) ++j;
+    }
+    if (j < n && (d[j] == QLatin1Char('e') || d[j] == QLatin1Char('E'))) {
+        qsizetype k = j + 1;
+        if (k < n && (d[k] == QLatin1Char('+') || d[k] == QLatin1Char('-'))) ++k;
+        if (esDigito(k)) {
+            j = k;
+            while (esDigito(j)) ++j;
+        }
+    }
+    return j;
+}
+
+std::uint32_t ClaseDeNumero(QStringView v) {
+    if (v.isEmpty() || v.size() > kDigitosDeNumeroDeForma + 1) return 0;
+    int antes = 0, despues = 0;
+    bool punto = false;
+    for (const QChar ch : v) {
+        const char16_t c = ch.unicode();
+        if (c == '.' && !punto) {
+            punto = true;
+        } else if (c >= '0' && c <= '9') {
+            (punto ? despues : antes) += 1;
+        } else {
+            return 0;  // (1e3, 0x1F, digits beyond ASCII)
+        }
+    }
+    if (antes + despues == 0) return 0;
+    if (punto) return antes + despues <= kDigitosDeNumeroDeForma - 3 ? 0x20000U | static_cast<std::uint32_t>(antes << 8) | static_cast<std::uint32_t>(despues) : 0;
+    if (antes > kDigitosDeNumeroDeForma) return 0;
+    // a whole number an int holds is an int, whatever its digits; a wider one a decimal
+    // of its digits (leading zeros apart, the value decides)
+    qsizetype k = 0;
+    while (k + 1 < v.size() && v[k] == QLatin1Char('0')) ++k;
+    const QStringView cifras = v.mid(k);
+    if (cifras.size() < 10 || (cifras.size() == 10 && cifras.compare(QLatin1String("2147483647")) <= 0)) return 1;
+    return 0x10000U | static_cast<std::uint32_t>(antes << 8);
+}
+
 qsizetype FinDeLiteral(QStringView texto, qsizetype desde, bool* abierto) {
     *abierto = false;
     return Hasta(texto.data(), texto.size(), desde, '\'', abierto);
@@ -335,26 +389,7 @@ inline Inicio InicioDe(QChar c) {
                 }
                 [[fallthrough]];
             case Inicio::Digito: {
-                qsizetype j = i;
-                const char16_t sig = i + 1 < n ? d[i + 1].unicode() : 0;
-                if (u == '0' && (sig == 'x' || sig == 'X')) {
-                    j += 2;
-                    while (j < n && (d[j].isDigit() || (d[j].toLower() >= QLatin1Char('a') && d[j].toLower() <= QLatin1Char('f')))) ++j;
-                } else {
-                    while (esDigito(j)) ++j;
-                    if (j < n && d[j] == QLatin1Char('.')) {
-                        ++j;
-                        while (esDigito(j)) ++j;
-                    }
-                    if (j < n && (d[j] == QLatin1Char('e') || d[j] == QLatin1Char('E'))) {
-                        qsizetype k = j + 1;
-                        if (k < n && (d[k] == QLatin1Char('+') || d[k] == QLatin1Char('-'))) ++k;
-                        if (esDigito(k)) {
-                            j = k;
-                            while (esDigito(j)) ++j;
-                        }
-                    }
-                }
+                const qsizetype j = FinDeNumero(s, i);
                 agregar(Clase::Numero, i, j);
                 i = j;
                 break;

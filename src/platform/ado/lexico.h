@@ -88,6 +88,20 @@ void Lexear(QStringView texto, std::vector<Token>& tokens);
 // of the text, with `*abierto`, when nothing closes it.
 qsizetype FinDeLiteral(QStringView texto, qsizetype desde, bool* abierto);
 
+// One past the last character of the number that starts at `desde` (a digit, or a
+// point before one), as the reader reads it: 12, 1.5, .5, 1e3, 0x1F.
+qsizetype FinDeNumero(QStringView texto, qsizetype desde);
+
+// A number written with its digits alone (12, 1.50, .5, 00012: no exponent, not
+// hexadecimal, ASCII digits) short enough that a whole one a 64-bit integer holds and
+// one with a point a real holds exactly as written: the class of its type by how it
+// is written, never 0 (0: any other number). A whole number an int holds is an int
+// (1), whatever its digits; a wider one, or one with a point, is a decimal of the
+// digits written before and after the point. Two numbers of one class are the same
+// type to every rule of the rewrite: the text's form holds the class, not the digits.
+std::uint32_t ClaseDeNumero(QStringView escrito);
+inline constexpr int kDigitosDeNumeroDeForma = 18;
+
 // The code of a word (any letter case; a word with letters beyond ASCII is put in
 // upper case by Qt's rules first, as the server folds it).
 Clave ClaveDe(QStringView palabra);

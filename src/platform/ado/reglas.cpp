@@ -82,8 +82,10 @@ Lista::Lista(const QString& s, const Esquema* e)
 void Lista::Iniciar() {
     est_.assign(static_cast<size_t>(size()), Estado{});
     int k = 0;
+    // (the literals of the text's form: its text literals and the numbers of a class)
     for (int i = 0; i < size(); ++i)
-        if (leidos_[i].clase == T::Cadena) est_[static_cast<size_t>(i)].ordinal = k++;
+        if (leidos_[i].clase == T::Cadena || (leidos_[i].clase == T::Numero && ClaseDeNumero(leidos_.Escrito(i)) != 0))
+            est_[static_cast<size_t>(i)].ordinal = k++;
 }
 
 Lista::Edicion& Lista::Ed(int i) {
@@ -1139,44 +1141,29 @@ QString TextoDeFlotante(double v) {
     return mantisa + QLatin1Char('e') + signo + cifras;
 }
 
+// How a whole number of the provider type `tipo` is read (an int unless it is a
+// smallint, a tinyint or a bigint).
+Lectura LecturaEntera(int tipo) {
+    switch (tipo) {
+        case adSmallInt: return Lectura::EnteroCorto;
+        case adTinyInt: return Lectura::Byte;
+        case adBigInt: return Lectura::EnteroLargo;
+        default: return Lectura::Entero;
+    }
+}
+
 // A number as written going into a whole-number column of type `tipo`: cut to a whole
 // number, and refused as the server refuses it when out of the column's range (an int
 // written, or a decimal, a float).
 void NumeroEnEntero(Lista& L, int i, int tipo) {
     const QStringView v = L.Vista(i);
-    const bool flotante = v.contains(QLatin1Char('e')) || v.contains(QLatin1Char('E'));
-    const bool decimal = !flotante && v.contains(QLatin1Char('.'));
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok) return;
-    const double cortado = std::trunc(d);
-    qint64 minimo = -2147483648LL, maximo = 2147483647LL;
-    QString nombre = QStringLiteral("int");
-    if (tipo == adSmallInt) minimo = -32768, maximo = 32767, nombre = QStringLiteral("smallint");
-    if (tipo == adTinyInt) minimo = 0, maximo = 255, nombre = QStringLiteral("tinyint");
-    if (tipo == adBigInt)
-        minimo = std::numeric_limits<qint64>::min(), maximo = std::numeric_limits<qint64>::max(), nombre = QStringLiteral("bigint");
-    // (a decimal's or whole number's digits read exactly: a bigint's ends are beyond a real's)
-    EnteroAncho exacto = 0;
-    const QByteArray cifras = v.toLatin1();
-    const bool fuera = flotante || !CifrasDeTexto(cifras.constData(), static_cast<int>(cifras.size()), 0, true, &exacto)
-                           ? !(cortado >= static_cast<double>(minimo) && cortado <= static_cast<double>(maximo) &&
-                               cortado < 9223372036854775808.0)  // (2^63: the real of a bigint's maximum)
-                           : exacto < minimo || exacto > maximo;
-    if (fuera) {
-        QString m;
-        if (flotante)
-            m = QStringLiteral("Arithmetic overflow error for type %1, value = %2.").arg(nombre, QString::number(d, 'f', 6));
-        else if (!decimal && d <= 2147483647.0 && tipo != adInteger)
-            m = QStringLiteral("Arithmetic overflow error for data type %1, value = %2.").arg(nombre, v.toString());
-        else
-            m = QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(nombre);
-        ErrorConversion e;
-        ErrorDeMensaje(m, &e);
-        throw Falla{m, e};
+    qint64 n = 0;
+    ErrorConversion e;
+    if (!EnteroDeNumero(v, LecturaEntera(tipo), &n, &e)) {
+        if (e.nativo != 0) throw Falla{e.mensaje, e};
+        return;
     }
-    if (flotante) L.Reemplazar(i, QString::number(static_cast<qlonglong>(cortado)));
-    else if (decimal) L.Reemplazar(i, QString::number(static_cast<qlonglong>(exacto)));
+    if (v.contains(QLatin1Char('e')) || v.contains(QLatin1Char('E')) || v.contains(QLatin1Char('.'))) L.Reemplazar(i, QString::number(n));
 }
 
 // A value of a type the server converts into another only when asked (CAST or
@@ -1214,6 +1201,17 @@ void Almacenar(Lista& L, const Guardado& g) {
         L.Anteponer(a, QStringLiteral("kal_relleno("));
         L.Agregar(b, fija ? QStringLiteral(", %1)").arg(c.largo) : QStringLiteral(", %1, 0)").arg(c.largo));
     };
+    if (c.clase == ClaseColumna::Texto && L.EsSimbolo(a, "-") && L.Sig(a) == b && L.EsTipo(b, T::Numero)) {
+        // a negative number into a text column: as it is written too (-1.50 stays "-1.50")
+        const QStringView v = L.Vista(b);
+        bool decimal = !v.isEmpty();
+        for (const QChar ch : v) decimal = decimal && (ch.isDigit() || ch == QLatin1Char('.'));
+        if (decimal) {
+            L.Reemplazar(a, QString());
+            L.Reemplazar(b, QStringLiteral("'-") + v.toString() + QLatin1Char('\''));
+        }
+        return rellenar();
+    }
     if (g.numero && a == b) {
         const QStringView v = L.Vista(a);
         if (c.clase == ClaseColumna::Texto) {
@@ -1394,6 +1392,74 @@ std::vector<std::uint8_t> LiteralesAConversion(const Lista& L) {
     return r;
 }
 
+// The numbers as written (of a class: ClaseDeNumero) that become parameters of the
+// rewrite, by token: how each is read (its Lectura plus one; 0: none). A number going
+// straight into a column, which the column's conversion (Almacenar) takes by its type
+// alone, or on its value as it is bound (ConvertirNumero does what Almacenar does to
+// the text: a whole-number column's range and cut, a bit, a text column's digits as
+// written); and a number compared with a column of numbers, which stays as written.
+// Any other keeps its digits in the rewrite (TOP n, a length, a style, a step of whole
+// numbers the rewrite works out, an argument of a function): its text is part of what
+// the statements that share the rewrite hold.
+std::vector<std::uint8_t> NumerosComoValores(const Lista& L) {
+    std::vector<std::uint8_t> r(static_cast<size_t>(L.size()), 0);
+    if (!L.analisis || !L.analisis->tipado.completo) return r;
+    const Tipado& t = L.analisis->tipado;
+    auto comoSeEscribe = [&](int i) {
+        return static_cast<std::uint8_t>(
+            1 + static_cast<int>(L.Leidos().Escrito(i).contains(QLatin1Char('.')) ? Lectura::Flotante : Lectura::EnteroLargo));
+    };
+    auto deClase = [&](int i) { return L.EnRango(i) && L.ClaseDe(i) == T::Numero && L.Est(i).ordinal >= 0; };
+    const std::vector<Nodo>& nodos = L.analisis->arbol.nodos;
+    // (a number in a column of a select list, also one INSERT ... SELECT stores, keeps
+    // its digits: the engine names a column by its text)
+    std::vector<std::uint8_t> salida(static_cast<size_t>(L.size()), 0);
+    for (const Salida& x : L.analisis->arbol.salidas) {
+        if (x.expr < 0) continue;
+        const Nodo& e = nodos[static_cast<size_t>(x.expr)];
+        for (int j = std::max(e.ini, 0); j <= e.fin && j < L.size(); ++j) salida[static_cast<size_t>(j)] = 1;
+    }
+    for (const Guardado& g : t.guardados) {
+        if (!g.columna || !L.EnRango(g.ini) || salida[static_cast<size_t>(g.ini)]) continue;
+        // (a negative number: converted by its type alone, kal_a of it or as it is; a
+        // text column keeps its digits as written, which the rewrite writes)
+        if (L.EsSimbolo(g.ini, "-") && L.Sig(g.ini) == g.fin && deClase(g.fin)) {
+            if (g.columna->clase != ClaseColumna::Texto) r[static_cast<size_t>(g.fin)] = comoSeEscribe(g.fin);
+            continue;
+        }
+        if (!g.numero || g.ini != g.fin || !deClase(g.ini)) continue;
+        const Esquema::Columna& c = *g.columna;
+        std::uint8_t lectura = 0;
+        if (c.clase == ClaseColumna::Texto) lectura = 1 + static_cast<int>(Lectura::Texto);
+        else if (c.tipo == adInteger || c.tipo == adSmallInt || c.tipo == adTinyInt || c.tipo == adBigInt)
+            lectura = static_cast<std::uint8_t>(1 + static_cast<int>(LecturaEntera(c.tipo)));
+        else if (c.tipo == adBoolean) lectura = 1 + static_cast<int>(Lectura::Bit);
+        else if (c.escala >= 0 || c.clase == ClaseColumna::Fecha || c.tipo == adDouble || c.tipo == adSingle) lectura = comoSeEscribe(g.ini);
+        r[static_cast<size_t>(g.ini)] = lectura;
+    }
+    auto numerica = [&](int n) {
+        const int ad = t.nodos[static_cast<size_t>(n)].ad;
+        return ad == adInteger || ad == adSmallInt || ad == adTinyInt || ad == adBigInt || ad == adNumeric || ad == adCurrency ||
+               ad == adDouble || ad == adSingle;
+    };
+    // (the token of a number as written, or of a negative one, at node `n`; -1: none)
+    auto numero = [&](int n) {
+        const Nodo* x = &nodos[static_cast<size_t>(n)];
+        if (x->clase == ClaseNodo::Signo && L.EsSimbolo(x->op, "-") && x->hijo >= 0) x = &nodos[static_cast<size_t>(x->hijo)];
+        return x->clase == ClaseNodo::Numero && deClase(x->ini) && !salida[static_cast<size_t>(x->ini)] ? x->ini : -1;
+    };
+    for (const Nodo& n : nodos) {
+        if (n.clase != ClaseNodo::Comparacion || n.hijo < 0) continue;
+        const int x = n.hijo, y = nodos[static_cast<size_t>(x)].hermano;
+        if (y < 0 || static_cast<size_t>(y) >= t.nodos.size()) continue;
+        const Nodo& a = nodos[static_cast<size_t>(x)];
+        const Nodo& b = nodos[static_cast<size_t>(y)];
+        if (const int i = numero(x); i >= 0 && b.clase == ClaseNodo::Columna && numerica(y)) r[static_cast<size_t>(i)] = comoSeEscribe(i);
+        if (const int i = numero(y); i >= 0 && a.clase == ClaseNodo::Columna && numerica(x)) r[static_cast<size_t>(i)] = comoSeEscribe(i);
+    }
+    return r;
+}
+
 // A number as written with more digits than a decimal holds (38, those before the
 // point from the first that is not 0, and all after it): the server refuses the
 // statement (1007). A real (with an exponent) or a binary (0x...) has no such bound.
@@ -1427,7 +1493,8 @@ void Literales(Lista& L) {
     const bool completo = L.analisis && L.analisis->tipado.completo;
     if (L.parametrizar) {
         int valores = 0;
-        for (int i = 0; i < L.size(); ++i) valores += L.ClaseDe(i) == T::Cadena && L.Est(i).valor ? 1 : 0;
+        for (int i = 0; i < L.size(); ++i)
+            valores += (L.ClaseDe(i) == T::Cadena && L.Est(i).valor) || (L.ClaseDe(i) == T::Numero && L.Est(i).ordinal >= 0) ? 1 : 0;
         // More than the engine takes (a long IN list): all of them written in the text.
         if (valores > kParametrosMaximos) L.parametrizar = false;
         else L.parametros.reserve(static_cast<size_t>(valores));
@@ -1439,9 +1506,33 @@ void Literales(Lista& L) {
         if (aConversion.empty()) aConversion = LiteralesAConversion(L);
         return aConversion[static_cast<size_t>(i)] != 0;
     };
+    // (by token: how a number that becomes a parameter is read)
+    std::vector<std::uint8_t> numeros;
     for (int i = 0; i < L.size(); ++i) {
+        if (L.parametrizar && L.Borrado(i) && L.Est(i).ordinal >= 0) {
+            // (a literal an earlier rule took out of its place, its value written
+            // elsewhere or read: its text is the rewrite's)
+            L.fijos.emplace_back(L.Est(i).ordinal, L.Leidos().Escrito(i).toString());
+            continue;
+        }
         if (!L.EsTipo(i, T::Cadena)) {
-            if (L.EsTipo(i, T::Numero) && L.Leidos().Escrito(i).size() > kPrecisionMaxima) PrecisionDeNumero(L.Leidos().Escrito(i));
+            if (!L.EsTipo(i, T::Numero)) continue;
+            if (L.Leidos().Escrito(i).size() > kPrecisionMaxima) PrecisionDeNumero(L.Leidos().Escrito(i));
+            if (!L.parametrizar || L.Est(i).ordinal < 0) continue;
+            if (numeros.empty()) numeros = NumerosComoValores(L);
+            const QStringView escrito = L.Leidos().Escrito(i);
+            if (const std::uint8_t n = numeros[static_cast<size_t>(i)]; n != 0 && !L.Propio(i)) {
+                // (one the column refuses stays in the text: refused where the rule that
+                // converts it fails, after the literals before it)
+                const Lectura lectura = static_cast<Lectura>(n - 1);
+                QString valor;
+                if (ConvertirNumero(escrito, lectura, &valor)) {
+                    L.parametros.push_back({L.Est(i).ordinal, lectura});
+                    L.Reemplazar(i, MarcaDeParametro(static_cast<int>(L.parametros.size()), L.ClaseDe(i + 1) == T::Numero));
+                    continue;
+                }
+            }
+            L.fijos.emplace_back(L.Est(i).ordinal, escrito.toString());
             continue;
         }
         Estado& e = L.Est(i);

@@ -33,25 +33,52 @@ struct Forma {
     QString texto;
     std::vector<Token> tokens;
     std::vector<int> literales;  // the token of each literal, in order
+    // Each literal's class: 0 a text's, a number's its ClaseDeNumero (another text of
+    // the form holds a number of that class there, of any digits).
+    std::vector<std::uint32_t> clases;
     bool ultimoAbierto = false;  // its last literal runs to the end of the text
     std::vector<std::pair<int, int>> rangos;
-    // Each statement's rewrite, once worked out (shared: a batch that handed one out
-    // holds it, also when another text of the form takes its place).
-    std::vector<std::shared_ptr<const Plantilla>> plantillas;
+    // Each statement's rewrites, once worked out, the one used last first (shared: a
+    // batch that handed one out holds it, also when another text of the form takes its
+    // place). A statement whose literals are part of its rewrite (TOP n, a style, a
+    // length) has one for each of the last few values it came with.
+    std::vector<std::vector<std::shared_ptr<const Plantilla>>> plantillas;
 };
+
+// The rewrites kept for each statement of a form.
+constexpr size_t kPlantillasPorSentencia = 4;
 
 // The pieces of a text's form, in order: the text before the first literal's
 // contents (with its opening quote), then for each literal, from its closing quote
-// (none when it runs to the end) to the next one's opening quote, or to the end.
+// (none when it runs to the end) to the next one's opening quote, or to the end. A
+// number has no quotes: the pieces end where it starts and go on where it ends.
 struct Pieza {
     qsizetype ini, largo;
 };
-inline qsizetype AbreLiteral(const Token& t) { return t.ini + ((t.marcas & kNacional) ? 1 : 0); }
+inline qsizetype AbreLiteral(const Token& t) {
+    if (t.clase == Clase::Numero) return t.ini;
+    return t.ini + ((t.marcas & kNacional) ? 1 : 0) + 1;
+}
+inline qsizetype CierraLiteral(const Token& t) {
+    if (t.clase == Clase::Numero || (t.marcas & kAbierto)) return t.fin();
+    return t.fin() - 1;
+}
 inline Pieza PiezaDeForma(const std::vector<Token>& tokens, const std::vector<int>& literales, size_t k, qsizetype largoTexto) {
-    const qsizetype ini = k == 0 ? 0 : tokens[static_cast<size_t>(literales[k - 1])].fin() -
-                                           ((tokens[static_cast<size_t>(literales[k - 1])].marcas & kAbierto) ? 0 : 1);
-    const qsizetype fin = k == literales.size() ? largoTexto : AbreLiteral(tokens[static_cast<size_t>(literales[k])]) + 1;
+    const qsizetype ini = k == 0 ? 0 : CierraLiteral(tokens[static_cast<size_t>(literales[k - 1])]);
+    const qsizetype fin = k == literales.size() ? largoTexto : AbreLiteral(tokens[static_cast<size_t>(literales[k])]);
     return {ini, fin - ini};
+}
+
+// The class of token `t` of `texto` as a literal of a form (ClaseDeNumero for a
+// number; 0 for a text literal); false when it is none.
+inline bool LiteralDeForma(QStringView texto, const Token& t, std::uint32_t* clase) {
+    if (t.clase == Clase::Cadena) {
+        *clase = 0;
+        return true;
+    }
+    if (t.clase != Clase::Numero) return false;
+    *clase = ClaseDeNumero(texto.mid(t.ini, t.largo));
+    return *clase != 0;
 }
 
 // Whether `texto` is of the form `f`, read against it: each piece of the form's text
@@ -68,12 +95,23 @@ bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& literal
         if (texto.size() - en < p.largo || !Iguales(texto.mid(en, p.largo), modelo.mid(p.ini, p.largo))) return false;
         en += p.largo;
         if (k == f.literales.size()) break;
+        Token& t = literales[k];
+        t = f.tokens[static_cast<size_t>(f.literales[k])];
+        if (t.clase == Clase::Numero) {
+            // a number of the form's class, where the reader starts one
+            const bool empieza = en < texto.size() && (texto[en].isDigit() || (texto[en] == QLatin1Char('.') && en + 1 < texto.size() && texto[en + 1].isDigit()));
+            if (!empieza) return false;
+            const qsizetype fin = FinDeNumero(texto, en);
+            if (ClaseDeNumero(texto.mid(en, fin - en)) != f.clases[k]) return false;
+            t.ini = static_cast<std::uint32_t>(en);
+            t.largo = static_cast<std::uint32_t>(fin - en);
+            en = fin;
+            continue;
+        }
         // the literal: its end by the reader's rule (its closing quote is the next piece's)
         bool abierto = false;
         const qsizetype fin = FinDeLiteral(texto, en, &abierto);
         if (abierto != (f.ultimoAbierto && k + 1 == f.literales.size())) return false;
-        Token& t = literales[k];
-        t = f.tokens[static_cast<size_t>(f.literales[k])];
         const qsizetype inicio = en - 1 - ((t.marcas & kNacional) ? 1 : 0);
         t.ini = static_cast<std::uint32_t>(inicio);
         t.largo = static_cast<std::uint32_t>(fin - inicio);
@@ -97,12 +135,13 @@ void TokensDeForma(const Forma& f, const std::vector<Token>& literales, std::vec
     }
 }
 
-// The hash of a text's form: of its pieces (see PiezaDeForma), in order.
-std::uint64_t HashDeForma(QStringView texto, const std::vector<Token>& tokens, const std::vector<int>& literales) {
+// The hash of a text's form: of its pieces (see PiezaDeForma) and its numbers' classes, in order.
+std::uint64_t HashDeForma(QStringView texto, const std::vector<Token>& tokens, const std::vector<int>& literales,
+                          const std::vector<std::uint32_t>& clases) {
     std::uint64_t h = 0x9e3779b97f4a7c15ULL;
     for (size_t k = 0; k <= literales.size(); ++k) {
         const Pieza p = PiezaDeForma(tokens, literales, k, texto.size());
-        const std::uint64_t x = qHash(texto.mid(p.ini, p.largo), 0x51ed27);
+        const std::uint64_t x = qHash(texto.mid(p.ini, p.largo), 0x51ed27) + (k < clases.size() ? clases[k] : 0);
         h = (h ^ (x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2))) * 0xff51afd7ed558ccdULL;
     }
     return h;
@@ -110,8 +149,9 @@ std::uint64_t HashDeForma(QStringView texto, const std::vector<Token>& tokens, c
 
 // Whether the text (read into `tokens`, its literals `literales`) is of the form `f`:
 // the same pieces, one by one.
-bool EsLaForma(const Forma& f, QStringView texto, const std::vector<Token>& tokens, const std::vector<int>& literales) {
-    if (literales.size() != f.literales.size()) return false;
+bool EsLaForma(const Forma& f, QStringView texto, const std::vector<Token>& tokens, const std::vector<int>& literales,
+               const std::vector<std::uint32_t>& clases) {
+    if (literales.size() != f.literales.size() || clases != f.clases) return false;
     for (size_t k = 0; k <= literales.size(); ++k) {
         const Pieza a = PiezaDeForma(f.tokens, f.literales, k, f.texto.size());
         const Pieza b = PiezaDeForma(tokens, literales, k, texto.size());
@@ -120,12 +160,14 @@ bool EsLaForma(const Forma& f, QStringView texto, const std::vector<Token>& toke
     return true;
 }
 
-// The hash of a text's beginning: up to its first quote, with it (the whole text
-// when it has none). Every text of a form begins alike, whatever its literals hold:
-// the form a text is first tried against is the last one seen beginning so.
+// The hash of a text's beginning: up to its first quote, with it, or up to its first
+// digit (the whole text when it has neither). Every text of a form begins alike,
+// whatever its literals hold: the form a text is first tried against is the last one
+// seen beginning so.
 std::uint64_t HashDeInicio(QStringView texto) {
-    const qsizetype comilla = texto.indexOf(u'\'');
-    return qHash(comilla < 0 ? texto : texto.left(comilla + 1), 0x2545f491);
+    qsizetype k = 0;
+    while (k < texto.size() && texto[k] != QLatin1Char('\'') && !texto[k].isDigit()) ++k;
+    return qHash(texto.left(k < texto.size() && texto[k] == QLatin1Char('\'') ? k + 1 : k), 0x2545f491);
 }
 
 // The text of the statement of tokens [a, b] as the split gives it.
@@ -192,6 +234,7 @@ struct LoteLeido {
     std::vector<Token> tokens;
     bool tokensLeidos = false;
     std::vector<int> indices;  // a text read whole: the token of each literal
+    std::vector<std::uint32_t> clases;  // and its class (Forma::clases)
     // The links of the batch's tokens and what they hold, read when a statement must be
     // worked out.
     std::vector<Enlace> enlaces;
@@ -313,15 +356,19 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     std::vector<int>& literales = l->indices;
     literales.clear();
     l->literales.clear();
-    for (size_t k = 0; k < l->tokens.size(); ++k)
-        if (l->tokens[k].clase == Clase::Cadena) {
+    l->clases.clear();
+    for (size_t k = 0; k < l->tokens.size(); ++k) {
+        std::uint32_t clase = 0;
+        if (LiteralDeForma(l->texto, l->tokens[k], &clase)) {
             literales.push_back(static_cast<int>(k));
             l->literales.push_back(l->tokens[k]);
+            l->clases.push_back(clase);
         }
+    }
     std::uint64_t hash = 0;
     if (guardar) {
-        hash = HashDeForma(l->texto, l->tokens, literales);
-        if (auto it = d_->formas.find(hash); it != d_->formas.end() && EsLaForma(*it->second, l->texto, l->tokens, literales)) {
+        hash = HashDeForma(l->texto, l->tokens, literales, l->clases);
+        if (auto it = d_->formas.find(hash); it != d_->formas.end() && EsLaForma(*it->second, l->texto, l->tokens, literales, l->clases)) {
             l->forma = it->second;
             d_->Usada(l->forma);
             d_->Indexar(inicio, l->forma);
@@ -335,6 +382,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         l->forma->plantillas.resize(l->forma->rangos.size());
         Forma& f = *l->forma;
         f.literales = literales;
+        f.clases = l->clases;
         if (guardar) {
             f.texto = l->texto;
             f.tokens = l->tokens;
@@ -436,8 +484,13 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
         return l.usadas[l.entregadas++]->traduccion;
     };
     const std::uint64_t huella = dueno_->esquema_ ? dueno_->esquema_->huella : 0;
-    std::shared_ptr<const Plantilla>& guardada = forma.plantillas[static_cast<size_t>(i)];
-    if (guardada && guardada->traduccion.huella == huella && !dueno_->d_->enLinea && valores(*guardada)) return entregar(guardada);
+    std::vector<std::shared_ptr<const Plantilla>>& guardadas = forma.plantillas[static_cast<size_t>(i)];
+    if (!dueno_->d_->enLinea)
+        for (size_t k = 0; k < guardadas.size(); ++k)
+            if (guardadas[k]->traduccion.huella == huella && valores(*guardadas[k])) {
+                if (k > 0) std::rotate(guardadas.begin(), guardadas.begin() + static_cast<std::ptrdiff_t>(k), guardadas.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+                return entregar(guardadas[0]);
+            }
     l.Leer();
     const TokensLeidos leidos(l.texto, l.Tokens(), l.enlaces, a, b - a + 1);
     // Worked out with its literals left in the text, not kept.
@@ -475,8 +528,11 @@ const Traduccion& Traductor::Lote::TraducirEscritos(int i, std::vector<Parametro
         for (int k = 0; k < cuantos; ++k) p->fijos.emplace_back(k, escrito(k).toString());
     }
     if (!valores(*p)) return enLinea();  // (cannot happen: the literals are the rewrite's own)
-    guardada = p;
-    return entregar(guardada);
+    // (those made under another schema are of no more use)
+    std::erase_if(guardadas, [&](const std::shared_ptr<const Plantilla>& g) { return g->traduccion.huella != huella; });
+    if (guardadas.size() >= kPlantillasPorSentencia) guardadas.pop_back();
+    guardadas.insert(guardadas.begin(), p);
+    return entregar(guardadas[0]);
 }
 
 bool ValorDeParametro(const ParametroEscrito& p, QString* valor, ErrorConversion* error) {

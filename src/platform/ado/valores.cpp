@@ -2,10 +2,14 @@
 // a text converted into a date or a number, or refused with the server's error.
 #include "platform/ado/valores.h"
 
+#include "platform/ado/cifras.h"
 #include "platform/ado/lexico.h"
 
 #include <QDate>
 #include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
 
 namespace ado::dialecto {
 
@@ -431,7 +435,86 @@ bool ErrorDeMensaje(const QString& mensaje, ErrorConversion* error) {
     return false;
 }
 
+bool EnteroDeNumero(QStringView v, Lectura lectura, qint64* r, ErrorConversion* error) {
+    const bool flotante = v.contains(QLatin1Char('e')) || v.contains(QLatin1Char('E'));
+    const bool decimal = !flotante && v.contains(QLatin1Char('.'));
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok) {
+        if (error) *error = ErrorConversion{};
+        return false;
+    }
+    const double cortado = std::trunc(d);
+    qint64 minimo = -2147483648LL, maximo = 2147483647LL;
+    QString nombre = QStringLiteral("int");
+    if (lectura == Lectura::EnteroCorto) minimo = -32768, maximo = 32767, nombre = QStringLiteral("smallint");
+    if (lectura == Lectura::Byte) minimo = 0, maximo = 255, nombre = QStringLiteral("tinyint");
+    if (lectura == Lectura::EnteroLargo)
+        minimo = std::numeric_limits<qint64>::min(), maximo = std::numeric_limits<qint64>::max(), nombre = QStringLiteral("bigint");
+    // (a decimal's or whole number's digits read exactly: a bigint's ends are beyond a real's)
+    EnteroAncho exacto = 0;
+    const QByteArray cifras = v.toLatin1();
+    const bool fuera = flotante || !CifrasDeTexto(cifras.constData(), static_cast<int>(cifras.size()), 0, true, &exacto)
+                           ? !(cortado >= static_cast<double>(minimo) && cortado <= static_cast<double>(maximo) &&
+                               cortado < 9223372036854775808.0)  // (2^63: the real of a bigint's maximum)
+                           : exacto < minimo || exacto > maximo;
+    if (fuera) {
+        QString m;
+        if (flotante)
+            m = QStringLiteral("Arithmetic overflow error for type %1, value = %2.").arg(nombre, QString::number(d, 'f', 6));
+        else if (!decimal && d <= 2147483647.0 && lectura != Lectura::Entero)
+            m = QStringLiteral("Arithmetic overflow error for data type %1, value = %2.").arg(nombre, v.toString());
+        else
+            m = QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(nombre);
+        ErrorConversion e;
+        ErrorDeMensaje(m, &e);
+        e.mensaje = m;
+        if (error) *error = e;
+        return false;
+    }
+    *r = flotante ? static_cast<qint64>(cortado) : static_cast<qint64>(exacto);
+    return true;
+}
+
+bool ConvertirNumero(QStringView v, Lectura lectura, QString* valor, ErrorConversion* error) {
+    switch (lectura) {
+        case Lectura::Texto: *valor = v.toString(); return true;
+        case Lectura::Entero:
+        case Lectura::EnteroCorto:
+        case Lectura::Byte:
+        case Lectura::EnteroLargo: {
+            qint64 n = 0;
+            if (!EnteroDeNumero(v, lectura, &n, error)) return false;
+            *valor = QString::number(n);
+            return true;
+        }
+        case Lectura::Bit: {
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (!ok) break;
+            *valor = d != 0 ? QStringLiteral("1") : QStringLiteral("0");
+            return true;
+        }
+        case Lectura::Flotante: {
+            // (as the engine reads it: "5." and ".5" are 5 and 0.5)
+            QString t = v.toString();
+            if (t.startsWith(QLatin1Char('.'))) t.prepend(QLatin1Char('0'));
+            if (t.endsWith(QLatin1Char('.'))) t.append(QLatin1Char('0'));
+            bool ok = false;
+            t.toDouble(&ok);
+            if (!ok) break;
+            *valor = std::move(t);
+            return true;
+        }
+        default: break;
+    }
+    if (error) *error = ErrorConversion{};
+    return false;
+}
+
 bool ConvertirLiteral(QStringView escrito, Lectura lectura, QString* valor, ErrorConversion* error) {
+    // (a number as written: no quote)
+    if (!escrito.isEmpty() && (escrito[0].isDigit() || escrito[0] == QLatin1Char('.'))) return ConvertirNumero(escrito, lectura, valor, error);
     switch (lectura) {
         case Lectura::Texto: *valor = ValorDeLiteral(escrito); return true;
         case Lectura::FechaSiParece: {

@@ -41,6 +41,16 @@ bool ErrorDeMensaje(const QString& mensaje, ErrorConversion* error);
 // value as the engine keeps it (a date as "yyyy-MM-dd hh:mm:ss", ".mmm" after it when
 // its time has milliseconds; a number as its digits).
 bool ConvertirLiteral(QStringView escrito, Lectura lectura, QString* valor, ErrorConversion* error = nullptr);
+// A number as written (12, 1.50, .5: its digits, no quote) as the reading takes it
+// where the rewrite made it a parameter: Texto the digits as written (a text column
+// keeps 1.50 so); Entero, EnteroCorto, Byte, EnteroLargo cut to a whole number and
+// refused out of the type's range as the server refuses it; Bit 1 unless 0; Flotante
+// the number as the engine reads it written. ConvertirLiteral takes such a text too.
+bool ConvertirNumero(QStringView escrito, Lectura lectura, QString* valor, ErrorConversion* error = nullptr);
+// A number as written (also 1e3) going into a whole number of the reading's type: cut
+// to a whole number, or false with the server's error out of the type's range (false
+// with no error, nativo 0, when it is no number).
+bool EnteroDeNumero(QStringView escrito, Lectura lectura, qint64* r, ErrorConversion* error = nullptr);
 // The same for a text (a value, no literal).
 bool ConvertirTexto(QStringView texto, Lectura lectura, QString* valor, ErrorConversion* error = nullptr);
 // A text read as the server reads it into a datetime (day first): "yyyy-MM-dd hh:mm:ss"
