@@ -603,6 +603,12 @@ Plan Planear(sqlite3* db, const std::vector<Fuente>& fuentes, QString* tablaFall
     Traductor traductor;
     traductor.FijarEnLinea(true);  // (a stored object has its literals in its text)
     traductor.FijarEsquema(esquema);
+    // (the rewrite is told of each object read again: what it kept of the schema before
+    // is not used under the changed one)
+    const auto releer = [&](const QString& objeto) {
+        ReleerObjeto(m.db, objeto, esquema.get());
+        traductor.FijarEsquema(esquema);
+    };
     for (const Fuente& f : fuentes) {
         if (f.clase != QLatin1String("table")) continue;
         try {
@@ -611,13 +617,13 @@ Plan Planear(sqlite3* db, const std::vector<Fuente>& fuentes, QString* tablaFall
             *tablaFallida = f.objeto;
             throw FallaActualizacion{QStringLiteral("la tabla %1: %2").arg(f.objeto, e.motivo), e.codigo};
         }
-        ReleerObjeto(m.db, f.objeto, esquema.get());
+        releer(f.objeto);
     }
     // (a table kept that the file no longer has)
     for (const QString& t : std::as_const(tablas))
         if (!enArchivo.contains(clave(t))) {
             Correr(m.db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(Citado(t)));
-            ReleerObjeto(m.db, t, esquema.get());
+            releer(t);
         }
     for (const QString& t : std::as_const(tablas)) {
         const QString nueva = Definicion(m.db, t);
@@ -647,15 +653,15 @@ Plan Planear(sqlite3* db, const std::vector<Fuente>& fuentes, QString* tablaFall
         Consulta c(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1"));
         c.Texto(1, v);
         if (c.Fila()) sqlite3_exec(m.db, c.Columna(0).toUtf8().constData(), nullptr, nullptr, nullptr);
-        ReleerObjeto(m.db, v, esquema.get());
+        releer(v);
     }
     for (const Fuente* f : vistas) {
         try {
             Correr(m.db, QStringLiteral("DROP VIEW IF EXISTS %1").arg(Citado(f->objeto)));
-            ReleerObjeto(m.db, f->objeto, esquema.get());
+            releer(f->objeto);
             const QString sql = Reescribir(traductor, *f);
             CrearVista(m.db, f->objeto, sql);
-            ReleerObjeto(m.db, f->objeto, esquema.get());
+            releer(f->objeto);
             p.vistas.emplace_back(f->objeto, sql);
         } catch (const FallaActualizacion& e) {
             throw FallaActualizacion{QStringLiteral("la vista %1: %2").arg(f->objeto, e.motivo), e.codigo};

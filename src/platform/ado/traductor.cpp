@@ -288,9 +288,13 @@ Traductor::Traductor() : d_(std::make_unique<Datos>()) {}
 Traductor::~Traductor() = default;
 
 void Traductor::FijarEsquema(std::shared_ptr<const Esquema> esquema) {
-    const bool igual = esquema && esquema_ && esquema->huella == esquema_->huella;
-    if (esquema != esquema_) d_->fuentes.Vaciar();
+    const std::uint64_t huella = esquema ? esquema->huella : 0;
+    const bool igual = esquema && esquema_ && huella == huellaVista_;
+    // (the types of the sources' columns are kept by where the schema holds them: another
+    // schema, or this one changed in place, may hold other columns there)
+    if (esquema != esquema_ || !igual) d_->fuentes.Vaciar();
     esquema_ = std::move(esquema);
+    huellaVista_ = huella;
     if (!igual) Olvidar();
 }
 

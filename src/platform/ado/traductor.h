@@ -43,7 +43,9 @@ public:
     Traductor& operator=(const Traductor&) = delete;
 
     // The schema the rewrite reads (null: none). A rewrite kept is used only under the
-    // schema it was made under (the same fingerprint); those of another are forgotten.
+    // schema it was made under (the same fingerprint); those of another are forgotten,
+    // and so are the types kept of its sources' columns. A schema changed in place (the
+    // upgrade's, as each object is read again) is given again after each change.
     void FijarEsquema(std::shared_ptr<const Esquema> esquema);
     // Forgets what was rewritten (after a change of the schema).
     void Olvidar();
@@ -83,6 +85,7 @@ private:
     struct Datos;
     std::unique_ptr<Datos> d_;
     std::shared_ptr<const Esquema> esquema_;
+    std::uint64_t huellaVista_ = 0;  // esquema_'s fingerprint when it was given
     std::uint64_t calculadas_ = 0;
 };
 

@@ -1008,3 +1008,38 @@ TEST(Dialecto, TiposDeLasColumnasDelResultado) {
 }
 
 }  // namespace
+
+// A schema changed in place (the upgrade reads each object again into the schema its
+// rewrites read) and given again: a statement already rewritten under it is rewritten
+// under the change, as a rewrite of its own would be, * included.
+TEST(Dialecto, UnEsquemaCambiadoEnSuLugarNoDejaReescriturasViejas) {
+    using ado::dialecto::Esquema;
+    using ado::dialecto::Traductor;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE T (A varchar(10), F varchar(10))", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto esquema = std::make_shared<Esquema>(ado::dialecto::LeerEsquema(db));
+    Traductor conexion;
+    conexion.FijarEsquema(esquema);
+    const QStringList textos = {QStringLiteral("SELECT A FROM T WHERE F >= '01/03/2024'"), QStringLiteral("SELECT * FROM T")};
+    std::vector<Traduccion> antes;
+    for (const QString& texto : textos) antes.push_back(conexion.Traducir(texto));
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE T; CREATE TABLE T (A varchar(10), F datetime, N money)", nullptr, nullptr, nullptr), SQLITE_OK);
+    ado::dialecto::ReleerObjeto(db, QStringLiteral("T"), esquema.get());
+    conexion.FijarEsquema(esquema);
+    for (size_t i = 0; i < static_cast<size_t>(textos.size()); ++i) {
+        const QString& texto = textos[static_cast<qsizetype>(i)];
+        SCOPED_TRACE(texto.toStdString());
+        Traductor sola;
+        sola.FijarEsquema(esquema);
+        const Traduccion esperada = sola.Traducir(texto);
+        const Traduccion t = conexion.Traducir(texto);
+        EXPECT_EQ(t.sql, esperada.sql);
+        EXPECT_EQ(t.parametros, esperada.parametros);
+        EXPECT_EQ(t.tipos, esperada.tipos);
+    }
+    // (the change is one the rewrite reads: the date's text and the third column's type)
+    EXPECT_NE(conexion.Traducir(textos[0]).parametros, antes[0].parametros);
+    EXPECT_NE(conexion.Traducir(textos[1]).tipos, antes[1].tipos);
+    sqlite3_close(db);
+}
