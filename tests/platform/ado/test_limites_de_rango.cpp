@@ -36,11 +36,11 @@ struct Limite {
 const char* const kPreparar[] = {
     "CREATE TABLE TL (ID int NOT NULL, T0 tinyint NULL, T1 tinyint NULL, TA tinyint NULL, S1 smallint NULL, SA smallint NULL, "
     "SZ smallint NULL, I1 int NULL, IA int NULL, IZ int NULL, G1 bigint NULL, GA bigint NULL, GZ bigint NULL, DA decimal(6,2) NULL, "
-    "MA money NULL, MB money NULL, "
+    "MA money NULL, MB money NULL, MC money NULL, "
     "B tinyint NULL, S smallint NULL, N int NULL, G bigint NULL, D decimal(5,2) NULL, M money NULL, SM smallmoney NULL, "
     "F datetime NULL, SF smalldatetime NULL)",
-    "INSERT INTO TL (ID, T0, T1, TA, S1, SA, SZ, I1, IA, IZ, G1, GA, GZ, DA, MA, MB) VALUES (1, 0, 1, 254, 1, 32766, -32767, 1, "
-    "2147483646, -2147483647, 1, 9223372036854775806, -9223372036854775807, 999.98, 214748.3647, 214748.3648)",
+    "INSERT INTO TL (ID, T0, T1, TA, S1, SA, SZ, I1, IA, IZ, G1, GA, GZ, DA, MA, MB, MC) VALUES (1, 0, 1, 254, 1, 32766, -32767, 1, "
+    "2147483646, -2147483647, 1, 9223372036854775806, -9223372036854775807, 999.98, 214748.3647, 214748.3648, 922337203685476)",
 };
 
 QVariant Entero(qlonglong v) { return v; }
@@ -115,6 +115,9 @@ const std::vector<Limite>& Limites() {
         {"CAST a money de un negativo", nullptr, "CAST(-922337203685477 AS money)", -922337203685477.0,
          "CAST(-922337203685478 AS money)", 8115},
         {"un número en una columna money", "M", "922337203685477", 922337203685477.0, "922337203685478", 8115},
+        {"una suma en una columna money", "M", "MC + 1", 922337203685477.0, "MC + 2", 8115},
+        {"la misma columna money más un número grande", "M", "MC + 1", 922337203685477.0, "M + 922337203685477", 8115},
+        {"una fracción sumada hasta el fin de money", "M", "MC + 1", 922337203685477.0, "M + 0.5808", 8115},
         {"CAST a smallmoney", nullptr, "CAST(214748.3647 AS smallmoney)", 214748.3647, "CAST(214748.3648 AS smallmoney)", 8115},
         {"CAST a smallmoney de un negativo", nullptr, "CAST(-214748.3648 AS smallmoney)", -214748.3648,
          "CAST(-214748.3649 AS smallmoney)", 8115},
