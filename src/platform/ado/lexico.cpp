@@ -45,9 +45,11 @@ public:
             const char* p = kTexto[k];
             size_t n = 0;
             while (p[n]) ++n;
-            size_t r = Ranura(n, static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[n - 1]));
+            size_t r = Ranura(n, static_cast<unsigned char>(p[0]), static_cast<unsigned char>(n > 1 ? p[1] : 0),
+                              static_cast<unsigned char>(p[n - 1]));
             while (ranuras_[r] != 0) r = (r + 1) & (kRanuras - 1);
             ranuras_[r] = static_cast<std::uint16_t>(k);
+            largos_[r] = static_cast<std::uint8_t>(n);
         }
     }
     static constexpr size_t kLargoMaximo = 23;  // the longest word
@@ -55,9 +57,9 @@ public:
     Clave Buscar(QStringView w) const {
         const size_t n = static_cast<size_t>(w.size());
         if (n < 1 || n > kLargoMaximo) return Clave::Ninguna;
-        for (size_t r = Ranura(n, Mayuscula(w.front().unicode()), Mayuscula(w.back().unicode())); ranuras_[r] != 0;
-             r = (r + 1) & (kRanuras - 1))
-            if (IgualPalabra(w, kTexto[ranuras_[r]])) return static_cast<Clave>(ranuras_[r]);
+        for (size_t r = Ranura(n, Mayuscula(w[0].unicode()), n > 1 ? Mayuscula(w[1].unicode()) : 0, Mayuscula(w.back().unicode()));
+             ranuras_[r] != 0; r = (r + 1) & (kRanuras - 1))
+            if (largos_[r] == n && IgualPalabra(w, kTexto[ranuras_[r]])) return static_cast<Clave>(ranuras_[r]);
         return Clave::Ninguna;
     }
 
@@ -95,10 +97,19 @@ public:
     };
 
 private:
-    static constexpr size_t kRanuras = 1024;
-    static constexpr size_t Ranura(size_t n, char16_t primera, char16_t ultima) { return (n * 31 + primera * 7 + ultima) & (kRanuras - 1); }
+    // (a table a few times the words' number, and a hash that mixes the length and three
+    // letters: a word that is none, most names of a statement, meets an empty slot at
+    // once or after a slot or two, each told apart by its length first)
+    static constexpr size_t kBitsRanuras = 11;
+    static constexpr size_t kRanuras = size_t{1} << kBitsRanuras;
+    static constexpr size_t Ranura(size_t n, char16_t primera, char16_t segunda, char16_t ultima) {
+        const std::uint32_t x = static_cast<std::uint32_t>(n) ^ (std::uint32_t{primera} << 5) ^ (std::uint32_t{segunda} << 12) ^
+                                (std::uint32_t{ultima} << 19);
+        return (x * 0x9E3779B1U) >> (32 - kBitsRanuras);
+    }
     static constexpr char16_t Mayuscula(char16_t c) { return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c; }
     std::uint16_t ranuras_[kRanuras] = {};
+    std::uint8_t largos_[kRanuras] = {};
 };
 static_assert(sizeof(TablaClaves::kTexto) / sizeof(TablaClaves::kTexto[0]) == static_cast<size_t>(Clave::Cuantas));
 static_assert(
