@@ -447,22 +447,20 @@ std::uint64_t& TrabajoDeLectura() {
 void Enlazar(const std::vector<Token>& tokens, std::vector<Enlace>& enlaces) {
     const int n = static_cast<int>(tokens.size());
     enlaces.resize(static_cast<size_t>(n));
-    int prof = 0;
-    for (int j = 0; j < n; ++j) {
-        const Clase c = tokens[static_cast<size_t>(j)].clase;
+    const Token* t = tokens.data();
+    Enlace* e = enlaces.data();
+    for (int j = 0, prof = 0, ant = -1; j < n; ++j) {
+        const Clase c = t[j].clase;
         if (c == Clase::Cierra && prof > 0) --prof;
-        enlaces[static_cast<size_t>(j)].prof = prof;
+        e[j].prof = prof;
         if (c == Clase::Abre) ++prof;
+        if (c != Clase::Espacio && c != Clase::Comentario) ant = j;
+        e[j].ant = ant;
     }
     for (int j = n - 1, sig = n; j >= 0; --j) {
-        const Clase c = tokens[static_cast<size_t>(j)].clase;
+        const Clase c = t[j].clase;
         if (c != Clase::Espacio && c != Clase::Comentario) sig = j;
-        enlaces[static_cast<size_t>(j)].sig = sig;
-    }
-    for (int j = 0, ant = -1; j < n; ++j) {
-        const Clase c = tokens[static_cast<size_t>(j)].clase;
-        if (c != Clase::Espacio && c != Clase::Comentario) ant = j;
-        enlaces[static_cast<size_t>(j)].ant = ant;
+        e[j].sig = sig;
     }
 }
 
