@@ -57,8 +57,8 @@ public:
     Clave Buscar(QStringView w) const {
         const size_t n = static_cast<size_t>(w.size());
         if (n < 1 || n > kLargoMaximo) return Clave::Ninguna;
-        for (size_t r = Ranura(n, Mayuscula(w[0].unicode()), n > 1 ? Mayuscula(w[1].unicode()) : 0, Mayuscula(w.back().unicode()));
-             ranuras_[r] != 0; r = (r + 1) & (kRanuras - 1))
+        for (size_t r = Ranura(n, w[0].unicode(), n > 1 ? w[1].unicode() : 0, w.back().unicode()); ranuras_[r] != 0;
+             r = (r + 1) & (kRanuras - 1))
             if (largos_[r] == n && IgualPalabra(w, kTexto[ranuras_[r]])) return static_cast<Clave>(ranuras_[r]);
         return Clave::Ninguna;
     }
@@ -102,12 +102,14 @@ private:
     // once or after a slot or two, each told apart by its length first)
     static constexpr size_t kBitsRanuras = 11;
     static constexpr size_t kRanuras = size_t{1} << kBitsRanuras;
+    // (the letters are taken without their case bit: a word's slot is the same in any
+    // letter case; a few other characters share one, which only the words tell apart)
     static constexpr size_t Ranura(size_t n, char16_t primera, char16_t segunda, char16_t ultima) {
-        const std::uint32_t x = static_cast<std::uint32_t>(n) ^ (std::uint32_t{primera} << 5) ^ (std::uint32_t{segunda} << 12) ^
-                                (std::uint32_t{ultima} << 19);
+        const std::uint32_t x = static_cast<std::uint32_t>(n) ^ (std::uint32_t{Plegada(primera)} << 5) ^
+                                (std::uint32_t{Plegada(segunda)} << 12) ^ (std::uint32_t{Plegada(ultima)} << 19);
         return (x * 0x9E3779B1U) >> (32 - kBitsRanuras);
     }
-    static constexpr char16_t Mayuscula(char16_t c) { return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c; }
+    static constexpr std::uint32_t Plegada(char16_t c) { return c & 0x5FU; }
     std::uint16_t ranuras_[kRanuras] = {};
     std::uint8_t largos_[kRanuras] = {};
 };
@@ -309,9 +311,15 @@ inline Inicio InicioDe(QChar c) {
     auto esDigito = [&](qsizetype j) { return j < n && d[j].isDigit(); };
     auto palabra = [&](qsizetype j) {
         bool ascii = d[i].unicode() < 128;
-        while (j < n && EsParteDePalabra(d[j])) {
-            ascii = ascii && d[j].unicode() < 128;
-            ++j;
+        for (; j < n; ++j) {
+            const char16_t c = d[j].unicode();
+            if (c < 128) {
+                if (!kClases.parte[c]) break;
+            } else if (d[j].isLetterOrNumber()) {
+                ascii = false;
+            } else {
+                break;
+            }
         }
         agregar(Clase::Palabra, i, j);
         v.back().clave = ascii ? kClaves.Buscar(s.mid(i, j - i)) : ClaveDe(s.mid(i, j - i));
