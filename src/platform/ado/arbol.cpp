@@ -861,8 +861,9 @@ private:
     // Whether the token at i is an operand alone (a literal, a number, a column, the
     // last part of its name not followed by "("), which no operator after it joins to
     // another: then each level of the reading would give what Primario reads, as it is
-    // (a list's column, a value of a comparison). `expresion`: no operator of any level
-    // follows it; else none of a sum's, a product's or COLLATE.
+    // (a list's column, a side of a comparison). `expresion`: no operator of any level
+    // follows it; else none of a sum's, a product's or COLLATE (a comparison, NOT,
+    // AND... may).
     bool Suelto(bool expresion) const {
         if (!L.EnRango(i)) return false;
         const Token& t = L[i];
@@ -888,7 +889,7 @@ private:
         }
         if (!L.EnRango(k)) return true;
         const Token& y = L[k];
-        if (y.clase == T::Simbolo) return false;
+        if (y.clase == T::Simbolo) return !expresion && EsComparacionTok(k);  // (a comparison is read above a sum)
         if (y.clase != T::Palabra) return true;
         switch (y.clave) {
             case Clave::Collate: return false;
