@@ -1729,6 +1729,23 @@ void ComoUnicode(Lista& L) {
 // ---------------------------------------------------------------------------
 
 namespace {
+// " LIMIT n", written at once (n is not negative).
+[[gnu::noinline]] QString Limite(qlonglong n) {
+    char cifras[24];
+    int k = 0;
+    do {
+        cifras[k++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    static constexpr char kPalabra[] = " LIMIT ";
+    constexpr int kLargo = sizeof(kPalabra) - 1;
+    QString r(kLargo + k, Qt::Uninitialized);
+    QChar* p = r.data();
+    for (int j = 0; j < kLargo; ++j) *p++ = QLatin1Char(kPalabra[j]);
+    while (k > 0) *p++ = QLatin1Char(cifras[--k]);
+    return r;
+}
+
 bool EsOperadorConjunto(const Lista& L, int i) {
     if (!L.EsTipo(i, T::Palabra)) return false;
     const Clave c = L.Codigo(i);
@@ -1807,7 +1824,7 @@ void Top(Lista& L) {
             if (L.ClaseDe(x) == T::Abre && L.Prof(x) < prof) break;
             if (L.Prof(x) == prof && EsOperadorConjunto(L, x)) compuesto = true;
         }
-        const QString limite = QStringLiteral(" LIMIT ") + QString::number(v);
+        const QString limite = Limite(v);
         if (!compuesto) {
             L.Agregar(L.Ant(fin), limite);
         } else {
