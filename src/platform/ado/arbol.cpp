@@ -855,7 +855,53 @@ private:
 
     int Expresion(int b) {
         const Nivel nivel(nivel_);
+        if (Suelto(true)) return Primario(b);
         return Encadenar(b, ClaseNodo::Logica, [&] { return EsC(Clave::Or); }, &Lector::Conjuncion);
+    }
+    // Whether the token at i is an operand alone (a literal, a number, a column, the
+    // last part of its name not followed by "("), which no operator after it joins to
+    // another: then each level of the reading would give what Primario reads, as it is
+    // (a list's column, a side of a comparison). `expresion`: no operator of any level
+    // follows it; else none of a sum's, a product's or COLLATE (a comparison, NOT,
+    // AND... may).
+    bool Suelto(bool expresion) const {
+        if (!L.EnRango(i)) return false;
+        const Token& t = L[i];
+        int k = L.Sig(i);
+        switch (t.clase) {
+            case T::Cadena:
+            case T::Numero: break;
+            case T::Palabra:
+                // (NULL, DEFAULT, CASE, CAST, CONVERT, functions and what the reader
+                // refuses are reserved words; #temporary is refused)
+                if (EsReservada(t.clave) || L.Escrito(i).startsWith(QLatin1Char('#'))) return false;
+                [[fallthrough]];
+            case T::Nombre:
+                while (L.EsTipo(k, T::Punto)) {
+                    k = L.Sig(k);
+                    if (L.EsTipo(k, T::Punto)) continue;
+                    if (!L.EsTipo(k, T::Nombre) && !L.EsTipo(k, T::Palabra)) return false;
+                    k = L.Sig(k);
+                }
+                if (L.EsTipo(k, T::Abre)) return false;
+                break;
+            default: return false;
+        }
+        if (!L.EnRango(k)) return true;
+        const Token& y = L[k];
+        if (y.clase == T::Simbolo) return !expresion && EsComparacionTok(k);  // (a comparison is read above a sum)
+        if (y.clase != T::Palabra) return true;
+        switch (y.clave) {
+            case Clave::Collate: return false;
+            case Clave::Not:
+            case Clave::Is:
+            case Clave::Between:
+            case Clave::In:
+            case Clave::Like:
+            case Clave::And:
+            case Clave::Or: return !expresion;
+            default: return true;
+        }
     }
     int Conjuncion(int b) { return Encadenar(b, ClaseNodo::Logica, [&] { return EsC(Clave::And); }, &Lector::Negacion); }
     // op x: the operator at i over what `operando` reads (the same level again: NOT NOT x, - -x).
@@ -981,7 +1027,10 @@ private:
     bool EsSumaTok(int k) const {
         return L.EsSimbolo(k, "+") || L.EsSimbolo(k, "-") || L.EsSimbolo(k, "&") || L.EsSimbolo(k, "|") || L.EsSimbolo(k, "^");
     }
-    int Suma(int b) { return Encadenar(b, ClaseNodo::Operacion, [&] { return EsSumaTok(i); }, &Lector::Producto); }
+    int Suma(int b) {
+        if (Suelto(false)) return Primario(b);
+        return Encadenar(b, ClaseNodo::Operacion, [&] { return EsSumaTok(i); }, &Lector::Producto);
+    }
     int Producto(int b) {
         return Encadenar(b, ClaseNodo::Operacion, [&] { return EsS("*") || EsS("/") || EsS("%"); }, &Lector::Unario);
     }

@@ -28,10 +28,11 @@ const Esquema::Columna* ColumnaEn(const std::vector<Esquema::Columna>& columnas,
 
 // The column a name token names, as written (any letter case, delimited or not).
 const Esquema::Columna* ColumnaDeNombre(const std::vector<Esquema::Columna>& columnas, QStringView escrito) {
-    bool simple = !escrito.isEmpty() && escrito.front() != QLatin1Char('[') && escrito.front() != QLatin1Char('"');
-    for (qsizetype i = 0; simple && i < escrito.size(); ++i) simple = escrito[i].unicode() < 128;
-    if (!simple) return ColumnaEn(columnas, NombreMayusculas(escrito).Vista());
-    // an ASCII word: compared with the names (in upper case) letter by letter
+    if (escrito.isEmpty() || escrito.front() == QLatin1Char('[') || escrito.front() == QLatin1Char('"'))
+        return ColumnaEn(columnas, NombreMayusculas(escrito).Vista());
+    // compared with the names (in upper case) letter by letter, an ASCII letter in upper
+    // case: a name the same so is the column (a name's letters beyond ASCII are those
+    // that upper case leaves as they are, as in the schema's names)
     const qsizetype n = escrito.size();
     for (const Esquema::Columna& c : columnas) {
         if (c.nombre.size() != n) continue;
@@ -43,6 +44,10 @@ const Esquema::Columna* ColumnaDeNombre(const std::vector<Esquema::Columna>& col
         }
         if (i == n) return &c;
     }
+    // none: an ASCII word names none; another in upper case by Qt's rules (its length
+    // may change) may name one
+    for (const QChar x : escrito)
+        if (x.unicode() >= 128) return ColumnaEn(columnas, NombreMayusculas(escrito).Vista());
     return nullptr;
 }
 

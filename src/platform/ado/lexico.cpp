@@ -45,9 +45,11 @@ public:
             const char* p = kTexto[k];
             size_t n = 0;
             while (p[n]) ++n;
-            size_t r = Ranura(n, static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[n - 1]));
+            size_t r = Ranura(n, static_cast<unsigned char>(p[0]), static_cast<unsigned char>(n > 1 ? p[1] : 0),
+                              static_cast<unsigned char>(p[n - 1]));
             while (ranuras_[r] != 0) r = (r + 1) & (kRanuras - 1);
             ranuras_[r] = static_cast<std::uint16_t>(k);
+            largos_[r] = static_cast<std::uint8_t>(n);
         }
     }
     static constexpr size_t kLargoMaximo = 23;  // the longest word
@@ -55,9 +57,9 @@ public:
     Clave Buscar(QStringView w) const {
         const size_t n = static_cast<size_t>(w.size());
         if (n < 1 || n > kLargoMaximo) return Clave::Ninguna;
-        for (size_t r = Ranura(n, Mayuscula(w.front().unicode()), Mayuscula(w.back().unicode())); ranuras_[r] != 0;
+        for (size_t r = Ranura(n, w[0].unicode(), n > 1 ? w[1].unicode() : 0, w.back().unicode()); ranuras_[r] != 0;
              r = (r + 1) & (kRanuras - 1))
-            if (IgualPalabra(w, kTexto[ranuras_[r]])) return static_cast<Clave>(ranuras_[r]);
+            if (largos_[r] == n && IgualPalabra(w, kTexto[ranuras_[r]])) return static_cast<Clave>(ranuras_[r]);
         return Clave::Ninguna;
     }
 
@@ -95,10 +97,21 @@ public:
     };
 
 private:
-    static constexpr size_t kRanuras = 1024;
-    static constexpr size_t Ranura(size_t n, char16_t primera, char16_t ultima) { return (n * 31 + primera * 7 + ultima) & (kRanuras - 1); }
-    static constexpr char16_t Mayuscula(char16_t c) { return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c; }
+    // (a table a few times the words' number, and a hash that mixes the length and three
+    // letters: a word that is none, most names of a statement, meets an empty slot at
+    // once or after a slot or two, each told apart by its length first)
+    static constexpr size_t kBitsRanuras = 11;
+    static constexpr size_t kRanuras = size_t{1} << kBitsRanuras;
+    // (the letters are taken without their case bit: a word's slot is the same in any
+    // letter case; a few other characters share one, which only the words tell apart)
+    static constexpr size_t Ranura(size_t n, char16_t primera, char16_t segunda, char16_t ultima) {
+        const std::uint32_t x = static_cast<std::uint32_t>(n) ^ (std::uint32_t{Plegada(primera)} << 5) ^
+                                (std::uint32_t{Plegada(segunda)} << 12) ^ (std::uint32_t{Plegada(ultima)} << 19);
+        return (x * 0x9E3779B1U) >> (32 - kBitsRanuras);
+    }
+    static constexpr std::uint32_t Plegada(char16_t c) { return c & 0x5FU; }
     std::uint16_t ranuras_[kRanuras] = {};
+    std::uint8_t largos_[kRanuras] = {};
 };
 static_assert(sizeof(TablaClaves::kTexto) / sizeof(TablaClaves::kTexto[0]) == static_cast<size_t>(Clave::Cuantas));
 static_assert(
@@ -298,9 +311,15 @@ inline Inicio InicioDe(QChar c) {
     auto esDigito = [&](qsizetype j) { return j < n && d[j].isDigit(); };
     auto palabra = [&](qsizetype j) {
         bool ascii = d[i].unicode() < 128;
-        while (j < n && EsParteDePalabra(d[j])) {
-            ascii = ascii && d[j].unicode() < 128;
-            ++j;
+        for (; j < n; ++j) {
+            const char16_t c = d[j].unicode();
+            if (c < 128) {
+                if (!kClases.parte[c]) break;
+            } else if (d[j].isLetterOrNumber()) {
+                ascii = false;
+            } else {
+                break;
+            }
         }
         agregar(Clase::Palabra, i, j);
         v.back().clave = ascii ? kClaves.Buscar(s.mid(i, j - i)) : ClaveDe(s.mid(i, j - i));
@@ -436,22 +455,20 @@ std::uint64_t& TrabajoDeLectura() {
 void Enlazar(const std::vector<Token>& tokens, std::vector<Enlace>& enlaces) {
     const int n = static_cast<int>(tokens.size());
     enlaces.resize(static_cast<size_t>(n));
-    int prof = 0;
-    for (int j = 0; j < n; ++j) {
-        const Clase c = tokens[static_cast<size_t>(j)].clase;
+    const Token* t = tokens.data();
+    Enlace* e = enlaces.data();
+    for (int j = 0, prof = 0, ant = -1; j < n; ++j) {
+        const Clase c = t[j].clase;
         if (c == Clase::Cierra && prof > 0) --prof;
-        enlaces[static_cast<size_t>(j)].prof = prof;
+        e[j].prof = prof;
         if (c == Clase::Abre) ++prof;
+        if (c != Clase::Espacio && c != Clase::Comentario) ant = j;
+        e[j].ant = ant;
     }
     for (int j = n - 1, sig = n; j >= 0; --j) {
-        const Clase c = tokens[static_cast<size_t>(j)].clase;
+        const Clase c = t[j].clase;
         if (c != Clase::Espacio && c != Clase::Comentario) sig = j;
-        enlaces[static_cast<size_t>(j)].sig = sig;
-    }
-    for (int j = 0, ant = -1; j < n; ++j) {
-        const Clase c = tokens[static_cast<size_t>(j)].clase;
-        if (c != Clase::Espacio && c != Clase::Comentario) ant = j;
-        enlaces[static_cast<size_t>(j)].ant = ant;
+        e[j].sig = sig;
     }
 }
 

@@ -13,9 +13,41 @@ bool EsPalabraSentencia(Clave c) {
     return p.Contiene(c);
 }
 
+namespace {
+// A text of one line without ";" (most statements the program sends) is one piece, from
+// its first significant token to its end: nothing splits it but ";", a line break
+// before a statement's word or GO, or a statement's word after COMMIT, ROLLBACK or
+// BEGIN. (-1: it may be split, or holds nothing significant; -2: it must be read.)
+int PiezaUnica(const TokensLeidos& L) {
+    int primero = -1;
+    for (int i = 0; i < L.size(); ++i) {
+        const Token& t = L[i];
+        if (t.clase == Clase::Espacio || t.clase == Clase::Comentario) {
+            if (t.marcas & kSaltoLinea) return -2;
+            continue;
+        }
+        if (t.clase == Clase::PuntoComa) return -2;
+        if (primero < 0) primero = i;
+    }
+    if (primero < 0) return -1;
+    const Token& p = L[primero];
+    if (p.clase == Clase::Palabra &&
+        (p.clave == Clave::Go || p.clave == Clave::Commit || p.clave == Clave::Rollback || p.clave == Clave::Begin))
+        return -2;
+    return primero;
+}
+}  // namespace
+
 Division Dividir(const TokensLeidos& L, bool conTextos) {
     Division division;
     QStringList& piezas = division.textos;
+    if (const int unica = PiezaUnica(L); unica != -2) {
+        if (unica >= 0) {
+            if (conTextos) piezas << L.Original(unica, L.size() - 1).trimmed();
+            division.rangos.emplace_back(unica, L.size() - 1);
+        }
+        return division;
+    }
     int inicio = -1;           // first token of the current piece
     bool lineaNueva = true;    // a line break since the last significant token
     // State of the current piece.

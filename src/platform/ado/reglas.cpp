@@ -136,8 +136,20 @@ QString Lista::Texto(int a, int b) const {
     if (b < 0) b = size() - 1;
     if (b >= size()) b = size() - 1;
     if (a < 0) a = 0;
+    // A token neither edited nor dropped reads as written: a run of such tokens is the
+    // text between the first one's start and the last one's end (the tokens cover the
+    // text, one after the other), copied at once. (N'...' reads without its N.)
+    auto comoSeEscribe = [&](int j) {
+        const Token& t = leidos_[j];
+        const Estado& e = est_[static_cast<size_t>(j)];
+        return !e.edicion && !e.borrado && !(t.clase == T::Cadena && (t.marcas & kNacional));
+    };
     qsizetype largo = 0;
     for (int j = a; j <= b; ++j) {
+        if (comoSeEscribe(j)) {
+            largo += leidos_[j].largo;
+            continue;
+        }
         const Estado& e = est_[static_cast<size_t>(j)];
         if (!e.borrado) largo += Vista(j).size();
         if (e.edicion) largo += ed_[e.edicion - 1].antes.size() + ed_[e.edicion - 1].despues.size();
@@ -150,7 +162,15 @@ QString Lista::Texto(int a, int b) const {
         std::memcpy(static_cast<void*>(p), v.data(), static_cast<size_t>(v.size()) * sizeof(QChar));
         p += v.size();
     };
+    const QStringView fuente(leidos_.Fuente());
     for (int j = a; j <= b; ++j) {
+        if (comoSeEscribe(j)) {
+            int k = j;
+            while (k < b && comoSeEscribe(k + 1)) ++k;
+            copiar(fuente.mid(leidos_[j].ini, leidos_[k].fin() - leidos_[j].ini));
+            j = k;
+            continue;
+        }
         const Estado& e = est_[static_cast<size_t>(j)];
         if (e.edicion) copiar(ed_[e.edicion - 1].antes);
         if (!e.borrado) copiar(Vista(j));
@@ -1709,8 +1729,27 @@ void ComoUnicode(Lista& L) {
 // ---------------------------------------------------------------------------
 
 namespace {
+// " LIMIT n", written at once (n is not negative).
+[[gnu::noinline]] QString Limite(qlonglong n) {
+    char cifras[24];
+    int k = 0;
+    do {
+        cifras[k++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    static constexpr char kPalabra[] = " LIMIT ";
+    constexpr int kLargo = sizeof(kPalabra) - 1;
+    QString r(kLargo + k, Qt::Uninitialized);
+    QChar* p = r.data();
+    for (int j = 0; j < kLargo; ++j) *p++ = QLatin1Char(kPalabra[j]);
+    while (k > 0) *p++ = QLatin1Char(cifras[--k]);
+    return r;
+}
+
 bool EsOperadorConjunto(const Lista& L, int i) {
-    return L.EsClave(i, Clave::Union) || L.EsClave(i, Clave::Except) || L.EsClave(i, Clave::Intersect);
+    if (!L.EsTipo(i, T::Palabra)) return false;
+    const Clave c = L.Codigo(i);
+    return c == Clave::Union || c == Clave::Except || c == Clave::Intersect;
 }
 }  // namespace
 
@@ -1785,7 +1824,7 @@ void Top(Lista& L) {
             if (L.ClaseDe(x) == T::Abre && L.Prof(x) < prof) break;
             if (L.Prof(x) == prof && EsOperadorConjunto(L, x)) compuesto = true;
         }
-        const QString limite = QStringLiteral(" LIMIT ") + QString::number(v);
+        const QString limite = Limite(v);
         if (!compuesto) {
             L.Agregar(L.Ant(fin), limite);
         } else {

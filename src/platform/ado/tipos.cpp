@@ -14,17 +14,28 @@
 
 namespace ado::dialecto::interno {
 
-bool EsTipoTextoProveedor(int t) {
-    return t == adVarWChar || t == adVarChar || t == adChar || t == adWChar || t == adLongVarChar || t == adLongVarWChar;
-}
-bool EsTipoEntero(int t) { return t == adInteger || t == adSmallInt || t == adTinyInt || t == adBigInt || t == adBoolean; }
+namespace {
+// The provider types, each a bit of a set (they are all below 256).
+struct ConjuntoTipos {
+    std::uint64_t bits[4] = {};
+    constexpr ConjuntoTipos(std::initializer_list<int> tipos) {
+        for (int t : tipos) bits[t / 64] |= std::uint64_t{1} << (t % 64);
+    }
+    constexpr bool Contiene(int t) const { return static_cast<unsigned>(t) < 256 && ((bits[t / 64] >> (t % 64)) & 1U); }
+};
+constexpr ConjuntoTipos kTextos = {adVarWChar, adVarChar, adChar, adWChar, adLongVarChar, adLongVarWChar};
+constexpr ConjuntoTipos kEnteros = {adInteger, adSmallInt, adTinyInt, adBigInt, adBoolean};
+constexpr ConjuntoTipos kFechas = {adDBTimeStamp, adDate, adDBDate};
+constexpr ConjuntoTipos kNumeros = {adInteger, adSmallInt, adTinyInt, adBigInt, adBoolean, adNumeric, adCurrency, adDouble, adSingle};
+}  // namespace
+
+bool EsTipoTextoProveedor(int t) { return kTextos.Contiene(t); }
+bool EsTipoEntero(int t) { return kEnteros.Contiene(t); }
 
 namespace {
 
-bool EsFechaProveedor(int t) { return t == adDBTimeStamp || t == adDate || t == adDBDate; }
-bool EsNumeroProveedor(int t) {
-    return EsTipoEntero(t) || t == adNumeric || t == adCurrency || t == adDouble || t == adSingle;
-}
+constexpr bool EsFechaProveedor(int t) { return kFechas.Contiene(t); }
+constexpr bool EsNumeroProveedor(int t) { return kNumeros.Contiene(t); }
 
 // The server's data type precedence: the higher wins.
 int Rango(int t) {
@@ -55,7 +66,7 @@ int Rango(int t) {
 }
 
 // The digits of a whole number's type.
-int PrecisionEntera(int ad) {
+constexpr int PrecisionEntera(int ad) {
     switch (ad) {
         case adBigInt: return 19;
         case adSmallInt: return 5;
@@ -65,20 +76,33 @@ int PrecisionEntera(int ad) {
     }
 }
 
-Tipo DeProveedor(int ad) {
+constexpr Tipo CalcularDeProveedor(int ad) {
     Tipo r;
     r.ad = ad;
     r.numerico = EsNumeroProveedor(ad);
-    r.textual = EsTipoTextoProveedor(ad);
+    r.textual = kTextos.Contiene(ad);
     if (ad == adCurrency) {
         r.precision = 19;
         r.escala = 4;
     } else if (ad == adNumeric) {
         r.precision = 18;  // decimal without its digits written
-    } else if (EsTipoEntero(ad)) {
+    } else if (kEnteros.Contiene(ad)) {
         r.precision = static_cast<std::int8_t>(PrecisionEntera(ad));
     }
     return r;
+}
+// (the types of the provider types, worked out when the program is built)
+struct TiposDeProveedor {
+    Tipo de[256];
+    constexpr TiposDeProveedor() {
+        for (int ad = 0; ad < 256; ++ad) de[ad] = CalcularDeProveedor(ad);
+    }
+};
+constexpr TiposDeProveedor kTiposDeProveedor;
+
+Tipo DeProveedor(int ad) {
+    if (static_cast<unsigned>(ad) < 256) return kTiposDeProveedor.de[ad];
+    return CalcularDeProveedor(ad);
 }
 
 // A decimal(p, s).
@@ -360,9 +384,11 @@ private:
     Hallada Buscar(const Fuente& f, int nombre, Tipo* t) {
         if (f.tabla) {
             // (a table's computed columns by their types, where the schema says them)
-            const Esquema::Columna* c = ColumnaDeNombre(f.estrella ? *f.estrella : *f.tabla, Texto(nombre));
+            const std::vector<Esquema::Columna>& lista = f.estrella ? *f.estrella : *f.tabla;
+            const Esquema::Columna* c = ColumnaDeNombre(lista, Texto(nombre));
             if (!c) return Hallada::No;
-            *t = TipoDeColumna(*c);
+            // (the types of the source's columns, when the connection keeps them)
+            *t = fuentes_ ? fuentes_->De(lista).tipos[static_cast<size_t>(c - lista.data())] : TipoDeColumna(*c);
             return Hallada::Si;
         }
         if (f.consulta < 0) return Hallada::NoSeSabe;
@@ -923,6 +949,13 @@ private:
     bool ColumnasDeConsulta(int q, std::vector<Tipo>& tipos, int nivel) {
         constexpr int kNivelesDeFuentes = 32;
         if (nivel > kNivelesDeFuentes) return false;
+        if (q >= 0 && A.bloques[static_cast<size_t>(q)].siguiente < 0) {
+            // one member: its list's types as they are
+            const size_t antes = tipos.size();
+            if (ListaDe(q, tipos, nivel)) return true;
+            tipos.resize(antes);
+            return false;
+        }
         std::vector<std::vector<Tipo>> miembros;
         for (int m = q; m >= 0; m = A.bloques[static_cast<size_t>(m)].siguiente) {
             std::vector<Tipo> lista;

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -525,7 +526,9 @@ bool ConvertirLiteral(QStringView escrito, Lectura lectura, QString* valor, Erro
         default: {
             // (a date or a number holds no quote: its contents are read where they are)
             const QStringView cuerpo = CuerpoDeLiteral(escrito);
-            if (!cuerpo.contains(QLatin1Char('\''))) return ConvertirTexto(cuerpo, lectura, valor, error);
+            // (looked for character by character: most are a few characters long)
+            if (std::find(cuerpo.begin(), cuerpo.end(), QLatin1Char('\'')) == cuerpo.end())
+                return ConvertirTexto(cuerpo, lectura, valor, error);
             return ConvertirTexto(ValorDeLiteral(escrito), lectura, valor, error);
         }
     }
