@@ -242,10 +242,17 @@ public:
         for (int i = 0; i < piezas.Cantidad(); ++i) {
             const dialecto::Traduccion& t = piezas.TraducirEscritos(i, escritos);
             if (t.tipo == dialecto::Traduccion::Sentencia) EjecutarSentencia(piezas.Texto(i), t, r, 0, &escritos);
+            else if (SinValores(t.tipo)) EjecutarSentencia(piezas.Texto(i), t, r, 0);  // (nothing of it but its kind is read)
             else EjecutarSentencia(piezas.Texto(i), piezas.Traducir(i), r, 0);
         }
         escritosLote_ = std::move(escritos);
         return r;
+    }
+
+    // A rewrite that runs nothing of its own: a transaction's begin or end, or nothing.
+    static bool SinValores(dialecto::Traduccion::Tipo tipo) {
+        return tipo == dialecto::Traduccion::Nada || tipo == dialecto::Traduccion::IniciarTransaccion ||
+               tipo == dialecto::Traduccion::ConfirmarTransaccion || tipo == dialecto::Traduccion::DeshacerTransaccion;
     }
 
     bool TransaccionAbierta() const override { return EnTransaccion() || OtraEnTransaccion(); }
@@ -1013,13 +1020,28 @@ private:
     // Whether a statement counts the rows it changes (INSERT, UPDATE, DELETE, also after
     // a WITH), by its first word: the engine keeps the count of the last one of them
     // as it stands through every other statement.
-    static bool CuentaFilas(const QByteArray& sql) { return Escribe(sql) || PrimeraPalabra(sql).compare("WITH", Qt::CaseInsensitive) == 0; }
-    // Whether a statement writes rows, by its first word (INSERT, UPDATE, DELETE, REPLACE).
-    static bool Escribe(const QByteArray& sql) {
+    static bool CuentaFilas(const QByteArray& sql) {
         const QByteArrayView palabra = PrimeraPalabra(sql);
-        for (const char* p : {"INSERT", "UPDATE", "DELETE", "REPLACE"})
-            if (palabra.compare(QByteArrayView(p), Qt::CaseInsensitive) == 0) return true;
-        return false;
+        return EsEscritura(palabra) || (palabra.size() == 4 && qstrnicmp(palabra.data(), 4, "WITH", 4) == 0);
+    }
+    // Whether a statement writes rows, by its first word (INSERT, UPDATE, DELETE, REPLACE).
+    static bool Escribe(const QByteArray& sql) { return EsEscritura(PrimeraPalabra(sql)); }
+    static bool EsEscritura(QByteArrayView palabra) {
+        // (by its length and first letter: one comparison at most)
+        const char* p = nullptr;
+        if (palabra.size() == 6) {
+            switch (palabra[0] | 0x20) {
+                case 'i': p = "INSERT"; break;
+                case 'u': p = "UPDATE"; break;
+                case 'd': p = "DELETE"; break;
+                default: return false;
+            }
+        } else if (palabra.size() == 7) {
+            p = "REPLACE";
+        } else {
+            return false;
+        }
+        return qstrnicmp(palabra.data(), palabra.size(), p, palabra.size()) == 0;
     }
     static QByteArrayView PrimeraPalabra(const QByteArray& sql) {
         qsizetype i = 0;

@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ado::dialecto {
 
@@ -37,6 +42,7 @@ struct Forma {
     // the form holds a number of that class there, of any digits).
     std::vector<std::uint32_t> clases;
     bool ultimoAbierto = false;  // its last literal runs to the end of the text
+    std::uint64_t inicio = 0;    // the hash of its texts' beginning (HashDeInicio)
     std::vector<std::pair<int, int>> rangos;
     // Each statement's rewrites, once worked out, the one used last first (shared: a
     // batch that handed one out holds it, also when another text of the form takes its
@@ -163,18 +169,57 @@ bool EsLaForma(const Forma& f, QStringView texto, const std::vector<Token>& toke
 // The hash of a text's beginning: up to its first quote, with it, or up to its first
 // digit (the whole text when it has neither). Every text of a form begins alike,
 // whatever its literals hold: the form a text is first tried against is the last one
-// seen beginning so.
+// seen beginning so. (Its end is looked for eight units at a time, and its units are
+// hashed four at a time.)
 std::uint64_t HashDeInicio(QStringView texto) {
+    const char16_t* p = texto.utf16();
+    const qsizetype n = texto.size();
     qsizetype k = 0;
-    while (k < texto.size() && texto[k] != QLatin1Char('\'') && !texto[k].isDigit()) ++k;
-    return qHash(texto.left(k < texto.size() && texto[k] == QLatin1Char('\'') ? k + 1 : k), 0x2545f491);
-}
-
-// The text of the statement of tokens [a, b] as the split gives it.
-QString TextoDePieza(const QString& texto, const std::vector<Token>& tokens, int a, int b) {
-    const Token& x = tokens[static_cast<size_t>(a)];
-    const Token& y = tokens[static_cast<size_t>(b)];
-    return texto.mid(x.ini, y.fin() - x.ini).trimmed();
+#if defined(__SSE2__)
+    {
+        const __m128i comilla = _mm_set1_epi16('\'');
+        const __m128i cero = _mm_set1_epi16('0');
+        const __m128i signo = _mm_set1_epi16(static_cast<short>(0x8000));
+        const __m128i diez = _mm_set1_epi16(static_cast<short>(0x8000 + 10));
+        const __m128i altos = _mm_set1_epi16(static_cast<short>(0xff80));
+        const __m128i nada = _mm_setzero_si128();
+        for (; k + 8 <= n; k += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            // a quote, an ASCII digit ((v - '0') < 10 unsigned), or a unit beyond ASCII
+            // (told apart one at a time below)
+            const __m128i q = _mm_cmpeq_epi16(v, comilla);
+            const __m128i d = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, cero), signo), diez);
+            const __m128i a = _mm_cmpeq_epi16(_mm_and_si128(v, altos), nada);
+            const int marcas = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(q, d), _mm_andnot_si128(a, _mm_cmpeq_epi16(v, v))));
+            if (marcas != 0) {
+                k += __builtin_ctz(static_cast<unsigned>(marcas)) / 2;
+                break;
+            }
+        }
+    }
+#endif
+    for (; k < n; ++k) {
+        const char16_t c = p[k];
+        if (c == u'\'') {
+            ++k;
+            break;
+        }
+        if (c < 128 ? (c >= u'0' && c <= u'9') : QChar::isDigit(static_cast<char32_t>(c))) break;
+    }
+    const char* b = reinterpret_cast<const char*>(p);
+    const size_t bytes = static_cast<size_t>(k) * sizeof(char16_t);
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ bytes;
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, b + i, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdULL;
+        h ^= h >> 32;
+    }
+    std::uint64_t resto = 0;
+    if (bytes > i) std::memcpy(&resto, b + i, bytes - i);
+    h = (h ^ resto) * 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 29);
 }
 
 Traduccion TraducirParametrizada(Lista& L, Plantilla* plantilla) {
@@ -333,15 +378,16 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     const bool guardar = !d_->enLinea && lote.size() <= kLargoMaximo;
     std::uint64_t inicio = 0;
     if (guardar) {
+        // (only a form whose texts begin as this one does can be its form)
+        inicio = HashDeInicio(l->texto);
         for (const std::shared_ptr<Forma>& f : d_->recientes)
-            if (f && LeerConForma(*f, l->texto, l->literales)) {
+            if (f && f->inicio == inicio && LeerConForma(*f, l->texto, l->literales)) {
                 if (f == anterior) l->forma = std::move(anterior);
                 else l->forma = f;
                 d_->Usada(f);
                 break;
             }
         if (!l->forma) {
-            inicio = HashDeInicio(l->texto);
             if (auto it = d_->porInicio.find(inicio); it != d_->porInicio.end() && LeerConForma(*it->second, l->texto, l->literales)) {
                 const std::shared_ptr<Forma> f = it->second;
                 if (f == anterior) l->forma = std::move(anterior);
@@ -391,6 +437,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
             f.texto = l->texto;
             f.tokens = l->tokens;
             f.ultimoAbierto = !f.literales.empty() && (l->tokens[static_cast<size_t>(f.literales.back())].marcas & kAbierto);
+            f.inicio = inicio;
             if (d_->formas.size() >= static_cast<size_t>(kFormas)) d_->formas.clear();  // bounded: started again when full
             d_->formas[hash] = l->forma;
             d_->Usada(l->forma);
@@ -410,8 +457,17 @@ Traduccion Traductor::Traducir(const QString& sentencia) {
 int Traductor::Lote::Cantidad() const { return lote_ ? static_cast<int>(lote_->forma->rangos.size()) : 0; }
 
 const QString& Traductor::Lote::Texto(int i) const {
-    if (textos_.isEmpty() && lote_)
-        for (const auto& [a, b] : lote_->forma->rangos) textos_ << TextoDePieza(lote_->texto, lote_->Tokens(), a, b);
+    if (textos_.isEmpty() && lote_) {
+        // (where each statement lies, without the text's other tokens: a statement that
+        // is the whole text is that text, not a copy)
+        const QString& texto = lote_->texto;
+        const int n = Cantidad();
+        textos_.reserve(n);
+        for (int k = 0; k < n; ++k) {
+            const auto [desde, largo] = Lugar(k);
+            textos_ << (desde == 0 && largo == texto.size() ? texto : texto.mid(desde, largo)).trimmed();
+        }
+    }
     return textos_[i];
 }
 
