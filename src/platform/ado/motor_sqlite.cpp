@@ -263,6 +263,13 @@ public:
         if (profundidad_ == 0) {
             DirectaOFallo(empezarEscritura_, "BEGIN IMMEDIATE");
             ++escrituras_;
+            // Nobody has committed anything since the schema's version was last read
+            // outside any transaction or read (the WAL index's header is as it was
+            // then, and the transaction holds the write lock now): the transaction
+            // sees that version, which its statements need not read again.
+            CabeceraIndice cabecera;
+            if (esquemaLeido_ && versionConCabecera_ && wal_ && CabeceraActual(cabecera) && cabecera == cabeceraVersion_)
+                escrituraVista_ = escrituras_;
         }
         ++profundidad_;
     }
@@ -335,7 +342,7 @@ public:
         LlamarAntesDeCorrer();
         // The first read of the connection begins its view of the database now (a held
         // read has begun it already).
-        if (cursores_.Vacio() && !fijadaActiva_) cabeceraValida_ = CabeceraWal(cabecera_);
+        if (cursores_.Vacio() && !fijadaActiva_) cabeceraValida_ = CabeceraActual(cabecera_);
         // The statement is stepped to its first row as the cursor is made: when SQLite
         // prepared it again then, the schema changed since the rewrite looked at it.
         const int antes = Repreparaciones(p.st.get());

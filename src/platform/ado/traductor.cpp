@@ -43,6 +43,9 @@ struct Forma {
     std::vector<std::uint32_t> clases;
     bool ultimoAbierto = false;  // its last literal runs to the end of the text
     std::uint64_t inicio = 0;    // the hash of its texts' beginning (HashDeInicio)
+    // The form of the batch read after one of this form, the last time: a connection
+    // runs the statements of a task in the same order each time.
+    std::weak_ptr<Forma> siguiente;
     std::vector<std::pair<int, int>> rangos;
     // Each statement's rewrites, once worked out, the one used last first (shared: a
     // batch that handed one out holds it, also when another text of the form takes its
@@ -256,6 +259,9 @@ struct Traductor::Datos {
     // The form last seen for each beginning of a text (HashDeInicio): a text of one of
     // the many forms a connection runs in turn is read against it, not read whole.
     std::unordered_map<std::uint64_t, std::shared_ptr<Forma>> porInicio;
+    // The form of the last batch kept (its `siguiente` is the form a text is read
+    // against first).
+    std::shared_ptr<Forma> ultima;
     void Indexar(std::uint64_t inicio, const std::shared_ptr<Forma>& f) {
         if (porInicio.size() >= static_cast<size_t>(kFormas)) porInicio.clear();  // bounded as the forms are
         porInicio[inicio] = f;
@@ -352,6 +358,7 @@ void Traductor::Olvidar() {
     d_->formas.clear();
     d_->porInicio.clear();
     d_->recientes.fill(nullptr);
+    d_->ultima.reset();
     // (the reading kept for its room holds no form: its next use reads its text again)
     if (d_->libre && d_->libre.use_count() == 1) d_->libre->forma.reset();
     else d_->libre.reset();
@@ -377,7 +384,12 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     l->texto = lote;
     const bool guardar = !d_->enLinea && lote.size() <= kLargoMaximo;
     std::uint64_t inicio = 0;
-    if (guardar) {
+    // The form that came after the last one the last time, first.
+    std::shared_ptr<Forma> prevista = guardar && d_->ultima ? d_->ultima->siguiente.lock() : nullptr;
+    if (prevista && LeerConForma(*prevista, l->texto, l->literales)) {
+        if (prevista == anterior) l->forma = std::move(anterior);
+        else l->forma = std::move(prevista);
+    } else if (guardar) {
         // (only a form whose texts begin as this one does can be its form)
         inicio = HashDeInicio(l->texto);
         for (const std::shared_ptr<Forma>& f : d_->recientes)
@@ -397,6 +409,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         }
     }
     if (l->forma) {
+        Seguida(l->forma);
         r.lote_ = std::move(l);
         return r;
     }
@@ -444,8 +457,16 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
             d_->Indexar(inicio, l->forma);
         }
     }
+    if (guardar) Seguida(l->forma);
     r.lote_ = std::move(l);
     return r;
+}
+
+void Traductor::Seguida(const std::shared_ptr<interno::Forma>& forma) {
+    std::shared_ptr<Forma>& ultima = d_->ultima;
+    if (ultima == forma) return;
+    if (ultima) ultima->siguiente = forma;
+    ultima = forma;
 }
 
 Traduccion Traductor::Traducir(const QString& sentencia) {
