@@ -1029,26 +1029,28 @@ private:
     // as it stands through every other statement.
     static bool CuentaFilas(const QByteArray& sql) {
         const QByteArrayView palabra = PrimeraPalabra(sql);
-        return EsEscritura(palabra) || (palabra.size() == 4 && qstrnicmp(palabra.data(), 4, "WITH", 4) == 0);
+        return EsEscritura(palabra) || MismaPalabra(palabra, "with");
     }
     // Whether a statement writes rows, by its first word (INSERT, UPDATE, DELETE, REPLACE).
     static bool Escribe(const QByteArray& sql) { return EsEscritura(PrimeraPalabra(sql)); }
     static bool EsEscritura(QByteArrayView palabra) {
         // (by its length and first letter: one comparison at most)
-        const char* p = nullptr;
         if (palabra.size() == 6) {
             switch (palabra[0] | 0x20) {
-                case 'i': p = "INSERT"; break;
-                case 'u': p = "UPDATE"; break;
-                case 'd': p = "DELETE"; break;
+                case 'i': return MismaPalabra(palabra, "insert");
+                case 'u': return MismaPalabra(palabra, "update");
+                case 'd': return MismaPalabra(palabra, "delete");
                 default: return false;
             }
-        } else if (palabra.size() == 7) {
-            p = "REPLACE";
-        } else {
-            return false;
         }
-        return qstrnicmp(palabra.data(), palabra.size(), p, palabra.size()) == 0;
+        return palabra.size() == 7 && MismaPalabra(palabra, "replace");
+    }
+    // Whether a word of letters is `minusculas` (written in lower case), letter case ignored.
+    static bool MismaPalabra(QByteArrayView palabra, const char* minusculas) {
+        qsizetype k = 0;
+        for (; k < palabra.size() && minusculas[k]; ++k)
+            if ((palabra[k] | 0x20) != minusculas[k]) return false;
+        return k == palabra.size() && !minusculas[k];
     }
     static QByteArrayView PrimeraPalabra(const QByteArray& sql) {
         qsizetype i = 0;

@@ -29,6 +29,11 @@ struct Plantilla {
     bool todosFijos = false;  // nothing parametrised: every literal is part of the rewrite
 };
 
+// A part of a text: where it starts, and its length.
+struct Pieza {
+    qsizetype ini, largo;
+};
+
 // A batch's form: how it splits (each statement's token range) and each statement's
 // rewrite, made when first asked for.
 struct Forma {
@@ -42,6 +47,7 @@ struct Forma {
     // the form holds a number of that class there, of any digits).
     std::vector<std::uint32_t> clases;
     bool ultimoAbierto = false;  // its last literal runs to the end of the text
+    std::vector<Pieza> piezas;   // the pieces of its text (PiezaDeForma), once worked out
     std::uint64_t inicio = 0;    // the hash of its texts' beginning (HashDeInicio)
     // The form of the batch read after one of this form, the last time: a connection
     // runs the statements of a task in the same order each time.
@@ -61,9 +67,6 @@ constexpr size_t kPlantillasPorSentencia = 4;
 // contents (with its opening quote), then for each literal, from its closing quote
 // (none when it runs to the end) to the next one's opening quote, or to the end. A
 // number has no quotes: the pieces end where it starts and go on where it ends.
-struct Pieza {
-    qsizetype ini, largo;
-};
 inline qsizetype AbreLiteral(const Token& t) {
     if (t.clase == Clase::Numero) return t.ini;
     return t.ini + ((t.marcas & kNacional) ? 1 : 0) + 1;
@@ -100,7 +103,7 @@ bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& literal
     qsizetype en = 0;
     for (size_t k = 0; k <= f.literales.size(); ++k) {
         // the piece up to and with the literal's opening quote, or the rest of the text
-        const Pieza p = PiezaDeForma(f.tokens, f.literales, k, modelo.size());
+        const Pieza p = f.piezas[k];
         if (texto.size() - en < p.largo || !Iguales(texto.mid(en, p.largo), modelo.mid(p.ini, p.largo))) return false;
         en += p.largo;
         if (k == f.literales.size()) break;
@@ -451,6 +454,8 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
             f.tokens = l->tokens;
             f.ultimoAbierto = !f.literales.empty() && (l->tokens[static_cast<size_t>(f.literales.back())].marcas & kAbierto);
             f.inicio = inicio;
+            f.piezas.resize(f.literales.size() + 1);
+            for (size_t k = 0; k <= f.literales.size(); ++k) f.piezas[k] = PiezaDeForma(f.tokens, f.literales, k, f.texto.size());
             if (d_->formas.size() >= static_cast<size_t>(kFormas)) d_->formas.clear();  // bounded: started again when full
             d_->formas[hash] = l->forma;
             d_->Usada(l->forma);
@@ -478,18 +483,21 @@ Traduccion Traductor::Traducir(const QString& sentencia) {
 int Traductor::Lote::Cantidad() const { return lote_ ? static_cast<int>(lote_->forma->rangos.size()) : 0; }
 
 const QString& Traductor::Lote::Texto(int i) const {
-    if (textos_.isEmpty() && lote_) {
+    if (!textosHechos_ && lote_) {
+        textosHechos_ = true;
         // (where each statement lies, without the text's other tokens: a statement that
         // is the whole text is that text, not a copy)
         const QString& texto = lote_->texto;
         const int n = Cantidad();
-        textos_.reserve(n);
+        if (n > 1) textos_.reserve(n - 1);
         for (int k = 0; k < n; ++k) {
             const auto [desde, largo] = Lugar(k);
-            textos_ << (desde == 0 && largo == texto.size() ? texto : texto.mid(desde, largo)).trimmed();
+            QString t = (desde == 0 && largo == texto.size() ? texto : texto.mid(desde, largo)).trimmed();
+            if (k == 0) primero_ = std::move(t);
+            else textos_ << std::move(t);
         }
     }
-    return textos_[i];
+    return i == 0 ? primero_ : textos_[i - 1];
 }
 
 const QString& Traductor::Lote::TextoLote() const {

@@ -73,7 +73,10 @@ public:
         friend class Traductor;
         Traductor* dueno_ = nullptr;
         std::shared_ptr<LoteLeido> lote_;
-        mutable QStringList textos_;  // made when first asked for
+        // The statements' texts, made when first asked for: the first one's, the others'.
+        mutable QString primero_;
+        mutable QStringList textos_;
+        mutable bool textosHechos_ = false;
     };
     Lote Dividir(const QString& lote);
     // One statement (a batch of several is worked out whole, as TraducirSqlite does).
