@@ -485,7 +485,7 @@ int CacheSentencias::Tomar(sqlite3* db, const QByteArray& sql, Sentencia* st, Co
         *st = std::move(r.st);
         *columnas = std::move(r.columnas);
         *ligados = std::move(r.ligados);
-        TomadaSola(*st);
+        TomadaSola(*st, static_cast<size_t>(k));
         return SQLITE_OK;
     }
     if (!libres_.empty()) {
@@ -516,9 +516,11 @@ void CacheSentencias::Devolver(const QByteArray& sql, Sentencia st, ColumnasPtr 
     if (sql.size() > 8192 || (!sola && (BuscarReciente(sql) >= 0 || (!libres_.empty() && libres_.count(ClaveTexto(sql))))))
         return;  // finalized as it goes
     // Its place: the one of its text, else an empty one, else the one given back
-    // longest ago, whose statement goes among the others.
+    // longest ago, whose statement goes among the others. (The place it was taken
+    // from, when none came back since, is still empty.)
     size_t en = kRecientes, vacia = kRecientes, antigua = 0;
-    for (size_t k = 0; k < kRecientes; ++k) {
+    if (sola && tomadaDe_ < kRecientes && MismoTexto(recientes_[tomadaDe_].sql, sql)) en = tomadaDe_;
+    for (size_t k = 0; en == kRecientes && k < kRecientes; ++k) {
         const Reciente& r = recientes_[k];
         if (!r.st) {
             if (r.sql.constData() == sql.constData() && r.sql.size() == sql.size()) {

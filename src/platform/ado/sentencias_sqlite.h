@@ -173,14 +173,16 @@ private:
     static constexpr size_t kRecientes = 16;
     // The place holding an idle statement of `sql`, or -1.
     int BuscarReciente(const QByteArray& sql) const;
-    void TomadaSola(const Sentencia& st) {
+    void TomadaSola(const Sentencia& st, size_t de = kRecientes) {
         tomadaSola_ = st.get();
         devueltasAlTomar_ = devueltas_;
+        tomadaDe_ = de;
     }
 
     size_t maximo_;  // idle statements kept, in all
     sqlite3_stmt* tomadaSola_ = nullptr;  // the statement taken last, when no other of its text was idle
     uint64_t devueltas_ = 0, devueltasAlTomar_ = 0;  // statements given back: in all, and when it was taken
+    size_t tomadaDe_ = kRecientes;  // the place it was taken from (kRecientes: none)
     std::array<Reciente, kRecientes> recientes_;  // the statements given back last
     std::list<ClaveTexto> orden_;  // the others, most recently returned first
     std::unordered_map<ClaveTexto, Libre, HashClaveTexto> libres_;
