@@ -352,6 +352,7 @@ CursorSqlite::CursorSqlite(sqlite3* db, Sentencia st, QByteArray sql, TextoEscri
     if (reserva_) {
         fila_ = std::move(reserva_->fila);
         leido_ = std::move(reserva_->leido);
+        lecturas_ = std::move(reserva_->lecturas);
     }
     fila_.resize(campos_->size());
     leido_.assign(campos_->size(), 0);
@@ -430,6 +431,7 @@ CursorSqlite::~CursorSqlite() {
     if (reserva_ && !materializado_ && fila_.size() <= 256) {
         reserva_->fila = std::move(fila_);
         reserva_->leido = std::move(leido_);
+        reserva_->lecturas = std::move(lecturas_);
     }
 }
 

@@ -91,6 +91,7 @@ class CursorSqlite;
 struct ReservaFila {
     std::vector<Variant> fila;
     std::vector<char> leido;
+    std::vector<Lectura> lecturas;
 };
 using ReservaPtr = std::shared_ptr<ReservaFila>;
 

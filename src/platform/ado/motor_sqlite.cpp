@@ -242,10 +242,17 @@ public:
         for (int i = 0; i < piezas.Cantidad(); ++i) {
             const dialecto::Traduccion& t = piezas.TraducirEscritos(i, escritos);
             if (t.tipo == dialecto::Traduccion::Sentencia) EjecutarSentencia(piezas.Texto(i), t, r, 0, &escritos);
+            else if (SinValores(t.tipo)) EjecutarSentencia(piezas.Texto(i), t, r, 0);  // (nothing of it but its kind is read)
             else EjecutarSentencia(piezas.Texto(i), piezas.Traducir(i), r, 0);
         }
         escritosLote_ = std::move(escritos);
         return r;
+    }
+
+    // A rewrite that runs nothing of its own: a transaction's begin or end, or nothing.
+    static bool SinValores(dialecto::Traduccion::Tipo tipo) {
+        return tipo == dialecto::Traduccion::Nada || tipo == dialecto::Traduccion::IniciarTransaccion ||
+               tipo == dialecto::Traduccion::ConfirmarTransaccion || tipo == dialecto::Traduccion::DeshacerTransaccion;
     }
 
     bool TransaccionAbierta() const override { return EnTransaccion() || OtraEnTransaccion(); }
@@ -256,6 +263,13 @@ public:
         if (profundidad_ == 0) {
             DirectaOFallo(empezarEscritura_, "BEGIN IMMEDIATE");
             ++escrituras_;
+            // Nobody has committed anything since the schema's version was last read
+            // outside any transaction or read (the WAL index's header is as it was
+            // then, and the transaction holds the write lock now): the transaction
+            // sees that version, which its statements need not read again.
+            CabeceraIndice cabecera;
+            if (esquemaLeido_ && versionConCabecera_ && wal_ && CabeceraActual(cabecera) && cabecera == cabeceraVersion_)
+                escrituraVista_ = escrituras_;
         }
         ++profundidad_;
     }
@@ -328,7 +342,7 @@ public:
         LlamarAntesDeCorrer();
         // The first read of the connection begins its view of the database now (a held
         // read has begun it already).
-        if (cursores_.Vacio() && !fijadaActiva_) cabeceraValida_ = CabeceraWal(cabecera_);
+        if (cursores_.Vacio() && !fijadaActiva_) cabeceraValida_ = CabeceraActual(cabecera_);
         // The statement is stepped to its first row as the cursor is made: when SQLite
         // prepared it again then, the schema changed since the rewrite looked at it.
         const int antes = Repreparaciones(p.st.get());
@@ -1013,13 +1027,30 @@ private:
     // Whether a statement counts the rows it changes (INSERT, UPDATE, DELETE, also after
     // a WITH), by its first word: the engine keeps the count of the last one of them
     // as it stands through every other statement.
-    static bool CuentaFilas(const QByteArray& sql) { return Escribe(sql) || PrimeraPalabra(sql).compare("WITH", Qt::CaseInsensitive) == 0; }
-    // Whether a statement writes rows, by its first word (INSERT, UPDATE, DELETE, REPLACE).
-    static bool Escribe(const QByteArray& sql) {
+    static bool CuentaFilas(const QByteArray& sql) {
         const QByteArrayView palabra = PrimeraPalabra(sql);
-        for (const char* p : {"INSERT", "UPDATE", "DELETE", "REPLACE"})
-            if (palabra.compare(QByteArrayView(p), Qt::CaseInsensitive) == 0) return true;
-        return false;
+        return EsEscritura(palabra) || MismaPalabra(palabra, "with");
+    }
+    // Whether a statement writes rows, by its first word (INSERT, UPDATE, DELETE, REPLACE).
+    static bool Escribe(const QByteArray& sql) { return EsEscritura(PrimeraPalabra(sql)); }
+    static bool EsEscritura(QByteArrayView palabra) {
+        // (by its length and first letter: one comparison at most)
+        if (palabra.size() == 6) {
+            switch (palabra[0] | 0x20) {
+                case 'i': return MismaPalabra(palabra, "insert");
+                case 'u': return MismaPalabra(palabra, "update");
+                case 'd': return MismaPalabra(palabra, "delete");
+                default: return false;
+            }
+        }
+        return palabra.size() == 7 && MismaPalabra(palabra, "replace");
+    }
+    // Whether a word of letters is `minusculas` (written in lower case), letter case ignored.
+    static bool MismaPalabra(QByteArrayView palabra, const char* minusculas) {
+        qsizetype k = 0;
+        for (; k < palabra.size() && minusculas[k]; ++k)
+            if ((palabra[k] | 0x20) != minusculas[k]) return false;
+        return k == palabra.size() && !minusculas[k];
     }
     static QByteArrayView PrimeraPalabra(const QByteArray& sql) {
         qsizetype i = 0;

@@ -470,26 +470,35 @@ int Enlazar(sqlite3_stmt* st, const QStringList& parametros, Ligados& ligados, c
     return SQLITE_OK;
 }
 
+int CacheSentencias::BuscarReciente(const QByteArray& sql) const {
+    for (size_t k = 0; k < kRecientes; ++k)
+        if (recientes_[k].st && MismoTexto(recientes_[k].sql, sql)) return static_cast<int>(k);
+    return -1;
+}
+
 int CacheSentencias::Tomar(sqlite3* db, const QByteArray& sql, Sentencia* st, ColumnasPtr* columnas, Ligados* ligados) {
     // Whichever way it comes, no other statement of its text is left idle.
     tomadaSola_ = nullptr;
-    if (reciente_.st && MismoTexto(reciente_.sql, sql)) {
-        // (its text stays: the statement most often comes back at once)
-        *st = std::move(reciente_.st);
-        *columnas = std::move(reciente_.columnas);
-        *ligados = std::move(reciente_.ligados);
-        TomadaSola(*st);
+    if (const int k = BuscarReciente(sql); k >= 0) {
+        // (its text stays in the place: the statement most often comes back to it)
+        Reciente& r = recientes_[static_cast<size_t>(k)];
+        *st = std::move(r.st);
+        *columnas = std::move(r.columnas);
+        *ligados = std::move(r.ligados);
+        TomadaSola(*st, static_cast<size_t>(k));
         return SQLITE_OK;
     }
-    auto it = libres_.find(ClaveTexto(sql));
-    if (it != libres_.end()) {
-        *st = std::move(it->second.st);
-        *columnas = std::move(it->second.columnas);
-        *ligados = std::move(it->second.ligados);
-        orden_.erase(it->second.orden);
-        libres_.erase(it);
-        TomadaSola(*st);
-        return SQLITE_OK;
+    if (!libres_.empty()) {
+        auto it = libres_.find(ClaveTexto(sql));
+        if (it != libres_.end()) {
+            *st = std::move(it->second.st);
+            *columnas = std::move(it->second.columnas);
+            *ligados = std::move(it->second.ligados);
+            orden_.erase(it->second.orden);
+            libres_.erase(it);
+            TomadaSola(*st);
+            return SQLITE_OK;
+        }
     }
     columnas->reset();
     ligados->clear();
@@ -504,13 +513,33 @@ void CacheSentencias::Devolver(const QByteArray& sql, Sentencia st, ColumnasPtr 
     tomadaSola_ = nullptr;
     ++devueltas_;
     sqlite3_reset(st.get());
-    if (sql.size() > 8192 || (!sola && ((reciente_.st && MismoTexto(reciente_.sql, sql)) || libres_.count(ClaveTexto(sql)))))
+    if (sql.size() > 8192 || (!sola && (BuscarReciente(sql) >= 0 || (!libres_.empty() && libres_.count(ClaveTexto(sql))))))
         return;  // finalized as it goes
-    if (reciente_.st) Guardar(std::move(reciente_.sql), std::move(reciente_.st), std::move(reciente_.columnas), std::move(reciente_.ligados));
-    if (!MismoTexto(reciente_.sql, sql)) reciente_.sql = sql;
-    reciente_.st = std::move(st);
-    reciente_.columnas = std::move(columnas);
-    reciente_.ligados = std::move(ligados);
+    // Its place: the one of its text, else an empty one, else the one given back
+    // longest ago, whose statement goes among the others. (The place it was taken
+    // from, when none came back since, is still empty.)
+    size_t en = kRecientes, vacia = kRecientes, antigua = 0;
+    if (sola && tomadaDe_ < kRecientes && MismoTexto(recientes_[tomadaDe_].sql, sql)) en = tomadaDe_;
+    for (size_t k = 0; en == kRecientes && k < kRecientes; ++k) {
+        const Reciente& r = recientes_[k];
+        if (!r.st) {
+            if (r.sql.constData() == sql.constData() && r.sql.size() == sql.size()) {
+                en = k;
+                break;
+            }
+            if (vacia == kRecientes) vacia = k;
+        } else if (r.devuelta < recientes_[antigua].devuelta || !recientes_[antigua].st) {
+            antigua = k;
+        }
+    }
+    if (en == kRecientes) en = vacia != kRecientes ? vacia : antigua;
+    Reciente& r = recientes_[en];
+    if (r.st) Guardar(std::move(r.sql), std::move(r.st), std::move(r.columnas), std::move(r.ligados));
+    if (!MismoTexto(r.sql, sql)) r.sql = sql;
+    r.st = std::move(st);
+    r.columnas = std::move(columnas);
+    r.ligados = std::move(ligados);
+    r.devuelta = devueltas_;
 }
 
 CacheSentencias::ClaveTexto::ClaveTexto(QByteArray t) : sql(std::move(t)) {
@@ -534,7 +563,7 @@ bool CacheSentencias::ClaveTexto::operator==(const ClaveTexto& o) const { return
 
 void CacheSentencias::Vaciar() {
     tomadaSola_ = nullptr;
-    reciente_ = Reciente{};
+    for (Reciente& r : recientes_) r = Reciente{};
     libres_.clear();
     orden_.clear();
 }
@@ -542,7 +571,7 @@ void CacheSentencias::Vaciar() {
 void CacheSentencias::Guardar(QByteArray sql, Sentencia st, ColumnasPtr columnas, Ligados ligados) {
     orden_.emplace_front(std::move(sql));
     libres_.emplace(orden_.front(), Libre{std::move(st), std::move(columnas), std::move(ligados), orden_.begin()});
-    while (libres_.size() > maximo_) {
+    while (libres_.size() + kRecientes > maximo_ && !libres_.empty()) {
         libres_.erase(orden_.back());
         orden_.pop_back();
     }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -115,12 +116,13 @@ using ColumnasPtr = std::shared_ptr<const Columnas>;
 // once and then reset and used again; it keeps its bindings with the list of their
 // values, so its next use binds only the values that differ. A statement in use (a
 // recordset still reading it) is out of the cache, so two readers of the same text
-// get two statements. The statement given back last waits apart from the others (a
-// lookup run row after row takes it back at once). Bounded: the least recently
-// used go first. A statement's columns are kept with the schema's fingerprint and the
-// types the rewrite worked out, and read again when either differs (the engine
-// prepares a statement again by itself when the schema changed). Emptied when the
-// schema changes (the statements of a dropped object go).
+// get two statements. The statements given back last wait in a few places apart from
+// the others, found by their text without a hash (a connection runs the same few
+// statements in turn: a lookup run row after row, the statements of one task).
+// Bounded: the least recently used go first. A statement's columns are kept with the
+// schema's fingerprint and the types the rewrite worked out, and read again when
+// either differs (the engine prepares a statement again by itself when the schema
+// changed). Emptied when the schema changes (the statements of a dropped object go).
 class CacheSentencias {
 public:
     explicit CacheSentencias(size_t maximo = 128) : maximo_(maximo) {}
@@ -159,21 +161,29 @@ private:
         Ligados ligados;
         std::list<ClaveTexto>::iterator orden;
     };
+    // A place for a statement given back lately (empty: no statement), and when it
+    // was given back.
     struct Reciente {
         QByteArray sql;
         Sentencia st;
         ColumnasPtr columnas;
         Ligados ligados;
+        uint64_t devuelta = 0;
     };
-    void TomadaSola(const Sentencia& st) {
+    static constexpr size_t kRecientes = 16;
+    // The place holding an idle statement of `sql`, or -1.
+    int BuscarReciente(const QByteArray& sql) const;
+    void TomadaSola(const Sentencia& st, size_t de = kRecientes) {
         tomadaSola_ = st.get();
         devueltasAlTomar_ = devueltas_;
+        tomadaDe_ = de;
     }
 
-    size_t maximo_;
+    size_t maximo_;  // idle statements kept, in all
     sqlite3_stmt* tomadaSola_ = nullptr;  // the statement taken last, when no other of its text was idle
     uint64_t devueltas_ = 0, devueltasAlTomar_ = 0;  // statements given back: in all, and when it was taken
-    Reciente reciente_;            // the statement given back last
+    size_t tomadaDe_ = kRecientes;  // the place it was taken from (kRecientes: none)
+    std::array<Reciente, kRecientes> recientes_;  // the statements given back last
     std::list<ClaveTexto> orden_;  // the others, most recently returned first
     std::unordered_map<ClaveTexto, Libre, HashClaveTexto> libres_;
 };

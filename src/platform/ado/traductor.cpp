@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ado::dialecto {
 
@@ -24,6 +29,11 @@ struct Plantilla {
     bool todosFijos = false;  // nothing parametrised: every literal is part of the rewrite
 };
 
+// A part of a text: where it starts, and its length.
+struct Pieza {
+    qsizetype ini, largo;
+};
+
 // A batch's form: how it splits (each statement's token range) and each statement's
 // rewrite, made when first asked for.
 struct Forma {
@@ -37,6 +47,11 @@ struct Forma {
     // the form holds a number of that class there, of any digits).
     std::vector<std::uint32_t> clases;
     bool ultimoAbierto = false;  // its last literal runs to the end of the text
+    std::vector<Pieza> piezas;   // the pieces of its text (PiezaDeForma), once worked out
+    std::uint64_t inicio = 0;    // the hash of its texts' beginning (HashDeInicio)
+    // The form of the batch read after one of this form, the last time: a connection
+    // runs the statements of a task in the same order each time.
+    std::weak_ptr<Forma> siguiente;
     std::vector<std::pair<int, int>> rangos;
     // Each statement's rewrites, once worked out, the one used last first (shared: a
     // batch that handed one out holds it, also when another text of the form takes its
@@ -52,9 +67,6 @@ constexpr size_t kPlantillasPorSentencia = 4;
 // contents (with its opening quote), then for each literal, from its closing quote
 // (none when it runs to the end) to the next one's opening quote, or to the end. A
 // number has no quotes: the pieces end where it starts and go on where it ends.
-struct Pieza {
-    qsizetype ini, largo;
-};
 inline qsizetype AbreLiteral(const Token& t) {
     if (t.clase == Clase::Numero) return t.ini;
     return t.ini + ((t.marcas & kNacional) ? 1 : 0) + 1;
@@ -91,7 +103,7 @@ bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& literal
     qsizetype en = 0;
     for (size_t k = 0; k <= f.literales.size(); ++k) {
         // the piece up to and with the literal's opening quote, or the rest of the text
-        const Pieza p = PiezaDeForma(f.tokens, f.literales, k, modelo.size());
+        const Pieza p = f.piezas[k];
         if (texto.size() - en < p.largo || !Iguales(texto.mid(en, p.largo), modelo.mid(p.ini, p.largo))) return false;
         en += p.largo;
         if (k == f.literales.size()) break;
@@ -163,18 +175,57 @@ bool EsLaForma(const Forma& f, QStringView texto, const std::vector<Token>& toke
 // The hash of a text's beginning: up to its first quote, with it, or up to its first
 // digit (the whole text when it has neither). Every text of a form begins alike,
 // whatever its literals hold: the form a text is first tried against is the last one
-// seen beginning so.
+// seen beginning so. (Its end is looked for eight units at a time, and its units are
+// hashed four at a time.)
 std::uint64_t HashDeInicio(QStringView texto) {
+    const char16_t* p = texto.utf16();
+    const qsizetype n = texto.size();
     qsizetype k = 0;
-    while (k < texto.size() && texto[k] != QLatin1Char('\'') && !texto[k].isDigit()) ++k;
-    return qHash(texto.left(k < texto.size() && texto[k] == QLatin1Char('\'') ? k + 1 : k), 0x2545f491);
-}
-
-// The text of the statement of tokens [a, b] as the split gives it.
-QString TextoDePieza(const QString& texto, const std::vector<Token>& tokens, int a, int b) {
-    const Token& x = tokens[static_cast<size_t>(a)];
-    const Token& y = tokens[static_cast<size_t>(b)];
-    return texto.mid(x.ini, y.fin() - x.ini).trimmed();
+#if defined(__SSE2__)
+    {
+        const __m128i comilla = _mm_set1_epi16('\'');
+        const __m128i cero = _mm_set1_epi16('0');
+        const __m128i signo = _mm_set1_epi16(static_cast<short>(0x8000));
+        const __m128i diez = _mm_set1_epi16(static_cast<short>(0x8000 + 10));
+        const __m128i altos = _mm_set1_epi16(static_cast<short>(0xff80));
+        const __m128i nada = _mm_setzero_si128();
+        for (; k + 8 <= n; k += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            // a quote, an ASCII digit ((v - '0') < 10 unsigned), or a unit beyond ASCII
+            // (told apart one at a time below)
+            const __m128i q = _mm_cmpeq_epi16(v, comilla);
+            const __m128i d = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, cero), signo), diez);
+            const __m128i a = _mm_cmpeq_epi16(_mm_and_si128(v, altos), nada);
+            const int marcas = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(q, d), _mm_andnot_si128(a, _mm_cmpeq_epi16(v, v))));
+            if (marcas != 0) {
+                k += __builtin_ctz(static_cast<unsigned>(marcas)) / 2;
+                break;
+            }
+        }
+    }
+#endif
+    for (; k < n; ++k) {
+        const char16_t c = p[k];
+        if (c == u'\'') {
+            ++k;
+            break;
+        }
+        if (c < 128 ? (c >= u'0' && c <= u'9') : QChar::isDigit(static_cast<char32_t>(c))) break;
+    }
+    const char* b = reinterpret_cast<const char*>(p);
+    const size_t bytes = static_cast<size_t>(k) * sizeof(char16_t);
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ bytes;
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, b + i, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdULL;
+        h ^= h >> 32;
+    }
+    std::uint64_t resto = 0;
+    if (bytes > i) std::memcpy(&resto, b + i, bytes - i);
+    h = (h ^ resto) * 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 29);
 }
 
 Traduccion TraducirParametrizada(Lista& L, Plantilla* plantilla) {
@@ -211,6 +262,9 @@ struct Traductor::Datos {
     // The form last seen for each beginning of a text (HashDeInicio): a text of one of
     // the many forms a connection runs in turn is read against it, not read whole.
     std::unordered_map<std::uint64_t, std::shared_ptr<Forma>> porInicio;
+    // The form of the last batch kept (its `siguiente` is the form a text is read
+    // against first).
+    std::shared_ptr<Forma> ultima;
     void Indexar(std::uint64_t inicio, const std::shared_ptr<Forma>& f) {
         if (porInicio.size() >= static_cast<size_t>(kFormas)) porInicio.clear();  // bounded as the forms are
         porInicio[inicio] = f;
@@ -307,6 +361,7 @@ void Traductor::Olvidar() {
     d_->formas.clear();
     d_->porInicio.clear();
     d_->recientes.fill(nullptr);
+    d_->ultima.reset();
     // (the reading kept for its room holds no form: its next use reads its text again)
     if (d_->libre && d_->libre.use_count() == 1) d_->libre->forma.reset();
     else d_->libre.reset();
@@ -332,16 +387,22 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     l->texto = lote;
     const bool guardar = !d_->enLinea && lote.size() <= kLargoMaximo;
     std::uint64_t inicio = 0;
-    if (guardar) {
+    // The form that came after the last one the last time, first.
+    std::shared_ptr<Forma> prevista = guardar && d_->ultima ? d_->ultima->siguiente.lock() : nullptr;
+    if (prevista && LeerConForma(*prevista, l->texto, l->literales)) {
+        if (prevista == anterior) l->forma = std::move(anterior);
+        else l->forma = std::move(prevista);
+    } else if (guardar) {
+        // (only a form whose texts begin as this one does can be its form)
+        inicio = HashDeInicio(l->texto);
         for (const std::shared_ptr<Forma>& f : d_->recientes)
-            if (f && LeerConForma(*f, l->texto, l->literales)) {
+            if (f && f->inicio == inicio && LeerConForma(*f, l->texto, l->literales)) {
                 if (f == anterior) l->forma = std::move(anterior);
                 else l->forma = f;
                 d_->Usada(f);
                 break;
             }
         if (!l->forma) {
-            inicio = HashDeInicio(l->texto);
             if (auto it = d_->porInicio.find(inicio); it != d_->porInicio.end() && LeerConForma(*it->second, l->texto, l->literales)) {
                 const std::shared_ptr<Forma> f = it->second;
                 if (f == anterior) l->forma = std::move(anterior);
@@ -351,6 +412,7 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         }
     }
     if (l->forma) {
+        Seguida(l->forma);
         r.lote_ = std::move(l);
         return r;
     }
@@ -391,14 +453,25 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
             f.texto = l->texto;
             f.tokens = l->tokens;
             f.ultimoAbierto = !f.literales.empty() && (l->tokens[static_cast<size_t>(f.literales.back())].marcas & kAbierto);
+            f.inicio = inicio;
+            f.piezas.resize(f.literales.size() + 1);
+            for (size_t k = 0; k <= f.literales.size(); ++k) f.piezas[k] = PiezaDeForma(f.tokens, f.literales, k, f.texto.size());
             if (d_->formas.size() >= static_cast<size_t>(kFormas)) d_->formas.clear();  // bounded: started again when full
             d_->formas[hash] = l->forma;
             d_->Usada(l->forma);
             d_->Indexar(inicio, l->forma);
         }
     }
+    if (guardar) Seguida(l->forma);
     r.lote_ = std::move(l);
     return r;
+}
+
+void Traductor::Seguida(const std::shared_ptr<interno::Forma>& forma) {
+    std::shared_ptr<Forma>& ultima = d_->ultima;
+    if (ultima == forma) return;
+    if (ultima) ultima->siguiente = forma;
+    ultima = forma;
 }
 
 Traduccion Traductor::Traducir(const QString& sentencia) {
@@ -410,9 +483,21 @@ Traduccion Traductor::Traducir(const QString& sentencia) {
 int Traductor::Lote::Cantidad() const { return lote_ ? static_cast<int>(lote_->forma->rangos.size()) : 0; }
 
 const QString& Traductor::Lote::Texto(int i) const {
-    if (textos_.isEmpty() && lote_)
-        for (const auto& [a, b] : lote_->forma->rangos) textos_ << TextoDePieza(lote_->texto, lote_->Tokens(), a, b);
-    return textos_[i];
+    if (!textosHechos_ && lote_) {
+        textosHechos_ = true;
+        // (where each statement lies, without the text's other tokens: a statement that
+        // is the whole text is that text, not a copy)
+        const QString& texto = lote_->texto;
+        const int n = Cantidad();
+        if (n > 1) textos_.reserve(n - 1);
+        for (int k = 0; k < n; ++k) {
+            const auto [desde, largo] = Lugar(k);
+            QString t = (desde == 0 && largo == texto.size() ? texto : texto.mid(desde, largo)).trimmed();
+            if (k == 0) primero_ = std::move(t);
+            else textos_ << std::move(t);
+        }
+    }
+    return i == 0 ? primero_ : textos_[i - 1];
 }
 
 const QString& Traductor::Lote::TextoLote() const {

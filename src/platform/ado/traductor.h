@@ -28,6 +28,9 @@ bool ValorDeParametro(const ParametroEscrito& p, QString* valor, ErrorConversion
 
 
 struct LoteLeido;
+namespace interno {
+struct Forma;
+}
 
 // The rewrite of one connection: its schema, and what it has already rewritten, by
 // the form of the text (its tokens with each literal's contents left out): a text of
@@ -70,7 +73,10 @@ public:
         friend class Traductor;
         Traductor* dueno_ = nullptr;
         std::shared_ptr<LoteLeido> lote_;
-        mutable QStringList textos_;  // made when first asked for
+        // The statements' texts, made when first asked for: the first one's, the others'.
+        mutable QString primero_;
+        mutable QStringList textos_;
+        mutable bool textosHechos_ = false;
     };
     Lote Dividir(const QString& lote);
     // One statement (a batch of several is worked out whole, as TraducirSqlite does).
@@ -82,6 +88,9 @@ public:
     void FijarEnLinea(bool enLinea);
 
 private:
+    // `forma` is the form of the batch read now, after the one read before.
+    void Seguida(const std::shared_ptr<interno::Forma>& forma);
+
     struct Datos;
     std::unique_ptr<Datos> d_;
     std::shared_ptr<const Esquema> esquema_;
