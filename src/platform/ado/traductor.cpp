@@ -469,7 +469,12 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
 
 void Traductor::Seguida(const std::shared_ptr<interno::Forma>& forma) {
     std::shared_ptr<Forma>& ultima = d_->ultima;
-    if (ultima == forma) return;
+    if (ultima == forma) {
+        // A form that comes again at once (a lookup made for each row) is its own
+        // follower.
+        if (ultima->siguiente.owner_before(forma) || forma.owner_before(ultima->siguiente)) ultima->siguiente = forma;
+        return;
+    }
     if (ultima) ultima->siguiente = forma;
     ultima = forma;
 }
