@@ -26,6 +26,7 @@
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -169,11 +170,27 @@ struct Escucha {
 
 // Built before main, this one first: destroyed after the connection below, it ends
 // the program with 4 when that connection's socket is still open then (its goodbye
-// never came).
+// never came). The socket is told by its number and its inode: once closed, its
+// number may name another thread's pipe or file for a moment.
 struct CierreComprobado {
     int socket = -1;
+    dev_t dispositivo = 0;
+    ino_t nodo = 0;
+    // The socket just opened: what names it.
+    static curl_socket_t Abrir(void* p, curlsocktype, curl_sockaddr* a) {
+        auto* c = static_cast<CierreComprobado*>(p);
+        c->socket = ::socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
+        struct stat st {};
+        if (c->socket >= 0 && ::fstat(c->socket, &st) == 0) {
+            c->dispositivo = st.st_dev;
+            c->nodo = st.st_ino;
+        }
+        return c->socket;
+    }
     ~CierreComprobado() {
-        if (socket >= 0 && ::fcntl(socket, F_GETFD) != -1) std::_Exit(4);
+        struct stat st {};
+        if (socket >= 0 && ::fstat(socket, &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == dispositivo && st.st_ino == nodo)
+            std::_Exit(4);
     }
 } gCierre;
 
@@ -642,11 +659,8 @@ TEST(DespedidaRed, UnaConexionRetenidaEnUnEstaticoSeCierraAlSalirSinFallas) {
             gRetenida.emplace();
             curl_easy_setopt(gRetenida->get(), CURLOPT_URL, url.constData());
             curl_easy_setopt(gRetenida->get(), CURLOPT_NOBODY, 1L);
-            curl_easy_setopt(gRetenida->get(), CURLOPT_OPENSOCKETDATA, &gCierre.socket);
-            curl_easy_setopt(gRetenida->get(), CURLOPT_OPENSOCKETFUNCTION,
-                             +[](void* p, curlsocktype, curl_sockaddr* a) -> curl_socket_t {
-                                 return *static_cast<int*>(p) = ::socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
-                             });
+            curl_easy_setopt(gRetenida->get(), CURLOPT_OPENSOCKETDATA, &gCierre);
+            curl_easy_setopt(gRetenida->get(), CURLOPT_OPENSOCKETFUNCTION, &CierreComprobado::Abrir);
             // (run in place, off the window's thread: no event loop in the forked child)
             CURLcode r = CURLE_FAILED_INIT;
             std::thread([&] { r = plataforma::EjecutarCurl(gRetenida->get()); }).join();
