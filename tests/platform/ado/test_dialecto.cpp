@@ -461,6 +461,41 @@ TEST(Dialecto, DividirLoteLeePalabrasEnCualquierLetra) {
     for (const auto& c : casos) EXPECT_EQ(DividirLote(QString::fromUtf8(c.lote)), c.piezas) << c.nombre;
 }
 
+// A text of one line is split as the same text after a line break, which is read
+// token by token as any batch: a one-line text is found whole only where nothing on
+// the line cuts it.
+TEST(Dialecto, DividirLoteDeUnaLineaComoTrasUnSaltoDeLinea) {
+    const char* const lineas[] = {
+        "SELECT 1 SELECT 2",
+        "UPDATE X SET A = 1 COMMIT UPDATE Y SET B = 2",
+        "COMMIT UPDATE X SET A = 1",
+        "ROLLBACK TRAN SELECT 1",
+        "BEGIN TRAN UPDATE X SET A = 1",
+        "BEGIN SELECT 1 END",
+        "IF 1 = 1 SELECT 1 ELSE SELECT 2",
+        "INSERT INTO T (A) SELECT 2 UNION ALL SELECT 3",
+        "WITH C AS (SELECT 1 AS X) SELECT X FROM C",
+        "CREATE VIEW V AS SELECT 1 AS A",
+        "ALTER TABLE T DROP COLUMN C",
+        "SELECT CASE WHEN 1 = 1 THEN 'a;b' END AS C",
+        "SELECT [a;b] FROM T",
+        "SELECT 1 -- ; SELECT 2",
+        "/* c */ SELECT 1 /* d */",
+        "GO",
+        "GO SELECT 1",
+        "go 2",
+        "-- nada",
+        "   ",
+        "",
+        "SELECT 1; SELECT 2",
+        "  UPDATE T SET A = 'x'  ",
+    };
+    for (const char* l : lineas) {
+        const QString linea = QString::fromUtf8(l);
+        EXPECT_EQ(DividirLote(linea), DividirLote(QStringLiteral("\n") + linea)) << l;
+    }
+}
+
 // A connection splits a batch and rewrites its statements from one reading of the
 // text: each statement's rewrite is the one of its text alone, with and without the
 // schema, also when a statement of the batch is rewritten a second time.
