@@ -4,6 +4,7 @@
 #include "platform/ado/dialecto.h"
 #include "platform/ado/lexico.h"
 #include "platform/ado/reglas.h"
+#include "platform/ado/resumen.h"
 
 #include <sqlite3.h>
 
@@ -543,20 +544,7 @@ void CacheSentencias::Devolver(const QByteArray& sql, Sentencia st, ColumnasPtr 
 }
 
 CacheSentencias::ClaveTexto::ClaveTexto(QByteArray t) : sql(std::move(t)) {
-    const char* p = sql.constData();
-    const size_t n = static_cast<size_t>(sql.size());
-    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 0xff51afd7ed558ccdULL;
-        h ^= h >> 32;
-    }
-    std::uint64_t resto = 0;
-    std::memcpy(&resto, p + i, n - i);
-    h = (h ^ resto) * 0xc4ceb9fe1a85ec53ULL;
-    hash = static_cast<size_t>(h ^ (h >> 29));
+    hash = static_cast<size_t>(ResumenDeBytes(sql.constData(), static_cast<size_t>(sql.size())));
 }
 
 bool CacheSentencias::ClaveTexto::operator==(const ClaveTexto& o) const { return hash == o.hash && MismoTexto(sql, o.sql); }

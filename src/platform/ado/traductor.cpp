@@ -3,6 +3,7 @@
 
 #include "platform/ado/lote.h"
 #include "platform/ado/reglas.h"
+#include "platform/ado/resumen.h"
 
 #include <QHash>
 
@@ -212,20 +213,7 @@ std::uint64_t HashDeInicio(QStringView texto) {
         }
         if (c < 128 ? (c >= u'0' && c <= u'9') : QChar::isDigit(static_cast<char32_t>(c))) break;
     }
-    const char* b = reinterpret_cast<const char*>(p);
-    const size_t bytes = static_cast<size_t>(k) * sizeof(char16_t);
-    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ bytes;
-    size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, b + i, 8);
-        h = (h ^ w) * 0xff51afd7ed558ccdULL;
-        h ^= h >> 32;
-    }
-    std::uint64_t resto = 0;
-    if (bytes > i) std::memcpy(&resto, b + i, bytes - i);
-    h = (h ^ resto) * 0xc4ceb9fe1a85ec53ULL;
-    return h ^ (h >> 29);
+    return ResumenDeBytes(reinterpret_cast<const char*>(p), static_cast<size_t>(k) * sizeof(char16_t));
 }
 
 Traduccion TraducirParametrizada(Lista& L, Plantilla* plantilla) {
