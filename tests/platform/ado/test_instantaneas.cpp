@@ -444,3 +444,22 @@ TEST_F(LecturaAbierta, UnaTransaccionQueEmpiezaBajoUnaLecturaSigueHastaSuFin) {
         }
     }
 }
+
+// A transaction begun after another program traded the names (nothing of this
+// connection's reading the schema since) meets the tables as they are then; one begun
+// with nothing committed in between keeps what it knew.
+TEST_F(Instantaneas, UnaTransaccionEmpezadaTrasUnCambioDeEsquemaLoVe) {
+    OtroPrograma otro(archivo);
+    a->Execute(QStringLiteral("INSERT INTO U (ID, D) VALUES (2, '20240103')"));  // the schema read: U holds dates
+    a->BeginTrans();
+    a->Execute(QStringLiteral("INSERT INTO U (ID, D) VALUES (3, '20240103')"));
+    a->CommitTrans();
+    ASSERT_EQ(otro.CambiarNombres(), "");
+    a->BeginTrans();
+    a->Execute(QStringLiteral("INSERT INTO U (ID, D) VALUES (4, '20240103')"));
+    a->CommitTrans();
+    // The date table (now W) has the first two, as dates; the text table (now U) the last, as written.
+    EXPECT_EQ(otro.Valor("SELECT COUNT(*) FROM W WHERE ID IN (2, 3) AND D > '2024-01-02 23:59'"), QStringLiteral("2"));
+    EXPECT_EQ(otro.Valor("SELECT D FROM U WHERE ID = 4"), QStringLiteral("20240103"));
+    EXPECT_EQ(otro.Valor("SELECT COUNT(*) FROM W WHERE ID = 4"), QStringLiteral("0"));
+}
