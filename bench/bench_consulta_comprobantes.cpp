@@ -143,7 +143,7 @@ public:
     // What went wrong preparing (empty: ready).
     const std::string& Error() const { return error_; }
     // One pass over every order with its receipt; the rows read.
-    int Pasada() {
+    [[gnu::noinline]] int Pasada() {  // a frame of its own, for callgrind's --toggle-collect
         int n = 0;
         while (sqlite3_step(ordenes_) == SQLITE_ROW) {
             for (int c = 0; c < columnas_; ++c) benchmark::DoNotOptimize(sqlite3_column_text(ordenes_, c));

@@ -133,6 +133,85 @@ bool LeerConForma(const Forma& f, QStringView texto, std::vector<Token>& literal
     return en == texto.size();
 }
 
+// (sixteen units at a time, then eight)
+qsizetype PrefijoComun(const char16_t* a, const char16_t* b, qsizetype n) {
+    qsizetype k = 0;
+#if defined(__SSE2__)
+    for (; k + 16 <= n; k += 16) {
+        const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+        const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+        const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k + 8));
+        const __m128i y1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k + 8));
+        if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(x0, y0), _mm_cmpeq_epi16(x1, y1))) != 0xffff) break;
+    }
+    for (; k + 8 <= n; k += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+        const unsigned distintos = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(x, y))) & 0xffffu;
+        if (distintos != 0) return k + __builtin_ctz(distintos) / 2;
+    }
+    if (k < n && n >= 8) {
+        // the last eight, over units already compared (alike: the first that differs is
+        // at k or after it)
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + n - 8));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + n - 8));
+        const unsigned distintos = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(x, y))) & 0xffffu;
+        return distintos != 0 ? n - 8 + __builtin_ctz(distintos) / 2 : n;
+    }
+#endif
+    while (k < n && a[k] == b[k]) ++k;
+    return k;
+}
+
+// (eight units at a time)
+qsizetype SufijoComun(const char16_t* a, const char16_t* b, qsizetype n) {
+    qsizetype k = 0;
+#if defined(__SSE2__)
+    for (; k + 8 <= n; k += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a - k - 8));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - k - 8));
+        const unsigned distintos = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(x, y))) & 0xffffu;
+        if (distintos != 0) return k + (__builtin_clz(distintos) - 16) / 2;
+    }
+#endif
+    while (k < n && a[-k - 1] == b[-k - 1]) ++k;
+    return k;
+}
+
+bool HayComilla(const char16_t* d, qsizetype n) {
+    return std::find(d, d + n, u'\'') != d + n;
+}
+
+// Whether `ahora` is the text `antes` (its literal tokens `literales`) with only the
+// contents of one text literal changed: the two differ inside that literal's quotes,
+// and what differs holds no quote in either. The reader then finds the same tokens in
+// both (a doubled quote is not split, nor a new one made): `ahora` is of `antes`'s form,
+// and `literales` are moved to it (that literal longer or shorter, those after it
+// moved). A statement sent again with another value in one text (a lookup made for
+// each row) is read so, without going over its pieces.
+bool LeerComoAnterior(QStringView antes, QStringView ahora, std::vector<Token>& literales) {
+    const qsizetype na = antes.size(), nb = ahora.size();
+    const char16_t* a = antes.utf16();
+    const char16_t* b = ahora.utf16();
+    const qsizetype p = PrefijoComun(a, b, std::min(na, nb));
+    if (p == na && na == nb) return true;  // the same text
+    const qsizetype s = SufijoComun(a + na, b + nb, std::min(na, nb) - p);
+    const qsizetype finA = na - s, finB = nb - s;  // antes[p, finA) became ahora[p, finB)
+    for (size_t k = 0; k < literales.size(); ++k) {
+        Token& t = literales[k];
+        if (CierraLiteral(t) < finA) continue;
+        if (t.clase != Clase::Cadena || (t.marcas & kAbierto) || AbreLiteral(t) > p) return false;
+        if (HayComilla(a + p, finA - p) || HayComilla(b + p, finB - p)) return false;
+        // Nothing put between the two quotes of a doubled one.
+        if (finA == p && a[p - 1] == u'\'' && a[p] == u'\'') return false;
+        const qsizetype corrimiento = nb - na;
+        t.largo = static_cast<std::uint32_t>(t.largo + corrimiento);
+        for (size_t j = k + 1; j < literales.size(); ++j) literales[j].ini = static_cast<std::uint32_t>(literales[j].ini + corrimiento);
+        return true;
+    }
+    return false;
+}
+
 // The tokens of a text of the form `f` whose literal tokens are `literales`: the
 // form's, each moved by the lengths of the literals before it.
 void TokensDeForma(const Forma& f, const std::vector<Token>& literales, std::vector<Token>& tokens) {
@@ -363,8 +442,10 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     // with other values.)
     std::shared_ptr<LoteLeido> l = d_->libre;
     std::shared_ptr<Forma> anterior;
+    QString previo;  // the text read then (`anterior` its form, the reading's literals its own)
     if (l && l.use_count() == 2) {
         anterior = std::move(l->forma);
+        if (anterior) previo = std::move(l->texto);
         l->tokensLeidos = false;
         l->leidos = false;
         l->entregadas = 0;
@@ -377,7 +458,9 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     std::uint64_t inicio = 0;
     // The form that came after the last one the last time, first.
     std::shared_ptr<Forma> prevista = guardar && d_->ultima ? d_->ultima->siguiente.lock() : nullptr;
-    if (prevista && LeerConForma(*prevista, l->texto, l->literales)) {
+    if (guardar && anterior && LeerComoAnterior(previo, l->texto, l->literales)) {
+        l->forma = std::move(anterior);
+    } else if (prevista && LeerConForma(*prevista, l->texto, l->literales)) {
         if (prevista == anterior) l->forma = std::move(anterior);
         else l->forma = std::move(prevista);
     } else if (guardar) {

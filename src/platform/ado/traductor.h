@@ -30,7 +30,11 @@ bool ValorDeParametro(const ParametroEscrito& p, QString* valor, ErrorConversion
 struct LoteLeido;
 namespace interno {
 struct Forma;
-}
+// How many units `a` and `b` have alike from their start (at most `n`); and how many
+// the `n` units before `a` and before `b` have alike from their end.
+qsizetype PrefijoComun(const char16_t* a, const char16_t* b, qsizetype n);
+qsizetype SufijoComun(const char16_t* a, const char16_t* b, qsizetype n);
+}  // namespace interno
 
 // The rewrite of one connection: its schema, and what it has already rewritten, by
 // the form of the text (its tokens with each literal's contents left out): a text of

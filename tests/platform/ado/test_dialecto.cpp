@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sqlite3.h>
 
 using ado::dialecto::DividirLote;
@@ -568,6 +570,19 @@ TEST(Dialecto, UnTextoLeidoContraSuFormaEsElMismoQueLeidoEntero) {
          "INSERT INTO T (A) VALUES ('1'';\nSELECT 1')\nUPDATE T SET A = '' -- 'no'\nDELETE T WHERE A = 'x''y'"},
         // texts that differ from the form outside its literals: other forms
         {"SELECT 'a' AS X", "SELECT 'a' AS Y", "SELECT 'a''' AS X", "SELECT 'a' 'b' AS X", "SELECT 'a' AS X "},
+        // each text the one before with one literal's contents changed: longer (the
+        // literal after it moved), its doubled quotes brought together, the same again,
+        // a letter put between two quotes or a quote put in (which split the literal:
+        // another form), emptied and filled again, an N'..' literal, a number, a
+        // literal left open
+        {"SELECT * FROM T WHERE A = 'x''y''z' AND B = N'b'", "SELECT * FROM T WHERE A = 'x''y''zzz' AND B = N'b'",
+         "SELECT * FROM T WHERE A = 'x''''zzz' AND B = N'b'", "SELECT * FROM T WHERE A = 'x''''zzz' AND B = N'b'",
+         "SELECT * FROM T WHERE A = 'x'''Q'zzz' AND B = N'b'", "SELECT * FROM T WHERE A = 'x''''zzz' AND B = N'b'",
+         "SELECT * FROM T WHERE A = '' AND B = N'b'", "SELECT * FROM T WHERE A = 'nuevo' AND B = N'b'",
+         "SELECT * FROM T WHERE A = 'nuevo' AND B = N'bb'", "SELECT * FROM T WHERE A = 'nuevo' AND B = N'b'",
+         "SELECT * FROM T WHERE A = 'nue'vo' AND B = N'b'", "SELECT * FROM T WHERE A = 'nuevo' AND B = N'b'",
+         "SELECT TOP 5 * FROM T WHERE A = 'a'", "SELECT TOP 50 * FROM T WHERE A = 'a'", "SELECT TOP 50 * FROM T WHERE A = 'ab'",
+         "UPDATE T SET A = 'a' WHERE B = 'abierto", "UPDATE T SET A = 'a' WHERE B = 'abiertos"},
     };
     Traductor conexion;
     for (const auto& textos : formas)
@@ -613,6 +628,29 @@ TEST(Dialecto, UnTextoLeidoContraSuFormaEsElMismoQueLeidoEntero) {
         l.Traducir(0);
     }
     EXPECT_EQ(otra.Calculadas(), 2u);
+}
+
+// The units two texts have alike from their start and from their end, counted by
+// blocks of sixteen and eight and a last block over units already compared: for every
+// length up to 40 and every place of the first (or last) difference, also beyond
+// ASCII and where only the upper byte differs, as one unit at a time counts them.
+TEST(Dialecto, LoComunDeDosTextosSeCuentaComoUnidadPorUnidad) {
+    using ado::dialecto::interno::PrefijoComun;
+    using ado::dialecto::interno::SufijoComun;
+    for (qsizetype n = 0; n <= 40; ++n)
+        for (qsizetype d = 0; d <= n; ++d)
+            for (char16_t otro : {u'x', u'\u00e1', char16_t(u'a' + 0x100)}) {
+                std::u16string a(static_cast<size_t>(n), u'a'), b = a;
+                for (qsizetype i = 0; i < n; ++i) a[static_cast<size_t>(i)] = b[static_cast<size_t>(i)] = char16_t(u'a' + i % 7);
+                if (d < n) b[static_cast<size_t>(d)] = otro;
+                qsizetype comun = 0;
+                while (comun < n && a[static_cast<size_t>(comun)] == b[static_cast<size_t>(comun)]) ++comun;
+                EXPECT_EQ(PrefijoComun(a.data(), b.data(), n), comun) << n << " " << d;
+                // the same difference seen from the end
+                std::reverse(a.begin(), a.end());
+                std::reverse(b.begin(), b.end());
+                EXPECT_EQ(SufijoComun(a.data() + n, b.data() + n, n), comun) << n << " " << d;
+            }
 }
 
 // A connection that writes every literal in its statement's text keeps nothing: each

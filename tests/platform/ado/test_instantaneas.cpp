@@ -324,7 +324,9 @@ TEST_F(LecturaAbierta, CadaSentenciaVeLoConfirmadoAntesDeElla) {
     for (int ronda = 1; ronda <= 6; ++ronda) {
         SCOPED_TRACE(ronda);
         ASSERT_EQ(otro->Ejecutar(("INSERT INTO T (ID, V) VALUES (" + std::to_string(100 + ronda) + ", 'otro')").c_str()), "");
-        if (ronda == 3) ASSERT_EQ(otro->Ejecutar("CREATE VIEW VY AS SELECT ID AS X FROM T WHERE ID > 100"), "");
+        if (ronda == 3) {
+            ASSERT_EQ(otro->Ejecutar("CREATE VIEW VY AS SELECT ID AS X FROM T WHERE ID > 100"), "");
+        }
         if (ronda == 4) {
             // a second read of the connection, open from here to the end
             segunda = std::make_shared<Recordset>();
@@ -334,10 +336,13 @@ TEST_F(LecturaAbierta, CadaSentenciaVeLoConfirmadoAntesDeElla) {
         for (int como : {3, 2, 3, 0, 1, 3}) {
             SCOPED_TRACE(como);
             EXPECT_EQ(Primero(QStringLiteral("SELECT COUNT(*) AS X FROM T WHERE ID > 100"), como).toInt(), ronda);
-            if (ronda >= 3) EXPECT_EQ(Primero(QStringLiteral("SELECT MAX(X) AS X FROM VY"), como).toInt(), 100 + ronda);
+            if (ronda >= 3) {
+                EXPECT_EQ(Primero(QStringLiteral("SELECT MAX(X) AS X FROM VY"), como).toInt(), 100 + ronda);
+            }
         }
-        if (ronda >= 4)
+        if (ronda >= 4) {
             EXPECT_EQ(Primero(QStringLiteral("SELECT V AS X FROM T WHERE ID = 101"), 3).toString(), QStringLiteral("ronda 4"));
+        }
     }
     ASSERT_EQ(otro->Ejecutar("UPDATE T SET V = 'de otro' WHERE ID = 106"), "");
     long n = 0;
