@@ -69,7 +69,9 @@ void Preparar() {
     b.gUsuario = "sa";
     b.gUserPassWord = "secreta";
     b.OpenServerADODB(false, ado::adUseClient, QString(), false, true);
-    b.gEsAdmin = true;
+    // An ordinary user, as most are: each statement goes through the table-synonym
+    // rewrite, as the apply's and F5's do.
+    b.gEsAdmin = false;
     std::atexit([] { LiberarInstanciasDB(); });
 
     FrmConsComprobantes d;

@@ -9,6 +9,13 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using plataforma::ErrorVB;
 
 int16_t DB_Dll::TratamientoErrores(const ErrorVB& CodErr, const QVariant& Botones, const QVariant& Rutina) {
@@ -64,11 +71,65 @@ const QStringList& ProgramasConFamilias() {
     return l;
 }
 
+// Whether `texto` may hold the name of a table the rewrite replaces (letter case
+// aside, as it looks for them): each name holds a "_" between two characters, and a
+// text that holds the name holds those two (case folded) around one of its "_". Most
+// statements name none of them, and each look for a name, letter case aside, costs
+// about as much as reading the statement many times over.
+bool PuedeNombrarSinonimo(const QString& texto) {
+    struct Clave {
+        char16_t antes = 0, despues = 0;
+    };
+    // (none: a name without such a "_", which any text may hold)
+    static const std::vector<Clave> claves = [] {
+        std::vector<Clave> r;
+        for (const Sinonimo& fila : kSinonimos) {
+            const QString base = QString::fromLatin1(fila.base);
+            const qsizetype i = base.indexOf(u'_');
+            if (i < 1 || i + 1 >= base.size()) return std::vector<Clave>{};
+            const Clave c{base[i - 1].toCaseFolded().unicode(), base[i + 1].toCaseFolded().unicode()};
+            if (std::none_of(r.begin(), r.end(), [&](const Clave& o) { return o.antes == c.antes && o.despues == c.despues; }))
+                r.push_back(c);
+        }
+        return r;
+    }();
+    if (claves.empty()) return true;
+    const char16_t* d = reinterpret_cast<const char16_t*>(texto.constData());
+    const qsizetype n = texto.size();
+    auto plegada = [](char16_t c) -> char16_t {
+        if (c < 0x80) return c >= u'A' && c <= u'Z' ? char16_t(c | 0x20) : c;
+        return QChar::toCaseFolded(c);
+    };
+    auto candidata = [&](qsizetype i) {  // the "_" at i, with a character on each side
+        const char16_t antes = plegada(d[i - 1]), despues = plegada(d[i + 1]);
+        for (const Clave& c : claves)
+            if (c.antes == antes && c.despues == despues) return true;
+        return false;
+    };
+    qsizetype i = 1;
+#if defined(__SSE2__)
+    // eight units at a time: where they hold a "_"
+    const __m128i raya = _mm_set1_epi16('_');
+    for (; i + 9 <= n; i += 8) {
+        unsigned marcas = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), raya)));
+        while (marcas != 0) {
+            if (candidata(i + __builtin_ctz(marcas) / 2)) return true;
+            marcas &= marcas - 1;
+            marcas &= marcas - 1;  // (each unit sets two bits)
+        }
+    }
+#endif
+    for (; i + 1 < n; ++i)
+        if (d[i] == u'_' && candidata(i)) return true;
+    return false;
+}
+
 }  // namespace
 
 QString DB_Dll::SS_TSinonimos(QString Sentencia) const {
     using dbtexto::Reemplazar;
-    if (gEsAdmin) return dbtexto::QuitarMarcaAdmin(std::move(Sentencia));
+    if (gEsAdmin || !PuedeNombrarSinonimo(Sentencia)) return dbtexto::QuitarMarcaAdmin(std::move(Sentencia));
     if (dbtexto::Contiene(Sentencia, QStringLiteral("MV_ASIENTOS")) && !gConfidencialidad)
         return dbtexto::QuitarMarcaAdmin(std::move(Sentencia));
 

@@ -119,6 +119,11 @@ TEST_F(Sinonimos, TablaFilaPorFila) {
         {"SELECT * FROM AC_CUENTASDIARIO_CCOSTO WHERE 1=1", "SELECT * FROM SS_AC_CUENTAS_DIARIO_CCOSTO WHERE 1=1"},
         // Letter case: found in small letters, written in capitals.
         {"select * from ma_cuentas where x = 1", "select * from SS_MA_CUENTAS where x = 1"},
+        {"select * from v_Ta_Cajas , Mv_Asientos where 1=1", "select * from SS_V_TA_CAJAS , SS_MV_ASIENTOS where 1=1"},
+        {"select * from ac_CuentasDiario where 1=1", "select * from SS_AC_CUENTASDIARIO where 1=1"},
+        // A statement that names none of them, "_" in its names and literals.
+        {"SELECT TOP 1 * FROM v_mv_stock with(nolock) WHERE TC_ORIGEN = 'OC' AND ID = 'MA_X'",
+         "SELECT TOP 1 * FROM v_mv_stock with(nolock) WHERE TC_ORIGEN = 'OC' AND ID = 'MA_X'"},
         // Edges: no blank after the name at the end; right after "=".
         {"SELECT * FROM MA_CUENTAS", "SELECT * FROM MA_CUENTAS"},
         {"SELECT * FROM MA_CUENTAS WHERE X=MA_CUENTAS.Codigo", "SELECT * FROM SS_MA_CUENTAS WHERE X=MA_CUENTAS.Codigo"},
@@ -129,6 +134,17 @@ TEST_F(Sinonimos, TablaFilaPorFila) {
         {"SELECT * FROM @admin_V_TA_CAJAS , V_TA_CAJAS WHERE 1=1", "SELECT * FROM V_TA_CAJAS , SS_V_TA_CAJAS WHERE 1=1"},
     };
     for (const auto& c : casos) EXPECT_EQ(Reescribir(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.salida)) << c.entrada;
+}
+
+// A name is found wherever it stands in the statement (the statement is looked over
+// several characters at a time), up to its last character.
+TEST_F(Sinonimos, UnNombreSeHallaEnCualquierLugarDelTexto) {
+    gConfidencialidad = true;
+    for (int k = 0; k <= 24; ++k) {
+        const QString antes = QString(k, u'x') + QStringLiteral(" ");
+        EXPECT_EQ(Reescribir(antes + QStringLiteral("(v_ta_cajas.Codigo)")), antes + QStringLiteral("(SS_V_TA_CAJAS.Codigo)")) << k;
+        EXPECT_EQ(Reescribir(antes + QStringLiteral("ma_cuentas ")), antes + QStringLiteral("SS_MA_CUENTAS ")) << k;
+    }
 }
 
 TEST_F(Sinonimos, AsientosSinConfidencialidadNoRedirigeNada) {
