@@ -5,16 +5,13 @@
 #include "database/DB_Dll_Texto.h"
 #include "platform/dialogos.h"
 #include "platform/entorno.h"
+#include "platform/lib/Caracteres.h"
 #include "platform/lib/Texto1252.h"
 
 #include <QStringList>
 
 #include <algorithm>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using plataforma::ErrorVB;
 
@@ -106,22 +103,8 @@ bool PuedeNombrarSinonimo(const QString& texto) {
             if (c.antes == antes && c.despues == despues) return true;
         return false;
     };
-    qsizetype i = 1;
-#if defined(__SSE2__)
-    // eight units at a time: where they hold a "_"
-    const __m128i raya = _mm_set1_epi16('_');
-    for (; i + 9 <= n; i += 8) {
-        unsigned marcas = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), raya)));
-        while (marcas != 0) {
-            if (candidata(i + __builtin_ctz(marcas) / 2)) return true;
-            marcas &= marcas - 1;
-            marcas &= marcas - 1;  // (each unit sets two bits)
-        }
-    }
-#endif
-    for (; i + 1 < n; ++i)
-        if (d[i] == u'_' && candidata(i)) return true;
+    for (qsizetype i = vb::PosicionAscii(texto, '_', 1); i >= 0 && i + 1 < n; i = vb::PosicionAscii(texto, '_', i + 1))
+        if (candidata(i)) return true;
     return false;
 }
 
