@@ -50,6 +50,11 @@ struct Forma {
     bool ultimoAbierto = false;  // its last literal runs to the end of the text
     std::vector<Pieza> piezas;   // the pieces of its text (PiezaDeForma), once worked out
     std::uint64_t inicio = 0;    // the hash of its texts' beginning (HashDeInicio)
+    std::uint64_t hash = 0;      // the hash of its text's form (HashDeForma)
+    // The filling of the connection's forms it was last put in (they are emptied when
+    // full; a form found after that through the batch before, or the one it follows,
+    // is put in again).
+    std::uint64_t vuelta = 0;
     // The form of the batch read after one of this form, the last time: a connection
     // runs the statements of a task in the same order each time.
     std::weak_ptr<Forma> siguiente;
@@ -321,6 +326,7 @@ struct Traductor::Datos {
     // The forms by the hash of their text (a form whose text differs is worked out and
     // takes the place).
     std::unordered_map<std::uint64_t, std::shared_ptr<Forma>> formas;
+    std::uint64_t vuelta = 1;  // counts the times `formas` was emptied
     // The reading of the last batch, whose room the next one takes when it is free.
     std::shared_ptr<LoteLeido> libre;
     // The forms used last, the most recent first: a text of one of them is read against
@@ -335,6 +341,15 @@ struct Traductor::Datos {
     void Indexar(std::uint64_t inicio, const std::shared_ptr<Forma>& f) {
         if (porInicio.size() >= static_cast<size_t>(kFormas)) porInicio.clear();  // bounded as the forms are
         porInicio[inicio] = f;
+    }
+    void Guardar(const std::shared_ptr<Forma>& f) {
+        if (formas.size() >= static_cast<size_t>(kFormas)) {
+            formas.clear();  // bounded: started again when full
+            ++vuelta;
+        }
+        formas[f->hash] = f;
+        f->vuelta = vuelta;
+        Indexar(f->inicio, f);
     }
     void Usada(const std::shared_ptr<Forma>& f) {
         if (recientes[0] == f) return;
@@ -426,6 +441,7 @@ void Traductor::FijarEnLinea(bool enLinea) {
 
 void Traductor::Olvidar() {
     d_->formas.clear();
+    ++d_->vuelta;
     d_->porInicio.clear();
     d_->recientes.fill(nullptr);
     d_->ultima.reset();
@@ -458,7 +474,9 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
     std::uint64_t inicio = 0;
     // The form that came after the last one the last time, first.
     std::shared_ptr<Forma> prevista = guardar && d_->ultima ? d_->ultima->siguiente.lock() : nullptr;
-    if (guardar && anterior && LeerComoAnterior(previo, l->texto, l->literales)) {
+    // (the batch before's form is of use only when it was kept: a text too long to keep
+    // has no form's text to be read against)
+    if (guardar && anterior && !anterior->piezas.empty() && LeerComoAnterior(previo, l->texto, l->literales)) {
         l->forma = std::move(anterior);
     } else if (prevista && LeerConForma(*prevista, l->texto, l->literales)) {
         if (prevista == anterior) l->forma = std::move(anterior);
@@ -483,6 +501,8 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
         }
     }
     if (l->forma) {
+        // (a form kept before the forms were last emptied is kept again)
+        if (l->forma->vuelta != d_->vuelta) d_->Guardar(l->forma);
         Seguida(l->forma);
         r.lote_ = std::move(l);
         return r;
@@ -525,12 +545,11 @@ Traductor::Lote Traductor::Dividir(const QString& lote) {
             f.tokens = l->tokens;
             f.ultimoAbierto = !f.literales.empty() && (l->tokens[static_cast<size_t>(f.literales.back())].marcas & kAbierto);
             f.inicio = inicio;
+            f.hash = hash;
             f.piezas.resize(f.literales.size() + 1);
             for (size_t k = 0; k <= f.literales.size(); ++k) f.piezas[k] = PiezaDeForma(f.tokens, f.literales, k, f.texto.size());
-            if (d_->formas.size() >= static_cast<size_t>(kFormas)) d_->formas.clear();  // bounded: started again when full
-            d_->formas[hash] = l->forma;
+            d_->Guardar(l->forma);
             d_->Usada(l->forma);
-            d_->Indexar(inicio, l->forma);
         }
     }
     if (guardar) Seguida(l->forma);

@@ -558,7 +558,7 @@ TEST(Dialecto, LaConexionReescribeCadaSentenciaDelLoteComoSuTexto) {
 // worked out.
 TEST(Dialecto, UnTextoLeidoContraSuFormaEsElMismoQueLeidoEntero) {
     using ado::dialecto::Traductor;
-    const std::vector<std::vector<QString>> formas = {
+    std::vector<std::vector<QString>> formas = {
         {"SELECT * FROM T WHERE A = 'x' AND B = N'y'", "SELECT * FROM T WHERE A = 'it''s' AND B = N''",
          "SELECT * FROM T WHERE A = '' AND B = N'--'", "SELECT * FROM T WHERE A = '/*' AND B = N'a\nb'",
          "SELECT * FROM T WHERE A = '''' AND B = N'31/12/2024'"},
@@ -584,10 +584,18 @@ TEST(Dialecto, UnTextoLeidoContraSuFormaEsElMismoQueLeidoEntero) {
          "SELECT TOP 5 * FROM T WHERE A = 'a'", "SELECT TOP 50 * FROM T WHERE A = 'a'", "SELECT TOP 50 * FROM T WHERE A = 'ab'",
          "UPDATE T SET A = 'a' WHERE B = 'abierto", "UPDATE T SET A = 'a' WHERE B = 'abiertos"},
     };
+    // A text too long to be kept, then the same text with its long literal shortened
+    // (short enough to be kept: it is read whole, not as the long one), and again with
+    // other values; then numbers changed, read against the form kept last.
+    const QString largo(9000, QLatin1Char('x'));
+    const std::vector<QString> largos = {
+        "SELECT 'a' AS X, '" + largo + "' AS Y", "SELECT 'a' AS X, 'y' AS Y", "SELECT 'b' AS X, 'y' AS Y",
+        "SELECT 'b' AS X, 'yy' AS Y", "SELECT TOP 5 'b' AS X, 'yy' AS Y", "SELECT TOP 5 'b' AS X, 'yy' AS Y"};
+    formas.push_back(largos);
     Traductor conexion;
     for (const auto& textos : formas)
         for (const QString& texto : textos) {
-            SCOPED_TRACE(texto.toStdString());
+            SCOPED_TRACE(texto.left(80).toStdString());
             Traductor sola;
             Traductor::Lote a = conexion.Dividir(texto);
             Traductor::Lote b = sola.Dividir(texto);
@@ -628,6 +636,33 @@ TEST(Dialecto, UnTextoLeidoContraSuFormaEsElMismoQueLeidoEntero) {
         l.Traducir(0);
     }
     EXPECT_EQ(otra.Calculadas(), 2u);
+}
+
+// The connection's forms are emptied when full. A form found after that through the
+// batch read before it, or through the form it followed last time, is kept again: the
+// same text read a second time is taken from what is kept, not worked out anew. (Two
+// forms that begin alike, X and Y; enough others after them to empty the forms; then X
+// found by its beginning, and Y as the form that followed it.)
+TEST(Dialecto, UnaFormaHalladaTrasVaciarseLasFormasSeGuardaOtraVez) {
+    using ado::dialecto::Traductor;
+    Traductor conexion;
+    auto leer = [&](const QString& texto) {
+        Traductor::Lote l = conexion.Dividir(texto);
+        for (int i = 0; i < l.Cantidad(); ++i) l.Traducir(i);
+        return l;
+    };
+    leer("SELECT 'a' AS Y");
+    leer("SELECT 'a' AS X");
+    leer("SELECT 'b' AS Y");
+    for (int k = 0; k < 1100; ++k) leer(QStringLiteral("SELECT 1 AS N%1").arg(k));
+    leer("SELECT 'c' AS X");
+    for (const char* texto : {"SELECT 'c' AS Y", "SELECT 'd' AS X", "SELECT 'c' AS Y"}) {
+        SCOPED_TRACE(texto);
+        Traductor::Lote primera = leer(QString::fromUtf8(texto));
+        const std::uint64_t antes = conexion.Calculadas();
+        leer(QString::fromUtf8(texto));  // (the first reading still held)
+        EXPECT_EQ(conexion.Calculadas(), antes);
+    }
 }
 
 // The units two texts have alike from their start and from their end, counted by
