@@ -144,6 +144,10 @@ TEST_F(Sinonimos, UnNombreSeHallaEnCualquierLugarDelTexto) {
         const QString antes = QString(k, u'x') + QStringLiteral(" ");
         EXPECT_EQ(Reescribir(antes + QStringLiteral("(v_ta_cajas.Codigo)")), antes + QStringLiteral("(SS_V_TA_CAJAS.Codigo)")) << k;
         EXPECT_EQ(Reescribir(antes + QStringLiteral("ma_cuentas ")), antes + QStringLiteral("SS_MA_CUENTAS ")) << k;
+        // other "_" before it, in the same block of eight or not, and at both ends
+        const QString rayas = QString(k, u'_') + QStringLiteral(" x_y ");
+        EXPECT_EQ(Reescribir(rayas + QStringLiteral("ma_cuentas _")), rayas + QStringLiteral("SS_MA_CUENTAS _")) << k;
+        EXPECT_EQ(Reescribir(rayas + QStringLiteral("ma_")), rayas + QStringLiteral("ma_")) << k;
     }
 }
 
