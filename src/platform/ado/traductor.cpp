@@ -4,6 +4,7 @@
 #include "platform/ado/lote.h"
 #include "platform/ado/reglas.h"
 #include "platform/ado/resumen.h"
+#include "platform/lib/Caracteres.h"
 
 #include <QHash>
 
@@ -183,10 +184,6 @@ qsizetype SufijoComun(const char16_t* a, const char16_t* b, qsizetype n) {
     return k;
 }
 
-bool HayComilla(const char16_t* d, qsizetype n) {
-    return std::find(d, d + n, u'\'') != d + n;
-}
-
 // Whether `ahora` is the text `antes` (its literal tokens `literales`) with only the
 // contents of one text literal changed: the two differ inside that literal's quotes,
 // and what differs holds no quote in either. The reader then finds the same tokens in
@@ -206,7 +203,7 @@ bool LeerComoAnterior(QStringView antes, QStringView ahora, std::vector<Token>& 
         Token& t = literales[k];
         if (CierraLiteral(t) < finA) continue;
         if (t.clase != Clase::Cadena || (t.marcas & kAbierto) || AbreLiteral(t) > p) return false;
-        if (HayComilla(a + p, finA - p) || HayComilla(b + p, finB - p)) return false;
+        if (vb::TieneAscii(antes.sliced(p, finA - p), '\'') || vb::TieneAscii(ahora.sliced(p, finB - p), '\'')) return false;
         // Nothing put between the two quotes of a doubled one.
         if (finA == p && a[p - 1] == u'\'' && a[p] == u'\'') return false;
         const qsizetype corrimiento = nb - na;
